@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need and is not there yet. Quiet and
+# quick when everything is installed already.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-qpa-plugins
+  libflac++-dev libvorbis-dev libwavpack-dev
+  libavformat-dev libavcodec-dev libavutil-dev
+  libgtest-dev libgmock-dev
+  # tools the tests use to make audio fixtures and to check what we write
+  flac vorbis-tools wavpack lame ffmpeg mp3val python3 python3-mutagen
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null

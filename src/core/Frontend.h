@@ -1,0 +1,42 @@
+#pragma once
+// The one interface through which every operation below the window talks to
+// the user: questions, messages, the progress window and letting pending
+// events run. The window, the --batch console and the tests implement it once
+// each; operations never touch a widget.
+
+#include <QString>
+
+namespace cq {
+
+enum class MessageIcon { Information, Question, Warning, Error };
+
+enum class QuestionButtons { YesNo, OkCancel };
+
+// Message box captions used throughout the program.
+inline QString CaptionAttention() { return QStringLiteral("Внимание!"); }
+inline QString CaptionMessage() { return QStringLiteral("Сообщение"); }
+inline QString CaptionRequest() { return QStringLiteral("Запрос"); }
+
+class Frontend
+{
+public:
+    virtual ~Frontend() = default;
+
+    // true for Yes / OK, false for No / Cancel.
+    virtual bool ask(const QString &caption, const QString &text, QuestionButtons buttons,
+                     MessageIcon icon = MessageIcon::Question) = 0;
+    virtual void message(const QString &caption, const QString &text,
+                         MessageIcon icon = MessageIcon::Information) = 0;
+
+    // Progress window: opened with an operation text, a percent 0..100, closed
+    // at the end of the operation. A stop request made through it reaches the
+    // operation through OperationFrame::requestStop().
+    virtual void progressOpen(const QString &operation) = 0;
+    virtual void progressSet(int percent) = 0;
+    virtual void progressClose() = 0;
+
+    // Lets pending events run (window repaint, the Stop button).
+    virtual void processEvents() = 0;
+};
+
+} // namespace cq
