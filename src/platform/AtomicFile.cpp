@@ -1,0 +1,207 @@
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace cq {
+
+namespace {
+
+#ifndef Q_OS_WIN
+QString ErrnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Makes a finished rename durable: the folder entry is synced as well.
+void SyncFolderOf(const QString &path)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+#endif
+
+// The file a write to path really replaces: a symbolic link is followed so
+// that the link stays a link. Empty when the link leads nowhere.
+QString ResolveTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? QString() : QDir::toNativeSeparators(real);
+}
+
+} // namespace
+
+AtomicFileWriter::AtomicFileWriter(const QString &targetPath, const QString &tempPath)
+    : m_target(ResolveTarget(targetPath))
+{
+    if (m_target.isEmpty()) {
+        fail(QStringLiteral("the symbolic link %1 leads nowhere").arg(targetPath));
+        return;
+    }
+    m_temp = tempPath.isEmpty() ? m_target + QLatin1Char('~') : tempPath;
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (!m_committed)
+        cancel();
+}
+
+bool AtomicFileWriter::fail(const QString &what)
+{
+    m_failed = true;
+    m_error = what;
+    return false;
+}
+
+bool AtomicFileWriter::isOpen() const
+{
+    return m_file && m_file->isOpen();
+}
+
+bool AtomicFileWriter::open()
+{
+    if (m_failed)
+        return false;
+    if (m_committed)
+        return fail(QStringLiteral("the file has already been committed"));
+    if (m_file)
+        return true;
+    if (m_temp == m_target)
+        return fail(QStringLiteral("the temporary file must differ from the target"));
+    m_file = new QFile(m_temp);
+    // NewOnly: an existing file of the temporary's name is never touched.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QString why = QFileInfo::exists(m_temp)
+                                ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
+                                : QStringLiteral("cannot create %1: %2").arg(m_temp, m_file->errorString());
+        delete m_file;
+        m_file = nullptr;
+        return fail(why);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::write(const char *data, qint64 size)
+{
+    if (!open())
+        return false;
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = m_file->write(data + done, size - done);
+        if (n <= 0) {
+            const QString why = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());
+            removeTemp();
+            return fail(why);
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::write(const QByteArray &data)
+{
+    return write(data.constData(), data.size());
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (!open())
+        return false;
+    if (!m_file->flush()) {
+        const QString why = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());
+        removeTemp();
+        return fail(why);
+    }
+    const int fd = m_file->handle();
+#ifdef Q_OS_WIN
+    if (::_commit(fd) != 0) {
+        removeTemp();
+        return fail(QStringLiteral("cannot flush %1 to disk").arg(m_temp));
+    }
+    m_file->close();
+    if (!::MoveFileExW(reinterpret_cast<const wchar_t *>(m_temp.utf16()),
+                       reinterpret_cast<const wchar_t *>(m_target.utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        removeTemp();
+        return fail(QStringLiteral("cannot replace %1 (error %2)").arg(m_target).arg(::GetLastError()));
+    }
+#else
+    struct stat original;
+    if (::stat(QFile::encodeName(m_target).constData(), &original) == 0) {
+        // Owner first: changing it may clear mode bits that chmod then restores.
+        // Only the owner can be kept where the system allows it.
+        struct stat mine;
+        if (::fstat(fd, &mine) == 0
+            && (mine.st_uid != original.st_uid || mine.st_gid != original.st_gid))
+            (void)::fchown(fd, original.st_uid, original.st_gid);
+        if (::fchmod(fd, original.st_mode & 07777) != 0) {
+            const QString why = QStringLiteral("cannot set the permissions of %1: %2").arg(m_temp, ErrnoText());
+            removeTemp();
+            return fail(why);
+        }
+    }
+    if (::fsync(fd) != 0) {
+        const QString why = QStringLiteral("cannot flush %1 to disk: %2").arg(m_temp, ErrnoText());
+        removeTemp();
+        return fail(why);
+    }
+    m_file->close();
+    if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        const QString why = QStringLiteral("cannot replace %1: %2").arg(m_target, ErrnoText());
+        removeTemp();
+        return fail(why);
+    }
+    SyncFolderOf(m_target);
+#endif
+    delete m_file;
+    m_file = nullptr;
+    m_committed = true;
+    m_error.clear();
+    return true;
+}
+
+void AtomicFileWriter::removeTemp()
+{
+    if (!m_file)
+        return;
+    m_file->close();
+    QFile::remove(m_temp);
+    delete m_file;
+    m_file = nullptr;
+}
+
+void AtomicFileWriter::cancel()
+{
+    removeTemp();
+}
+
+bool WriteFileAtomically(const QString &nativePath, const QByteArray &data, QString *error)
+{
+    AtomicFileWriter writer(nativePath);
+    const bool ok = writer.write(data) && writer.commit();
+    if (!ok && error)
+        *error = writer.errorString();
+    return ok;
+}
+
+} // namespace cq

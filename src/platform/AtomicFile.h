@@ -1,0 +1,69 @@
+#pragma once
+// The one way the program writes a user's file: everything goes into a
+// temporary file beside the target, which is flushed to disk and then renamed
+// over the target in one step. Until commit() succeeds the original stays
+// exactly as it was; a writer destroyed without a successful commit removes
+// its temporary file.
+//
+// The default temporary is the target's full path followed by "~". An
+// existing file of that name is never overwritten: open() fails instead, as it
+// may be a file of the user's. When the target is a symbolic link, the file it
+// points to is replaced and the link is kept.
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+namespace cq {
+
+class AtomicFileWriter
+{
+public:
+    // targetPath and tempPath are native paths; an empty tempPath means
+    // targetPath + "~" (of the link's destination for a symbolic link).
+    explicit AtomicFileWriter(const QString &targetPath, const QString &tempPath = QString());
+    ~AtomicFileWriter();
+
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+    // Creates the temporary file. write() and commit() call it when needed, so
+    // calling it first only separates the "cannot create" failure.
+    bool open();
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &data);
+    // Flushes and syncs the temporary, gives it the original's permission bits
+    // (and owner, where allowed) when the original exists, and renames it over
+    // the target. After a failure the original is untouched and the temporary
+    // is gone.
+    bool commit();
+    // Drops the temporary file; the original is untouched.
+    void cancel();
+
+    bool isOpen() const;
+    bool isCommitted() const { return m_committed; }
+    // Text of the last failure, empty when nothing failed.
+    const QString &errorString() const { return m_error; }
+    // The file that commit() replaces (the link's destination for a link).
+    const QString &targetPath() const { return m_target; }
+    const QString &tempPath() const { return m_temp; }
+
+private:
+    bool fail(const QString &what);
+    void removeTemp();
+
+    QString m_target;
+    QString m_temp;
+    QFile *m_file = nullptr;
+    QString m_error;
+    bool m_failed = false;
+    bool m_committed = false;
+};
+
+// Replaces (or creates) the file at nativePath with data through an
+// AtomicFileWriter. Settings and list files are written with it.
+bool WriteFileAtomically(const QString &nativePath, const QByteArray &data,
+                         QString *error = nullptr);
+
+} // namespace cq
