@@ -25,6 +25,16 @@ QString FirstMatch(const QString &pattern, const PatternOptions &o, const QStrin
     return m.hasMatch() ? m.captured(0) : QStringLiteral("<none>");
 }
 
+template <size_t N>
+void ExpectMatches(const MatchCase (&cases)[N])
+{
+    for (const MatchCase &c : cases) {
+        const QString got = FirstMatch(QString::fromUtf8(c.pattern), c.options, QString::fromUtf8(c.subject));
+        EXPECT_EQ(got, c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<none>"))
+            << c.pattern << " on " << c.subject;
+    }
+}
+
 } // namespace
 
 TEST(PatternDialect, WordCharactersAreTheProgramsSet)
@@ -52,11 +62,7 @@ TEST(PatternDialect, WordCharactersAreTheProgramsSet)
         {"[x\\W]+", greedy, "ab_x-c", "_x-"},              // class holding a negated set
         {"[^x\\W]+", greedy, "-xab_", "ab"},
     };
-    for (const MatchCase &c : cases) {
-        const QString got = FirstMatch(QString::fromUtf8(c.pattern), c.options, QString::fromUtf8(c.subject));
-        EXPECT_EQ(got, c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<none>"))
-            << c.pattern << " on " << c.subject;
-    }
+    ExpectMatches(cases);
 }
 
 TEST(PatternDialect, CaseBlindFollowsTheCaseTable)
@@ -78,11 +84,7 @@ TEST(PatternDialect, CaseBlindFollowsTheCaseTable)
         {"\\x{41}", cs, "BA", "A"},                         // hex escapes stay intact under (?i) too
         {"(?i)\\x{41}b", cs, "AB", "AB"},
     };
-    for (const MatchCase &c : cases) {
-        const QString got = FirstMatch(QString::fromUtf8(c.pattern), c.options, QString::fromUtf8(c.subject));
-        EXPECT_EQ(got, c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<none>"))
-            << c.pattern << " on " << c.subject;
-    }
+    ExpectMatches(cases);
 }
 
 TEST(PatternDialect, LazyModeAnchorsAndDot)
@@ -106,11 +108,7 @@ TEST(PatternDialect, LazyModeAnchorsAndDot)
         {"a{b", plain, "a{b", "a{b"},                      // a brace that is no quantifier is literal
         {"\\(\\.\\)", plain, "(.)", "(.)"},
     };
-    for (const MatchCase &c : cases) {
-        const QString got = FirstMatch(QString::fromUtf8(c.pattern), c.options, QString::fromUtf8(c.subject));
-        EXPECT_EQ(got, c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<none>"))
-            << c.pattern << " on " << c.subject;
-    }
+    ExpectMatches(cases);
 }
 
 TEST(PatternDialect, InvalidPatternsNeverMatch)
