@@ -1,0 +1,41 @@
+#include "CDecoders.h"
+
+#include "CFlacDecoder.h"
+
+namespace tonvik {
+
+QString ExtensionOf(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    return path.mid(dot + 1);
+}
+
+CDecoders::CDecoders()
+{
+    Add(std::make_unique<CFlacDecoder>());
+}
+
+CDecoders::~CDecoders() = default;
+
+void CDecoders::Add(std::unique_ptr<CDecoder> prototype)
+{
+    m_prototypes.push_back(std::move(prototype));
+}
+
+const CDecoder *CDecoders::Find(const QString &path) const
+{
+    const QString ext = ExtensionOf(path);
+    if (ext.isNull())
+        return nullptr;
+    for (const auto &prototype : m_prototypes) {
+        for (const QString &claimed : prototype->GetExtensions()) {
+            if (claimed.compare(ext, Qt::CaseInsensitive) == 0)
+                return prototype.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace tonvik

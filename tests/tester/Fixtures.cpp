@@ -1,0 +1,172 @@
+#include "Fixtures.h"
+
+#include "CDecoder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fixtures {
+
+namespace {
+
+QString FixtureDir()
+{
+    const QString dir = QDir::current().absoluteFilePath(QStringLiteral("tonvik_fixtures"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Returns the cached file, making it with make(tmpPath) when it is missing.
+QString Cached(const QString &name, const std::function<void(const QString &)> &make)
+{
+    const QString path = FixtureDir() + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+    const QString tmp = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    make(tmp);
+    // A correction file made beside the temporary name moves along.
+    if (QFile::exists(tmp + QLatin1Char('c'))) {
+        QFile::remove(path + QLatin1Char('c'));
+        QFile::rename(tmp + QLatin1Char('c'), path + QLatin1Char('c'));
+    }
+    QFile::rename(tmp, path);
+    return path;
+}
+
+} // namespace
+
+bool Run(const QString &program, const QStringList &args, QByteArray *output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForFinished(120000)) {
+        ADD_FAILURE() << "could not run " << program.toStdString();
+        return false;
+    }
+    const QByteArray out = process.readAll();
+    if (output)
+        *output = out;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
+                      << " failed:\n" << out.toStdString();
+        return false;
+    }
+    return true;
+}
+
+QString SineWav(int seconds)
+{
+    return Cached(QStringLiteral("sine%1.wav").arg(seconds), [&](const QString &tmp) {
+        Run(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+             QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
+             "-af", "volume=0.5", "-ac", "2", "-c:a", "pcm_s16le", "-f", "wav", tmp});
+    });
+}
+
+QString Flac(int seconds)
+{
+    const QString wav = SineWav(seconds);
+    return Cached(QStringLiteral("sine%1.flac").arg(seconds), [&](const QString &tmp) {
+        Run(QStringLiteral("flac"), {"-s", "-f", "-8", "-o", tmp, wav});
+    });
+}
+
+QString Ogg(int seconds)
+{
+    const QString wav = SineWav(seconds);
+    return Cached(QStringLiteral("sine%1.ogg").arg(seconds), [&](const QString &tmp) {
+        Run(QStringLiteral("oggenc"), {"-Q", "-q", "3", "-o", tmp, wav});
+    });
+}
+
+QString WavPack(int seconds, bool correction)
+{
+    const QString wav = SineWav(seconds);
+    const QString name = QStringLiteral("sine%1%2.wv").arg(seconds).arg(correction ? "hybrid" : "");
+    return Cached(name, [&](const QString &tmp) {
+        QStringList args{"-q", "-y", "-m"};
+        if (correction)
+            args << "-b3" << "-c";
+        Run(QStringLiteral("wavpack"), args << wav << "-o" << tmp);
+    });
+}
+
+QString Mp3(int seconds, bool crc)
+{
+    const QString wav = SineWav(seconds);
+    const QString name = QStringLiteral("sine%1%2.mp3").arg(seconds).arg(crc ? "crc" : "");
+    return Cached(name, [&](const QString &tmp) {
+        QStringList args{"--quiet", "-b", "128", "--noreplaygain", "-t"};
+        if (crc)
+            args << "-p";
+        Run(QStringLiteral("lame"), args << wav << tmp);
+    });
+}
+
+QString Mp2(int seconds)
+{
+    const QString wav = SineWav(seconds);
+    return Cached(QStringLiteral("sine%1.mp2").arg(seconds), [&](const QString &tmp) {
+        Run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "mp2", "-b:a",
+                                       "192k", "-f", "mp2", tmp});
+    });
+}
+
+QString ScratchDir(const QString &name)
+{
+    const QString dir = QDir::current().absoluteFilePath(
+        QStringLiteral("tonvik_scratch/%1_%2").arg(name).arg(QCoreApplication::applicationPid()));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void WriteAll(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+QString CopyTo(const QString &source, const QString &dir, const QString &name)
+{
+    const QString target = dir + QLatin1Char('/') + name;
+    WriteAll(target, ReadAll(source));
+    return target;
+}
+
+Outcome Check(const tonvik::CDecoder &prototype, const QString &path)
+{
+    Outcome outcome;
+    auto decoder = prototype.Open(path);
+    if (!decoder)
+        return outcome;
+    outcome.opened = true;
+    outcome.length = decoder->GetLength();
+    for (;;) {
+        const int64_t r = decoder->Step();
+        if (r <= 0) {
+            outcome.result = r;
+            outcome.text = decoder->GetErrorText();
+            break;
+        }
+        outcome.covered += uint64_t(r);
+    }
+    return outcome;
+}
+
+} // namespace fixtures

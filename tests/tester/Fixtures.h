@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace tonvik {
+class CDecoder;
+}
+
+namespace fixtures {
+
+// Audio made once per build tree by the real encoders and kept in
+// ./tonvik_fixtures (the test programs run in the build's tests folder).
+// Each maker writes to a temporary name and renames, so test processes
+// running side by side never see half a file.
+
+// Stereo 16-bit 44.1 kHz sine WAV of the given length.
+QString SineWav(int seconds);
+QString Flac(int seconds);                 // flac -8
+QString Ogg(int seconds);                  // oggenc
+QString WavPack(int seconds, bool correction); // wavpack, or wavpack -b2 -c (hybrid + .wvc)
+QString Mp3(int seconds, bool crc);         // lame, or lame -p (CRC-protected frames)
+QString Mp2(int seconds);                  // ffmpeg -c:a mp2 (Layer II)
+
+// A folder of its own for one test, emptied first.
+QString ScratchDir(const QString &name);
+
+QByteArray ReadAll(const QString &path);
+void WriteAll(const QString &path, const QByteArray &data);
+// Copies a fixture into the scratch folder, optionally changing its bytes.
+QString CopyTo(const QString &source, const QString &dir, const QString &name);
+
+// Runs a program; fails the current test when it does not exit with 0.
+bool Run(const QString &program, const QStringList &args, QByteArray *output = nullptr);
+
+struct Outcome
+{
+    int64_t result = 1;   // the last step's result
+    QString text;         // its error text
+    uint64_t covered = 0; // the sum of all positive steps
+    uint64_t length = 0;
+    bool opened = false;
+};
+// Opens the file with the prototype and steps it to its end.
+Outcome Check(const tonvik::CDecoder &prototype, const QString &path);
+
+} // namespace fixtures
