@@ -1,0 +1,168 @@
+#include "core/SettingsStore.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Codec1251.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace cq {
+
+const QString kSettingsFileName = QStringLiteral("Settings.ini");
+const QString kReplaceListFileName = QStringLiteral("ReplaceStr.txt");
+
+namespace {
+
+const QString kIdxSection = QStringLiteral("IDXs");
+const QString kControlsSection = QStringLiteral("Controls");
+
+QString InFolder(const QString &folder, const QString &name)
+{
+    return QDir::toNativeSeparators(QDir(folder).filePath(name));
+}
+
+QString ReplaceListBeside(const QString &iniPath)
+{
+    return InFolder(QFileInfo(iniPath).absolutePath(), kReplaceListFileName);
+}
+
+// nullopt when the file is missing or cannot be read.
+std::optional<QByteArray> ReadWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Replaces the file through a temporary beside it. A temporary left behind by
+// an earlier crash is not ours to remove, so another free name is taken then.
+bool ReplaceFile(const QString &path, const QByteArray &data)
+{
+    if (QFileInfo(path).isDir())
+        return false;
+    AtomicFileWriter writer(path);
+    if (writer.open())
+        return writer.write(data) && writer.commit();
+    const QString taken = writer.tempPath();
+    if (taken.isEmpty() || !QFileInfo(taken).exists())
+        return false;
+    for (int n = 2; n < 100; ++n) {
+        const QString temp = taken + QString::number(n);
+        if (QFileInfo(temp).exists() || QFileInfo(temp).isSymLink())
+            continue;
+        AtomicFileWriter other(path, temp);
+        return other.write(data) && other.commit();
+    }
+    return false;
+}
+
+} // namespace
+
+QString ChooseSettingsFolder(const QString &programFolder, const QString &fallbackFolder)
+{
+    const QFileInfo program(programFolder);
+    if (!programFolder.isEmpty() && program.isDir() && program.isWritable())
+        return QDir::toNativeSeparators(programFolder);
+    QDir().mkpath(fallbackFolder);
+    return QDir::toNativeSeparators(fallbackFolder);
+}
+
+QString SettingsFolder()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return ChooseSettingsFolder(ProgramFolder(), config + QStringLiteral("/CQ_Quillon"));
+}
+
+void ReadSettings(const IniFile &ini, SettingsModel &model)
+{
+    const SettingsModel defaults;
+    for (const ListSection &s : ListSections()) {
+        QStringList items;
+        if (const IniFile::Section *section = ini.section(QString::fromLatin1(s.name))) {
+            // Every key counts, whatever its name, in file order.
+            for (const IniFile::Entry &e : section->entries)
+                items.append(e.value);
+        }
+        if (items.isEmpty())
+            items = s.defaults;
+        const int index = s.sorted ? -1
+                                   : ini.readInt(kIdxSection, QString::fromLatin1(s.idxKeyRead), 0);
+        SetListItems(model.*s.member, items, s.sorted, index);
+    }
+    for (const ControlKey &k : ControlKeys()) {
+        const QString key = QString::fromLatin1(k.name);
+        std::visit(
+            [&](auto member) {
+                model.*member = ini.readValue(kControlsSection, key, defaults.*member);
+            },
+            k.member);
+    }
+}
+
+IniFile WriteSettings(const SettingsModel &model)
+{
+    IniFile ini;
+    for (const ListSection &s : ListSections()) {
+        const ChoiceList &list = model.*s.member;
+        const QString section = QString::fromLatin1(s.name);
+        const QString prefix = QString::fromLatin1(s.keyPrefix);
+        // Sections appear on their first write, so an empty list writes none.
+        for (int i = 0; i < list.items.size(); ++i)
+            ini.writeString(section, prefix + QString::number(i), list.items.at(i));
+        if (!s.sorted)
+            ini.writeInt(kIdxSection, QString::fromLatin1(s.idxKeyWritten), list.selected);
+    }
+    for (const ControlKey &k : ControlKeys()) {
+        const QString key = QString::fromLatin1(k.name);
+        std::visit([&](auto member) { ini.writeValue(kControlsSection, key, model.*member); },
+                   k.member);
+    }
+    return ini;
+}
+
+QStringList ParseReplaceList(const QByteArray &bytes)
+{
+    return SplitTextLines(DecodeCp1251(bytes));
+}
+
+QByteArray FormatReplaceList(const QStringList &rules)
+{
+    QString text;
+    // A line break inside a rule would split it into two rules.
+    for (const QString &rule : rules)
+        text += WithoutLineBreaks(rule) + QStringLiteral("\r\n");
+    return EncodeCp1251(text);
+}
+
+bool LoadSettingsFile(const QString &iniPath, SettingsModel &model)
+{
+    model = SettingsModel();
+    const std::optional<QByteArray> ini = ReadWholeFile(iniPath);
+    ReadSettings(ini ? IniFile::fromBytes(*ini) : IniFile(), model);
+    const std::optional<QByteArray> rules = ReadWholeFile(ReplaceListBeside(iniPath));
+    SetListItems(model.ReplaceStr, rules ? ParseReplaceList(*rules) : QStringList(), true, -1);
+    return ini.has_value();
+}
+
+bool LoadSettings(const QString &folder, SettingsModel &model)
+{
+    return LoadSettingsFile(InFolder(folder, kSettingsFileName), model);
+}
+
+bool SaveSettingsFile(const QString &iniPath, const SettingsModel &model)
+{
+    if (!ReplaceFile(iniPath, WriteSettings(model).toBytes()))
+        return false;
+    return ReplaceFile(ReplaceListBeside(iniPath), FormatReplaceList(model.ReplaceStr.items));
+}
+
+bool SaveSettings(const QString &folder, const SettingsModel &model)
+{
+    return SaveSettingsFile(InFolder(folder, kSettingsFileName), model);
+}
+
+} // namespace cq

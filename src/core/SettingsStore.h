@@ -1,0 +1,47 @@
+#pragma once
+// Loading and saving the settings: "Settings.ini" and the replacement list
+// "ReplaceStr.txt", side by side in one folder. Windows-1251 text, lines ended
+// by "\r\n". Loading never fails: what is missing or unreadable takes its
+// default. Saving replaces each file in one step (a temporary file renamed
+// over the old one), so a crash or a full disk never leaves a half-written or
+// missing settings file.
+
+#include "core/IniFile.h"
+#include "core/SettingsModel.h"
+
+#include <QString>
+
+namespace cq {
+
+extern const QString kSettingsFileName;    // "Settings.ini"
+extern const QString kReplaceListFileName; // "ReplaceStr.txt"
+
+// The folder the settings live in: the program's own folder when it is
+// writable, otherwise the user's configuration folder "CQ_Quillon" (created
+// when missing). Native path.
+QString SettingsFolder();
+// The same choice between the two folders given; the fallback is created when
+// missing.
+QString ChooseSettingsFolder(const QString &programFolder, const QString &fallbackFolder);
+
+// Fills model from Settings.ini and ReplaceStr.txt in folder (native path).
+// Every setting the files do not give takes its default. Returns whether
+// Settings.ini was there and read.
+bool LoadSettings(const QString &folder, SettingsModel &model);
+// The same from an explicit settings file path, ReplaceStr.txt beside it.
+bool LoadSettingsFile(const QString &iniPath, SettingsModel &model);
+
+// Writes model to Settings.ini and ReplaceStr.txt in folder. When
+// Settings.ini cannot be replaced nothing at all is written and false is
+// returned (the caller stays silent about it); false also when only the
+// replacement list could not be written.
+bool SaveSettings(const QString &folder, const SettingsModel &model);
+bool SaveSettingsFile(const QString &iniPath, const SettingsModel &model);
+
+// The two files' contents, as load and save see them.
+void ReadSettings(const IniFile &ini, SettingsModel &model);
+IniFile WriteSettings(const SettingsModel &model);
+QStringList ParseReplaceList(const QByteArray &bytes);
+QByteArray FormatReplaceList(const QStringList &rules);
+
+} // namespace cq

@@ -1,0 +1,420 @@
+#include "core/SettingsStore.h"
+#include "platform/Codec1251.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace cq;
+
+namespace {
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// "\n" line ends of a readable literal as the "\r\n" of the file.
+QByteArray Crlf(const char *text)
+{
+    return QByteArray(text).replace("\n", "\r\n");
+}
+
+QString Key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+// Compares two models member by member, naming what differs.
+void ExpectSameSettings(const SettingsModel &a, const SettingsModel &b)
+{
+    for (const ListSection &s : ListSections()) {
+        SCOPED_TRACE(s.name);
+        const ChoiceList &x = a.*s.member;
+        const ChoiceList &y = b.*s.member;
+        EXPECT_EQ(x.items, y.items);
+        EXPECT_EQ(x.selected, y.selected);
+        EXPECT_EQ(x.text, y.text);
+        EXPECT_EQ(x.keepSorted, y.keepSorted);
+    }
+    for (const ControlKey &k : ControlKeys()) {
+        SCOPED_TRACE(k.name);
+        std::visit([&](auto member) { EXPECT_EQ(a.*member, b.*member); }, k.member);
+    }
+    EXPECT_EQ(a.ReplaceStr.items, b.ReplaceStr.items);
+}
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString ini() const { return path("Settings.ini"); }
+    QString rules() const { return path("ReplaceStr.txt"); }
+
+    SettingsModel loadFrom(const QByteArray &iniBytes)
+    {
+        WriteBytes(ini(), iniBytes);
+        SettingsModel m;
+        m.LettCase = 99; // proves that load starts from the defaults
+        EXPECT_TRUE(LoadSettings(dir.path(), m));
+        return m;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, MissingFilesGiveDefaults)
+{
+    SettingsModel m;
+    m.GenAuto = false;
+    m.ReplaceStr.items = {"x=y"};
+    EXPECT_FALSE(LoadSettings(dir.path(), m));
+    ExpectSameSettings(m, SettingsModel());
+
+    EXPECT_EQ(m.GenMasks.items, (QStringList{"%B - %Y - %A", "%B\\%Y - %A"}));
+    EXPECT_EQ(m.GenMasks.selected, 0);
+    EXPECT_EQ(m.GenMasks.text, "%B - %Y - %A");
+    EXPECT_EQ(m.NewImgMasks.items, (QStringList{"CDImage", "%B - %Y - %A", "%B - %A"}));
+    EXPECT_EQ(m.UpCaseValues.items, (QStringList{"CD", "CDEP", "EP", "LP"}));
+    EXPECT_EQ(m.UpCaseValues.selected, -1);
+    EXPECT_TRUE(m.ReplaceStr.items.isEmpty());
+    EXPECT_EQ(m.URLText, "http://www.cq-quillon.net");
+    EXPECT_EQ(m.CommentText, "Tagged by CQ_Quillon");
+    EXPECT_EQ(m.Priority, 2);
+    EXPECT_EQ(m.TaggerPriority, 2);
+}
+
+TEST_F(SettingsStoreTest, ExcludeMaskDefaultsAreSortedCaseBlind)
+{
+    const SettingsModel m;
+    EXPECT_EQ(m.FindExcudeExts.items,
+              (QStringList{"*.aac", "*.ape", "*.apl", "*.asf", "*.bmp", "*.cue", "*.doc", "*.flac",
+                           "*.gif", "*.jpeg", "*.jpg", "*.log", "*.m4a", "*.m4b", "*.mac", "*.mp3",
+                           "*.mpc", "*.ofr", "*.rtf", "*.tiff", "*.txt", "*.wav", "*.wma", "*.wv"}));
+    EXPECT_TRUE(m.FindExcudeExts.keepSorted);
+}
+
+TEST_F(SettingsStoreTest, LoadedExtListsAndRulesAreSortedCaseBlind)
+{
+    WriteBytes(rules(), "b=2\r\n\xB8=\xE5\r\nA=1\r\n\xC0=a\r\n"); // ё=е, А=a
+    const SettingsModel m = loadFrom(Crlf("[CoverExts]\nExt0=*.PNG\nExt1=*.bmp\nExt2=*.Jpg\n"
+                                          "[UpCaseValues]\nExt0=\xDF\xC0\nExt1=\xE0\xE1\nExt2=Zz\n"));
+    EXPECT_EQ(m.CoverExts.items, (QStringList{"*.bmp", "*.Jpg", "*.PNG"}));
+    // Latin before Cyrillic, letter case ignored: аб (U+0430..) before ЯА.
+    EXPECT_EQ(m.UpCaseValues.items, (QStringList{"Zz", "аб", "ЯА"}));
+    // Ё stands before А, as in the code page.
+    EXPECT_EQ(m.ReplaceStr.items, (QStringList{"A=1", "b=2", "ё=е", "А=a"}));
+    EXPECT_TRUE(m.ReplaceStr.keepSorted);
+}
+
+TEST_F(SettingsStoreTest, RoundTripKeepsEverySetting)
+{
+    // Every Controls key away from its default.
+    SettingsModel m;
+    for (const ControlKey &k : ControlKeys()) {
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(m.*member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    m.*member = !(m.*member);
+                else if constexpr (std::is_same_v<T, int>)
+                    m.*member = m.*member + 3;
+                else
+                    m.*member = QStringLiteral("Значение %1 = ё").arg(Key(k.name));
+            },
+            k.member);
+    }
+    // The IDXs keys, two of them written in another letter case than read.
+    SetListItems(m.GenMasks, {"%A", "%B - %A", "%Y"}, false, 2);
+    SetListItems(m.NewAlbMasks, {"%B", "%A"}, false, 1);
+    SetListItems(m.NewTrkMasks, {"%N. %T", "%N - %T", "%T"}, false, 1);
+    SetListItems(m.NewImgMasks, {"Образ", "CDImage", "%B", "%A"}, false, 3);
+    SetListItems(m.DataExts, {"*.mkv", "*.Avi"}, true, -1);
+    SetListItems(m.ReplaceStr, {"ъ=", "feat.=ft.", "&=and"}, true, -1);
+
+    ASSERT_TRUE(SaveSettings(dir.path(), m));
+    const QByteArray written = ReadBytes(ini());
+    EXPECT_TRUE(written.contains("\r\nNewTrkMAskIDX=1\r\n"));
+    EXPECT_TRUE(written.contains("\r\nNewImgMAskIDX=3\r\n"));
+
+    SettingsModel back;
+    ASSERT_TRUE(LoadSettings(dir.path(), back));
+    ExpectSameSettings(back, m);
+    EXPECT_EQ(back.NewTrkMasks.text, "%N - %T");
+    EXPECT_EQ(back.NewImgMasks.text, "%A");
+    EXPECT_EQ(back.DataExts.items, (QStringList{"*.Avi", "*.mkv"}));
+
+    // Saving what was loaded gives the same bytes again.
+    ASSERT_TRUE(SaveSettings(dir.path(), back));
+    EXPECT_EQ(ReadBytes(ini()), written);
+}
+
+TEST_F(SettingsStoreTest, WrittenFileHasExactSectionAndKeyOrder)
+{
+    SettingsModel m;
+    SetListItems(m.GenMasks, {}, false, 0); // emptied: no section, its IDXs key first
+    m.NewAlbMasks.selected = 1;
+    m.NewImgMasks.selected = 2;
+    SetListItems(m.UpCaseValues, {}, true, -1);
+    SetListItems(m.FindExcudeExts, {"*.log", "*.cue"}, true, -1);
+    m.LastFolder = QStringLiteral("/музыка/Альбомы");
+    m.TaggerMode = 1;
+    ASSERT_TRUE(SaveSettings(dir.path(), m));
+
+    const QByteArray expected = Crlf("[IDXs]\n"
+                                     "GenIDX=-1\n"
+                                     "NewAlbMAskIDX=1\n"
+                                     "NewTrkMAskIDX=0\n"
+                                     "NewImgMAskIDX=2\n"
+                                     "\n"
+                                     "[NewAlbMasks]\n"
+                                     "Mask0=%B - %Y - %A\n"
+                                     "Mask1=%B\\%Y - %A\n"
+                                     "\n"
+                                     "[NewTrkMasks]\n"
+                                     "Mask0=%N - %T\n"
+                                     "Mask1=%N_%T\n"
+                                     "\n"
+                                     "[NewImgMasks]\n"
+                                     "Mask0=CDImage\n"
+                                     "Mask1=%B - %Y - %A\n"
+                                     "Mask2=%B - %A\n"
+                                     "\n"
+                                     "[FindIncudeExts]\n"
+                                     "Ext0=*.*\n"
+                                     "\n"
+                                     "[FindExcudeExts]\n"
+                                     "Ext0=*.cue\n"
+                                     "Ext1=*.log\n"
+                                     "\n"
+                                     "[CoverExts]\n"
+                                     "Ext0=*.bmp\n"
+                                     "Ext1=*.jpeg\n"
+                                     "Ext2=*.jpg\n"
+                                     "\n"
+                                     "[LyricsExts]\n"
+                                     "Ext0=*.doc\n"
+                                     "Ext1=*.rtf\n"
+                                     "Ext2=*.txt\n"
+                                     "\n"
+                                     "[DataExts]\n"
+                                     "Ext0=*.avi\n"
+                                     "Ext1=*.mpeg\n"
+                                     "Ext2=*.mpg\n"
+                                     "\n"
+                                     "[Controls]\n"
+                                     "GenAuto=1\n"
+                                     "LettCase=0\n"
+                                     "Spaces=0\n"
+                                     "ExtLowCase=1\n"
+                                     "NumLeadZero=1\n"
+                                     "Translit=0\n"
+                                     "DeTranslit=0\n"
+                                     "CorrRoma=1\n"
+                                     "AllowUpCase=1\n"
+                                     "ReplaceValues=0\n"
+                                     "AndExcluded=1\n"
+                                     "FindBlankFolders=1\n"
+                                     "DelToRecycle=1\n"
+                                     "Covers=1\n"
+                                     "Lyrics=1\n"
+                                     "Data=1\n"
+                                     "Create2Cue=0\n"
+                                     "CoverFold=Cover\n"
+                                     "LyricsFold=Lyrics\n"
+                                     "DataFold=Data\n"
+                                     "RunAutoScan=0\n"
+                                     "DisableConflictMess=0\n"
+                                     "TagEditor=\n"
+                                     "AltExplorer=\n"
+                                     "Priority=2\n"
+                                     "TaggerPriority=2\n"
+                                     "TaggerMode=1\n"
+                                     "WriteComment=1\n"
+                                     "WriteURL=1\n"
+                                     "CommentText=Tagged by CQ_Quillon\n"
+                                     "URLText=http://www.cq-quillon.net\n"
+                                     "WriteTagInCue=1\n"
+                                     "AddPrefix=0\n"
+                                     "DelDoubleCUEs=1\n"
+                                     "LastFolder=/\xEC\xF3\xE7\xFB\xEA\xE0/\xC0\xEB\xFC\xE1\xEE\xEC\xFB\n"
+                                     "ShowSettings=0\n"
+                                     "ShowButtonPanel=0\n"
+                                     "FlatButtons=1\n"
+                                     "SizeInBytes=1\n");
+    EXPECT_EQ(ReadBytes(ini()), expected);
+    EXPECT_EQ(ReadBytes(rules()), QByteArray()); // an empty rule list: an empty file
+
+    // The emptied lists come back with their defaults.
+    SettingsModel back;
+    ASSERT_TRUE(LoadSettings(dir.path(), back));
+    EXPECT_EQ(back.GenMasks.items, SettingsModel().GenMasks.items);
+    EXPECT_EQ(back.GenMasks.selected, -1); // the stored -1 still selects nothing
+    EXPECT_EQ(back.GenMasks.text, "");
+    EXPECT_EQ(back.UpCaseValues.items, SettingsModel().UpCaseValues.items);
+    EXPECT_EQ(back.LastFolder, QStringLiteral("/музыка/Альбомы"));
+}
+
+TEST_F(SettingsStoreTest, ReplacementListIsWindows1251WithCrLf)
+{
+    SettingsModel m;
+    SetListItems(m.ReplaceStr, {"ё=е", "Feat.=ft."}, true, -1);
+    ASSERT_TRUE(SaveSettings(dir.path(), m));
+    EXPECT_EQ(ReadBytes(rules()), QByteArray("Feat.=ft.\r\n\xB8=\xE5\r\n"));
+
+    SettingsModel back;
+    LoadSettings(dir.path(), back);
+    EXPECT_EQ(back.ReplaceStr.items, (QStringList{"Feat.=ft.", "ё=е"}));
+}
+
+TEST_F(SettingsStoreTest, ListSectionTakesEveryKeyInFileOrder)
+{
+    const SettingsModel m = loadFrom(Crlf("[genmasks]\nB=%B - %A\nA=%A\nMask0=%Y\nb=dup\n"
+                                          "[GenMasks]\nZ=%Z\n"
+                                          "[NewTrkMasks]\n"
+                                          "[NewImgMasks]\nMask0=\n"));
+    EXPECT_EQ(m.GenMasks.items, (QStringList{"%B - %A", "%A", "%Y", "%Z"}));
+    EXPECT_EQ(m.GenMasks.selected, 0);
+    EXPECT_EQ(m.GenMasks.text, "%B - %A");
+    // A section without keys takes the defaults; an empty value is an item.
+    EXPECT_EQ(m.NewTrkMasks.items, SettingsModel().NewTrkMasks.items);
+    EXPECT_EQ(m.NewImgMasks.items, QStringList{""});
+}
+
+TEST_F(SettingsStoreTest, SelectedIndexOutsideListSelectsNothing)
+{
+    struct Case
+    {
+        const char *idx;
+        int selected;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"0", 0, "%N - %T"},
+        {"1", 1, "%N_%T"},
+        {"2", -1, ""}, // one past the end
+        {"7", -1, ""},
+        {"-1", -1, ""},
+        {"x", 0, "%N - %T"}, // not a number: the default 0
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.idx);
+        const SettingsModel m = loadFrom(QByteArray("[IDXs]\r\nNewTrkMaskIDX=") + c.idx + "\r\n");
+        EXPECT_EQ(m.NewTrkMasks.items.size(), 2);
+        EXPECT_EQ(m.NewTrkMasks.selected, c.selected);
+        EXPECT_EQ(m.NewTrkMasks.text, c.text);
+    }
+}
+
+TEST_F(SettingsStoreTest, ControlValuesParseOrFallBack)
+{
+    struct Case
+    {
+        const char *line;
+        void (*check)(const SettingsModel &);
+    };
+    const Case cases[] = {
+        {"genauto=0", [](const SettingsModel &m) { EXPECT_FALSE(m.GenAuto); }},
+        {"GENAUTO=no", [](const SettingsModel &m) { EXPECT_TRUE(m.GenAuto); }},
+        {"Translit=5", [](const SettingsModel &m) { EXPECT_TRUE(m.Translit); }},
+        {"Translit=-1", [](const SettingsModel &m) { EXPECT_TRUE(m.Translit); }},
+        {"Translit=yes", [](const SettingsModel &m) { EXPECT_FALSE(m.Translit); }},
+        {"Translit=", [](const SettingsModel &m) { EXPECT_FALSE(m.Translit); }},
+        {"Priority=0", [](const SettingsModel &m) { EXPECT_EQ(m.Priority, 0); }},
+        {"Priority=two", [](const SettingsModel &m) { EXPECT_EQ(m.Priority, 2); }},
+        {"Priority=3.0", [](const SettingsModel &m) { EXPECT_EQ(m.Priority, 2); }},
+        {"lettcase=4", [](const SettingsModel &m) { EXPECT_EQ(m.LettCase, 4); }},
+        {"CoverFold=", [](const SettingsModel &m) { EXPECT_EQ(m.CoverFold, ""); }},
+        {"CoverFold= Обложки ", [](const SettingsModel &m) { EXPECT_EQ(m.CoverFold, " Обложки "); }},
+        {"commenttext=a=b", [](const SettingsModel &m) { EXPECT_EQ(m.CommentText, "a=b"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        QByteArray bytes = "[CONTROLS]\r\n";
+        bytes += EncodeCp1251(QString::fromUtf8(c.line)) + "\r\n";
+        c.check(loadFrom(bytes));
+    }
+}
+
+TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
+{
+    // Settings.ini is a folder with something in it: it cannot be replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Settings.ini/keep"));
+    WriteBytes(rules(), "old=rule\r\n");
+    SettingsModel m;
+    SetListItems(m.ReplaceStr, {"new=rule"}, true, -1);
+
+    EXPECT_FALSE(SaveSettings(dir.path(), m));
+    EXPECT_TRUE(QFileInfo(path("Settings.ini/keep")).isDir());
+    EXPECT_EQ(ReadBytes(rules()), "old=rule\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"ReplaceStr.txt", "Settings.ini"}));
+
+    // Neither is anything written into a folder that is not there.
+    EXPECT_FALSE(SaveSettings(path("missing"), m));
+    EXPECT_FALSE(QFileInfo::exists(path("missing")));
+}
+
+TEST_F(SettingsStoreTest, SaveReplacesOldFilesAndLeavesForeignTemporariesAlone)
+{
+    WriteBytes(ini(), "[Controls]\r\nLettCase=3\r\n");
+    WriteBytes(rules(), "old=rule\r\n");
+    // A file of the temporary's name (an earlier crash) is not ours to take.
+    WriteBytes(path("Settings.ini~"), "leftover");
+
+    SettingsModel m;
+    m.LettCase = 1;
+    ASSERT_TRUE(SaveSettings(dir.path(), m));
+    SettingsModel back;
+    LoadSettings(dir.path(), back);
+    EXPECT_EQ(back.LettCase, 1);
+    EXPECT_TRUE(back.ReplaceStr.items.isEmpty());
+    EXPECT_EQ(ReadBytes(path("Settings.ini~")), "leftover");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"ReplaceStr.txt", "Settings.ini", "Settings.ini~"}));
+}
+
+TEST_F(SettingsStoreTest, ExplicitSettingsPathUsesTheListBesideIt)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("other"));
+    const QString other = path("other/my.ini");
+    WriteBytes(other, "[Controls]\r\nRunAutoScan=1\r\n");
+    WriteBytes(path("other/ReplaceStr.txt"), "x=y\r\n");
+    WriteBytes(rules(), "not=this\r\n");
+
+    SettingsModel m;
+    EXPECT_TRUE(LoadSettingsFile(other, m));
+    EXPECT_TRUE(m.RunAutoScan);
+    EXPECT_EQ(m.ReplaceStr.items, QStringList{"x=y"});
+    EXPECT_FALSE(LoadSettingsFile(path("other/none.ini"), m));
+    EXPECT_FALSE(m.RunAutoScan);
+    EXPECT_EQ(m.ReplaceStr.items, QStringList{"x=y"});
+}
+
+TEST_F(SettingsStoreTest, SettingsFolderIsProgramFolderWhenWritable)
+{
+    const QString fallback = path("config/CQ_Quillon");
+    EXPECT_EQ(ChooseSettingsFolder(dir.path(), fallback), QDir::toNativeSeparators(dir.path()));
+    EXPECT_FALSE(QFileInfo::exists(fallback));
+
+    // Not a usable folder: the fallback, created on the way.
+    WriteBytes(path("plain-file"), "x");
+    for (const QString &program : {path("plain-file"), path("no-such-folder"), QString()}) {
+        SCOPED_TRACE(program.toStdString());
+        EXPECT_EQ(ChooseSettingsFolder(program, fallback), QDir::toNativeSeparators(fallback));
+        EXPECT_TRUE(QFileInfo(fallback).isDir());
+    }
+}
