@@ -1,5 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/PlatformErrors.h"
+#include "platform/RenameNoReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,11 +23,6 @@ namespace cq {
 namespace {
 
 #ifndef Q_OS_WIN
-QString ErrnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // Makes a finished rename durable: the folder entry is synced as well.
 void SyncFolderOf(const QString &path)
 {
@@ -139,15 +137,24 @@ bool AtomicFileWriter::commit()
         return fail(QStringLiteral("cannot flush %1 to disk").arg(m_temp));
     }
     m_file->close();
-    if (!::MoveFileExW(reinterpret_cast<const wchar_t *>(m_temp.utf16()),
-                       reinterpret_cast<const wchar_t *>(m_target.utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!m_permissionSource.isEmpty())
+        QFile::setPermissions(m_temp, QFile::permissions(m_permissionSource));
+    if (!m_replace) {
+        QString why;
+        if (!RenameNoReplace(m_temp, m_target, &why)) {
+            removeTemp();
+            return fail(why);
+        }
+    } else if (!::MoveFileExW(reinterpret_cast<const wchar_t *>(m_temp.utf16()),
+                              reinterpret_cast<const wchar_t *>(m_target.utf16()),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         removeTemp();
         return fail(QStringLiteral("cannot replace %1 (error %2)").arg(m_target).arg(::GetLastError()));
     }
 #else
+    const QString &modeFrom = m_permissionSource.isEmpty() ? m_target : m_permissionSource;
     struct stat original;
-    if (::stat(QFile::encodeName(m_target).constData(), &original) == 0) {
+    if (::stat(QFile::encodeName(modeFrom).constData(), &original) == 0) {
         // Owner first: changing it may clear mode bits that chmod then restores.
         // Only the owner can be kept where the system allows it.
         struct stat mine;
@@ -155,19 +162,25 @@ bool AtomicFileWriter::commit()
             && (mine.st_uid != original.st_uid || mine.st_gid != original.st_gid))
             (void)::fchown(fd, original.st_uid, original.st_gid);
         if (::fchmod(fd, original.st_mode & 07777) != 0) {
-            const QString why = QStringLiteral("cannot set the permissions of %1: %2").arg(m_temp, ErrnoText());
+            const QString why = QStringLiteral("cannot set the permissions of %1: %2").arg(m_temp, LastSystemErrorText());
             removeTemp();
             return fail(why);
         }
     }
     if (::fsync(fd) != 0) {
-        const QString why = QStringLiteral("cannot flush %1 to disk: %2").arg(m_temp, ErrnoText());
+        const QString why = QStringLiteral("cannot flush %1 to disk: %2").arg(m_temp, LastSystemErrorText());
         removeTemp();
         return fail(why);
     }
     m_file->close();
-    if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        const QString why = QStringLiteral("cannot replace %1: %2").arg(m_target, ErrnoText());
+    if (!m_replace) {
+        QString why;
+        if (!RenameNoReplace(m_temp, m_target, &why)) {
+            removeTemp();
+            return fail(why);
+        }
+    } else if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        const QString why = QStringLiteral("cannot replace %1: %2").arg(m_target, LastSystemErrorText());
         removeTemp();
         return fail(why);
     }

@@ -41,6 +41,14 @@ public:
     // Drops the temporary file; the original is untouched.
     void cancel();
 
+    // Options, set before commit():
+    // false: commit() never replaces an existing target and fails instead
+    // (the rename goes through RenameNoReplace). Default true.
+    void setReplaceExisting(bool replace) { m_replace = replace; }
+    // The permission bits (and owner) are taken from this file instead of the
+    // target, e.g. the source of a copy. Empty: from the target.
+    void setPermissionSource(const QString &nativePath) { m_permissionSource = nativePath; }
+
     bool isOpen() const;
     bool isCommitted() const { return m_committed; }
     // Text of the last failure, empty when nothing failed.
@@ -57,6 +65,8 @@ private:
     QString m_temp;
     QFile *m_file = nullptr;
     QString m_error;
+    QString m_permissionSource;
+    bool m_replace = true;
     bool m_failed = false;
     bool m_committed = false;
 };

@@ -1,0 +1,81 @@
+#include "platform/PlatformErrors.h"
+#include "platform/FileCopy.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/FolderListing.h"
+#include "platform/RenameNoReplace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
+namespace cq {
+
+namespace {
+
+void CopyModificationTime(const QString &src, const QString &dst)
+{
+#ifdef Q_OS_WIN
+    QFile f(dst);
+    if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        f.setFileTime(QFileInfo(src).lastModified(), QFileDevice::FileModificationTime);
+#else
+    struct stat st;
+    if (::stat(QFile::encodeName(src).constData(), &st) != 0)
+        return;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, QFile::encodeName(dst).constData(), times, 0);
+#endif
+}
+
+} // namespace
+
+bool CopyFileTo(const QString &src, const QString &dst, bool replace, QString *error)
+{
+    QFile in(src);
+    if (!QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly))
+        return Fail(error, QStringLiteral("cannot read %1").arg(src));
+    if (!replace && PathExists(dst))
+        return Fail(error, QStringLiteral("%1 already exists").arg(dst));
+
+    AtomicFileWriter out(dst);
+    out.setReplaceExisting(replace);
+    out.setPermissionSource(src);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return Fail(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
+        if (n == 0)
+            break;
+        if (!out.write(buffer.constData(), n))
+            return Fail(error, out.errorString());
+    }
+    if (!out.commit())
+        return Fail(error, out.errorString());
+    CopyModificationTime(src, out.targetPath());
+    return true;
+}
+
+bool MoveFileNoReplace(const QString &src, const QString &dst, QString *error)
+{
+    if (RenameNoReplace(src, dst, error))
+        return true;
+    if (!LastRenameCrossedDevices() || !QFileInfo(src).isFile() || IsSymbolicLink(src))
+        return false;
+    if (!CopyFileTo(src, dst, false, error))
+        return false;
+    if (!QFile::remove(src)) {
+        // Keep the original rather than leave two half-owned copies: the copy
+        // goes again and the move reports failure.
+        QFile::remove(dst);
+        return Fail(error, QStringLiteral("cannot remove %1 after copying it").arg(src));
+    }
+    return true;
+}
+
+} // namespace cq

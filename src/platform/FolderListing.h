@@ -1,0 +1,47 @@
+#pragma once
+// Listing folders without ever stepping through a symbolic link: a link is
+// reported as a link, whatever it leads to, so that a walk over a collection
+// can never reach folders outside it.
+
+#include <QList>
+#include <QString>
+
+namespace cq {
+
+struct FolderEntry
+{
+    QString name;
+    QString path;      // native
+    bool isFolder = false; // a real folder, never a link to one
+    bool isLink = false;
+};
+
+// Every entry of the folder, hidden ones included, "." and ".." left out.
+// false when the folder cannot be read.
+bool ListFolder(const QString &folder, QList<FolderEntry> *entries);
+
+// The path exists; a symbolic link counts even when it leads nowhere.
+bool PathExists(const QString &nativePath);
+// The path is a folder itself, not a link to one.
+bool IsRealFolder(const QString &nativePath);
+bool IsSymbolicLink(const QString &nativePath);
+
+// Visits every entry under folder, depth first, parents before their
+// contents; links are visited as entries but never entered. visit returns
+// false to stop the walk. Folders that cannot be read are passed over.
+template <typename Visit>
+bool WalkTree(const QString &folder, Visit &&visit)
+{
+    QList<FolderEntry> entries;
+    if (!ListFolder(folder, &entries))
+        return true;
+    for (const FolderEntry &e : entries) {
+        if (!visit(e))
+            return false;
+        if (e.isFolder && !WalkTree(e.path, visit))
+            return false;
+    }
+    return true;
+}
+
+} // namespace cq
