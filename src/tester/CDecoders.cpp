@@ -12,8 +12,10 @@ QString ExtensionOf(const QString &path)
     return path.mid(dot + 1);
 }
 
-CDecoders::CDecoders()
+CDecoders::CDecoders(bool standardFormats)
 {
+    if (!standardFormats)
+        return;
     Add(std::make_unique<CFlacDecoder>());
 }
 

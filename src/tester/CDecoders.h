@@ -13,8 +13,8 @@ namespace tonvik {
 class CDecoders
 {
 public:
-    // MP3, Ogg, FLAC, WavPack, APE, in this order.
-    CDecoders();
+    // With standardFormats: MP3, Ogg, FLAC, WavPack, APE, in this order.
+    explicit CDecoders(bool standardFormats = true);
     ~CDecoders();
 
     void Add(std::unique_ptr<CDecoder> prototype);

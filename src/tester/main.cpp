@@ -1,4 +1,7 @@
+#include "BatchFront.h"
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <cstdio>
 #include <cstring>
@@ -7,8 +10,14 @@ int main(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("Tonvik 0.1");
+            std::puts("Tonvik version 1.5");
             return 0;
+        }
+        if (std::strcmp(argv[i], "--batch") == 0) {
+            QCoreApplication app(argc, argv);
+            QStringList args = app.arguments();
+            args.removeFirst();
+            return tonvik::BatchMain(args, stdout, stderr);
         }
     }
     QApplication app(argc, argv);

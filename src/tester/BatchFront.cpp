@@ -1,0 +1,98 @@
+#include "BatchFront.h"
+
+#include "CTester.h"
+
+#include <QEventLoop>
+
+namespace tonvik {
+
+namespace {
+
+constexpr int kMaxJobs = 64;
+
+void Print(FILE *out, QString text)
+{
+#if !defined(_WIN32)
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    std::fflush(out);
+}
+
+} // namespace
+
+bool WantsBatch(const QStringList &args)
+{
+    return args.contains(QStringLiteral("--batch"));
+}
+
+bool ParseBatchArguments(const QStringList &args, BatchOptions &options, QString &error)
+{
+    options = BatchOptions();
+    bool batch = false;
+    bool pathsOnly = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (pathsOnly) {
+            options.paths << arg;
+        } else if (arg == QLatin1String("--batch")) {
+            batch = true;
+        } else if (arg == QLatin1String("--jobs")) {
+            bool ok = false;
+            const int jobs = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
+            if (!ok || jobs < 1 || jobs > kMaxJobs) {
+                error = QStringLiteral("--jobs needs a number from 1 to %1").arg(kMaxJobs);
+                return false;
+            }
+            options.jobs = jobs;
+            ++i;
+        } else if (arg == QLatin1String("--")) {
+            pathsOnly = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("unknown option ") + arg;
+            return false;
+        } else {
+            options.paths << arg;
+        }
+    }
+    if (!batch) {
+        error = QStringLiteral("--batch is missing");
+        return false;
+    }
+    if (options.paths.isEmpty()) {
+        error = QStringLiteral("no file or folder to check");
+        return false;
+    }
+    return true;
+}
+
+int RunBatch(const BatchOptions &options, FILE *out)
+{
+    CTester tester(options.jobs > 0 ? options.jobs : CWorkerPool::DefaultWorkerCount());
+    QEventLoop loop;
+    int failedFiles = 0;
+    QObject::connect(&tester, &CTester::reportChanged, [out](const QString &text) { Print(out, text); });
+    QObject::connect(&tester, &CTester::batchFinished, [&](int failed, int) {
+        failedFiles = failed;
+        loop.quit();
+    });
+    tester.AddPaths(options.paths);
+    if (tester.IsRunning())
+        loop.exec();
+    return failedFiles > 0 ? kBatchFailed : kBatchPassed;
+}
+
+int BatchMain(const QStringList &args, FILE *out, FILE *err)
+{
+    BatchOptions options;
+    QString error;
+    if (!ParseBatchArguments(args, options, error)) {
+        Print(err, QStringLiteral("Tonvik: ") + error
+                       + QStringLiteral("\nusage: Tonvik --batch [--jobs N] PATH...\n"));
+        return kBatchUsage;
+    }
+    return RunBatch(options, out);
+}
+
+} // namespace tonvik

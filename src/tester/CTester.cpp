@@ -1,0 +1,84 @@
+#include "CTester.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tonvik {
+
+CTester::CTester(int workers, std::unique_ptr<CDecoders> decoders, QObject *parent)
+    : QObject(parent)
+    , m_decoders(decoders ? std::move(decoders) : std::make_unique<CDecoders>())
+    , m_pool(*m_decoders, workers)
+{
+    connect(&m_pool, &CWorkerPool::fileChecked, this, &CTester::OnFileChecked);
+    connect(&m_pool, &CWorkerPool::batchComplete, this, &CTester::OnBatchComplete);
+}
+
+CTester::~CTester() = default;
+
+void CTester::AddPaths(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        AddPath(path);
+    if (!m_pool.IsRunning())
+        m_started.start();
+    m_pool.Wake();
+    emit runningChanged(true);
+    emit titleChanged(m_report.Title());
+}
+
+void CTester::Stop() { m_pool.ClearQueue(); }
+
+void CTester::AddPath(const QString &path)
+{
+    const QFileInfo info(path);
+    // A path that names nothing is listed as a folder, which yields nothing.
+    if (info.isDir() || !info.exists())
+        CollectFolder(path);
+    else if (m_decoders->Claims(path))
+        Enqueue(info.absoluteFilePath());
+}
+
+void CTester::CollectFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    // Directory order as the file system gives it, sub-folders where they are met.
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            // Linked folders are not followed: a link to a parent would never end.
+            if (!entry.fileName().startsWith(QLatin1Char('.')) && !entry.isSymLink())
+                CollectFolder(entry.absoluteFilePath());
+        } else if (m_decoders->Claims(entry.fileName())) {
+            Enqueue(entry.absoluteFilePath());
+        }
+    }
+}
+
+void CTester::Enqueue(const QString &path)
+{
+    m_pool.Enqueue(QDir::toNativeSeparators(path));
+    m_report.AddQueued();
+}
+
+void CTester::OnFileChecked(const QString &path, bool failed, const QString &text)
+{
+    emit reportChanged(m_report.AddResult(path, failed, text));
+    emit titleChanged(m_report.Title());
+}
+
+void CTester::OnBatchComplete()
+{
+    const float seconds = float(m_started.elapsed()) / 1000.0f;
+    const int failed = m_report.FailedCount();
+    const int passed = m_report.PassedCount();
+    emit reportChanged(m_report.Summary(seconds));
+    m_report.Reset();
+    emit runningChanged(false);
+    emit titleChanged(QStringLiteral("Tonvik"));
+    emit batchFinished(failed, passed);
+}
+
+} // namespace tonvik

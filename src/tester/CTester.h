@@ -1,0 +1,59 @@
+#pragma once
+
+#include "CBatchReport.h"
+#include "CDecoders.h"
+#include "CWorkerPool.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+namespace tonvik {
+
+// The tester without its window: the decoder registry, the queue and its
+// workers, and the report of the running batch. The window and the
+// command-line front both drive it and show what it announces.
+class CTester : public QObject
+{
+    Q_OBJECT
+public:
+    // Without a registry of its own it checks the standard formats.
+    explicit CTester(int workers = CWorkerPool::DefaultWorkerCount(),
+                     std::unique_ptr<CDecoders> decoders = nullptr, QObject *parent = nullptr);
+    ~CTester() override;
+
+    // Queues every checkable file under each path, then starts (or joins)
+    // a batch.
+    void AddPaths(const QStringList &paths);
+    // Drops the files not yet taken; the summary follows the last worker.
+    void Stop();
+
+    bool IsRunning() const { return m_pool.IsRunning(); }
+    const CWorkerPool &Pool() const { return m_pool; }
+    const CDecoders &Decoders() const { return *m_decoders; }
+    const CBatchReport &Report() const { return m_report; }
+
+signals:
+    // The report box's new text: a running line or the summary.
+    void reportChanged(const QString &text);
+    void titleChanged(const QString &title);
+    void runningChanged(bool running);
+    // Carries the counts of the batch that just ended (the report is reset).
+    void batchFinished(int failed, int passed);
+
+private:
+    void AddPath(const QString &path);
+    void CollectFolder(const QString &folder);
+    void Enqueue(const QString &path);
+    void OnFileChecked(const QString &path, bool failed, const QString &text);
+    void OnBatchComplete();
+
+    std::unique_ptr<CDecoders> m_decoders;
+    CWorkerPool m_pool;
+    CBatchReport m_report;
+    QElapsedTimer m_started;
+};
+
+} // namespace tonvik
