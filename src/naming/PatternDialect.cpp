@@ -116,7 +116,10 @@ private:
             m_out += text;
             m_last = Last::Quantifier;
         } else if (m_last == Last::Quantifier && text == QLatin1String("?")) {
-            m_out += text;
+            // A lazy mark. In lazy mode every quantifier is lazy already and
+            // the mark keeps it so (the engine option would invert it).
+            if (!m_opt.lazy)
+                m_out += text;
             m_last = Last::LazyQuantifier;
         } else {
             // Nothing to repeat, or a quantifier after a quantifier ("C++").

@@ -17,7 +17,8 @@
 //     asks otherwise; "$" outside multiline mode matches at the very end only.
 //   - A quantifier directly after a quantifier ("C++", "a*+") is an error, as
 //     it is in the dialect (PCRE2 would read it as a possessive quantifier).
-// "Every quantifier lazy" is QRegularExpression's InvertedGreedinessOption.
+// "Every quantifier lazy" is QRegularExpression's InvertedGreedinessOption; a
+// "?" after a quantifier is dropped there, since in the dialect "+?" stays lazy.
 //
 // A Pattern is compiled once (per scan or per list change) and then matched
 // many times; an invalid pattern stays invalid and never matches.
@@ -29,7 +30,7 @@ namespace cq {
 
 struct PatternOptions
 {
-    bool lazy = false;            // every quantifier lazy, "?" after one makes it greedy
+    bool lazy = false;            // every quantifier lazy, with or without a "?" after it
     bool caseInsensitive = false; // the whole pattern case-blind (as a leading (?i))
     bool multiline = false;       // "^"/"$" at line breaks too, "." not matching them
 };

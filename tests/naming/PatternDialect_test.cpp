@@ -97,7 +97,8 @@ TEST(PatternDialect, LazyModeAnchorsAndDot)
     const MatchCase cases[] = {
         {"a.+b", plain, "a1b2b", "a1b2b"},
         {"a.+b", lazy, "a1b2b", "a1b"},
-        {"a.+?b", lazy, "a1b2b", "a1b2b"},                 // "?" turns a lazy quantifier greedy
+        {"a.+?b", lazy, "a1b2b", "a1b"},                   // a lazy mark keeps it lazy
+        {"a.+?b", plain, "a1b2b", "a1b"},
         {"a.b", plain, "a\nb", "a\nb"},                    // "." takes line breaks by default
         {"a.b", multi, "a\nb", nullptr},
         {"b$", plain, "ab\n", nullptr},                    // "$" is the very end only
