@@ -1,0 +1,29 @@
+#pragma once
+// File access shared by the tag formats. Tags change a user's file in one of
+// two ways only: bytes overwritten in place where the file keeps its length,
+// or a complete new file written beside it and renamed over it
+// (AtomicFileWriter), so that a failure at any point leaves the original.
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+namespace cq {
+
+// Reads exactly count bytes at pos; false when fewer can be read.
+bool ReadAt(QFile &file, qint64 pos, qint64 count, QByteArray &out);
+// Opens path for reading.
+bool OpenForRead(QFile &file, const QString &path);
+// Clears the attributes that stop a write: the file becomes writable for its
+// owner. False when the file does not exist or cannot be changed.
+bool MakeWritable(const QString &path);
+// Makes the file at path hold head, then its own bytes [keepFrom, keepTo),
+// then tail. When head and tail fit exactly where the old bytes around the
+// kept range were, they are written in place; otherwise the whole file is
+// rewritten through a temporary file. The file must exist; it is made
+// writable first. False on any failure, with the original left as it was.
+bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom,
+                        qint64 keepTo, const QByteArray &tail);
+
+} // namespace cq

@@ -1,0 +1,362 @@
+#include "TagTestSupport.h"
+
+#include "platform/Codec1251.h"
+#include "tags/ID3Genres.h"
+#include "tags/TID3v1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tagtest;
+using cq::TID3v1;
+
+namespace {
+
+// A hand-made ID3v1 tag: text fields zero-padded, bytes 125 and 126 as given.
+QByteArray V1Tag(const QByteArray &title, const QByteArray &artist, const QByteArray &album,
+                 const QByteArray &year, const QByteArray &comment, char b125, char b126,
+                 uchar genre)
+{
+    QByteArray tag(128, '\0');
+    tag.replace(0, 3, "TAG");
+    tag.replace(3, title.size(), title);
+    tag.replace(33, artist.size(), artist);
+    tag.replace(63, album.size(), album);
+    tag.replace(93, year.size(), year);
+    tag.replace(97, comment.size(), comment);
+    tag[125] = b125;
+    tag[126] = b126;
+    tag[127] = char(genre);
+    return tag;
+}
+
+// A hand-made Lyrics3 v2.00 block from (id, value) fields.
+QByteArray Lyrics3(const QList<QPair<QByteArray, QByteArray>> &fields)
+{
+    QByteArray block("LYRICSBEGIN");
+    for (const auto &f : fields)
+        block += f.first + QByteArray::number(f.second.size()).rightJustified(5, '0') + f.second;
+    return block + QByteArray::number(block.size()).rightJustified(6, '0') + "LYRICS200";
+}
+
+class ID3v1Test : public ::testing::Test
+{
+protected:
+    QString Path(const char *name = "a.mp3") const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+    TID3v1 tag;
+};
+
+} // namespace
+
+TEST(ID3GenresTest, ListKeepsItsOwnSpellingsAndBounds)
+{
+    EXPECT_EQ(cq::ID3GenreName(0), QStringLiteral("Blues"));
+    EXPECT_EQ(cq::ID3GenreName(67), QStringLiteral("Psychadelic"));
+    EXPECT_EQ(cq::ID3GenreName(85), QStringLiteral("Bebob"));
+    EXPECT_EQ(cq::ID3GenreName(123), QStringLiteral("A capella"));
+    EXPECT_EQ(cq::ID3GenreName(133), QStringLiteral("Negerpunk"));
+    EXPECT_EQ(cq::ID3GenreName(147), QStringLiteral("Synthpop"));
+    EXPECT_EQ(cq::ID3GenreName(148), QString());
+    EXPECT_EQ(cq::ID3GenreName(255), QString());
+    EXPECT_EQ(cq::ID3GenreIndex(QStringLiteral("sYnThPoP")), 147);
+    EXPECT_EQ(cq::ID3GenreIndex(QStringLiteral("Rock")), 17);
+    EXPECT_EQ(cq::ID3GenreIndex(QStringLiteral("Psychedelic")), 255); // not the list's spelling
+    EXPECT_EQ(cq::ID3GenreIndex(QString()), 255);
+    for (int i = 0; i < cq::kID3GenreCount; ++i)
+        EXPECT_EQ(cq::ID3GenreIndex(cq::ID3GenreName(i)), i) << i; // no duplicates
+}
+
+TEST_F(ID3v1Test, ShortFileHasNoTag)
+{
+    WriteAll(Path(), QByteArray("TAG") + QByteArray(100, 'x'));
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_FALSE(tag.Exists());
+    EXPECT_EQ(tag.GenreIndex(), 255);
+    EXPECT_FALSE(tag.LoadTag(Path("missing.mp3")));
+}
+
+TEST_F(ID3v1Test, VersionTrackAndCommentLengthFollowBytes125And126)
+{
+    // Bytes 125 and 126 end the 30-byte comment in version 1.0.
+    const QString c28 = QStringLiteral("abcdefghijklmnopqrstuvwxyz12");
+    struct Case
+    {
+        char b125, b126;
+        int version, track;
+        QString comment;
+    } cases[] = {
+        {0, 7, 2, 7, c28},
+        {0, 0, 1, 0, c28},
+        {' ', 'A', 2, 65, c28},
+        {' ', ' ', 1, 0, c28},
+        {'3', '4', 1, 0, c28 + QStringLiteral("34")},
+        {'3', 0, 1, 0, c28 + QStringLiteral("3")},
+    };
+    for (const Case &c : cases) {
+        WriteAll(Path(), AudioBytes(300)
+                             + V1Tag("T", "A", "B", "1999", c28.toLatin1(), c.b125, c.b126, 17));
+        ASSERT_TRUE(tag.LoadTag(Path()));
+        SCOPED_TRACE(int(c.b126));
+        EXPECT_TRUE(tag.Exists());
+        EXPECT_EQ(tag.Version(), c.version);
+        EXPECT_EQ(tag.Track(), c.track);
+        EXPECT_EQ(tag.Comment(), c.comment);
+        EXPECT_EQ(tag.GenreName(), QStringLiteral("Rock"));
+    }
+}
+
+TEST_F(ID3v1Test, ReadsWindows1251AndTrimsRight)
+{
+    const QString artist = QStringLiteral("Кино");
+    WriteAll(Path(), AudioBytes(200)
+                         + V1Tag("  Title  \t", cq::EncodeCp1251(artist), "Album\0junk", "99  ",
+                                 "c", 0, 0, 200));
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Title(), QStringLiteral("  Title"));
+    EXPECT_EQ(tag.Artist(), artist);
+    EXPECT_EQ(tag.Album(), QStringLiteral("Album"));
+    EXPECT_EQ(tag.Year(), QStringLiteral("99"));
+    EXPECT_EQ(tag.GenreIndex(), 200);
+    EXPECT_EQ(tag.GenreName(), QString());
+    EXPECT_FALSE(tag.Lyrics3Present());
+    EXPECT_EQ(tag.TagsSizeAtEnd(), 128);
+}
+
+TEST_F(ID3v1Test, SettersKeepLongValuesAndYearLimit)
+{
+    const QString title45 = QString(45, QLatin1Char('t'));
+    tag.SetTitle(title45 + QStringLiteral("  "));
+    tag.SetArtist(QString(30, QLatin1Char('a')));
+    tag.SetYear(QStringLiteral("199876 "));
+    tag.SetGenreByName(QStringLiteral("a CAPELLA"));
+    EXPECT_EQ(tag.Title(), title45);
+    EXPECT_EQ(tag.LongTitle(), title45);
+    EXPECT_EQ(tag.LongArtist(), QString());
+    EXPECT_EQ(tag.Year(), QStringLiteral("1998"));
+    EXPECT_EQ(tag.GenreIndex(), 123);
+    tag.SetGenreByName(QStringLiteral("Nothing"));
+    EXPECT_EQ(tag.GenreIndex(), 255);
+}
+
+TEST_F(ID3v1Test, WrittenTagIsByteExact)
+{
+    const QByteArray audio = AudioBytes(500);
+    WriteAll(Path(), audio);
+    tag.SetTitle(QStringLiteral("Песня"));
+    tag.SetArtist(QStringLiteral("Artist"));
+    tag.SetYear(QStringLiteral("2001"));
+    tag.SetComment(QString(30, QLatin1Char('c')));
+    tag.SetTrack(7);
+    tag.SetGenreIndex(17);
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    EXPECT_TRUE(tag.Exists());
+    const QByteArray expected = V1Tag(cq::EncodeCp1251(QStringLiteral("Песня")), "Artist", "",
+                                      "2001", QByteArray(28, 'c'), 0, 7, 17);
+    EXPECT_EQ(ReadAll(Path()), audio + expected);
+
+    // Without a track the comment keeps all 30 bytes.
+    tag.SetTrack(0);
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    EXPECT_EQ(ReadAll(Path()).mid(500 + 97, 31), QByteArray(30, 'c') + char(17));
+    EXPECT_EQ(ReadAll(Path()).size(), 500 + 128);
+}
+
+TEST_F(ID3v1Test, LongTitleGoesIntoLyrics3OnlyWithLyricsOrAuthor)
+{
+    const QByteArray audio = AudioBytes(400);
+    const QString title45 = QStringLiteral("Очень длинное название песни, больше тридцати");
+    ASSERT_EQ(title45.size(), 45);
+    WriteAll(Path(), audio);
+    tag.SetTitle(title45);
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    EXPECT_FALSE(tag.Lyrics3Present());
+    EXPECT_EQ(ReadAll(Path()).size(), 400 + 128);
+    EXPECT_EQ(ReadAll(Path()).mid(403, 30), cq::EncodeCp1251(title45).left(30));
+
+    tag.SetAuthor(QStringLiteral("Me"));
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    const QByteArray block = Lyrics3({{"IND", "00"}, {"ETT", cq::EncodeCp1251(title45)}, {"AUT", "Me"}});
+    const QByteArray bytes = ReadAll(Path());
+    EXPECT_EQ(bytes.left(400), audio);
+    EXPECT_EQ(bytes.mid(400, block.size()), block);
+    EXPECT_EQ(bytes.size(), 400 + block.size() + 128);
+
+    TID3v1 back;
+    ASSERT_TRUE(back.LoadTag(Path()));
+    EXPECT_EQ(back.Title(), title45);
+    EXPECT_EQ(back.Author(), QStringLiteral("Me"));
+    EXPECT_TRUE(back.Lyrics3Present());
+    EXPECT_EQ(back.Lyrics3Size(), block.size() - 15);
+    EXPECT_EQ(back.TagsSizeAtEnd(), block.size() + 128);
+
+    // An image alone needs a long value to be written.
+    TID3v1 image;
+    image.SetImage(QStringLiteral("cover.jpg"));
+    ASSERT_TRUE(image.StoreTag(Path()));
+    EXPECT_EQ(ReadAll(Path()).size(), 400 + 128);
+    image.SetAlbum(QString(31, QLatin1Char('b')));
+    ASSERT_TRUE(image.StoreTag(Path()));
+    ASSERT_TRUE(back.LoadTag(Path()));
+    EXPECT_EQ(back.Image(), QStringLiteral("cover.jpg"));
+    EXPECT_EQ(back.Album(), QString(31, QLatin1Char('b')));
+    EXPECT_EQ(ReadAll(Path()).left(400), audio);
+}
+
+TEST_F(ID3v1Test, Lyrics3FieldsAreReadWithTheirRules)
+{
+    const QByteArray audio = AudioBytes(300);
+    const QByteArray block = Lyrics3({{"IND", "10"},
+                                      {"LYR", " a\rb\r\nc "},
+                                      {"INF", "  short info "},
+                                      {"EAR", cq::EncodeCp1251(QString(35, QChar(0x0416)))},
+                                      {"IMG", " pic.jpg||"},
+                                      {"XYZ", "stop"},
+                                      {"AUT", "never read"}});
+    WriteAll(Path(), audio + block + V1Tag("T", "A", "B", "", "comment", 0, 0, 1));
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_TRUE(tag.Lyrics3Present());
+    EXPECT_EQ(tag.Lyrics(), QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(tag.Comment(), QStringLiteral("short info"));
+    EXPECT_EQ(tag.LongComment(), QString());
+    EXPECT_EQ(tag.Artist(), QString(35, QChar(0x0416)));
+    EXPECT_EQ(tag.Image(), QStringLiteral(" pic.jpg||"));
+    EXPECT_EQ(tag.Author(), QString());
+    EXPECT_EQ(tag.Title(), QStringLiteral("T"));
+
+    // The same block without an ID3v1 tag stands at the very end.
+    WriteAll(Path(), audio + block);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_FALSE(tag.Exists());
+    EXPECT_EQ(tag.Lyrics(), QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(tag.TagsSizeAtEnd(), block.size());
+}
+
+TEST_F(ID3v1Test, BrokenLyrics3BlocksCountAsAbsent)
+{
+    const QByteArray audio = AudioBytes(300);
+    const QByteArray tagBytes = V1Tag("T", "", "", "", "", 0, 0, 255);
+    QByteArray wrongBegin = Lyrics3({{"LYR", "x"}});
+    wrongBegin.replace(0, 11, "LYRICSBEGIX");
+    const QByteArray tooLarge = "LYRICSBEGIN" + QByteArray("999999LYRICS200");
+    const QByteArray notNumber = "LYRICSBEGIN" + QByteArray("00001xLYRICS200");
+    for (const QByteArray &bad : {wrongBegin, tooLarge, notNumber}) {
+        WriteAll(Path(), audio + bad + tagBytes);
+        ASSERT_TRUE(tag.LoadTag(Path()));
+        EXPECT_TRUE(tag.Exists());
+        EXPECT_FALSE(tag.Lyrics3Present());
+        EXPECT_EQ(tag.Lyrics3Size(), 0);
+        EXPECT_EQ(tag.TagsSizeAtEnd(), 128);
+    }
+}
+
+TEST_F(ID3v1Test, StripRemovesBothTagsAndCanPutBackABasicOne)
+{
+    const QByteArray audio = AudioBytes(700);
+    const QByteArray block = Lyrics3({{"IND", "10"}, {"LYR", "la la"}});
+    const QByteArray original = audio + block + V1Tag("Title", "Artist", "", "", "", 0, 3, 2);
+
+    WriteAll(Path(), original);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    ASSERT_TRUE(tag.StripTag(Path(), false));
+    EXPECT_EQ(ReadAll(Path()), audio);
+    EXPECT_FALSE(tag.Exists());
+    EXPECT_TRUE(tag.StripTag(Path(), true)); // nothing there: nothing appended
+    EXPECT_EQ(ReadAll(Path()), audio);
+
+    WriteAll(Path(), original);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    ASSERT_TRUE(tag.StripTag(Path(), true));
+    EXPECT_EQ(ReadAll(Path()), audio + V1Tag("Title", "Artist", "", "", "", 0, 3, 2));
+}
+
+TEST_F(ID3v1Test, AppendAddsAtTheEndAsItIs)
+{
+    const QByteArray audio = AudioBytes(100);
+    WriteAll(Path(), audio);
+    tag.SetTitle(QStringLiteral("X"));
+    tag.SetLyrics(QStringLiteral("words"));
+    ASSERT_TRUE(tag.AppendTagAtEnd(Path(), false));
+    EXPECT_EQ(ReadAll(Path()).size(), 100 + 128);
+    ASSERT_TRUE(tag.AppendTagAtEnd(Path(), true));
+    EXPECT_TRUE(tag.Lyrics3Present());
+    const QByteArray block = Lyrics3({{"IND", "10"}, {"LYR", "words"}});
+    EXPECT_EQ(ReadAll(Path()).mid(100 + 128, block.size()), block);
+}
+
+TEST_F(ID3v1Test, ValueTooLongForLyrics3IsNotWrittenCorrupt)
+{
+    const QByteArray audio = AudioBytes(100);
+    WriteAll(Path(), audio);
+    tag.SetTitle(QStringLiteral("Title"));
+    tag.SetLyrics(QString(100000, QLatin1Char('l')));
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    EXPECT_FALSE(tag.Lyrics3Present());
+    EXPECT_EQ(ReadAll(Path()), audio + V1Tag("Title", "", "", "", "", 0, 0, 255));
+
+    tag.SetLyrics(QString(99999, QLatin1Char('l')));
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    TID3v1 back;
+    ASSERT_TRUE(back.LoadTag(Path()));
+    EXPECT_EQ(back.Lyrics().size(), 99999);
+}
+
+TEST_F(ID3v1Test, ReadOnlyFileIsMadeWritable)
+{
+    WriteAll(Path(), AudioBytes(200));
+    QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    tag.SetTitle(QStringLiteral("T"));
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    EXPECT_TRUE(QFile::permissions(Path()) & QFileDevice::WriteOwner);
+    EXPECT_EQ(ReadAll(Path()).size(), 328);
+}
+
+TEST_F(ID3v1Test, FailedRewriteLeavesTheOriginal)
+{
+    const QByteArray original = AudioBytes(300) + V1Tag("Old", "", "", "", "", 0, 0, 1);
+    WriteAll(Path(), original);
+    // A file of the temporary's name belongs to the user and blocks the rewrite.
+    WriteAll(Path() + QLatin1Char('~'), "mine");
+    tag.SetTitle(QStringLiteral("New"));
+    tag.SetLyrics(QStringLiteral("grows the file"));
+    EXPECT_FALSE(tag.StoreTag(Path()));
+    EXPECT_FALSE(tag.StripTag(Path(), false));
+    EXPECT_EQ(ReadAll(Path()), original);
+    EXPECT_EQ(ReadAll(Path() + QLatin1Char('~')), QByteArray("mine"));
+    EXPECT_FALSE(tag.StoreTag(Path("gone.mp3")));
+    EXPECT_FALSE(QFile::exists(Path("gone.mp3")));
+}
+
+TEST_F(ID3v1Test, OtherToolsReadWhatWeWrite)
+{
+    MakeMp3(Path());
+    const QByteArray before = ReadAll(Path());
+    tag.SetTitle(QStringLiteral("Звезда по имени Солнце"));
+    tag.SetArtist(QStringLiteral("Kino"));
+    tag.SetAlbum(QStringLiteral("Album"));
+    tag.SetYear(QStringLiteral("1989"));
+    tag.SetTrack(5);
+    tag.SetGenreByName(QStringLiteral("rock"));
+    tag.SetLyrics(QStringLiteral("line one\r\nline two"));
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    const QByteArray after = ReadAll(Path());
+    EXPECT_EQ(after.left(before.size()), before);
+
+    const QString out = Python(QStringLiteral(
+        "import sys\n"
+        "from mutagen.id3 import ID3\n"
+        "t = ID3(sys.argv[1])\n"
+        "print(t['TIT2'].text[0].encode('latin-1').decode('cp1251'))\n"
+        "print(t['TPE1'].text[0], t['TALB'].text[0], t['TRCK'].text[0], t['TCON'].text[0], sep='|')\n"),
+        {Path()});
+    EXPECT_EQ(out, QStringLiteral("Звезда по имени Солнце\nKino|Album|5|Rock\n"));
+
+    QString probe;
+    EXPECT_EQ(RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                              QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream=codec_name"), Path()},
+                  &probe), 0);
+    EXPECT_TRUE(probe.contains(QStringLiteral("codec_name=mp3"))) << probe.toStdString();
+}
