@@ -38,21 +38,35 @@ std::optional<QByteArray> ReadWholeFile(const QString &path)
     return file.readAll();
 }
 
+bool IsTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A settings file the user made read-only (or a folder in its place) is not
+// replaced: read-only keeps the settings as they are.
+bool CanReplace(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return !info.isSymLink(); // a link that leads nowhere is left alone
+    return info.isFile() && info.permissions().testFlag(QFileDevice::WriteOwner);
+}
+
 // Replaces the file through a temporary beside it. A temporary left behind by
 // an earlier crash is not ours to remove, so another free name is taken then.
 bool ReplaceFile(const QString &path, const QByteArray &data)
 {
-    if (QFileInfo(path).isDir())
-        return false;
     AtomicFileWriter writer(path);
     if (writer.open())
         return writer.write(data) && writer.commit();
     const QString taken = writer.tempPath();
-    if (taken.isEmpty() || !QFileInfo(taken).exists())
+    if (taken.isEmpty() || !IsTaken(taken))
         return false;
     for (int n = 2; n < 100; ++n) {
         const QString temp = taken + QString::number(n);
-        if (QFileInfo(temp).exists() || QFileInfo(temp).isSymLink())
+        if (IsTaken(temp))
             continue;
         AtomicFileWriter other(path, temp);
         return other.write(data) && other.commit();
@@ -155,9 +169,11 @@ bool LoadSettings(const QString &folder, SettingsModel &model)
 
 bool SaveSettingsFile(const QString &iniPath, const SettingsModel &model)
 {
-    if (!ReplaceFile(iniPath, WriteSettings(model).toBytes()))
+    if (!CanReplace(iniPath) || !ReplaceFile(iniPath, WriteSettings(model).toBytes()))
         return false;
-    return ReplaceFile(ReplaceListBeside(iniPath), FormatReplaceList(model.ReplaceStr.items));
+    const QString rulesPath = ReplaceListBeside(iniPath);
+    return CanReplace(rulesPath)
+           && ReplaceFile(rulesPath, FormatReplaceList(model.ReplaceStr.items));
 }
 
 bool SaveSettings(const QString &folder, const SettingsModel &model)

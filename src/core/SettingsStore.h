@@ -32,9 +32,10 @@ bool LoadSettings(const QString &folder, SettingsModel &model);
 bool LoadSettingsFile(const QString &iniPath, SettingsModel &model);
 
 // Writes model to Settings.ini and ReplaceStr.txt in folder. When
-// Settings.ini cannot be replaced nothing at all is written and false is
-// returned (the caller stays silent about it); false also when only the
-// replacement list could not be written.
+// Settings.ini cannot be replaced (a read-only file, a folder in its place, a
+// folder that refuses new files) nothing at all is written and false is
+// returned; the caller stays silent about it. A read-only ReplaceStr.txt is
+// kept as it is, and false is returned as well.
 bool SaveSettings(const QString &folder, const SettingsModel &model);
 bool SaveSettingsFile(const QString &iniPath, const SettingsModel &model);
 

@@ -57,8 +57,8 @@ void ExpectSameSettings(const SettingsModel &a, const SettingsModel &b)
 
 class SettingsStoreTest : public ::testing::Test
 {
-protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
+public:
+    QString path(const QString &name) const { return base + QLatin1Char('/') + name; }
     QString ini() const { return path("Settings.ini"); }
     QString rules() const { return path("ReplaceStr.txt"); }
 
@@ -67,11 +67,13 @@ protected:
         WriteBytes(ini(), iniBytes);
         SettingsModel m;
         m.LettCase = 99; // proves that load starts from the defaults
-        EXPECT_TRUE(LoadSettings(dir.path(), m));
+        EXPECT_TRUE(LoadSettings(base, m));
         return m;
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir tmp;
+    QString base = tmp.path(); // the settings folder
+
 };
 
 } // namespace
@@ -81,7 +83,7 @@ TEST_F(SettingsStoreTest, MissingFilesGiveDefaults)
     SettingsModel m;
     m.GenAuto = false;
     m.ReplaceStr.items = {"x=y"};
-    EXPECT_FALSE(LoadSettings(dir.path(), m));
+    EXPECT_FALSE(LoadSettings(base, m));
     ExpectSameSettings(m, SettingsModel());
 
     EXPECT_EQ(m.GenMasks.items, (QStringList{"%B - %Y - %A", "%B\\%Y - %A"}));
@@ -145,20 +147,20 @@ TEST_F(SettingsStoreTest, RoundTripKeepsEverySetting)
     SetListItems(m.DataExts, {"*.mkv", "*.Avi"}, true, -1);
     SetListItems(m.ReplaceStr, {"ъ=", "feat.=ft.", "&=and"}, true, -1);
 
-    ASSERT_TRUE(SaveSettings(dir.path(), m));
+    ASSERT_TRUE(SaveSettings(base, m));
     const QByteArray written = ReadBytes(ini());
     EXPECT_TRUE(written.contains("\r\nNewTrkMAskIDX=1\r\n"));
     EXPECT_TRUE(written.contains("\r\nNewImgMAskIDX=3\r\n"));
 
     SettingsModel back;
-    ASSERT_TRUE(LoadSettings(dir.path(), back));
+    ASSERT_TRUE(LoadSettings(base, back));
     ExpectSameSettings(back, m);
     EXPECT_EQ(back.NewTrkMasks.text, "%N - %T");
     EXPECT_EQ(back.NewImgMasks.text, "%A");
     EXPECT_EQ(back.DataExts.items, (QStringList{"*.Avi", "*.mkv"}));
 
     // Saving what was loaded gives the same bytes again.
-    ASSERT_TRUE(SaveSettings(dir.path(), back));
+    ASSERT_TRUE(SaveSettings(base, back));
     EXPECT_EQ(ReadBytes(ini()), written);
 }
 
@@ -172,7 +174,7 @@ TEST_F(SettingsStoreTest, WrittenFileHasExactSectionAndKeyOrder)
     SetListItems(m.FindExcudeExts, {"*.log", "*.cue"}, true, -1);
     m.LastFolder = QStringLiteral("/музыка/Альбомы");
     m.TaggerMode = 1;
-    ASSERT_TRUE(SaveSettings(dir.path(), m));
+    ASSERT_TRUE(SaveSettings(base, m));
 
     const QByteArray expected = Crlf("[IDXs]\n"
                                      "GenIDX=-1\n"
@@ -260,7 +262,7 @@ TEST_F(SettingsStoreTest, WrittenFileHasExactSectionAndKeyOrder)
 
     // The emptied lists come back with their defaults.
     SettingsModel back;
-    ASSERT_TRUE(LoadSettings(dir.path(), back));
+    ASSERT_TRUE(LoadSettings(base, back));
     EXPECT_EQ(back.GenMasks.items, SettingsModel().GenMasks.items);
     EXPECT_EQ(back.GenMasks.selected, -1); // the stored -1 still selects nothing
     EXPECT_EQ(back.GenMasks.text, "");
@@ -272,11 +274,11 @@ TEST_F(SettingsStoreTest, ReplacementListIsWindows1251WithCrLf)
 {
     SettingsModel m;
     SetListItems(m.ReplaceStr, {"ё=е", "Feat.=ft."}, true, -1);
-    ASSERT_TRUE(SaveSettings(dir.path(), m));
+    ASSERT_TRUE(SaveSettings(base, m));
     EXPECT_EQ(ReadBytes(rules()), QByteArray("Feat.=ft.\r\n\xB8=\xE5\r\n"));
 
     SettingsModel back;
-    LoadSettings(dir.path(), back);
+    LoadSettings(base, back);
     EXPECT_EQ(back.ReplaceStr.items, (QStringList{"Feat.=ft.", "ё=е"}));
 }
 
@@ -351,19 +353,59 @@ TEST_F(SettingsStoreTest, ControlValuesParseOrFallBack)
 
 TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
 {
-    // Settings.ini is a folder with something in it: it cannot be replaced.
-    ASSERT_TRUE(QDir(dir.path()).mkpath("Settings.ini/keep"));
-    WriteBytes(rules(), "old=rule\r\n");
-    SettingsModel m;
-    SetListItems(m.ReplaceStr, {"new=rule"}, true, -1);
+    const QByteArray oldIni = "[Controls]\r\nLettCase=3\r\n";
+    const QByteArray oldRules = "old=rule\r\n";
+    struct Case
+    {
+        const char *name;
+        void (*setUp)(SettingsStoreTest &t);
+        bool iniWritten;
+    };
+    const Case cases[] = {
+        {"Settings.ini is a folder with something in it",
+         [](SettingsStoreTest &t) {
+             ASSERT_TRUE(QFile::remove(t.ini()));
+             ASSERT_TRUE(QDir(t.base).mkpath("Settings.ini/keep"));
+         },
+         false},
+        {"Settings.ini is read-only",
+         [](SettingsStoreTest &t) {
+             ASSERT_TRUE(QFile::setPermissions(t.ini(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+         },
+         false},
+        {"only ReplaceStr.txt is read-only",
+         [](SettingsStoreTest &t) {
+             ASSERT_TRUE(QFile::setPermissions(t.rules(), QFileDevice::ReadOwner));
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base = tmp.filePath(QString::fromUtf8(c.name)); // each case in a folder of its own
+        ASSERT_TRUE(QDir().mkpath(base));
+        WriteBytes(ini(), oldIni);
+        WriteBytes(rules(), oldRules);
+        c.setUp(*this);
+        const QStringList before = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-    EXPECT_FALSE(SaveSettings(dir.path(), m));
-    EXPECT_TRUE(QFileInfo(path("Settings.ini/keep")).isDir());
-    EXPECT_EQ(ReadBytes(rules()), "old=rule\r\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              (QStringList{"ReplaceStr.txt", "Settings.ini"}));
+        SettingsModel m;
+        SetListItems(m.ReplaceStr, {"new=rule"}, true, -1);
+        EXPECT_FALSE(SaveSettings(base, m));
+
+        if (QFileInfo(ini()).isFile()) {
+            SettingsModel back;
+            LoadSettings(base, back);
+            EXPECT_EQ(back.LettCase, c.iniWritten ? 0 : 3);
+        } else {
+            EXPECT_TRUE(QFileInfo(path("Settings.ini/keep")).isDir());
+        }
+        EXPECT_EQ(ReadBytes(rules()), oldRules);
+        // No temporary is left behind.
+        EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    }
 
     // Neither is anything written into a folder that is not there.
+    SettingsModel m;
     EXPECT_FALSE(SaveSettings(path("missing"), m));
     EXPECT_FALSE(QFileInfo::exists(path("missing")));
 }
@@ -377,19 +419,19 @@ TEST_F(SettingsStoreTest, SaveReplacesOldFilesAndLeavesForeignTemporariesAlone)
 
     SettingsModel m;
     m.LettCase = 1;
-    ASSERT_TRUE(SaveSettings(dir.path(), m));
+    ASSERT_TRUE(SaveSettings(base, m));
     SettingsModel back;
-    LoadSettings(dir.path(), back);
+    LoadSettings(base, back);
     EXPECT_EQ(back.LettCase, 1);
     EXPECT_TRUE(back.ReplaceStr.items.isEmpty());
     EXPECT_EQ(ReadBytes(path("Settings.ini~")), "leftover");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"ReplaceStr.txt", "Settings.ini", "Settings.ini~"}));
 }
 
 TEST_F(SettingsStoreTest, ExplicitSettingsPathUsesTheListBesideIt)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath("other"));
+    ASSERT_TRUE(QDir(base).mkpath("other"));
     const QString other = path("other/my.ini");
     WriteBytes(other, "[Controls]\r\nRunAutoScan=1\r\n");
     WriteBytes(path("other/ReplaceStr.txt"), "x=y\r\n");
@@ -407,7 +449,7 @@ TEST_F(SettingsStoreTest, ExplicitSettingsPathUsesTheListBesideIt)
 TEST_F(SettingsStoreTest, SettingsFolderIsProgramFolderWhenWritable)
 {
     const QString fallback = path("config/CQ_Quillon");
-    EXPECT_EQ(ChooseSettingsFolder(dir.path(), fallback), QDir::toNativeSeparators(dir.path()));
+    EXPECT_EQ(ChooseSettingsFolder(base, fallback), QDir::toNativeSeparators(base));
     EXPECT_FALSE(QFileInfo::exists(fallback));
 
     // Not a usable folder: the fallback, created on the way.
