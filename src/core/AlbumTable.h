@@ -1,0 +1,279 @@
+#pragma once
+// The album table: the one data model of the main program. A list of rows
+// with text cells, a check box per row, album nodes that expand and collapse,
+// an icon per row and a background colour per cell. Row 0 is the header row
+// (the captions of the current layout); data rows follow from row 1. The
+// window only views it (through an item-model adapter); scans fill it,
+// editors change it, executors read checked rows and write Status cells.
+//
+// Storage is flat (one text and one colour array, rows x columns) and every
+// row knows the album row whose node covers it, so the queries stay O(1) for
+// collections of hundreds of thousands of files.
+
+#include "core/TableLayout.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace cq {
+
+class Frontend;
+
+// A cell background: none, a fixed RGB colour, or the system's tool-tip
+// background, which the view resolves from its palette.
+class CellColor
+{
+public:
+    constexpr CellColor() = default;
+    static constexpr CellColor rgb(int r, int g, int b)
+    {
+        return CellColor(kRgb, (std::uint32_t(r & 0xff) << 16) | (std::uint32_t(g & 0xff) << 8)
+                                   | std::uint32_t(b & 0xff));
+    }
+    static constexpr CellColor toolTipBackground() { return CellColor(kToolTip, 0); }
+
+    constexpr bool isNone() const { return kind_ == kNone; }
+    constexpr bool isToolTipBackground() const { return kind_ == kToolTip; }
+    constexpr bool isRgb() const { return kind_ == kRgb; }
+    constexpr int red() const { return int((value_ >> 16) & 0xff); }
+    constexpr int green() const { return int((value_ >> 8) & 0xff); }
+    constexpr int blue() const { return int(value_ & 0xff); }
+    // An invalid QColor for none; toolTip stands in for the role.
+    QColor toQColor(const QColor &toolTip = QColor()) const
+    {
+        if (isRgb())
+            return QColor(red(), green(), blue());
+        if (isToolTipBackground())
+            return toolTip;
+        return QColor();
+    }
+
+    friend constexpr bool operator==(CellColor a, CellColor b)
+    {
+        return a.kind_ == b.kind_ && a.value_ == b.value_;
+    }
+    friend constexpr bool operator!=(CellColor a, CellColor b) { return !(a == b); }
+
+private:
+    enum Kind : std::uint8_t { kNone, kRgb, kToolTip };
+    constexpr CellColor(Kind kind, std::uint32_t value) : kind_(kind), value_(value) {}
+    Kind kind_ = kNone;
+    std::uint32_t value_ = 0;
+};
+
+namespace TableColors {
+inline constexpr CellColor AlbumRow = CellColor::rgb(247, 247, 247);
+inline constexpr CellColor MoneyGreen = CellColor::rgb(192, 220, 192);
+inline constexpr CellColor Yellow = CellColor::rgb(255, 255, 0);
+inline constexpr CellColor ToolTip = CellColor::toolTipBackground();
+} // namespace TableColors
+
+// Icon indices into the window's icon list.
+namespace TableIcons {
+inline constexpr int Album = 0;
+inline constexpr int Track = 1; // a separate track or a CD image (Renamer)
+inline constexpr int Cue = 2;   // a CUE sheet (Renamer); a Cleaner file row
+} // namespace TableIcons
+
+enum class RowKind { Header, Album, Track, Separator, File };
+
+enum class CheckBox : std::uint8_t { Absent, Off, On };
+
+inline constexpr int kSeparatorRowHeight = 2;
+inline constexpr int kDefaultRowHeight = 0; // the view's normal height
+
+struct CellRect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const CellRect &, const CellRect &) = default;
+};
+
+// What changed, for the view. AboutToReset/Reset enclose every change of the
+// row or column structure (and a whole suspended update); Cells covers text,
+// colour, icon and check changes in a rectangle; Visibility an expand or
+// collapse; Selection the selected rectangle; Columns the widths or hidden
+// columns.
+struct TableChange
+{
+    enum Kind { AboutToReset, Reset, Cells, Visibility, Selection, Columns };
+    Kind kind;
+    CellRect area;
+};
+
+class AlbumTable
+{
+public:
+    using Listener = std::function<void(const TableChange &)>;
+    // Called to let pending events run during a long pass over the rows.
+    using YieldFn = std::function<void()>;
+    // A long pass over the rows yields once per this many rows.
+    static constexpr int kYieldEveryRows = 256;
+
+    AlbumTable(); // Renamer layout, header plus one empty data row
+
+    // --- layout and content ---
+    void SetupColumns(TableMode mode);
+    void ClearTable();
+    TableMode mode() const { return mode_; }
+    int columnCount() const { return columns_; }
+    int rowCount() const { return int(rows_.size()); }
+    int lastRow() const { return rowCount() - 1; }
+    // Grows with empty rows or cuts rows off (never below 2); nodes that no
+    // longer fit lose their node.
+    void SetRowCount(int count);
+    int AppendRow(); // the new row's index
+
+    // Suspends change notifications; the outermost EndUpdate reports one reset.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // --- cells ---
+    QString cell(int column, int row) const;
+    void SetCell(int column, int row, const QString &text);
+    CellColor background(int column, int row) const;
+    void SetBackground(int column, int row, CellColor color);
+    // Every non-fixed cell of the row (columns 2 and up).
+    void SetRowBackground(int row, CellColor color);
+    int icon(int row) const { return valid(row) ? rows_[row].icon : -1; }
+    int iconColumn(int row) const { return valid(row) ? rows_[row].iconColumn : -1; }
+    void SetIcon(int column, int row, int icon); // one icon per row
+    int rowHeight(int row) const { return valid(row) ? rows_[row].height : kDefaultRowHeight; }
+    void SetRowHeight(int row, int height);
+    bool isMerged(int row) const { return valid(row) && rows_[row].merged; }
+    void MergeRow(int row);
+    // A separator row: merged over all columns and 2 pixels high.
+    void MakeSeparator(int row);
+
+    // --- check boxes (header and separator rows take none) ---
+    void AddCheckBox(int row, bool on);
+    bool hasCheckBox(int row) const { return valid(row) && rows_[row].check != CheckBox::Absent; }
+    bool isChecked(int row) const { return valid(row) && rows_[row].check == CheckBox::On; }
+    CheckBox checkBox(int row) const { return valid(row) ? rows_[row].check : CheckBox::Absent; }
+    void SetChecked(int row, bool on); // no effect on a row without a box
+
+    // --- album nodes ---
+    // Makes row an album row covering itself and the next span - 1 rows.
+    // Refused (false) when the rows do not exist, when row is the header or
+    // when one of them already belongs to a node.
+    bool AddNode(int row, int span);
+    bool IsAlbumRow(int row) const { return valid(row) && rows_[row].span > 0; }
+    int AlbumRowOf(int row) const { return valid(row) ? rows_[row].albumRow : -1; }
+    int albumSpan(int row) const { return IsAlbumRow(row) ? rows_[row].span : 0; }
+    bool isCollapsed(int albumRow) const { return IsAlbumRow(albumRow) && rows_[albumRow].collapsed; }
+    // A track row of a collapsed album.
+    bool isRowHidden(int row) const;
+    RowKind rowKind(int row) const;
+
+    // --- queries ---
+    bool isEmpty() const; // the Path cell of row 1 is empty
+    int albumCount() const;
+
+    // --- check operations ---
+    void CheckAllAlbums() { setAllAlbums(true); }
+    void UncheckAllAlbums() { setAllAlbums(false); }
+    void CheckAllTracks() { setAllTracks(true); }
+    void UncheckAllTracks() { setAllTracks(false); }
+    void CheckSelection() { setSelectionChecks(true); }
+    void UncheckSelection() { setSelectionChecks(false); }
+    // A click on the row's check box: flips it (when there is one), then in
+    // Tagger mode runs PropagateAlbumCheck.
+    void ClickCheckBox(int row);
+    // Tagger mode: the album containing row is expanded; when row is an album
+    // row its track rows take its check state.
+    void PropagateAlbumCheck(int row);
+
+    // --- album nodes ---
+    void ExpandAll() { setAllCollapsed(false); }
+    void CollapseAll() { setAllCollapsed(true); }
+    void ToggleAlbum(int row);
+
+    // --- selection and clipboard text ---
+    CellRect selection() const { return selection_; }
+    void SetSelection(const CellRect &rect); // clamped to the table
+    void SelectAllCells();
+    QString CopySelection() const;
+
+    // --- marks ---
+    // Renamer: the Current name and New name backgrounds of every row become
+    // the background of the row's Path cell. Calls yield every kYieldEveryRows
+    // rows.
+    void ResetNameMarks(const YieldFn &yield = {});
+    void ResetNameMarks(Frontend &frontend);
+
+    // --- column widths and visibility ---
+    // The view supplies its font metrics and client width; without them
+    // content widths count as 0 and the client width as 0.
+    void SetViewMetrics(TextWidthFn textWidth, int clientWidth);
+    void ApplyColumnWidths();
+    const std::vector<int> &columnWidths() const { return widths_; }
+    bool isColumnHidden(int column) const;
+    void SetColumnHidden(int column, bool hidden);
+    bool isSortableByCaption() const { return IsSortableByCaption(mode_); }
+
+    // --- status bar panels 0..2 ---
+    QString statusPanel(int index) const;
+    void SetStatusPanel(int index, const QString &text);
+
+    // --- change notifications ---
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+
+private:
+    struct Row
+    {
+        int albumRow = -1;  // album row whose node covers this row
+        int span = 0;       // > 0 on album rows
+        std::int16_t height = kDefaultRowHeight;
+        std::int8_t icon = -1;
+        std::int8_t iconColumn = -1;
+        CheckBox check = CheckBox::Absent;
+        bool merged = false;
+        bool collapsed = false;
+    };
+
+    bool valid(int row) const { return row >= 0 && row < int(rows_.size()); }
+    bool validCell(int column, int row) const
+    {
+        return valid(row) && column >= 0 && column < columns_;
+    }
+    std::size_t at(int column, int row) const { return std::size_t(row) * columns_ + column; }
+    CellRect clamped(const CellRect &rect) const; // normalised and inside the table
+    void resetContent(); // header plus one empty row, captions of the mode
+    void setAllAlbums(bool on);
+    void setAllTracks(bool on);
+    void setSelectionChecks(bool on);
+    void setAllCollapsed(bool collapsed);
+    void expandAllNodes();
+    void removeNodesFrom(int firstRow);
+
+    void notify(TableChange::Kind kind, CellRect area = {});
+    void notifyCells(int left, int top, int right, int bottom);
+    void beginStructure();
+    void endStructure();
+
+    TableMode mode_ = TableMode::Renamer;
+    int columns_ = 0;
+    std::vector<Row> rows_;
+    std::vector<QString> text_;      // rows x columns
+    std::vector<CellColor> colors_;  // rows x columns
+    std::vector<int> widths_;
+    TextWidthFn textWidth_;
+    int clientWidth_ = 0;
+    std::vector<bool> hidden_;
+    CellRect selection_{2, 1, 2, 1};
+    QString panels_[3];
+
+    int updateDepth_ = 0;
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextListenerId_ = 1;
+};
+
+} // namespace cq

@@ -1,0 +1,80 @@
+#pragma once
+// The frame of every long operation: the busy flag, the stop request, the
+// progress window with its operation text and percent, and the working folder
+// set back to the program's folder at the end.
+//
+// OperationState is the state the window holds (one per program); an
+// OperationFrame is a scope over one run of an operation:
+//
+//     OperationFrame frame(state, frontend, QStringLiteral("Сканирование альбомов..."));
+//     for (int i = 0; i < albums.size(); ++i) {
+//         if (frame.stopRequested())
+//             break;
+//         ...
+//         frame.setPercent(Percent(albums.size(), i));
+//         frame.processEvents();
+//     }
+//
+// The end steps run in the destructor, so an early return or an exception
+// still closes the progress window, clears the busy flag and resets the
+// working folder. Frames nest: an inner frame (a search inside a scan) leaves
+// the busy flag, the stop request and the progress window to the outermost.
+
+#include <QString>
+
+namespace cq {
+
+class Frontend;
+
+class OperationState
+{
+public:
+    // Set while an operation runs; the window ignores table events and
+    // keyboard commands and refuses to close while it is set.
+    bool busy() const { return busy_; }
+    // Set when the progress window is closed; operations test it before each item.
+    bool stopRequested() const { return stopRequested_; }
+    // An operation is still on the stack. Unlike busy(), a stop request does
+    // not clear it: the window starts no second operation while it holds.
+    bool running() const { return depth_ > 0; }
+    // The progress window's operation text ("..." when none runs) and percent.
+    QString operationText() const { return operationText_; }
+    int percent() const { return percent_; }
+
+    // What closing the progress window does: sets the stop request and clears
+    // the busy flag. The operation ends at its next test.
+    void requestStop();
+
+private:
+    friend class OperationFrame;
+    bool busy_ = false;
+    bool stopRequested_ = false;
+    int depth_ = 0;
+    int percent_ = 0;
+    QString operationText_ = QStringLiteral("...");
+};
+
+class OperationFrame
+{
+public:
+    OperationFrame(OperationState &state, Frontend &frontend, const QString &operation);
+    ~OperationFrame();
+    OperationFrame(const OperationFrame &) = delete;
+    OperationFrame &operator=(const OperationFrame &) = delete;
+
+    bool stopRequested() const { return state_.stopRequested(); }
+    // Percent 0..100 of the progress bar (clamped).
+    void setPercent(int percent);
+    // Lets pending events run (the Stop button among them).
+    void processEvents();
+    bool isOutermost() const { return outermost_; }
+    OperationState &state() { return state_; }
+    Frontend &frontend() { return frontend_; }
+
+private:
+    OperationState &state_;
+    Frontend &frontend_;
+    bool outermost_;
+};
+
+} // namespace cq

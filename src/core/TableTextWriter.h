@@ -1,0 +1,26 @@
+#pragma once
+// The album table as tab-separated text, one line per row: cells joined by a
+// tab, every tab and line break inside a cell shown as a blank, lines ended by
+// "\n". The batch front prints tables with it.
+
+#include <QString>
+
+class QIODevice;
+
+namespace cq {
+
+class AlbumTable;
+
+// A cell's text made safe for one TSV field.
+QString TsvField(const QString &text);
+// One row without its line end.
+QString TsvLine(const AlbumTable &table, int row);
+// Rows first..last (clamped to the table), each ended by "\n", as UTF-8.
+// Returns false when the device refused the write.
+bool WriteTsv(const AlbumTable &table, QIODevice &out, int firstRow, int lastRow);
+inline bool WriteTsv(const AlbumTable &table, QIODevice &out)
+{
+    return WriteTsv(table, out, 0, 1 << 30);
+}
+
+} // namespace cq

@@ -1,0 +1,511 @@
+#include "core/AlbumTable.h"
+#include "core/TableTextWriter.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace cq;
+
+namespace {
+
+// Lays out albums the way the scan frame does: album row, its track rows,
+// a separator row between albums, the node added once the tracks are in.
+// Album i has Path "/m/A<i>", its tracks "/m/A<i>/<j>".
+void FillAlbums(AlbumTable &t, const std::vector<int> &trackCounts, bool checked = true)
+{
+    const int path = PathColumn(t.mode());
+    t.BeginUpdate();
+    t.SetRowCount(2);
+    for (std::size_t i = 0; i < trackCounts.size(); ++i) {
+        const int album = t.lastRow();
+        const bool more = i + 1 < trackCounts.size();
+        t.SetRowBackground(album, TableColors::AlbumRow);
+        t.SetIcon(TypeColumn(t.mode()), album, TableIcons::Album);
+        t.AddCheckBox(album, checked);
+        t.SetCell(path, album, QStringLiteral("/m/A%1").arg(i));
+        t.SetRowCount(t.rowCount() + trackCounts[i] + (more ? 1 : 0));
+        for (int j = 0; j < trackCounts[i]; ++j) {
+            t.AddCheckBox(album + 1 + j, checked);
+            t.SetCell(path, album + 1 + j, QStringLiteral("/m/A%1/%2").arg(i).arg(j));
+        }
+        if (more)
+            t.MakeSeparator(t.lastRow());
+        EXPECT_TRUE(t.AddNode(album, trackCounts[i] + 1));
+        if (more)
+            t.AppendRow();
+    }
+    t.EndUpdate();
+}
+
+std::vector<int> AlbumRows(const AlbumTable &t)
+{
+    std::vector<int> rows;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        if (t.IsAlbumRow(r))
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<bool> Checks(const AlbumTable &t)
+{
+    std::vector<bool> out;
+    for (int r = 0; r < t.rowCount(); ++r)
+        out.push_back(t.isChecked(r));
+    return out;
+}
+
+} // namespace
+
+TEST(AlbumTableLayout, CaptionsAndColumnsOfEachMode)
+{
+    struct Case
+    {
+        TableMode mode;
+        QStringList captions;
+        int path;
+        int status;
+    } cases[] = {
+        {TableMode::Renamer,
+         {"#", "#", "Текущее имя", "Тип", "Новое имя", "Статус", " #№ ", "Track", "Artist", "Year",
+          "Album", "Путь", "Маска"},
+         11, 5},
+        {TableMode::Tagger,
+         {"#", "#", "Файл", "Тип", " #№ ", "Track", "Artist", "Year", "Album", "Genre", "Статус",
+          "Путь"},
+         11, 10},
+        {TableMode::Cleaner,
+         {"#", "#", "Файл", "Тип", "Размер", "Аттр.", "Дата", "Статус", "Путь"},
+         8, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        AlbumTable t;
+        t.SetupColumns(c.mode);
+        ASSERT_EQ(t.columnCount(), c.captions.size());
+        for (int col = 0; col < t.columnCount(); ++col)
+            EXPECT_EQ(t.cell(col, 0), c.captions[col]) << col;
+        EXPECT_EQ(PathColumn(c.mode), c.path);
+        EXPECT_EQ(StatusColumn(c.mode), c.status);
+        EXPECT_EQ(t.rowCount(), 2);
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_EQ(t.rowKind(0), RowKind::Header);
+        EXPECT_EQ(t.isSortableByCaption(), c.mode == TableMode::Cleaner);
+        for (int col = 0; col < t.columnCount(); ++col)
+            EXPECT_EQ(t.isColumnHidden(col), c.mode == TableMode::Renamer && col == RenamerCol::Mask);
+    }
+}
+
+TEST(AlbumTableLayout, ModeSwitchAndClearLeaveAnEmptyTable)
+{
+    AlbumTable t;
+    FillAlbums(t, {2, 3});
+    t.SetStatusPanel(0, "2");
+    t.SetStatusPanel(2, "/m/A0");
+    ASSERT_FALSE(t.isEmpty());
+
+    t.ClearTable();
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_EQ(t.rowCount(), 2);
+    EXPECT_EQ(t.cell(RenamerCol::NewName, 0), "Новое имя"); // the captions stay
+    EXPECT_FALSE(t.IsAlbumRow(1));
+    EXPECT_FALSE(t.hasCheckBox(1));
+    EXPECT_EQ(t.background(RenamerCol::Path, 1), CellColor());
+    EXPECT_EQ(t.statusPanel(0), "0");
+    EXPECT_EQ(t.statusPanel(1), "0");
+    EXPECT_EQ(t.statusPanel(2), "");
+
+    FillAlbums(t, {2, 3});
+    t.SetupColumns(TableMode::Tagger);
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_EQ(t.albumCount(), 0);
+    EXPECT_EQ(t.cell(TaggerCol::Genre, 0), "Genre");
+}
+
+TEST(AlbumTableLayout, AlbumCommandsDoNothingWhenTheTableIsEmpty)
+{
+    // "Empty" means the Path cell of row 1 is empty, whatever else the rows hold.
+    for (TableMode mode : {TableMode::Renamer, TableMode::Tagger}) {
+        SCOPED_TRACE(int(mode));
+        AlbumTable t;
+        t.SetupColumns(mode);
+        FillAlbums(t, {2, 2}, /*checked=*/false);
+        t.SetCell(PathColumn(mode), 1, QString());
+        t.ToggleAlbum(5); // collapse the second album by hand
+        ASSERT_TRUE(t.isCollapsed(5));
+        ASSERT_TRUE(t.isEmpty());
+
+        t.CheckAllAlbums();
+        t.ExpandAll();
+        EXPECT_TRUE(t.isCollapsed(5));
+        t.CollapseAll();
+        EXPECT_FALSE(t.isCollapsed(1));
+        EXPECT_EQ(Checks(t), std::vector<bool>(t.rowCount(), false));
+    }
+}
+
+TEST(AlbumTableRows, SeparatorsOnlyBetweenAlbums)
+{
+    struct Case
+    {
+        std::vector<int> tracks;
+        std::vector<RowKind> kinds; // rows 1..last
+        std::vector<int> albumOf;   // rows 0..last
+    } cases[] = {
+        {{3},
+         {RowKind::Album, RowKind::Track, RowKind::Track, RowKind::Track},
+         {-1, 1, 1, 1, 1}},
+        {{2, 1, 3},
+         {RowKind::Album, RowKind::Track, RowKind::Track, RowKind::Separator, RowKind::Album,
+          RowKind::Track, RowKind::Separator, RowKind::Album, RowKind::Track, RowKind::Track,
+          RowKind::Track},
+         {-1, 1, 1, 1, -1, 5, 5, -1, 8, 8, 8, 8}},
+        {{0, 0}, // albums whose only file is their own row still get a separator
+         {RowKind::Album, RowKind::Separator, RowKind::Album},
+         {-1, 1, -1, 3}},
+    };
+    for (const Case &c : cases) {
+        AlbumTable t;
+        FillAlbums(t, c.tracks);
+        ASSERT_EQ(t.rowCount(), int(c.kinds.size()) + 1);
+        int separators = 0;
+        for (int r = 1; r < t.rowCount(); ++r) {
+            EXPECT_EQ(t.rowKind(r), c.kinds[r - 1]) << "row " << r;
+            if (t.rowKind(r) == RowKind::Separator) {
+                ++separators;
+                EXPECT_TRUE(t.isMerged(r));
+                EXPECT_EQ(t.rowHeight(r), kSeparatorRowHeight);
+                EXPECT_FALSE(t.hasCheckBox(r));
+            }
+        }
+        EXPECT_EQ(separators, int(c.tracks.size()) - 1);
+        for (int r = 0; r < t.rowCount(); ++r)
+            EXPECT_EQ(t.AlbumRowOf(r), c.albumOf[r]) << "row " << r;
+        EXPECT_EQ(t.albumCount(), int(c.tracks.size()));
+        EXPECT_EQ(t.AlbumRowOf(t.rowCount()), -1);
+        EXPECT_EQ(t.AlbumRowOf(-1), -1);
+    }
+}
+
+TEST(AlbumTableRows, AlbumRowsCarryGreyAndIcon)
+{
+    AlbumTable t;
+    FillAlbums(t, {1});
+    EXPECT_EQ(t.background(RenamerCol::Node, 1), CellColor());
+    EXPECT_EQ(t.background(RenamerCol::Check, 1), CellColor());
+    for (int c = kFixedColumns; c < t.columnCount(); ++c)
+        EXPECT_EQ(t.background(c, 1), CellColor::rgb(247, 247, 247)) << c;
+    EXPECT_EQ(t.icon(1), TableIcons::Album);
+    EXPECT_EQ(t.iconColumn(1), RenamerCol::Type);
+    EXPECT_EQ(t.icon(2), -1);
+    EXPECT_EQ(t.albumSpan(1), 2);
+}
+
+TEST(AlbumTableRows, CleanerRowsBelongToNoAlbum)
+{
+    AlbumTable t;
+    t.SetupColumns(TableMode::Cleaner);
+    t.SetRowCount(4);
+    for (int r = 1; r <= 3; ++r) {
+        t.AddCheckBox(r, true);
+        t.SetCell(CleanerCol::File, r, QStringLiteral("f%1.tmp").arg(r));
+        t.SetIcon(CleanerCol::File, r, TableIcons::Cue);
+        t.SetCell(CleanerCol::Path, r, "/m/");
+    }
+    for (int r = 0; r < t.rowCount(); ++r)
+        EXPECT_EQ(t.AlbumRowOf(r), -1);
+    EXPECT_EQ(t.rowKind(2), RowKind::File);
+    EXPECT_FALSE(t.isEmpty());
+
+    // Track and album commands have no business here; the selection ones do.
+    t.UncheckAllTracks();
+    t.UncheckAllAlbums();
+    EXPECT_EQ(Checks(t), (std::vector<bool>{false, true, true, true}));
+    t.SetSelection({2, 2, 4, 3});
+    t.UncheckSelection();
+    EXPECT_EQ(Checks(t), (std::vector<bool>{false, true, false, false}));
+}
+
+TEST(AlbumTableRows, NodesStayConsistent)
+{
+    AlbumTable t;
+    FillAlbums(t, {2, 2}); // rows: 1 album, 2-3 tracks, 4 separator, 5 album, 6-7 tracks
+    EXPECT_FALSE(t.AddNode(2, 1));  // inside another node
+    EXPECT_FALSE(t.AddNode(4, 2));  // separator row
+    EXPECT_FALSE(t.AddNode(0, 1));  // header
+    EXPECT_FALSE(t.AddNode(7, 5));  // beyond the last row
+    t.AddCheckBox(0, true);
+    t.AddCheckBox(4, true);
+    EXPECT_FALSE(t.hasCheckBox(0));
+    EXPECT_FALSE(t.hasCheckBox(4));
+
+    // Cutting the table through an album takes that album's node away.
+    t.SetRowCount(7);
+    EXPECT_TRUE(t.IsAlbumRow(1));
+    EXPECT_FALSE(t.IsAlbumRow(5));
+    EXPECT_EQ(t.AlbumRowOf(6), -1);
+    EXPECT_EQ(t.AlbumRowOf(3), 1);
+    t.SetRowCount(9); // rows that come back come back empty
+    EXPECT_EQ(t.AlbumRowOf(7), -1);
+    EXPECT_TRUE(t.cell(RenamerCol::Path, 7).isEmpty());
+    EXPECT_FALSE(t.hasCheckBox(7));
+}
+
+TEST(AlbumTableChecks, CheckAllTracksExpandsCollapsedAlbums)
+{
+    for (TableMode mode : {TableMode::Renamer, TableMode::Tagger}) {
+        SCOPED_TRACE(int(mode));
+        AlbumTable t;
+        t.SetupColumns(mode);
+        FillAlbums(t, {2, 1, 2}, /*checked=*/false);
+        t.CollapseAll();
+        for (int album : AlbumRows(t))
+            ASSERT_TRUE(t.isCollapsed(album));
+        ASSERT_TRUE(t.isRowHidden(2));
+
+        t.CheckAllTracks();
+        for (int album : AlbumRows(t)) {
+            EXPECT_FALSE(t.isCollapsed(album));
+            EXPECT_FALSE(t.isChecked(album)); // albums keep their state
+        }
+        for (int r = 1; r < t.rowCount(); ++r) {
+            EXPECT_FALSE(t.isRowHidden(r));
+            EXPECT_EQ(t.isChecked(r), t.rowKind(r) == RowKind::Track) << r;
+        }
+        t.UncheckAllTracks();
+        EXPECT_EQ(Checks(t), std::vector<bool>(t.rowCount(), false));
+    }
+}
+
+TEST(AlbumTableChecks, AlbumChecksOnlyInRenamer)
+{
+    struct Case
+    {
+        TableMode mode;
+        bool changes;
+    } cases[] = {{TableMode::Renamer, true}, {TableMode::Tagger, false}};
+    for (const Case &c : cases) {
+        AlbumTable t;
+        t.SetupColumns(c.mode);
+        FillAlbums(t, {1, 2}, /*checked=*/false);
+        t.CheckAllAlbums();
+        for (int r = 0; r < t.rowCount(); ++r)
+            EXPECT_EQ(t.isChecked(r), c.changes && t.IsAlbumRow(r)) << r;
+        t.SetChecked(2, true);
+        t.UncheckAllAlbums();
+        EXPECT_FALSE(t.isChecked(1));
+        EXPECT_TRUE(t.isChecked(2)); // a track is left alone
+    }
+}
+
+TEST(AlbumTableChecks, SelectionChecksRowsTopToBottom)
+{
+    AlbumTable t;
+    FillAlbums(t, {2, 2}, /*checked=*/false);
+    t.SetSelection({7, 6, 3, 3}); // given corner to corner, normalised
+    EXPECT_EQ(t.selection(), (CellRect{3, 3, 7, 6}));
+    t.CheckSelection();
+    EXPECT_EQ(Checks(t), (std::vector<bool>{false, false, false, true, false, true, true, false}));
+    t.SetSelection({2, -5, 2, 100}); // clamped to the table
+    EXPECT_EQ(t.selection(), (CellRect{2, 0, 2, 7}));
+    t.CheckSelection();
+    EXPECT_EQ(Checks(t), (std::vector<bool>{false, true, true, true, false, true, true, true}));
+}
+
+TEST(AlbumTableChecks, TaggerAlbumClickChangesItsOwnTracksOnly)
+{
+    // rows: 1 album(2), 2-3, 4 sep, 5 album(1), 6, 7 sep, 8 album(3), 9-11
+    const std::vector<int> tracks{2, 1, 3};
+    for (int album : {1, 5, 8}) {
+        SCOPED_TRACE(album);
+        AlbumTable t;
+        t.SetupColumns(TableMode::Tagger);
+        FillAlbums(t, tracks, /*checked=*/false);
+        t.CollapseAll();
+        t.ClickCheckBox(album);
+        EXPECT_FALSE(t.isCollapsed(album));
+        for (int r = 1; r < t.rowCount(); ++r) {
+            EXPECT_EQ(t.isChecked(r), t.AlbumRowOf(r) == album) << "row " << r;
+            if (t.IsAlbumRow(r) && r != album) {
+                EXPECT_TRUE(t.isCollapsed(r));
+            }
+        }
+        t.ClickCheckBox(album);
+        EXPECT_EQ(Checks(t), std::vector<bool>(t.rowCount(), false));
+    }
+}
+
+TEST(AlbumTableChecks, TrackClickAndOtherModesChangeOneBox)
+{
+    {
+        AlbumTable t;
+        t.SetupColumns(TableMode::Tagger);
+        FillAlbums(t, {2, 2}, /*checked=*/false);
+        t.CollapseAll();
+        t.ClickCheckBox(6); // a track row: its album opens, nothing else changes
+        EXPECT_FALSE(t.isCollapsed(5));
+        EXPECT_TRUE(t.isCollapsed(1));
+        EXPECT_EQ(Checks(t), (std::vector<bool>{false, false, false, false, false, false, true, false}));
+    }
+    {
+        AlbumTable t;
+        FillAlbums(t, {2, 2}, /*checked=*/false);
+        t.ClickCheckBox(1); // Renamer: only the clicked box
+        EXPECT_EQ(Checks(t), (std::vector<bool>{false, true, false, false, false, false, false, false}));
+        t.ClickCheckBox(4); // a separator has no box
+        EXPECT_FALSE(t.hasCheckBox(4));
+    }
+}
+
+TEST(AlbumTableNodes, ToggleFromAnyRowOfTheAlbum)
+{
+    AlbumTable t;
+    FillAlbums(t, {2, 2});
+    t.ToggleAlbum(3); // a track row folds its album
+    EXPECT_TRUE(t.isCollapsed(1));
+    EXPECT_TRUE(t.isRowHidden(2));
+    EXPECT_TRUE(t.isRowHidden(3));
+    EXPECT_FALSE(t.isRowHidden(1));
+    EXPECT_FALSE(t.isRowHidden(4));
+    EXPECT_FALSE(t.isCollapsed(5));
+    t.ToggleAlbum(4); // separators belong to no album
+    t.ToggleAlbum(0);
+    EXPECT_TRUE(t.isCollapsed(1));
+    EXPECT_FALSE(t.isCollapsed(5));
+    t.ToggleAlbum(1);
+    EXPECT_FALSE(t.isCollapsed(1));
+}
+
+TEST(AlbumTableClipboard, CopySelectionJoinsCellsAndQuotesLineBreaks)
+{
+    AlbumTable t;
+    t.SetupColumns(TableMode::Cleaner);
+    t.SetRowCount(3);
+    t.SetCell(CleanerCol::File, 1, "a.txt");
+    t.SetCell(CleanerCol::Type, 1, ".txt");
+    t.SetCell(CleanerCol::File, 2, "two\r\nlines");
+    t.SetCell(CleanerCol::Type, 2, "say \"hi\"\nthere");
+    t.SetCell(CleanerCol::Size, 2, "say \"hi\"");
+    t.SetSelection({CleanerCol::File, 1, CleanerCol::Size, 2});
+    EXPECT_EQ(t.CopySelection(), QStringLiteral("a.txt\t.txt\t\r\n"
+                                                "\"two\r\nlines\"\t\"say \"\"hi\"\"\nthere\"\tsay \"hi\"\r\n"));
+
+    t.SelectAllCells();
+    EXPECT_EQ(t.selection(), (CellRect{2, 1, 8, 2}));
+    EXPECT_EQ(t.CopySelection().count(QStringLiteral("\r\n")), 3); // two rows plus the quoted break
+}
+
+TEST(AlbumTableMarks, ResetNameMarksTakesThePathBackground)
+{
+    AlbumTable t;
+    FillAlbums(t, {2, 1});
+    t.SetBackground(RenamerCol::NewName, 1, TableColors::Yellow);     // album duplicate
+    t.SetBackground(RenamerCol::NewName, 3, TableColors::Yellow);     // track duplicate
+    t.SetBackground(RenamerCol::CurrentName, 2, TableColors::Yellow);
+    t.SetBackground(RenamerCol::Status, 2, TableColors::MoneyGreen); // other cells stay
+    int yields = 0;
+    t.ResetNameMarks([&yields] { ++yields; });
+    for (int r = 1; r < t.rowCount(); ++r) {
+        const CellColor expected = t.IsAlbumRow(r) ? TableColors::AlbumRow : CellColor();
+        EXPECT_EQ(t.background(RenamerCol::CurrentName, r), expected) << r;
+        EXPECT_EQ(t.background(RenamerCol::NewName, r), expected) << r;
+    }
+    EXPECT_EQ(t.background(RenamerCol::Status, 2), TableColors::MoneyGreen);
+    EXPECT_EQ(yields, 1);
+
+    // Tagger's column 4 is the Number column: its marks are not name marks.
+    AlbumTable tagger;
+    tagger.SetupColumns(TableMode::Tagger);
+    FillAlbums(tagger, {1});
+    tagger.SetBackground(TaggerCol::Number, 2, TableColors::Yellow);
+    tagger.ResetNameMarks();
+    EXPECT_EQ(tagger.background(TaggerCol::Number, 2), TableColors::Yellow);
+}
+
+TEST(AlbumTableMarks, ResetNameMarksYieldsWhileItRuns)
+{
+    AlbumTable t;
+    FillAlbums(t, {AlbumTable::kYieldEveryRows * 3});
+    t.SetBackground(RenamerCol::NewName, t.lastRow(), TableColors::Yellow);
+    std::vector<int> seenAt;
+    t.ResetNameMarks([&] {
+        seenAt.push_back(t.background(RenamerCol::NewName, t.lastRow()) == TableColors::Yellow);
+    });
+    // Rows 1..3N: a yield after every N rows, the last one after the last row.
+    ASSERT_EQ(seenAt.size(), 3u + 1u);
+    EXPECT_EQ(seenAt.front(), 1); // the yield comes while rows are still left
+    EXPECT_EQ(seenAt.back(), 0);
+}
+
+TEST(AlbumTableWidths, ContentWidthsAndFixedRules)
+{
+    const TextWidthFn tenPerChar = [](const QString &s) { return 10 * int(s.size()); };
+    AlbumTable t;
+    FillAlbums(t, {1});
+    t.SetCell(RenamerCol::Path, 2, "/a/very/long/path"); // 17 chars
+    t.SetCell(RenamerCol::Mask, 1, "%B - %A");
+    t.SetViewMetrics(tenPerChar, 900);
+    t.ApplyColumnWidths();
+    const std::vector<int> expected{20, 20, 280, 50, 280, 80, 50, 100, 100, 50, 100, 172, 72};
+    EXPECT_EQ(t.columnWidths(), expected);
+
+    t.SetupColumns(TableMode::Tagger);
+    t.ApplyColumnWidths();
+    const std::vector<int> tagger{20, 20, 280, 50, 50, 100, 100, 50, 100, 80, 80, 42};
+    EXPECT_EQ(t.columnWidths(), tagger); // Path: the caption "Путь"
+
+    struct Case
+    {
+        int clientWidth;
+        int fileAndPath;
+    } cleaner[] = {{1000, 300}, {1001, 300}, {1003, 301}, {300, 0}};
+    t.SetupColumns(TableMode::Cleaner);
+    for (const Case &c : cleaner) {
+        t.SetViewMetrics(tenPerChar, c.clientWidth);
+        t.ApplyColumnWidths();
+        const std::vector<int> w{20, 20, c.fileAndPath, 40, 80, 80, 80, 80, c.fileAndPath};
+        EXPECT_EQ(t.columnWidths(), w) << c.clientWidth;
+    }
+}
+
+TEST(AlbumTableNotifications, SuspendedUpdateReportsOneReset)
+{
+    AlbumTable t;
+    std::vector<TableChange::Kind> seen;
+    const int id = t.AddListener([&seen](const TableChange &c) { seen.push_back(c.kind); });
+    FillAlbums(t, {3, 3});
+    EXPECT_EQ(seen, (std::vector<TableChange::Kind>{TableChange::AboutToReset, TableChange::Reset}));
+
+    seen.clear();
+    t.SetCell(RenamerCol::Status, 2, "Renamed");
+    t.ToggleAlbum(2);
+    t.ClearTable();
+    EXPECT_EQ(seen, (std::vector<TableChange::Kind>{TableChange::Cells, TableChange::Visibility,
+                                                    TableChange::AboutToReset, TableChange::Reset}));
+    t.RemoveListener(id);
+    seen.clear();
+    t.SetCell(RenamerCol::Status, 1, "x");
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST(TableTextWriter, OneLinePerRowWithBlanksForBreaksAndTabs)
+{
+    AlbumTable t;
+    t.SetupColumns(TableMode::Cleaner);
+    t.SetRowCount(3);
+    t.SetCell(CleanerCol::File, 1, "a\tb");
+    t.SetCell(CleanerCol::Type, 1, "x\r\ny\nz\rw");
+    t.SetCell(CleanerCol::Path, 2, "/m/Ünïcode/");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteTsv(t, buffer));
+    const QStringList lines = QString::fromUtf8(buffer.data()).split('\n');
+    ASSERT_EQ(lines.size(), 4); // three rows and the empty rest after the last "\n"
+    EXPECT_EQ(lines[0], "#\t#\tФайл\tТип\tРазмер\tАттр.\tДата\tСтатус\tПуть");
+    EXPECT_EQ(lines[1], "\t\ta b\tx y z w\t\t\t\t\t");
+    EXPECT_EQ(lines[2], "\t\t\t\t\t\t\t\t/m/Ünïcode/");
+    EXPECT_EQ(lines[3], "");
+}
