@@ -475,7 +475,7 @@ Pattern::Pattern(const QString &pattern, const PatternOptions &options) : m_sour
         o |= QRegularExpression::MultilineOption;
     else
         o |= QRegularExpression::DotMatchesEverythingOption;
-    m_re = QRegularExpression(translated, o);
+    m_re = QRegularExpression(options.nonEmpty ? QStringLiteral("(*NOTEMPTY)") + translated : translated, o);
     m_valid = ok && m_re.isValid();
     if (m_valid)
         m_re.optimize();

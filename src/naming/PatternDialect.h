@@ -33,6 +33,9 @@ struct PatternOptions
     bool lazy = false;            // every quantifier lazy, with or without a "?" after it
     bool caseInsensitive = false; // the whole pattern case-blind (as a leading (?i))
     bool multiline = false;       // "^"/"$" at line breaks too, "." not matching them
+    bool nonEmpty = false;        // only non-empty matches count: where the pattern
+                                  // could also match nothing, the search takes the
+                                  // longer way or moves on
 };
 
 // The pattern in PCRE2 syntax, with the dialect's rules written out. ok is set

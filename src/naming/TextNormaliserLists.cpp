@@ -1,0 +1,56 @@
+#include "naming/TextNormaliserLists.h"
+
+#include "naming/NameTemplateLists.h"
+#include "naming/SettingsLists.h"
+#include "naming/StringUtils.h"
+
+namespace cq {
+
+namespace {
+
+bool RemoveSelected(ChoiceList &list)
+{
+    if (list.selected < 0 || list.selected >= list.items.size())
+        return false;
+    list.items.removeAt(list.selected);
+    list.selected = -1;
+    return true;
+}
+
+} // namespace
+
+QString AddUpCaseValue(ChoiceList &values, const QString &value)
+{
+    return ListAddValue(ToUpper(value), values) == ListAddResult::AlreadyPresent ? kValueAlreadyAdded : QString();
+}
+
+bool DeleteUpCaseValue(ChoiceList &values)
+{
+    return values.items.size() >= 2 && RemoveSelected(values);
+}
+
+QString AddReplaceLine(ChoiceList &table, QString &boxText)
+{
+    if (!boxText.contains(QLatin1Char('=')))
+        return QString();
+    if (!IsValidName(boxText)) {
+        boxText = ReplaceInvalidNameChars(boxText, QString());
+        return kNameCharsForbidden;
+    }
+    for (qsizetype i = 0; i < table.items.size(); ++i) {
+        if (EqualCI(table.items[i], boxText)) {
+            table.selected = int(i);
+            return kValueAlreadyAdded;
+        }
+    }
+    table.items << boxText;
+    table.selected = int(table.items.size() - 1);
+    return QString();
+}
+
+bool DeleteReplaceLine(ChoiceList &table)
+{
+    return RemoveSelected(table);
+}
+
+} // namespace cq
