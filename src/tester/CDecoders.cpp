@@ -1,6 +1,7 @@
 #include "CDecoders.h"
 
 #include "CFlacDecoder.h"
+#include "CMP3Decoder.h"
 
 namespace tonvik {
 
@@ -16,6 +17,7 @@ CDecoders::CDecoders(bool standardFormats)
 {
     if (!standardFormats)
         return;
+    Add(std::make_unique<CMP3Decoder>());
     Add(std::make_unique<CFlacDecoder>());
 }
 

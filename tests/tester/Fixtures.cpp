@@ -31,10 +31,12 @@ QString Cached(const QString &name, const std::function<void(const QString &)> &
     make(tmp);
     // A correction file made beside the temporary name moves along.
     if (QFile::exists(tmp + QLatin1Char('c'))) {
-        QFile::remove(path + QLatin1Char('c'));
-        QFile::rename(tmp + QLatin1Char('c'), path + QLatin1Char('c'));
+        if (!QFile::rename(tmp + QLatin1Char('c'), path + QLatin1Char('c')))
+            QFile::remove(tmp + QLatin1Char('c'));
     }
-    QFile::rename(tmp, path);
+    // Another test process may have made the same file meanwhile.
+    if (!QFile::rename(tmp, path))
+        QFile::remove(tmp);
     return path;
 }
 
