@@ -11,9 +11,6 @@
 
 namespace cq {
 
-const QString kSettingsFileName = QStringLiteral("Settings.ini");
-const QString kReplaceListFileName = QStringLiteral("ReplaceStr.txt");
-
 namespace {
 
 const QString kIdxSection = QStringLiteral("IDXs");
