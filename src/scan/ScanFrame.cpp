@@ -1,0 +1,96 @@
+#include "scan/ScanFrame.h"
+
+#include "core/AlbumTable.h"
+#include "core/OperationFrame.h"
+#include "naming/StringUtils.h"
+#include "scan/FolderWalk.h"
+
+namespace cq {
+
+QString ScanOperationText()
+{
+    return QStringLiteral("Сканирование альбомов...");
+}
+
+namespace {
+
+void FillAlbums(AlbumTable &table, OperationFrame &frame, ScanStep &step, ScanOutcome &outcome)
+{
+    const QStringList &folders = outcome.albumFolders;
+    const int count = int(folders.size());
+    const int typeColumn = TypeColumn(table.mode());
+    for (int i = 0; i < count; ++i) {
+        if (frame.stopRequested()) {
+            outcome.stopped = true;
+            return;
+        }
+        const bool more = i + 1 < count;
+        ScanAlbum album;
+        album.index = i;
+        album.folder = folders[i];
+        album.files = ListAlbumFiles(album.folder, AudioMasks());
+        album.cueSheets = ListCueSheets(album.files);
+        album.albumRow = table.lastRow();
+        table.SetRowBackground(album.albumRow, TableColors::AlbumRow);
+        table.SetIcon(typeColumn, album.albumRow, TableIcons::Album);
+
+        const int fileRows = int(album.files.size());
+        table.SetRowCount(table.rowCount() + fileRows + (more ? 1 : 0));
+        if (more)
+            table.MakeSeparator(table.lastRow());
+        step.fillAlbum(table, album);
+        table.AddNode(album.albumRow, fileRows + 1);
+        if (more)
+            table.AppendRow();
+
+        ++outcome.albumsFilled;
+        outcome.cueCount += int(album.cueSheets.size());
+        frame.setPercent(Percent(count, i));
+        frame.processEvents();
+    }
+}
+
+} // namespace
+
+ScanOutcome RunScanFrame(AlbumTable &table, OperationState &state, Frontend &frontend,
+                         const QString &startFolder, ScanStep &step)
+{
+    ScanOutcome outcome;
+    OperationFrame frame(state, frontend, ScanOperationText());
+
+    table.BeginUpdate();
+    table.ExpandAll();
+    table.ClearTable();
+    table.EndUpdate();
+    table.SetRowCount(2);
+    table.SetRowCount(50);
+
+    step.prepare();
+
+    outcome.albumFolders = FindAlbumFolders(startFolder, AudioMasks(), [&frame] {
+        frame.processEvents();
+        return !frame.stopRequested();
+    });
+
+    table.BeginUpdate();
+    if (!outcome.albumFolders.isEmpty() && !frame.stopRequested()) {
+        const QStringList captions = ColumnCaptions(table.mode());
+        for (int c = 0; c < captions.size() && c < table.columnCount(); ++c)
+            table.SetCell(c, 0, captions[c]);
+        table.SetRowCount(2);
+        FillAlbums(table, frame, step, outcome);
+    } else {
+        outcome.stopped = frame.stopRequested();
+    }
+
+    // End steps; the frame closes the progress window, clears the busy flag
+    // and sets the working folder back when it goes out of scope.
+    table.SetStatusPanel(0, QString::number(outcome.albumFolders.size()));
+    table.ApplyColumnWidths();
+    table.EndUpdate();
+    const int nameColumn = NameColumn(table.mode());
+    table.SetSelection(CellRect{nameColumn, 1, nameColumn, 1});
+    return outcome;
+}
+
+} // namespace cq

@@ -1,0 +1,201 @@
+#include "scan/FileClass.h"
+#include "scan/FolderWalk.h"
+#include "scan/TempTree.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace cq;
+using cq::test::TempTree;
+
+namespace {
+
+TEST(FolderWalk, MasksMatchWholeNamesWithoutRegardToCase)
+{
+    struct Case
+    {
+        const char *name;
+        const char *mask;
+        bool match;
+    } const cases[] = {
+        {"TRACK.MP3", "*.mp3", true},
+        {"01 - Intro.flac", "*.flac", true},
+        {"a.flac.bak", "*.flac", false},
+        {"a.flac", "*.fla", false},
+        {".mp3", "*.mp3", true},
+        {"x.wv", "*.wv?", false},
+        {"x.wvc", "*.wv?", true},
+        {"abc", "a*b*c", true},
+        {"aXbYc", "a*b*c", true},
+        {"acb", "a*b*c", false},
+        {"Диск.FLAC", "диск.*", true},
+        {"ЁЛКА.ape", "ёлка.ape", true},
+        {"", "*", true},
+        {"x", "", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
+            << c.name << " ~ " << c.mask;
+    }
+    EXPECT_EQ(SplitMasks(QStringLiteral(" *.ape, ,*.cue,")),
+              (QStringList{QStringLiteral("*.ape"), QStringLiteral("*.cue")}));
+    EXPECT_EQ(SplitMasks(AudioMasks()).size(), 9);
+}
+
+TEST(FolderWalk, StartFolderTextIsTrimmedAndLosesOneTrailingSeparator)
+{
+    const QString sep = QDir::separator();
+    EXPECT_EQ(StartFolderFromText(QStringLiteral("  /music/rock") + sep + QStringLiteral(" \t")),
+              QStringLiteral("/music/rock"));
+    EXPECT_EQ(StartFolderFromText(QStringLiteral("/music")), QStringLiteral("/music"));
+    EXPECT_EQ(StartFolderFromText(sep), sep); // a bare root stays a root
+    EXPECT_EQ(StartFolderFromText(QStringLiteral("   ")), QString());
+}
+
+TEST(FolderWalk, AlbumFoldersAndTheirFiles)
+{
+    TempTree t;
+    t.file(QStringLiteral("00 start.mp3"));           // the start folder is an album itself
+    t.file(QStringLiteral("A/01.flac"));
+    t.file(QStringLiteral("A/cover.jpg"));
+    t.file(QStringLiteral("A/CD1/01.flac"));         // A and A/CD1 are both albums
+    t.file(QStringLiteral("A/CD1/02.FLAC"));
+    t.file(QStringLiteral("A/b.cue"));
+    t.file(QStringLiteral("OnlyCue/Disc.cue"));      // a sheet alone makes an album
+    t.file(QStringLiteral("Artwork/front.jpg"));     // no audio: no album
+    t.file(QStringLiteral("Deep/Er/x.ogg"));         // only the folder holding files
+    t.file(QStringLiteral("Hidden/.quiet.mp3"));     // hidden alone is listed
+
+    const QStringList albums = FindAlbumFolders(t.root(), AudioMasks());
+    EXPECT_EQ(t.relative(albums),
+              (QStringList{QStringLiteral("."), QStringLiteral("A"), QStringLiteral("A/CD1"),
+                           QStringLiteral("Deep/Er"), QStringLiteral("Hidden"),
+                           QStringLiteral("OnlyCue")}));
+
+    // Album A lists the files of A/CD1 as well, everything sorted by full path.
+    EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("A")), AudioMasks())),
+              (QStringList{QStringLiteral("A/01.flac"), QStringLiteral("A/b.cue"),
+                           QStringLiteral("A/CD1/01.flac"), QStringLiteral("A/CD1/02.FLAC")}));
+    EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("OnlyCue")), AudioMasks())),
+              QStringList{QStringLiteral("OnlyCue/Disc.cue")});
+    EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("Hidden")), AudioMasks())),
+              QStringList{QStringLiteral("Hidden/.quiet.mp3")});
+    // The start folder's own list holds the whole tree.
+    EXPECT_EQ(ListAlbumFiles(t.root(), AudioMasks()).size(), 8);
+}
+
+TEST(FolderWalk, NothingForAMissingFolderOrNoMasks)
+{
+    TempTree t;
+    t.file(QStringLiteral("A/1.mp3"));
+    EXPECT_TRUE(FindAlbumFolders(t.path(QStringLiteral("missing")), AudioMasks()).isEmpty());
+    EXPECT_TRUE(FindAlbumFolders(t.root(), QString()).isEmpty());
+    EXPECT_TRUE(ListAlbumFiles(t.path(QStringLiteral("missing")), AudioMasks()).isEmpty());
+    EXPECT_TRUE(ListAlbumFiles(t.path(QStringLiteral("A")), QStringLiteral(" , ")).isEmpty());
+    EXPECT_TRUE(ListAlbumFiles(t.path(QStringLiteral("A/1.mp3")), AudioMasks()).isEmpty());
+}
+
+TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsCountOnce)
+{
+    TempTree t;
+    t.file(QStringLiteral("b.mp3"));
+    t.file(QStringLiteral("C.mp3"));
+    t.file(QStringLiteral("a.mp3"));
+    EXPECT_EQ(t.relative(ListAlbumFiles(t.root(), AudioMasks())),
+              (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"),
+                           QStringLiteral("C.mp3")}));
+
+    TempTree twins;
+    twins.file(QStringLiteral("Album/1.mp3"));
+    twins.file(QStringLiteral("ALBUM/1.mp3"));
+    twins.file(QStringLiteral("beta/1.mp3"));
+    const QStringList albums = twins.relative(FindAlbumFolders(twins.root(), AudioMasks()));
+    ASSERT_EQ(albums.size(), 2) << qPrintable(albums.join(QLatin1Char(' ')));
+    EXPECT_EQ(albums[0].toUpper(), QStringLiteral("ALBUM"));
+    EXPECT_EQ(albums[1], QStringLiteral("beta"));
+}
+
+TEST(FolderWalk, LinkedFoldersAreNotEnteredAndLoopsEnd)
+{
+    TempTree t;
+    t.file(QStringLiteral("A/1.mp3"));
+    t.file(QStringLiteral("Outside/x.mp3"));
+    ASSERT_TRUE(QFile::link(t.root(), t.path(QStringLiteral("A/loop"))));
+    ASSERT_TRUE(QFile::link(t.path(QStringLiteral("Outside")), t.path(QStringLiteral("A/linked"))));
+    ASSERT_TRUE(QFile::link(t.path(QStringLiteral("Outside/x.mp3")),
+                            t.path(QStringLiteral("A/2.mp3"))));
+
+    EXPECT_EQ(t.relative(FindAlbumFolders(t.root(), AudioMasks())),
+              (QStringList{QStringLiteral("A"), QStringLiteral("Outside")}));
+    // A link to a file is listed like the file; the linked folder adds nothing.
+    EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("A")), AudioMasks())),
+              (QStringList{QStringLiteral("A/1.mp3"), QStringLiteral("A/2.mp3")}));
+}
+
+TEST(FolderWalk, UnreadableFoldersArePassedOver)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    TempTree t;
+    t.file(QStringLiteral("A/1.mp3"));
+    t.file(QStringLiteral("Locked/Inner/2.mp3"));
+    const QString locked = t.path(QStringLiteral("Locked"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const QStringList albums = FindAlbumFolders(t.root(), AudioMasks());
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner);
+    EXPECT_EQ(t.relative(albums), QStringList{QStringLiteral("A")});
+}
+
+TEST(FolderWalk, SearchStopsWhenTheYieldSaysSo)
+{
+    TempTree t;
+    for (int i = 0; i < 5; ++i)
+        t.file(QStringLiteral("Album %1/1.mp3").arg(i));
+    int calls = 0;
+    const QStringList found = FindAlbumFolders(t.root(), AudioMasks(), [&calls] {
+        return ++calls < 2;
+    });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(found.size(), 2);
+}
+
+TEST(FileClass, RolesFollowTheSheetsOfTheAlbum)
+{
+    struct Case
+    {
+        QStringList files;
+        const char *file;
+        FileRole role;
+    };
+    const auto L = [](std::initializer_list<const char *> names) {
+        QStringList out;
+        for (const char *n : names)
+            out.append(QStringLiteral("/m/") + QString::fromUtf8(n));
+        return out;
+    };
+    const Case cases[] = {
+        {L({"Disc.cue", "Disc.flac"}), "Disc.flac", FileRole::Image},
+        {L({"Disc.cue", "Disc.flac"}), "Disc.cue", FileRole::CueSheet},
+        {L({"01.flac", "02.flac", "Album.cue"}), "01.flac", FileRole::Track},
+        {L({"01.flac", "02.flac", "Album.cue"}), "Album.cue", FileRole::CueSheet},
+        {L({"01.flac", "Album.cue", "Album2.cue"}), "01.flac", FileRole::Image},
+        {L({"CDImage.ape"}), "CDImage.ape", FileRole::Image},
+        {L({"cdimage.CUE", "01.mp3", "02.mp3"}), "cdimage.CUE", FileRole::CueSheet},
+        {L({"CDImage.ape", "a.cue", "b.mp3", "c.mp3"}), "CDImage.ape", FileRole::Image},
+        {L({"01.mp3"}), "01.mp3", FileRole::Track},
+        {L({"01.mp3", "02.mp3"}), "02.mp3", FileRole::Track},
+        {L({"X.CUE", "X.APE"}), "X.APE", FileRole::Image},
+    };
+    for (const Case &c : cases) {
+        const QString file = QStringLiteral("/m/") + QString::fromUtf8(c.file);
+        EXPECT_EQ(ClassifyFile(file, c.files, ListCueSheets(c.files)), c.role)
+            << c.file << " in " << qPrintable(c.files.join(QLatin1Char(',')));
+    }
+}
+
+} // namespace
