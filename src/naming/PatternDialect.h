@@ -65,4 +65,29 @@ private:
     bool m_valid = false;
 };
 
+// Searches left to right and replaces each non-empty match, in the text as
+// changed so far, by replacement(match, text so far); the next search starts after the
+// replaced text. Empty matches change nothing.
+template <typename F>
+QString ReplaceMatches(const Pattern &pattern, const QString &s, F replacement)
+{
+    QString out = s;
+    qsizetype offset = 0;
+    while (offset <= out.size()) {
+        const QRegularExpressionMatch m = pattern.match(out, offset);
+        if (!m.hasMatch())
+            break;
+        const qsizetype start = m.capturedStart(0);
+        const qsizetype len = m.capturedLength(0);
+        if (len == 0) {
+            offset = start + 1;
+            continue;
+        }
+        const QString r = replacement(m, std::as_const(out));
+        out.replace(start, len, r);
+        offset = start + r.size();
+    }
+    return out;
+}
+
 } // namespace cq

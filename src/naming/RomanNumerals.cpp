@@ -19,27 +19,17 @@ QString CorrectRoman(const QString &s)
     static const QString kLetters = QStringLiteral("IVXLCDMivxlcdm");
     if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return kLetters.contains(c); }))
         return s;
-    QString out = s;
-    qsizetype offset = 0;
-    while (offset <= out.size()) {
-        const QRegularExpressionMatch m = kRoman.match(out, offset);
-        if (!m.hasMatch())
-            break;
-        const qsizetype start = m.capturedStart(0);
-        const qsizetype len = m.capturedLength(0);
-        if (len == 0)
-            break;
-        offset = start + len;
+    return ReplaceMatches(kRoman, s, [](const QRegularExpressionMatch &m, const QString &text) {
         const QString upper = ToUpper(m.captured(0));
         if (upper == QLatin1String("MIX"))
-            continue;
-        const bool afterApostrophe = start > 0 && out.at(start - 1) == QLatin1Char('\'');
+            return m.captured(0);
+        const qsizetype start = m.capturedStart(0);
+        const bool afterApostrophe = start > 0 && text.at(start - 1) == QLatin1Char('\'');
         if (afterApostrophe
             && (upper == QLatin1String("M") || upper == QLatin1String("D") || upper == QLatin1String("V")))
-            continue;
-        out.replace(start, len, upper);
-    }
-    return out;
+            return m.captured(0);
+        return upper;
+    });
 }
 
 } // namespace cq

@@ -84,22 +84,9 @@ QString UpCaseValues::apply(const QString &s) const
 {
     if (s.isEmpty() || !m_pattern.isValid())
         return s;
-    QString out = s;
-    qsizetype offset = 0;
-    while (offset <= out.size()) {
-        const QRegularExpressionMatch m = m_pattern.match(out, offset);
-        if (!m.hasMatch())
-            break;
-        const qsizetype start = m.capturedStart(0);
-        const qsizetype len = m.capturedLength(0);
-        if (len == 0) {
-            offset = start + 1;
-            continue;
-        }
-        out.replace(start, len, ToUpper(m.captured(0))); // same length
-        offset = start + len;
-    }
-    return out;
+    return ReplaceMatches(m_pattern, s, [](const QRegularExpressionMatch &m, const QString &) {
+        return ToUpper(m.captured(0));
+    });
 }
 
 QString ApplyUpCaseValues(const QString &s, const QString &alternation)
