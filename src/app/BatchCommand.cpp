@@ -1,0 +1,52 @@
+#include "app/BatchCommand.h"
+
+#include "core/Frontend.h"
+
+#include <algorithm>
+
+namespace cq {
+
+namespace {
+
+std::vector<BatchCommand> &Registry()
+{
+    static std::vector<BatchCommand> commands;
+    return commands;
+}
+
+} // namespace
+
+void RegisterBatchCommand(BatchCommand command)
+{
+    Registry().push_back(std::move(command));
+}
+
+std::vector<BatchCommand> BatchCommands()
+{
+    std::vector<BatchCommand> sorted = Registry();
+    std::sort(sorted.begin(), sorted.end(), [](const BatchCommand &a, const BatchCommand &b) {
+        return a.name < b.name;
+    });
+    return sorted;
+}
+
+const BatchCommand *FindBatchCommand(const QString &name)
+{
+    for (const BatchCommand &command : Registry()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+int BatchUsageError(BatchContext &context, const QString &text)
+{
+    QString usage = QStringLiteral("usage: CQ_Quillon --batch ") + context.command;
+    if (const BatchCommand *command = FindBatchCommand(context.command))
+        usage += QLatin1Char(' ') + command->arguments;
+    context.frontend.message(QStringLiteral("CQ_Quillon"), text + QLatin1Char('\n') + usage,
+                             MessageIcon::Error);
+    return kExitUsage;
+}
+
+} // namespace cq

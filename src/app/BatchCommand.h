@@ -1,0 +1,69 @@
+#pragma once
+// The commands of the --batch front. Each command lives in its own file and
+// registers itself with a static BatchCommandRegistration, so a new command
+// needs no edit here:
+//
+//     static const cq::BatchCommandRegistration kShowLayout{{
+//         QStringLiteral("show-layout"), QStringLiteral("renamer|tagger|cleaner"),
+//         QStringLiteral("print the header row of a layout as TSV"), RunShowLayout}};
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+namespace cq {
+
+class AlbumTable;
+class Frontend;
+class OperationState;
+struct SettingsModel;
+
+// Exit status of the program in batch mode.
+enum BatchExit : int {
+    kExitDone = 0,
+    kExitFailed = 1, // the operation reported a failure
+    kExitUsage = 2,  // bad usage or a refused precondition
+};
+
+// What a command works with. Settings are loaded once and never saved in
+// batch mode.
+struct BatchContext
+{
+    SettingsModel &settings;
+    Frontend &frontend;
+    AlbumTable &table;
+    OperationState &operations;
+    QIODevice &out;   // standard output: command results only
+    QString command;  // the command's name as given
+    QStringList args; // the arguments after the command name
+};
+
+struct BatchCommand
+{
+    QString name;
+    QString arguments; // argument synopsis for the usage line
+    QString summary;   // what it does, one line
+    std::function<int(BatchContext &)> run;
+};
+
+void RegisterBatchCommand(BatchCommand command);
+// Every registered command, sorted by name.
+std::vector<BatchCommand> BatchCommands();
+// nullptr when no command has that name.
+const BatchCommand *FindBatchCommand(const QString &name);
+// Reports a usage error of a command through the front end and returns kExitUsage.
+int BatchUsageError(BatchContext &context, const QString &text);
+
+struct BatchCommandRegistration
+{
+    explicit BatchCommandRegistration(BatchCommand command)
+    {
+        RegisterBatchCommand(std::move(command));
+    }
+};
+
+} // namespace cq

@@ -1,0 +1,193 @@
+#include "app/BatchMain.h"
+
+#include "app/BatchCommand.h"
+#include "app/ConsoleFrontend.h"
+#include "app/Version.h"
+#include "core/AlbumTable.h"
+#include "core/OperationFrame.h"
+#include "core/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace cq {
+
+namespace {
+
+QString HelpText()
+{
+    QString text = QStringLiteral(
+        "Usage: CQ_Quillon [FOLDER]\n"
+        "       CQ_Quillon --batch [--settings PATH] [--yes] COMMAND [ARGUMENTS...]\n"
+        "       CQ_Quillon --help | --version\n"
+        "\n"
+        "Without --batch the program opens its window; FOLDER becomes the start folder.\n"
+        "\n"
+        "Options:\n"
+        "  --batch          run COMMAND without a window\n"
+        "  --settings PATH  use this Settings.ini (ReplaceStr.txt beside it); never saved\n"
+        "  --yes            answer Yes / OK to every question (default: No / Cancel)\n"
+        "  --help           show this help\n"
+        "  --version        show the program's version\n"
+        "\n"
+        "Exit status: 0 done, 1 the operation reported a failure, 2 bad usage or a refused\n"
+        "precondition. Messages and questions go to standard error, one line each.\n"
+        "\n"
+        "Commands:\n");
+    QStringList synopses;
+    qsizetype width = 0;
+    const std::vector<BatchCommand> commands = BatchCommands();
+    for (const BatchCommand &command : commands) {
+        QString synopsis = command.name;
+        if (!command.arguments.isEmpty())
+            synopsis += QLatin1Char(' ') + command.arguments;
+        width = std::max(width, synopsis.size());
+        synopses << synopsis;
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        text += QStringLiteral("  ") + synopses[qsizetype(i)].leftJustified(width + 2)
+                + commands[i].summary + QLatin1Char('\n');
+    return text;
+}
+
+void WriteStdout(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+struct BatchOptions
+{
+    bool help = false;
+    bool version = false;
+    bool yes = false;
+    QString settingsPath;
+    QString command;
+    QStringList args;
+    QString error; // bad usage, when not empty
+};
+
+BatchOptions ParseOptions(const QStringList &arguments)
+{
+    BatchOptions options;
+    int i = 1; // past the program name
+    for (; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (arg == QLatin1String("--batch")) {
+            continue;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            options.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            options.version = true;
+        } else if (arg == QLatin1String("--yes")) {
+            options.yes = true;
+        } else if (arg == QLatin1String("--settings")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                options.error = QStringLiteral("--settings needs a path to a Settings.ini file");
+                return options;
+            }
+            options.settingsPath = arguments[++i];
+        } else if (arg.startsWith(QLatin1String("--settings="))) {
+            options.settingsPath = arg.mid(int(std::strlen("--settings=")));
+            if (options.settingsPath.isEmpty()) {
+                options.error = QStringLiteral("--settings needs a path to a Settings.ini file");
+                return options;
+            }
+        } else if (arg.startsWith(QLatin1Char('-'))) {
+            options.error = QStringLiteral("unknown option \"%1\"").arg(arg);
+            return options;
+        } else {
+            break;
+        }
+    }
+    if (i < arguments.size()) {
+        options.command = arguments[i];
+        options.args = arguments.mid(i + 1);
+    }
+    return options;
+}
+
+} // namespace
+
+bool IsBatchInvocation(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--batch") == 0 || std::strcmp(argv[i], "--help") == 0
+            || std::strcmp(argv[i], "--version") == 0)
+            return true;
+    }
+    return false;
+}
+
+int RunBatch(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
+
+    const BatchOptions options = ParseOptions(QCoreApplication::arguments());
+    ConsoleFrontend frontend(options.yes);
+    const QString caption = QString::fromLatin1(kProgramName);
+    const QString tryHelp = QStringLiteral("\nTry CQ_Quillon --help.");
+
+    if (!options.error.isEmpty()) {
+        frontend.message(caption, options.error + tryHelp, MessageIcon::Error);
+        return kExitUsage;
+    }
+    if (options.help) {
+        WriteStdout(HelpText());
+        return kExitDone;
+    }
+    if (options.version) {
+        WriteStdout(caption + QLatin1Char(' ') + QString::fromLatin1(kProgramVersion)
+                    + QLatin1Char('\n'));
+        return kExitDone;
+    }
+    if (options.command.isEmpty()) {
+        frontend.message(caption, QStringLiteral("no command given") + tryHelp,
+                         MessageIcon::Error);
+        return kExitUsage;
+    }
+    const BatchCommand *command = FindBatchCommand(options.command);
+    if (!command) {
+        frontend.message(caption,
+                         QStringLiteral("unknown command \"%1\"").arg(options.command) + tryHelp,
+                         MessageIcon::Error);
+        return kExitUsage;
+    }
+
+    // Settings are read once and never written back in batch mode.
+    SettingsModel settings;
+    if (!options.settingsPath.isEmpty()) {
+        const QFileInfo info(options.settingsPath);
+        if (!info.isFile()) {
+            frontend.message(caption,
+                             QStringLiteral("settings file not found: %1").arg(options.settingsPath),
+                             MessageIcon::Error);
+            return kExitUsage;
+        }
+        LoadSettingsFile(info.absoluteFilePath(), settings);
+    } else {
+        LoadSettings(SettingsFolder(), settings);
+    }
+
+    AlbumTable table;
+    OperationState operations;
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly)) {
+        frontend.message(caption, QStringLiteral("cannot write to standard output"),
+                         MessageIcon::Error);
+        return kExitFailed;
+    }
+    BatchContext context{settings, frontend, table, operations, out, options.command, options.args};
+    const int status = command->run(context);
+    out.flush();
+    return status;
+}
+
+} // namespace cq

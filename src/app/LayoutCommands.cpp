@@ -1,0 +1,43 @@
+// Batch commands about the table's layouts.
+
+#include "app/BatchCommand.h"
+#include "core/AlbumTable.h"
+#include "core/TableTextWriter.h"
+#include "naming/StringUtils.h"
+
+#include <optional>
+
+namespace cq {
+
+namespace {
+
+std::optional<TableMode> ParseMode(const QString &text)
+{
+    if (EqualCI(text, QStringLiteral("renamer")))
+        return TableMode::Renamer;
+    if (EqualCI(text, QStringLiteral("tagger")))
+        return TableMode::Tagger;
+    if (EqualCI(text, QStringLiteral("cleaner")))
+        return TableMode::Cleaner;
+    return std::nullopt;
+}
+
+int RunShowLayout(BatchContext &context)
+{
+    if (context.args.size() != 1)
+        return BatchUsageError(context, QStringLiteral("expects one layout name"));
+    const std::optional<TableMode> mode = ParseMode(context.args.front());
+    if (!mode)
+        return BatchUsageError(context,
+                               QStringLiteral("unknown layout \"%1\"").arg(context.args.front()));
+    context.table.SetupColumns(*mode);
+    return WriteTsv(context.table, context.out, 0, 0) ? kExitDone : kExitFailed;
+}
+
+const BatchCommandRegistration kShowLayout{BatchCommand{
+    QStringLiteral("show-layout"), QStringLiteral("renamer|tagger|cleaner"),
+    QStringLiteral("print the column captions of a layout as one TSV line"), RunShowLayout}};
+
+} // namespace
+
+} // namespace cq

@@ -1,0 +1,182 @@
+// The command-line front, run as the built program.
+
+#include "app/ConsoleFrontend.h"
+#include "core/TableLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProcessResult RunQuillon(const QStringList &args)
+{
+    QProcess process;
+    // No display at all: the batch front must not need one.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), args);
+    ProcessResult run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(BatchFront, HelpAndVersion)
+{
+    const ProcessResult help = RunQuillon({"--batch", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("--batch [--settings PATH] [--yes] COMMAND")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QRegularExpression("\n  show-layout renamer\\|tagger\\|cleaner +\\S")))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty());
+    EXPECT_EQ(RunQuillon({"--help"}).out, help.out); // without --batch: still no window
+
+    const ProcessResult version = RunQuillon({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("CQ_Quillon ")) << version.out.toStdString();
+    EXPECT_TRUE(version.out.endsWith("\n"));
+    EXPECT_EQ(version.out.count('\n'), 1);
+}
+
+TEST(BatchFront, ShowLayoutPrintsTheCaptionsAsTsv)
+{
+    struct Case
+    {
+        const char *name;
+        cq::TableMode mode;
+    } cases[] = {{"renamer", cq::TableMode::Renamer},
+                 {"Tagger", cq::TableMode::Tagger},
+                 {"CLEANER", cq::TableMode::Cleaner}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult run = RunQuillon({"--batch", "show-layout", c.name});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, cq::ColumnCaptions(c.mode).join('\t') + '\n');
+        EXPECT_TRUE(run.err.isEmpty());
+    }
+}
+
+TEST(BatchFront, BadUsageGivesTwoAndOneMessageLine)
+{
+    const QString tryHelp = " Try CQ_Quillon --help.\n";
+    struct Case
+    {
+        QStringList args;
+        QString err;
+    } cases[] = {
+        {{"--batch"}, "CQ_Quillon: no command given" + tryHelp},
+        {{"--batch", "frob"}, "CQ_Quillon: unknown command \"frob\"" + tryHelp},
+        {{"--batch", "--frob", "show-layout", "renamer"},
+         "CQ_Quillon: unknown option \"--frob\"" + tryHelp},
+        {{"--batch", "--settings"},
+         "CQ_Quillon: --settings needs a path to a Settings.ini file" + tryHelp},
+        {{"--batch", "--settings", "/nonexistent/Settings.ini", "show-layout", "renamer"},
+         "CQ_Quillon: settings file not found: /nonexistent/Settings.ini\n"},
+        {{"--batch", "show-layout"},
+         "CQ_Quillon: expects one layout name usage: CQ_Quillon --batch show-layout "
+         "renamer|tagger|cleaner\n"},
+        {{"--batch", "show-layout", "mixer"},
+         "CQ_Quillon: unknown layout \"mixer\" usage: CQ_Quillon --batch show-layout "
+         "renamer|tagger|cleaner\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessResult run = RunQuillon(c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+TEST(BatchFront, SettingsFileIsReadButNeverWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath("Settings.ini");
+    const QString rules = dir.filePath("ReplaceStr.txt");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Out of the order a save would write, so a rewrite would show.
+        f.write("[Controls]\r\nLettCase=3\r\n[GenMasks]\r\nA=%B - %A\r\n");
+        QFile r(rules);
+        ASSERT_TRUE(r.open(QIODevice::WriteOnly));
+        r.write("a=b\r\n");
+    }
+    const QByteArray iniBefore = ReadAll(ini);
+    const QByteArray rulesBefore = ReadAll(rules);
+
+    const ProcessResult run = RunQuillon({"--batch", "--settings", ini, "show-layout", "tagger"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadAll(ini), iniBefore);
+    EXPECT_EQ(ReadAll(rules), rulesBefore);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+TEST(ConsoleFrontend, OneLinePerMessageAndTheAnswerGiven)
+{
+    struct Case
+    {
+        bool yes;
+        QString expected;
+    } cases[] = {
+        {true,
+         "Внимание!: two lines and a third\n"
+         "Запрос: Delete? -> Yes\n"
+         "Запрос: Go on? -> OK\n"},
+        {false,
+         "Внимание!: two lines and a third\n"
+         "Запрос: Delete? -> No\n"
+         "Запрос: Go on? -> Cancel\n"},
+    };
+    for (const Case &c : cases) {
+        std::FILE *sink = std::tmpfile();
+        ASSERT_NE(sink, nullptr);
+        cq::ConsoleFrontend fe(c.yes, sink);
+        fe.message(cq::CaptionAttention(), "two\r\nlines\nand a\rthird", cq::MessageIcon::Warning);
+        EXPECT_EQ(fe.ask(cq::CaptionRequest(), "Delete?", cq::QuestionButtons::YesNo), c.yes);
+        fe.progressOpen("op");
+        fe.progressSet(50);
+        fe.progressClose();
+        EXPECT_EQ(fe.ask(cq::CaptionRequest(), "Go on?", cq::QuestionButtons::OkCancel), c.yes);
+        std::rewind(sink);
+        QByteArray written(4096, '\0');
+        written.resize(qsizetype(std::fread(written.data(), 1, std::size_t(written.size()), sink)));
+        std::fclose(sink);
+        EXPECT_EQ(QString::fromUtf8(written), c.expected);
+    }
+}
