@@ -1,0 +1,81 @@
+#include "tags/StreamIO.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+#include "tags/TagFile.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace cq {
+
+qint64 LeadingId3v2Size(QFile &file)
+{
+    QByteArray header;
+    if (!ReadAt(file, 0, 10, header) || !header.startsWith("ID3"))
+        return 0;
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (uchar(header[i]) & 0x7F);
+    size += 10;
+    if (uchar(header[5]) & 0x10)
+        size += 10;
+    return size > file.size() ? 0 : size;
+}
+
+quint32 LeU32(const QByteArray &bytes, qsizetype pos)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + pos);
+}
+
+quint16 LeU16(const QByteArray &bytes, qsizetype pos)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + pos);
+}
+
+quint32 BeU32(const QByteArray &bytes, qsizetype pos)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + pos);
+}
+
+quint32 BeU24(const QByteArray &bytes, qsizetype pos)
+{
+    return (quint32(uchar(bytes[pos])) << 16) | (quint32(uchar(bytes[pos + 1])) << 8)
+           | uchar(bytes[pos + 2]);
+}
+
+QByteArray LeBytes32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+bool CopyFileRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writer)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    if (!source.seek(from))
+        return false;
+    for (qint64 pos = from; pos < to;) {
+        const qint64 want = qMin(kChunk, to - pos);
+        const QByteArray chunk = source.read(want);
+        if (chunk.size() != want || !writer.write(chunk))
+            return false;
+        pos += want;
+    }
+    return true;
+}
+
+bool OverwriteInPlace(const QString &path, qint64 pos, const QByteArray &bytes)
+{
+    if (!ResetToArchiveOnly(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    if (pos < 0 || pos + bytes.size() > file.size())
+        return false;
+    return file.seek(pos) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace cq

@@ -1,0 +1,33 @@
+#pragma once
+// Stream access shared by the Ogg, FLAC, WMA and duration readers.
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+namespace cq { class AtomicFileWriter; }
+
+namespace cq {
+
+// Size of an ID3v2 tag at the start of the open file: the header's size plus
+// 10, plus 10 more with a footer; 0 without a tag or when it would be larger
+// than the file.
+qint64 LeadingId3v2Size(QFile &file);
+
+// Little- and big-endian numbers inside a byte array; the caller makes sure
+// the bytes are there.
+quint32 LeU32(const QByteArray &bytes, qsizetype pos);
+quint16 LeU16(const QByteArray &bytes, qsizetype pos);
+quint32 BeU32(const QByteArray &bytes, qsizetype pos);
+quint32 BeU24(const QByteArray &bytes, qsizetype pos);
+QByteArray LeBytes32(quint32 value);
+
+// Copies the bytes [from, to) of source to writer.
+bool CopyFileRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writer);
+
+// Writes bytes over the file's own bytes at pos; the write must end inside the
+// file, so its length never changes. The file is made writable first.
+bool OverwriteInPlace(const QString &path, qint64 pos, const QByteArray &bytes);
+
+} // namespace cq

@@ -1,0 +1,91 @@
+#pragma once
+// Ogg Vorbis: the stream parameters of the identification header, the play
+// length from the last page's granule position, and the Vorbis comments of
+// the comment header, which StoreTag writes back by rebuilding the second Ogg
+// page through a temporary file.
+
+#include "tags/OggPage.h"
+#include "tags/VorbisComment.h"
+
+#include <QString>
+
+class QFile;
+
+namespace cq {
+
+class TOggVorbis
+{
+public:
+    void ClearFields();
+    // True when the file is an Ogg Vorbis stream (an "OggS" page holding an
+    // identification header); the comments are read when the second page
+    // starts with the comment header.
+    bool LoadTag(const QString &path);
+    bool IsValid() const;
+    double Duration() const;
+    // Nominal bit rate in kbit/s.
+    int BitRate() const { return m_bitRateNominal; }
+
+    // Rewrites the comment header from the fields. Fields the program does not
+    // set (anything but the seven below) are kept after the written ones. The
+    // file is left untouched, and the result is false, when the comment header
+    // does not start the second page or cannot be rebuilt within that page.
+    bool StoreTag(const QString &path);
+    // Empties title, artist, album, track, date, genre and comment, then
+    // StoreTag.
+    bool ClearTag(const QString &path);
+
+    qint64 FileSize() const { return m_fileSize; }
+    int Channels() const { return m_channels; }
+    int SampleRate() const { return m_sampleRate; }
+    qint64 Samples() const { return m_samples; }
+    qint64 ID3v2Size() const { return m_id3v2Size; }
+    const QString &Vendor() const { return m_vendor; }
+
+    const QString &Title() const { return m_title; }
+    const QString &Artist() const { return m_artist; }
+    const QString &Album() const { return m_album; }
+    int Track() const { return m_track; }
+    const QString &Date() const { return m_date; }
+    const QString &Genre() const { return m_genre; }
+    const QString &Comment() const { return m_comment; }
+    void SetTitle(const QString &value) { m_title = value; }
+    void SetArtist(const QString &value) { m_artist = value; }
+    void SetAlbum(const QString &value) { m_album = value; }
+    // 0 to 255, 0 meaning none.
+    void SetTrack(int value) { m_track = value & 0xFF; }
+    void SetDate(const QString &value) { m_date = value; }
+    void SetGenre(const QString &value) { m_genre = value; }
+    void SetComment(const QString &value) { m_comment = value; }
+
+private:
+    struct Layout
+    {
+        qint64 fileSize = 0;
+        qint64 streamStart = 0;
+        bool vorbis = false;
+        OggPageHeader first;
+        qint64 secondPagePos = -1;
+        OggPageHeader second;
+        bool hasComments = false;
+        QByteArray packet;          // the whole comment packet
+        bool packetInSecondPage = false;
+        int packetLastLacing = -1;  // index of the lacing value that ends it
+        VorbisCommentData comments; // parsed from packet offset 7
+    };
+
+    bool ReadLayout(QFile &file, Layout &layout, bool withParameters);
+    void ReadFields(const Layout &layout);
+    qint64 LastGranule(QFile &file, qint64 fileSize) const;
+
+    qint64 m_fileSize = 0;
+    int m_channels = 0;
+    int m_sampleRate = 0;
+    int m_bitRateNominal = 0;
+    qint64 m_samples = 0;
+    qint64 m_id3v2Size = 0;
+    QString m_title, m_artist, m_album, m_date, m_genre, m_comment, m_vendor;
+    int m_track = 0;
+};
+
+} // namespace cq
