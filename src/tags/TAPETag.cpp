@@ -1,0 +1,235 @@
+#include "tags/TAPETag.h"
+
+#include "tags/TagFile.h"
+#include "tags/TagText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace cq {
+
+namespace {
+
+constexpr qint64 kFooterSize = 32;
+constexpr qint64 kID3v1Size = 128;
+constexpr int kShownValueBytes = 250;
+constexpr quint32 kHasHeader = 0x80000000u;
+constexpr quint32 kIsHeader = 0x20000000u;
+const QByteArray kPreamble = QByteArrayLiteral("APETAGEX");
+
+quint32 U32(const QByteArray &bytes, qint64 pos)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + pos);
+}
+
+QByteArray LE32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+struct Footer
+{
+    qint64 fileSize = 0;
+    qint64 shift = 0;      // 128 when an ID3v1 tag ends the file
+    QByteArray id3v1;      // that tag's bytes
+    bool valid = false;
+    quint32 version = 0;
+    qint64 tagSize = 0;
+    quint32 itemCount = 0;
+    quint32 flags = 0;
+
+    qint64 ItemsStart() const { return fileSize - shift - tagSize; }
+    qint64 SizeWithHeader() const { return tagSize + ((flags & kHasHeader) ? kFooterSize : 0); }
+    // Where the tag begins, header included; -1 when the footer's size
+    // cannot be right, so that the tag cannot be cut away safely.
+    qint64 TagStart() const
+    {
+        const qint64 start = fileSize - shift - SizeWithHeader();
+        return (tagSize < kFooterSize || start < 0) ? -1 : start;
+    }
+};
+
+// False when the file cannot be opened, has no room for a footer in front of
+// position 0, or its footer bytes cannot be read.
+bool ReadFooter(QFile &file, Footer &footer)
+{
+    footer = Footer();
+    footer.fileSize = file.size();
+    QByteArray bytes;
+    if (footer.fileSize >= kID3v1Size + 1
+        && ReadAt(file, footer.fileSize - kID3v1Size, kID3v1Size, bytes) && bytes.startsWith("TAG")) {
+        footer.shift = kID3v1Size;
+        footer.id3v1 = bytes;
+    }
+    const qint64 pos = footer.fileSize - footer.shift - kFooterSize;
+    if (pos <= 0 || !ReadAt(file, pos, kFooterSize, bytes))
+        return false;
+    if (!bytes.startsWith(kPreamble))
+        return true;
+    footer.valid = true;
+    footer.version = U32(bytes, 8);
+    footer.tagSize = U32(bytes, 12);
+    footer.itemCount = U32(bytes, 16);
+    footer.flags = U32(bytes, 20);
+    return true;
+}
+
+bool ReadFooter(const QString &path, Footer &footer)
+{
+    QFile file;
+    footer = Footer();
+    return OpenForRead(file, path) && ReadFooter(file, footer);
+}
+
+// Items from data, which runs from the first item to the end of the file.
+QList<TAPEItem> ParseItems(const QByteArray &data, quint32 count)
+{
+    QList<TAPEItem> items;
+    qint64 pos = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        if (pos + 8 > data.size())
+            break;
+        const qint64 length = U32(data, pos);
+        TAPEItem item;
+        item.flags = U32(data, pos + 4);
+        pos += 8;
+        const qint64 zero = data.indexOf('\0', pos);
+        if (zero < 0)
+            break;
+        item.name = TrimBytes(data.mid(pos, zero - pos));
+        pos = zero + 1;
+        item.stored = data.mid(pos, length);
+        item.value = TrimBytes(item.stored.left(kShownValueBytes));
+        items.append(item);
+        pos += length;
+    }
+    return items;
+}
+
+} // namespace
+
+void TAPETag::ClearFields()
+{
+    *this = TAPETag();
+}
+
+qint64 TAPETag::TagSizeWithHeader() const
+{
+    if (!m_exists)
+        return 0;
+    return m_tagSize + ((m_flags & kHasHeader) ? kFooterSize : 0);
+}
+
+bool TAPETag::LoadTag(const QString &path)
+{
+    ClearFields();
+    QFile file;
+    Footer footer;
+    if (!OpenForRead(file, path))
+        return false;
+    const bool ok = ReadFooter(file, footer);
+    m_dataShift = footer.shift;
+    if (!ok || !footer.valid)
+        return ok;
+    m_exists = true;
+    m_version = int(footer.version);
+    m_tagSize = footer.tagSize;
+    m_flags = footer.flags;
+    QByteArray data;
+    const qint64 start = footer.ItemsStart();
+    if (start >= 0 && ReadAt(file, start, footer.fileSize - start, data))
+        m_items = ParseItems(data, footer.itemCount);
+    return true;
+}
+
+bool TAPETag::StripTag(const QString &path)
+{
+    Footer footer;
+    if (!ReadFooter(path, footer))
+        return false;
+    if (!footer.valid)
+        return true;
+    const qint64 start = footer.TagStart();
+    if (start < 0)
+        return false;
+    return ReplaceFileContent(path, QByteArray(), 0, start, footer.id3v1);
+}
+
+bool TAPETag::StoreTag(const QString &path)
+{
+    Footer footer;
+    const bool ok = ReadFooter(path, footer);
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    // Without a tag (or when the end could not be read) the new tag is added
+    // at the very end, behind an ID3v1 tag if there is one.
+    QByteArray tail = BuildTag();
+    qint64 keep = info.size();
+    if (ok && footer.valid) {
+        keep = footer.TagStart();
+        if (keep < 0)
+            return false;
+        tail += footer.id3v1;
+    }
+    return ReplaceFileContent(path, QByteArray(), 0, keep, tail) && ok;
+}
+
+QByteArray TAPETag::BuildTag() const
+{
+    QByteArray items;
+    for (const TAPEItem &item : m_items) {
+        items += LE32(quint32(item.stored.size())) + LE32(item.flags) + item.name + '\0'
+                 + item.stored;
+    }
+    const quint32 tagSize = quint32(items.size() + kFooterSize);
+    auto frame = [&](quint32 flags) {
+        return kPreamble + LE32(2000) + LE32(tagSize) + LE32(quint32(m_items.size()))
+               + LE32(flags) + QByteArray(8, '\0');
+    };
+    return frame(kHasHeader | kIsHeader) + items + frame(kHasHeader);
+}
+
+const TAPEItem *TAPETag::FindItem(const QByteArray &name) const
+{
+    const QByteArray wanted = UpperAscii(name);
+    for (const TAPEItem &item : m_items) {
+        if (UpperAscii(item.name) == wanted)
+            return &item;
+    }
+    return nullptr;
+}
+
+QByteArray TAPETag::ItemValue(const QByteArray &name) const
+{
+    const TAPEItem *item = FindItem(name);
+    return item ? item->value : QByteArray();
+}
+
+void TAPETag::AppendItem(const QByteArray &name, const QByteArray &value)
+{
+    m_items.append(TAPEItem{name, value, value, 0});
+}
+
+void TAPETag::AppendStoredItem(const TAPEItem &item)
+{
+    m_items.append(item);
+}
+
+void TAPETag::CarryOverItems(const QList<TAPEItem> &old)
+{
+    const qsizetype written = m_items.size();
+    for (const TAPEItem &item : old) {
+        const QByteArray name = UpperAscii(item.name);
+        bool present = false;
+        for (qsizetype i = 0; i < written && !present; ++i)
+            present = UpperAscii(m_items.at(i).name) == name;
+        if (!present)
+            m_items.append(item);
+    }
+}
+
+} // namespace cq

@@ -1,0 +1,275 @@
+#include "TagTestSupport.h"
+
+#include "tags/TAPETag.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace tagtest;
+using cq::TAPETag;
+
+namespace {
+
+QByteArray LE(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+struct Item
+{
+    QByteArray name, value;
+    quint32 flags = 0;
+};
+
+QByteArray ItemBytes(const QList<Item> &items)
+{
+    QByteArray out;
+    for (const Item &i : items)
+        out += LE(quint32(i.value.size())) + LE(i.flags) + i.name + '\0' + i.value;
+    return out;
+}
+
+// A hand-made APE tag; tagSize overrides the computed size when not 0.
+QByteArray ApeTag(const QList<Item> &items, bool withHeader, quint32 version = 2000,
+                  quint32 tagSize = 0)
+{
+    const QByteArray body = ItemBytes(items);
+    const quint32 size = tagSize ? tagSize : quint32(body.size() + 32);
+    auto frame = [&](quint32 flags) {
+        return QByteArray("APETAGEX") + LE(version) + LE(size) + LE(quint32(items.size()))
+               + LE(flags) + QByteArray(8, '\0');
+    };
+    return (withHeader ? frame(0xA0000000u) : QByteArray()) + body
+           + frame(withHeader ? 0x80000000u : 0);
+}
+
+QByteArray ID3v1Bytes()
+{
+    QByteArray tag(128, '\0');
+    tag.replace(0, 8, "TAGtitle");
+    return tag;
+}
+
+class APETagTest : public ::testing::Test
+{
+protected:
+    QString Path(const char *name = "a.ape") const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+    TAPETag tag;
+};
+
+} // namespace
+
+TEST_F(APETagTest, NoRoomForAFooterFailsTheRead)
+{
+    WriteAll(Path(), AudioBytes(12) + ID3v1Bytes()); // 140 bytes
+    EXPECT_FALSE(tag.LoadTag(Path()));
+    EXPECT_FALSE(tag.Exists());
+    WriteAll(Path(), AudioBytes(500));
+    EXPECT_TRUE(tag.LoadTag(Path()));
+    EXPECT_FALSE(tag.Exists());
+    EXPECT_FALSE(tag.LoadTag(Path("missing.ape")));
+}
+
+TEST_F(APETagTest, ItemsAreReadAsTheyAreStored)
+{
+    const QByteArray longValue = QByteArray(" ") + QByteArray(299, 'v');
+    const QByteArray cover = QByteArray("cover.jpg") + '\0' + QByteArray(400, '\xff');
+    const QList<Item> items = {{"Artist", "  Кино \n"},
+                               {"Comment", longValue},
+                               {"Empty", ""},
+                               {"Cover Art (Front)", cover, 2},
+                               {"Link", "first"},
+                               {"LINK", "second"},
+                               {" Title ", "T"}};
+    for (bool withShift : {false, true}) {
+        for (bool withHeader : {false, true}) {
+            WriteAll(Path(), AudioBytes(1000) + ApeTag(items, withHeader)
+                                 + (withShift ? ID3v1Bytes() : QByteArray()));
+            SCOPED_TRACE(withShift * 2 + withHeader);
+            ASSERT_TRUE(tag.LoadTag(Path()));
+            ASSERT_TRUE(tag.Exists());
+            EXPECT_EQ(tag.Version(), 2000);
+            EXPECT_EQ(tag.DataShift(), withShift ? 128 : 0);
+            ASSERT_EQ(tag.Items().size(), items.size());
+            EXPECT_EQ(tag.ItemValue("ARTIST"), QByteArray("Кино"));
+            EXPECT_EQ(tag.ItemValue("comment"), QByteArray(249, 'v'));
+            EXPECT_EQ(tag.Items().at(1).stored, longValue);
+            EXPECT_EQ(tag.ItemValue("Empty"), QByteArray());
+            EXPECT_EQ(tag.ItemValue("cover art (front)"), cover.left(250));
+            EXPECT_EQ(tag.Items().at(3).flags, 2u);
+            EXPECT_EQ(tag.ItemValue("link"), QByteArray("first"));
+            EXPECT_EQ(tag.ItemValue("TITLE"), QByteArray("T"));
+            EXPECT_EQ(tag.ItemValue("Missing"), QByteArray());
+            EXPECT_EQ(tag.TagSizeWithHeader(), ApeTag(items, withHeader).size());
+        }
+    }
+}
+
+TEST_F(APETagTest, DamagedItemsKeepWhatWasReadBefore)
+{
+    // The footer counts forty items where there are two; reading runs on into
+    // the footer and the end of the file, and stops there.
+    const QByteArray body = ItemBytes({{"Artist", "A"}, {"Album", "B"}});
+    QByteArray footer = ApeTag({}, false, 1000);
+    footer.replace(12, 4, LE(quint32(body.size() + 32)));
+    footer.replace(16, 4, LE(40));
+    WriteAll(Path(), AudioBytes(100) + body + footer);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Version(), 1000);
+    ASSERT_GE(tag.Items().size(), 2);
+    EXPECT_LE(tag.Items().size(), 3);
+    EXPECT_EQ(tag.Items().at(0).value, QByteArray("A"));
+    EXPECT_EQ(tag.Items().at(1).value, QByteArray("B"));
+
+    // A size larger than the file: the tag is seen but has no items and is
+    // not cut away.
+    const QByteArray bad = AudioBytes(100) + ApeTag({{"Artist", "A"}}, true, 2000, 5000);
+    WriteAll(Path(), bad);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_TRUE(tag.Exists());
+    EXPECT_TRUE(tag.Items().isEmpty());
+    EXPECT_FALSE(tag.StripTag(Path()));
+    EXPECT_FALSE(tag.StoreTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), bad);
+}
+
+TEST_F(APETagTest, StripKeepsTheID3v1Tag)
+{
+    const QByteArray audio = AudioBytes(800);
+    const QList<Item> items = {{"Artist", "A"}, {"Year", "1999"}};
+    struct Case
+    {
+        bool header, id3v1;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case &c : cases) {
+        const QByteArray v1 = c.id3v1 ? ID3v1Bytes() : QByteArray();
+        WriteAll(Path(), audio + ApeTag(items, c.header) + v1);
+        ASSERT_TRUE(tag.StripTag(Path()));
+        EXPECT_EQ(ReadAll(Path()), audio + v1);
+        // Nothing left to strip: the file stays as it is.
+        ASSERT_TRUE(tag.StripTag(Path()));
+        EXPECT_EQ(ReadAll(Path()), audio + v1);
+    }
+}
+
+TEST_F(APETagTest, WrittenTagIsByteExact)
+{
+    const QByteArray audio = AudioBytes(300);
+    WriteAll(Path(), audio);
+    tag.AppendItem("Artist", "A");
+    tag.AppendItem("Year", "");
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    const QByteArray expected = ApeTag({{"Artist", "A"}, {"Year", ""}}, true);
+    EXPECT_EQ(ReadAll(Path()), audio + expected);
+    EXPECT_EQ(qFromLittleEndian<quint32>(expected.constData() + 12), 61u);
+
+    TAPETag back;
+    ASSERT_TRUE(back.LoadTag(Path()));
+    EXPECT_EQ(back.TagSize(), 61);
+    ASSERT_EQ(back.Items().size(), 2);
+    EXPECT_EQ(back.Items().at(1).name, QByteArray("Year"));
+}
+
+TEST_F(APETagTest, StoreReplacesTheTagOrGoesBehindALoneID3v1)
+{
+    const QByteArray audio = AudioBytes(600);
+    // Audio and ID3v1 only: the new tag ends the file, behind the ID3v1 tag.
+    WriteAll(Path(), audio + ID3v1Bytes());
+    tag.AppendItem("Title", "New");
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    const QByteArray newTag = ApeTag({{"Title", "New"}}, true);
+    EXPECT_EQ(ReadAll(Path()), audio + ID3v1Bytes() + newTag);
+    TAPETag back;
+    ASSERT_TRUE(back.LoadTag(Path()));
+    EXPECT_EQ(back.DataShift(), 0);
+    EXPECT_EQ(back.ItemValue("title"), QByteArray("New"));
+
+    // An existing tag (with or without header) is replaced, the ID3v1 tag kept behind.
+    for (bool header : {true, false}) {
+        WriteAll(Path(), audio + ApeTag({{"Artist", "Old artist, a long one"}}, header) + ID3v1Bytes());
+        ASSERT_TRUE(tag.StoreTag(Path()));
+        EXPECT_EQ(ReadAll(Path()), audio + newTag + ID3v1Bytes());
+    }
+    // A file that does not exist is not created.
+    EXPECT_FALSE(tag.StoreTag(Path("missing.ape")));
+    EXPECT_FALSE(QFile::exists(Path("missing.ape")));
+}
+
+TEST_F(APETagTest, RewriteCarriesOldItemsWhole)
+{
+    const QByteArray audio = AudioBytes(2000);
+    const QByteArray cover = QByteArray("front.jpg") + '\0' + AudioBytes(5000);
+    const QByteArray lyrics = QByteArray(1000, 'l');
+    WriteAll(Path(), audio + ApeTag({{"Artist", "Old"},
+                                     {"Cover Art (Front)", cover, 2},
+                                     {"Lyrics", lyrics},
+                                     {"REPLAYGAIN_TRACK_GAIN", "-3.1 dB"}},
+                                    true)
+                         + ID3v1Bytes());
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    const QList<cq::TAPEItem> old = tag.Items();
+    tag.ClearFields();
+    tag.AppendItem("Artist", "New");
+    tag.AppendStoredItem(old.at(2)); // an old value written back whole
+    tag.CarryOverItems(old);
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    EXPECT_EQ(ReadAll(Path()),
+              audio + ApeTag({{"Artist", "New"},
+                              {"Lyrics", lyrics},
+                              {"Cover Art (Front)", cover, 2},
+                              {"REPLAYGAIN_TRACK_GAIN", "-3.1 dB"}},
+                             true)
+                  + ID3v1Bytes());
+}
+
+TEST_F(APETagTest, FailedRewriteLeavesTheOriginal)
+{
+    const QByteArray original = AudioBytes(500) + ApeTag({{"Artist", "A"}}, true) + ID3v1Bytes();
+    WriteAll(Path(), original);
+    WriteAll(Path() + QLatin1Char('~'), "mine");
+    tag.AppendItem("Artist", "A longer value that changes the size");
+    EXPECT_FALSE(tag.StoreTag(Path()));
+    EXPECT_FALSE(tag.StripTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), original);
+    EXPECT_EQ(ReadAll(Path() + QLatin1Char('~')), QByteArray("mine"));
+}
+
+TEST_F(APETagTest, PeerFilesKeepTheirAudioAndOtherToolsReadOurTag)
+{
+    const char *files[] = {"taglib/click.wv", "taglib/click.mpc", "taglib/mac-399.ape",
+                           "taglib/ape.mp3", "taglib/ape-id3v1.mp3", "mutagen/silence-44-s.wv"};
+    for (const char *name : files) {
+        SCOPED_TRACE(name);
+        const QString path = CopyPeer(QLatin1String(name), dir.path());
+        ASSERT_TRUE(tag.LoadTag(path));
+        const QByteArray before = ReadAll(path);
+        const qint64 audioEnd = before.size() - tag.DataShift() - tag.TagSizeWithHeader();
+        const QList<cq::TAPEItem> old = tag.Items();
+        tag.ClearFields();
+        tag.AppendItem("Artist", QStringLiteral("Аквариум").toUtf8());
+        tag.AppendItem("Title", "Title");
+        tag.CarryOverItems(old);
+        ASSERT_TRUE(tag.StoreTag(path));
+        const QByteArray after = ReadAll(path);
+        EXPECT_EQ(after.left(audioEnd), before.left(audioEnd));
+
+        TAPETag back;
+        ASSERT_TRUE(back.LoadTag(path));
+        EXPECT_EQ(back.Items().size(), tag.Items().size());
+        const QString out = Python(QStringLiteral(
+            "import sys\n"
+            "from mutagen.apev2 import APEv2\n"
+            "t = APEv2(sys.argv[1])\n"
+            "print(t['Artist'], t['Title'], len(t), sep='|')\n"), {path});
+        EXPECT_EQ(out, QStringLiteral("Аквариум|Title|%1\n").arg(tag.Items().size()));
+    }
+    const QString wv = dir.filePath(QStringLiteral("silence-44-s.wv"));
+    QString out;
+    EXPECT_EQ(RunTool(QStringLiteral("wvunpack"), {QStringLiteral("-q"), QStringLiteral("-v"), wv}, &out), 0)
+        << out.toStdString();
+}
