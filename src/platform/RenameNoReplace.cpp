@@ -1,7 +1,9 @@
 #include "platform/PlatformErrors.h"
 #include "platform/RenameNoReplace.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -56,6 +58,15 @@ namespace {
 QString ErrnoText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// True when the folder of path holds an entry spelt exactly like its name
+// (not merely equal to it without regard to case).
+bool ExactEntryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return QDir(info.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
+        .contains(info.fileName(), Qt::CaseSensitive);
 }
 
 bool SameFile(const QByteArray &a, const QByteArray &b)
@@ -123,9 +134,11 @@ bool RenameNoReplace(const QString &from, const QString &to, QString *error)
     int code = RenameAtomicNoReplace(f, t);
     if (code == EINVAL || code == ENOSYS || code == ENOTSUP)
         code = RenameByLinkOrCheck(f, t);
-    if (code == EEXIST && from.compare(to, Qt::CaseInsensitive) == 0 && SameFile(f, t)) {
+    if (code == EEXIST && from.compare(to, Qt::CaseInsensitive) == 0 && SameFile(f, t)
+        && !ExactEntryExists(to)) {
         // The "existing" target is the source under another letter case: a
-        // case-only rename on a file system that ignores case.
+        // case-only rename on a file system that ignores case. (Two hard
+        // links spelt differently are two entries and stay refused.)
         code = ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
     }
     if (code == 0)

@@ -1,0 +1,125 @@
+// The one writer for users' files: the original stays intact until the
+// commit, the commit replaces it in one step, and nothing is left behind.
+
+#include "PlatformTestSupport.h"
+#include "platform/AtomicFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace cq;
+using namespace cq::test;
+
+namespace {
+
+class AtomicFile : public ::testing::Test
+{
+protected:
+    QTemporaryDir tmp;
+    QString P(const QString &rel) const { return tmp.path() + QLatin1Char('/') + rel; }
+};
+
+TEST_F(AtomicFile, CommitReplacesContentKeepingPermissions)
+{
+    const QString song = P(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(PutFile(song, "old content that is longer"));
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(song, mode));
+    const QFile::Permissions before = QFile::permissions(song);
+
+    AtomicFileWriter w(song);
+    EXPECT_EQ(w.tempPath(), song + QLatin1Char('~'));
+    ASSERT_TRUE(w.write(QByteArray("new ")));
+    ASSERT_TRUE(w.write("data", 4));
+    // Before the commit the original is untouched.
+    EXPECT_EQ(FileBytes(song), QByteArray("old content that is longer"));
+    ASSERT_TRUE(w.commit()) << w.errorString().toStdString();
+    EXPECT_TRUE(w.isCommitted());
+    EXPECT_EQ(FileBytes(song), QByteArray("new data"));
+    EXPECT_EQ(QFile::permissions(song), before);
+    EXPECT_FALSE(QFileInfo::exists(song + QLatin1Char('~')));
+}
+
+TEST_F(AtomicFile, AbandonedWriterLeavesTheOriginalAndNoTemporary)
+{
+    const QString song = P(QStringLiteral("song.flac"));
+    ASSERT_TRUE(PutFile(song, "original"));
+    {
+        AtomicFileWriter w(song);
+        ASSERT_TRUE(w.write(QByteArray(100000, 'z')));
+        EXPECT_TRUE(QFileInfo::exists(w.tempPath()));
+    }
+    EXPECT_EQ(FileBytes(song), QByteArray("original"));
+    EXPECT_FALSE(QFileInfo::exists(song + QLatin1Char('~')));
+}
+
+TEST_F(AtomicFile, AnExistingTemporaryNameIsNeverOverwritten)
+{
+    // "name~" may be a file of the user's: the writer refuses instead.
+    const QString song = P(QStringLiteral("a.ogg"));
+    ASSERT_TRUE(PutFile(song, "original"));
+    ASSERT_TRUE(PutFile(song + QLatin1Char('~'), "user's backup"));
+    {
+        AtomicFileWriter w(song);
+        EXPECT_FALSE(w.write(QByteArray("x")));
+        EXPECT_FALSE(w.commit());
+        EXPECT_FALSE(w.errorString().isEmpty());
+    }
+    EXPECT_EQ(FileBytes(song), QByteArray("original"));
+    EXPECT_EQ(FileBytes(song + QLatin1Char('~')), QByteArray("user's backup"));
+}
+
+TEST_F(AtomicFile, FailedRenameRemovesTheTemporaryAndKeepsTheTarget)
+{
+    // A folder stands where the file should go: the final step fails.
+    const QString target = P(QStringLiteral("folder"));
+    ASSERT_TRUE(PutFile(target + QStringLiteral("/inside.txt"), "keep"));
+    AtomicFileWriter w(target);
+    ASSERT_TRUE(w.write(QByteArray("data")));
+    EXPECT_FALSE(w.commit());
+    EXPECT_FALSE(w.errorString().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('~')));
+    EXPECT_EQ(FileBytes(target + QStringLiteral("/inside.txt")), QByteArray("keep"));
+}
+
+TEST_F(AtomicFile, ALinkStaysALinkAndItsFileIsReplaced)
+{
+    const QString real = P(QStringLiteral("real/track.mp3"));
+    const QString link = P(QStringLiteral("track.mp3"));
+    ASSERT_TRUE(PutFile(real, "old"));
+    ASSERT_TRUE(QFile::link(real, link));
+    AtomicFileWriter w(link);
+    EXPECT_EQ(w.targetPath(), real);
+    ASSERT_TRUE(w.write(QByteArray("new")));
+    ASSERT_TRUE(w.commit());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(FileBytes(real), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo::exists(real + QLatin1Char('~')));
+}
+
+TEST_F(AtomicFile, NoReplaceModeAndCustomTemporary)
+{
+    const QString target = P(QStringLiteral("x.txt"));
+    ASSERT_TRUE(PutFile(target, "there"));
+    AtomicFileWriter w(target, P(QStringLiteral("~x.tmp")));
+    w.setReplaceExisting(false);
+    ASSERT_TRUE(w.write(QByteArray("new")));
+    EXPECT_FALSE(w.commit());
+    EXPECT_EQ(FileBytes(target), QByteArray("there"));
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("~x.tmp"))));
+}
+
+TEST_F(AtomicFile, WriteFileAtomicallyCreatesAndReplaces)
+{
+    const QString ini = P(QStringLiteral("Settings.ini"));
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(ini, "[Controls]\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(FileBytes(ini), QByteArray("[Controls]\r\n"));
+    ASSERT_TRUE(WriteFileAtomically(ini, QByteArray()));
+    EXPECT_EQ(FileBytes(ini), QByteArray());
+    EXPECT_FALSE(WriteFileAtomically(P(QStringLiteral("no/such/folder/a.ini")), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// The one rename of the program never replaces what is already there.
+
+#include "PlatformTestSupport.h"
+#include "platform/FileCopy.h"
+#include "platform/RenameNoReplace.h"
+
+#include <QDateTime>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace cq;
+using namespace cq::test;
+
+namespace {
+
+class Rename : public ::testing::Test
+{
+protected:
+    QTemporaryDir tmp;
+    QString P(const QString &rel) const { return tmp.path() + QLatin1Char('/') + rel; }
+};
+
+TEST_F(Rename, FilesAndFoldersMoveWhenTheTargetIsFree)
+{
+    ASSERT_TRUE(PutFile(P(QStringLiteral("a.mp3")), "a"));
+    QString error;
+    ASSERT_TRUE(RenameNoReplace(P(QStringLiteral("a.mp3")), P(QStringLiteral("~a.mp3")), &error))
+        << error.toStdString();
+    EXPECT_EQ(FileBytes(P(QStringLiteral("~a.mp3"))), QByteArray("a"));
+    EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("a.mp3"))));
+
+    ASSERT_TRUE(PutFile(P(QStringLiteral("album/01.flac"))));
+    ASSERT_TRUE(RenameNoReplace(P(QStringLiteral("album")), P(QStringLiteral("Album (1999)"))));
+    EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("Album (1999)/01.flac"))));
+}
+
+TEST_F(Rename, AnExistingTargetIsNeverReplaced)
+{
+    ASSERT_TRUE(PutFile(P(QStringLiteral("src.txt")), "src"));
+    ASSERT_TRUE(PutFile(P(QStringLiteral("dst.txt")), "dst"));
+    QDir().mkpath(P(QStringLiteral("emptyA")));
+    QDir().mkpath(P(QStringLiteral("emptyB")));
+    ASSERT_TRUE(QFile::link(P(QStringLiteral("nowhere")), P(QStringLiteral("dangling"))));
+
+    struct Case { const char *from, *to; };
+    const Case cases[] = {
+        {"src.txt", "dst.txt"},
+        {"emptyA", "emptyB"},   // rename(2) would replace an empty folder
+        {"src.txt", "dangling"}, // a link that leads nowhere still occupies the name
+        {"src.txt", "src.txt"},
+        {"missing", "new"},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_FALSE(RenameNoReplace(P(QString::fromUtf8(c.from)), P(QString::fromUtf8(c.to)), &error))
+            << c.from << " -> " << c.to;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(FileBytes(P(QStringLiteral("src.txt"))), QByteArray("src"));
+    EXPECT_EQ(FileBytes(P(QStringLiteral("dst.txt"))), QByteArray("dst"));
+    EXPECT_TRUE(QFileInfo(P(QStringLiteral("emptyA"))).isDir());
+    EXPECT_TRUE(QFileInfo(P(QStringLiteral("emptyB"))).isDir());
+    EXPECT_TRUE(QFileInfo(P(QStringLiteral("dangling"))).isSymLink());
+}
+
+TEST_F(Rename, CaseOnlyRenameOnACaseSensitiveSystem)
+{
+    ASSERT_TRUE(PutFile(P(QStringLiteral("track.MP3")), "t"));
+    ASSERT_TRUE(RenameNoReplace(P(QStringLiteral("track.MP3")), P(QStringLiteral("track.mp3"))));
+    EXPECT_EQ(FileBytes(P(QStringLiteral("track.mp3"))), QByteArray("t"));
+    // A second file that differs in case only is a different file here and stays.
+    ASSERT_TRUE(PutFile(P(QStringLiteral("Track.mp3")), "other"));
+    EXPECT_FALSE(RenameNoReplace(P(QStringLiteral("Track.mp3")), P(QStringLiteral("track.mp3"))));
+    EXPECT_EQ(FileBytes(P(QStringLiteral("track.mp3"))), QByteArray("t"));
+}
+
+TEST_F(Rename, HardLinkedNamesAreNotMistakenForACaseOnlyRename)
+{
+    ASSERT_TRUE(PutFile(P(QStringLiteral("one.txt")), "1"));
+    ASSERT_TRUE(::link(QFile::encodeName(P(QStringLiteral("one.txt"))).constData(),
+                       QFile::encodeName(P(QStringLiteral("ONE.TXT"))).constData()) == 0);
+    // Renaming one onto the other would "succeed" without doing anything.
+    EXPECT_FALSE(RenameNoReplace(P(QStringLiteral("one.txt")), P(QStringLiteral("ONE.TXT"))));
+    EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("one.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("ONE.TXT"))));
+}
+
+TEST_F(Rename, CrossDeviceMoveCopiesWithTimeAndNeverReplaces)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/cq-rename-XXXXXX"));
+    if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device())
+        GTEST_SKIP() << "no second file system for the test";
+    const QString src = P(QStringLiteral("big.wav"));
+    const QByteArray data(3 * 1024 * 1024 + 17, 'w');
+    ASSERT_TRUE(PutFile(src, data));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-400);
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QString dst = other.path() + QStringLiteral("/big.wav");
+    EXPECT_FALSE(RenameNoReplace(src, dst));
+    EXPECT_TRUE(LastRenameCrossedDevices());
+
+    ASSERT_TRUE(MoveFileNoReplace(src, dst));
+    EXPECT_FALSE(QFileInfo::exists(src));
+    EXPECT_EQ(FileBytes(dst), data);
+    EXPECT_EQ(QFileInfo(dst).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+
+    ASSERT_TRUE(PutFile(src, "new"));
+    EXPECT_FALSE(MoveFileNoReplace(src, dst));
+    EXPECT_EQ(FileBytes(dst), data);
+    EXPECT_EQ(FileBytes(src), QByteArray("new"));
+}
+
+} // namespace
