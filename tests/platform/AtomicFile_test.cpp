@@ -13,12 +13,7 @@ using namespace cq::test;
 
 namespace {
 
-class AtomicFile : public ::testing::Test
-{
-protected:
-    QTemporaryDir tmp;
-    QString P(const QString &rel) const { return tmp.path() + QLatin1Char('/') + rel; }
-};
+using AtomicFile = TempDirTest;
 
 TEST_F(AtomicFile, CommitReplacesContentKeepingPermissions)
 {

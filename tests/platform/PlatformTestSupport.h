@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -28,5 +31,13 @@ inline QByteArray FileBytes(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+// A fixture with a fresh temporary folder; P() names a path inside it.
+class TempDirTest : public ::testing::Test
+{
+protected:
+    QString P(const QString &rel) const { return tmp.path() + QLatin1Char('/') + rel; }
+    QTemporaryDir tmp;
+};
 
 } // namespace cq::test

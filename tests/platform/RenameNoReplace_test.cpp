@@ -17,12 +17,7 @@ using namespace cq::test;
 
 namespace {
 
-class Rename : public ::testing::Test
-{
-protected:
-    QTemporaryDir tmp;
-    QString P(const QString &rel) const { return tmp.path() + QLatin1Char('/') + rel; }
-};
+using Rename = TempDirTest;
 
 TEST_F(Rename, FilesAndFoldersMoveWhenTheTargetIsFree)
 {

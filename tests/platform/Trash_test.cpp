@@ -16,7 +16,7 @@ using namespace cq::test;
 
 namespace {
 
-class Trash : public ::testing::Test
+class Trash : public TempDirTest
 {
 protected:
     void SetUp() override
@@ -31,7 +31,6 @@ protected:
         else
             qputenv("XDG_DATA_HOME", saved);
     }
-    QString P(const QString &rel) const { return tmp.path() + QLatin1Char('/') + rel; }
     QString TrashDir() const { return P(QStringLiteral("data/Trash")); }
 
     // Path and DeletionDate of a record, after checking its form.
@@ -50,7 +49,6 @@ protected:
         *date = QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }
 
-    QTemporaryDir tmp;
     QByteArray saved;
 };
 
