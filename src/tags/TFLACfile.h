@@ -1,0 +1,113 @@
+#pragma once
+// FLAC: the STREAMINFO block and the Vorbis comments of the VORBIS_COMMENT
+// block. StoreTag writes a new comment block in place when the padding allows
+// it (keeping the file's length) and otherwise rewrites the file through a
+// temporary file. An ID3v2 tag in front of "fLaC" is kept; every position of
+// the metadata counts from "fLaC".
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QFile;
+
+namespace cq {
+
+class TFLACfile
+{
+public:
+    // The named fields, in the order they are written: the basic group up to
+    // Type, then the further group.
+    enum Field {
+        TrackNumber, Artist, Album, Title, Date, Genre, Comment, Composer, Language, Copyright,
+        Url, Encoder, Tones, Styles, Mood, Situation, Rating, Quality, Tempo, Type,
+        Performer, License, Organization, Description, Location, Contact, Isrc, Lyrics,
+        FieldCount
+    };
+    static constexpr int kBasicCount = Type + 1;
+    static const char *FieldName(int field);
+
+    struct ExtraField
+    {
+        QString name;   // upper-cased
+        QString value;
+        QByteArray raw; // the field as read, written back while value is unchanged
+    };
+
+    // The three ways StoreTag can write; Refused when it did not write.
+    enum class WriteWay { Refused, Simple, Rearranged, Rewrite };
+
+    void ClearFields();
+    // Reads the stream data, the metadata layout and the comments; the result
+    // is IsValid.
+    bool LoadTag(const QString &path);
+    bool IsValid() const;
+    double Duration() const;
+    // Writes a comment block made of the fields: the basic group, and unless
+    // basicOnly the further group and the extra fields.
+    bool StoreTag(const QString &path, bool basicOnly);
+    WriteWay LastWriteWay() const { return m_lastWay; }
+
+    const QString &FieldValue(int field) const { return m_fields[field]; }
+    void SetField(int field, const QString &value) { m_fields[field] = value; }
+    QList<ExtraField> &Extras() { return m_extras; }
+    const QList<ExtraField> &Extras() const { return m_extras; }
+    bool Exists() const { return m_exists; }
+    const QByteArray &Vendor() const { return m_vendor; }
+
+    int Channels() const { return m_channels; }
+    int SampleRate() const { return m_sampleRate; }
+    int BitsPerSample() const { return m_bitsPerSample; }
+    qint64 Samples() const { return m_samples; }
+    qint64 FileLength() const { return m_fileLength; }
+    qint64 AudioOffset() const { return m_audioOffset; }
+    int BitRate() const { return m_bitRate; }
+
+private:
+    struct Block
+    {
+        QByteArray header; // 4 bytes as read
+        QByteArray data;   // read only for a write
+        bool padding = false;
+    };
+    struct Layout
+    {
+        qint64 streamStart = 0;  // size of an ID3v2 tag in front
+        QByteArray head;         // "fLaC" and STREAMINFO, 42 bytes
+        bool flac = false;
+        bool badType = false;    // a block of type 127
+        bool cutShort = false;   // the scan ended on a zero length or the end of the file
+        qint64 commentPos = -1;  // data position of the comment block
+        qint64 commentLength = 0;
+        int commentIndex = -1;
+        qint64 padLength = 0;
+        int padIndex = -1;
+        bool padLast = false;
+        bool morePadding = false;
+        qint64 extraPadding = 0; // length + 4 of every further padding block
+        QList<Block> kept;       // other blocks, file order
+        qint64 scanEnd = 0;
+        QByteArray commentData;
+    };
+
+    static bool ReadLayout(QFile &file, Layout &layout, bool withBlockData);
+    void TakeStreamInfo(const Layout &layout, qint64 fileLength);
+    void ReadComments(const QByteArray &data);
+    QByteArray BuildComments(bool basicOnly, int *written) const;
+
+    QString m_fields[FieldCount];
+    QList<ExtraField> m_extras;
+    QByteArray m_vendor;
+    bool m_exists = false;
+    bool m_valid = false;
+    int m_channels = 0;
+    int m_sampleRate = 0;
+    int m_bitsPerSample = 0;
+    qint64 m_samples = 0;
+    qint64 m_fileLength = 0;
+    qint64 m_audioOffset = 0;
+    int m_bitRate = 0;
+    WriteWay m_lastWay = WriteWay::Refused;
+};
+
+} // namespace cq
