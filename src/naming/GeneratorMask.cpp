@@ -139,7 +139,19 @@ TGenInfoFromFolder GenMaskSet::read(const QString &folderPath) const
 TGenInfoFromFolder GetGenInfoFromFolder(const QString &folderPath, const QStringList &maskList,
                                         const QString &selectedMask, bool autoChoice)
 {
-    return GenMaskSet(maskList, selectedMask, autoChoice).read(folderPath);
+    // The last mask set is kept, so that callers going album by album with the
+    // same masks do not compile them again.
+    struct Cached
+    {
+        QStringList maskList;
+        QString selectedMask;
+        bool autoChoice = false;
+        GenMaskSet set;
+    };
+    thread_local Cached cache;
+    if (cache.maskList != maskList || cache.selectedMask != selectedMask || cache.autoChoice != autoChoice)
+        cache = Cached{maskList, selectedMask, autoChoice, GenMaskSet(maskList, selectedMask, autoChoice)};
+    return cache.set.read(folderPath);
 }
 
 TrackParams GetTrackParams(const QString &fileName, bool leadZero)

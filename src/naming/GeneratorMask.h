@@ -64,7 +64,8 @@ private:
     bool m_usable = false;
 };
 
-// One-off reading; a scan keeps a GenMaskSet instead.
+// Reading with mask texts; the compiled set of the last call is reused while
+// the masks stay the same.
 TGenInfoFromFolder GetGenInfoFromFolder(const QString &folderPath, const QStringList &maskList,
                                         const QString &selectedMask, bool autoChoice);
 

@@ -93,7 +93,13 @@ QString ApplyUpCaseValues(const QString &s, const QString &alternation)
 {
     if (s.isEmpty() || alternation.isEmpty())
         return s;
-    return UpCaseValues(alternation).apply(s);
+    thread_local QString lastAlternation;
+    thread_local UpCaseValues last;
+    if (alternation != lastAlternation) {
+        last = UpCaseValues(alternation);
+        lastAlternation = alternation;
+    }
+    return last.apply(s);
 }
 
 bool IsUsableUpCaseValue(const QString &value)

@@ -55,6 +55,8 @@ private:
     Pattern m_pattern;
 };
 
+// The same with the alternation text; the pattern of the last alternation is
+// kept while it stays the same.
 QString ApplyUpCaseValues(const QString &s, const QString &alternation);
 
 // true when a value added to the upper-case list keeps the alternation a
