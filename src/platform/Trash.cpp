@@ -1,6 +1,7 @@
 #include "platform/PlatformErrors.h"
 #include "platform/Trash.h"
 
+#include "platform/FileAttributes.h"
 #include "platform/FolderListing.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/Volume.h"
@@ -55,6 +56,9 @@ bool DeleteForGood(const QString &nativePath, QString *error)
     if (!PathExists(nativePath))
         return Fail(error, QStringLiteral("%1 does not exist").arg(nativePath));
     if (IsRealFolder(nativePath)) {
+        // A folder without the owner's write bit would keep its entries; it
+        // is going anyway, so it is made writable first.
+        SetReadOnly(nativePath, false);
         QList<FolderEntry> entries;
         if (!ListFolder(nativePath, &entries))
             return Fail(error, QStringLiteral("cannot read the folder %1").arg(nativePath));
