@@ -101,11 +101,11 @@ void AlbumTable::ClearTable()
 void AlbumTable::resetContent()
 {
     rows_.assign(2, Row{});
-    text_.assign(std::size_t(2) * columns_, QString());
-    colors_.assign(std::size_t(2) * columns_, CellColor());
+    text_.reset(columns_, 2);
+    colors_.reset(columns_, 2);
     const QStringList captions = ColumnCaptions(mode_);
     for (int c = 0; c < columns_ && c < captions.size(); ++c)
-        text_[at(c, 0)] = captions[c];
+        text_.at(c, 0) = captions[c];
     selection_ = clamped(selection_);
 }
 
@@ -118,8 +118,8 @@ void AlbumTable::SetRowCount(int count)
     if (count < rowCount())
         removeNodesFrom(count);
     rows_.resize(count);
-    text_.resize(std::size_t(count) * columns_);
-    colors_.resize(std::size_t(count) * columns_);
+    text_.resizeRows(count);
+    colors_.resizeRows(count);
     selection_ = clamped(selection_);
     endStructure();
 }
@@ -149,27 +149,27 @@ int AlbumTable::AppendRow()
 
 QString AlbumTable::cell(int column, int row) const
 {
-    return validCell(column, row) ? text_[at(column, row)] : QString();
+    return validCell(column, row) ? text_.at(column, row) : QString();
 }
 
 void AlbumTable::SetCell(int column, int row, const QString &text)
 {
     if (!validCell(column, row))
         return;
-    text_[at(column, row)] = text;
+    text_.at(column, row) = text;
     notifyCells(column, row, column, row);
 }
 
 CellColor AlbumTable::background(int column, int row) const
 {
-    return validCell(column, row) ? colors_[at(column, row)] : CellColor();
+    return validCell(column, row) ? colors_.at(column, row) : CellColor();
 }
 
 void AlbumTable::SetBackground(int column, int row, CellColor color)
 {
     if (!validCell(column, row))
         return;
-    colors_[at(column, row)] = color;
+    colors_.at(column, row) = color;
     notifyCells(column, row, column, row);
 }
 
@@ -177,7 +177,8 @@ void AlbumTable::SetRowBackground(int row, CellColor color)
 {
     if (!valid(row))
         return;
-    std::fill(colors_.begin() + at(kFixedColumns, row), colors_.begin() + at(0, row + 1), color);
+    CellColor *cells = colors_.rowData(row);
+    std::fill(cells + kFixedColumns, cells + columns_, color);
     notifyCells(kFixedColumns, row, columns_ - 1, row);
 }
 
@@ -276,7 +277,7 @@ RowKind AlbumTable::rowKind(int row) const
 
 bool AlbumTable::isEmpty() const
 {
-    return rowCount() < 2 || text_[at(PathColumn(mode_), 1)].isEmpty();
+    return rowCount() < 2 || text_.at(PathColumn(mode_), 1).isEmpty();
 }
 
 int AlbumTable::albumCount() const
@@ -420,7 +421,7 @@ QString AlbumTable::CopySelection() const
         for (int c = selection_.left; c <= selection_.right; ++c) {
             if (c > selection_.left)
                 out += QLatin1Char('\t');
-            const QString &text = text_[at(c, r)];
+            const QString &text = text_.at(c, r);
             // A cell that holds a line break is quoted so that the row
             // structure survives a paste; its own quotes are doubled.
             if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
@@ -444,9 +445,9 @@ void AlbumTable::ResetNameMarks(const YieldFn &yield)
         return;
     int chunkTop = 1;
     for (int r = 1; r < rowCount(); ++r) {
-        const CellColor path = colors_[at(RenamerCol::Path, r)];
-        colors_[at(RenamerCol::CurrentName, r)] = path;
-        colors_[at(RenamerCol::NewName, r)] = path;
+        const CellColor path = colors_.at(RenamerCol::Path, r);
+        colors_.at(RenamerCol::CurrentName, r) = path;
+        colors_.at(RenamerCol::NewName, r) = path;
         if (r % kYieldEveryRows == 0 || r == lastRow()) {
             notifyCells(RenamerCol::CurrentName, chunkTop, RenamerCol::NewName, r);
             chunkTop = r + 1;
@@ -476,7 +477,7 @@ void AlbumTable::ApplyColumnWidths()
             return 0;
         int widest = 0;
         for (int r = 0; r < rowCount(); ++r) {
-            const QString &text = text_[at(column, r)];
+            const QString &text = text_.at(column, r);
             if (!text.isEmpty())
                 widest = std::max(widest, textWidth_(text));
         }

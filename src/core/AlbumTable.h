@@ -6,10 +6,11 @@
 // window only views it (through an item-model adapter); scans fill it,
 // editors change it, executors read checked rows and write Status cells.
 //
-// Storage is flat (one text and one colour array, rows x columns) and every
-// row knows the album row whose node covers it, so the queries stay O(1) for
-// collections of hundreds of thousands of files.
+// Cells live in pages of contiguous rows (one text and one colour store) and
+// every row knows the album row whose node covers it, so filling and the
+// queries stay fast for collections of hundreds of thousands of files.
 
+#include "core/AlbumTableStorage.h"
 #include "core/TableLayout.h"
 
 #include <QColor>
@@ -244,7 +245,6 @@ private:
     {
         return valid(row) && column >= 0 && column < columns_;
     }
-    std::size_t at(int column, int row) const { return std::size_t(row) * columns_ + column; }
     CellRect clamped(const CellRect &rect) const; // normalised and inside the table
     void resetContent(); // header plus one empty row, captions of the mode
     void setAllAlbums(bool on);
@@ -262,8 +262,8 @@ private:
     TableMode mode_ = TableMode::Renamer;
     int columns_ = 0;
     std::vector<Row> rows_;
-    std::vector<QString> text_;      // rows x columns
-    std::vector<CellColor> colors_;  // rows x columns
+    CellPages<QString> text_;
+    CellPages<CellColor> colors_;
     std::vector<int> widths_;
     TextWidthFn textWidth_;
     int clientWidth_ = 0;

@@ -254,6 +254,28 @@ TEST(AlbumTableRows, NodesStayConsistent)
     EXPECT_FALSE(t.hasCheckBox(7));
 }
 
+TEST(AlbumTableRows, RowsCutAndRegrownComeBackEmptyAcrossPages)
+{
+    // Cuts that end inside a page, on a page edge and below the first page.
+    const int pageRows = CellPages<QString>::kPageRows;
+    for (int cut : {pageRows + 7, 2 * pageRows, 5}) {
+        SCOPED_TRACE(cut);
+        AlbumTable t;
+        t.SetRowCount(3 * pageRows + 10);
+        for (int r = 1; r < t.rowCount(); ++r) {
+            t.SetCell(RenamerCol::Path, r, QStringLiteral("/m/%1").arg(r));
+            t.SetBackground(RenamerCol::NewName, r, TableColors::Yellow);
+        }
+        t.SetRowCount(cut);
+        EXPECT_EQ(t.cell(RenamerCol::Path, cut - 1), QStringLiteral("/m/%1").arg(cut - 1));
+        t.SetRowCount(3 * pageRows + 10);
+        for (int r = cut; r < t.rowCount(); ++r) {
+            ASSERT_TRUE(t.cell(RenamerCol::Path, r).isEmpty()) << r;
+            ASSERT_TRUE(t.background(RenamerCol::NewName, r).isNone()) << r;
+        }
+    }
+}
+
 TEST(AlbumTableChecks, CheckAllTracksExpandsCollapsedAlbums)
 {
     for (TableMode mode : {TableMode::Renamer, TableMode::Tagger}) {
