@@ -1,0 +1,100 @@
+#pragma once
+// The ID3v2 tag at the start of a file. Versions 2.2, 2.3 and 2.4 are read;
+// a tag is written as version 2.3, or as 2.4 when the file's old tag was 2.4.
+// Fields are Unicode text. Frames this component does not compose (pictures,
+// lyrics, user texts, replay gain...) are carried from the loaded tag into
+// the written one unchanged.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace cq {
+
+class TID3v2
+{
+public:
+    // Clears the fields. The frames to carry over belong to the last
+    // LoadTag and stay: a caller may clear, set the fields anew and store.
+    void ClearFields();
+    // Reads the tag; true when the first 10 bytes of the file could be read,
+    // whether or not a tag exists.
+    bool LoadTag(const QString &path);
+    // Writes a tag made of the current fields and the carried frames: in
+    // place when the old tag has room and is not larger than 4096 bytes,
+    // else by rewriting the file with a tag padded to 4096 bytes.
+    bool StoreTag(const QString &path);
+    // Rewrites the file without its ID3v2 tag; false when the file does not
+    // begin with "ID3".
+    bool StripTag(const QString &path);
+    // Rewrites the file as tag (or nothing) followed by what comes after its
+    // old ID3v2 tag, through a temporary file; without a tag the file must
+    // begin with "ID3". On failure the file stays as it was.
+    bool RewriteFile(const QString &path, const QByteArray *tag);
+
+    void SetTitle(const QString &value);
+    void SetArtist(const QString &value);
+    void SetAlbum(const QString &value);
+    void SetYear(const QString &value);
+    void SetGenre(const QString &value);
+    void SetComment(const QString &value);
+    void SetLink(const QString &value);
+    void SetTrack(const QString &value) { m_track = value; }
+    void SetComposer(const QString &value) { m_composer = value; }
+    void SetEncodedBy(const QString &value) { m_encodedBy = value; }
+    void SetCopyright(const QString &value) { m_copyright = value; }
+    void SetLanguage(const QString &value) { m_language = value; }
+
+    bool Exists() const { return m_exists; }
+    int MajorVersion() const { return m_majorVersion; }
+    // Bytes the tag takes at the start of the file (0 without a tag).
+    qint64 TagSize() const { return m_tagSize; }
+    const QString &Title() const { return m_title; }
+    const QString &Artist() const { return m_artist; }
+    const QString &Album() const { return m_album; }
+    // The track as stored (the TRCK text, trimmed).
+    const QString &Track() const { return m_track; }
+    const QString &TrackText() const { return m_trackText; }
+    const QString &Year() const { return m_year; }
+    const QString &Genre() const { return m_genre; }
+    const QString &Comment() const { return m_comment; }
+    const QString &Composer() const { return m_composer; }
+    const QString &EncodedBy() const { return m_encodedBy; }
+    const QString &Copyright() const { return m_copyright; }
+    const QString &Language() const { return m_language; }
+    const QString &Link() const { return m_link; }
+    const QString &SizeText() const { return m_sizeText; }
+
+    // The tag size of a file from its first 10 bytes: 0 without "ID3" or
+    // when the tag would be larger than the file.
+    static qint64 TagSizeFromHeader(const QByteArray &header, qint64 fileSize);
+
+private:
+    struct CarriedFrame
+    {
+        qint64 offset = 0;
+        QByteArray id;
+        QByteArray bytes; // whole frame, header included, once fetched
+        qint64 size = 0;
+    };
+    struct Carried
+    {
+        QString path;
+        int version = 3;
+        bool fetched = false;
+        QList<CarriedFrame> frames;
+    };
+
+    void ReadFrames(const QByteArray &tag, qint64 tagSize, int version, quint8 flags);
+    bool PrepareCarried(const QString &path);
+    QByteArray ComposeTag(qint64 oldTagSize, bool hasOldTag, bool *rewrite) const;
+
+    bool m_exists = false;
+    int m_majorVersion = 0;
+    qint64 m_tagSize = 0;
+    QString m_title, m_artist, m_album, m_track, m_trackText, m_year, m_genre, m_comment;
+    QString m_composer, m_encodedBy, m_copyright, m_language, m_link, m_sizeText;
+    Carried m_carried;
+};
+
+} // namespace cq

@@ -1,0 +1,460 @@
+#include "TagTestSupport.h"
+
+#include "platform/Codec1251.h"
+#include "tags/TID3v2.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace tagtest;
+using cq::TID3v2;
+
+namespace {
+
+QByteArray BE(quint32 v, int bytes = 4)
+{
+    QByteArray b;
+    for (int i = bytes - 1; i >= 0; --i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray Synchsafe(quint32 v)
+{
+    return QByteArray() + char((v >> 21) & 0x7F) + char((v >> 14) & 0x7F) + char((v >> 7) & 0x7F)
+           + char(v & 0x7F);
+}
+
+// A frame of a 2.3 (plain size) or 2.4 (synchsafe size) tag.
+QByteArray Frame(const QByteArray &id, const QByteArray &data, int version = 3, char format = 0)
+{
+    return id + (version == 4 ? Synchsafe(data.size()) : BE(data.size())) + char(0) + format + data;
+}
+
+QByteArray Frame22(const QByteArray &id, const QByteArray &data)
+{
+    return id + BE(data.size(), 3) + data;
+}
+
+QByteArray Text(const QByteArray &text, char encoding = 0)
+{
+    return encoding + text;
+}
+
+// A tag of the given total size (0: no padding) around frames.
+QByteArray Tag(int version, const QByteArray &frames, int totalSize = 0, char flags = 0)
+{
+    const int body = totalSize ? totalSize - 10 : frames.size();
+    QByteArray tag = QByteArray("ID3") + char(version) + char(0) + flags + Synchsafe(body) + frames;
+    return tag + QByteArray(qMax(0, body - int(frames.size())), '\0');
+}
+
+QByteArray Utf16LE(const QString &s, bool bom = true)
+{
+    QByteArray b = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    for (QChar c : s)
+        b += char(c.unicode() & 0xFF), b += char(c.unicode() >> 8);
+    return b;
+}
+
+QByteArray Utf16BE(const QString &s, bool bom)
+{
+    QByteArray b = bom ? QByteArray("\xFE\xFF", 2) : QByteArray();
+    for (QChar c : s)
+        b += char(c.unicode() >> 8), b += char(c.unicode() & 0xFF);
+    return b;
+}
+
+class ID3v2Test : public ::testing::Test
+{
+protected:
+    QString Path(const char *name = "a.mp3") const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+    TID3v2 tag;
+    const QByteArray audio = AudioBytes(3000);
+};
+
+} // namespace
+
+TEST_F(ID3v2Test, HeaderAndTagSize)
+{
+    EXPECT_EQ(TID3v2::TagSizeFromHeader(Tag(3, QByteArray(), 100), 1000), 100);
+    EXPECT_EQ(TID3v2::TagSizeFromHeader(Tag(4, QByteArray(), 100, 0x10), 1000), 110); // footer
+    EXPECT_EQ(TID3v2::TagSizeFromHeader(Tag(3, QByteArray(), 2000), 1000), 0);      // beyond the file
+    EXPECT_EQ(TID3v2::TagSizeFromHeader(QByteArray("ID4\3\0\0\0\0\0\1", 10), 1000), 0);
+
+    WriteAll(Path(), "ID3\3\0");
+    EXPECT_FALSE(tag.LoadTag(Path()));
+    WriteAll(Path(), audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_FALSE(tag.Exists());
+    EXPECT_EQ(tag.TagSize(), 0);
+    WriteAll(Path(), Tag(3, Frame("TIT2", Text("T")), 300) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_TRUE(tag.Exists());
+    EXPECT_EQ(tag.MajorVersion(), 3);
+    EXPECT_EQ(tag.TagSize(), 300);
+    EXPECT_EQ(tag.Title(), QStringLiteral("T"));
+}
+
+TEST_F(ID3v2Test, FramesOfTheTableAreRead)
+{
+    const QByteArray frames = Frame("TIT2", Text("Title")) + Frame("TPE1", Text(" Artist "))
+                              + Frame("TALB", Text("Album")) + Frame("TRCK", Text("03/12"))
+                              + Frame("TYER", Text("1999")) + Frame("TCON", Text("(17)Rock"))
+                              + Frame("COMM", QByteArray("\0engfirst\0one", 13))
+                              + Frame("COMM", QByteArray("\0engdesc\0The comment", 20))
+                              + Frame("TCOM", Text("Composer")) + Frame("TENC", Text("Enc"))
+                              + Frame("TCOP", Text("(c)")) + Frame("TLAN", Text("rus"))
+                              + Frame("WXXX", QByteArray("\0site\0http://x.org", 18))
+                              + Frame("TSIZ", Text("12345"))
+                              + Frame("TXXX", QByteArray("\0foo\0bar", 8));
+    WriteAll(Path(), Tag(3, frames, 1024) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Title(), QStringLiteral("Title"));
+    EXPECT_EQ(tag.Artist(), QStringLiteral("Artist"));
+    EXPECT_EQ(tag.Album(), QStringLiteral("Album"));
+    EXPECT_EQ(tag.Track(), QStringLiteral("03/12"));
+    EXPECT_EQ(tag.TrackText(), QStringLiteral("03/12"));
+    EXPECT_EQ(tag.Year(), QStringLiteral("1999"));
+    EXPECT_EQ(tag.Genre(), QStringLiteral("Rock"));
+    EXPECT_EQ(tag.Comment(), QStringLiteral("The comment"));
+    EXPECT_EQ(tag.Composer(), QStringLiteral("Composer"));
+    EXPECT_EQ(tag.EncodedBy(), QStringLiteral("Enc"));
+    EXPECT_EQ(tag.Copyright(), QStringLiteral("(c)"));
+    EXPECT_EQ(tag.Language(), QStringLiteral("rus"));
+    EXPECT_EQ(tag.Link(), QStringLiteral("http://x.org"));
+    EXPECT_EQ(tag.SizeText(), QStringLiteral("12345"));
+}
+
+TEST_F(ID3v2Test, FallbackFramesAndGenreParentheses)
+{
+    struct Case
+    {
+        QByteArray frames;
+        const char *title, *artist, *album, *year, *genre;
+    } cases[] = {
+        {Frame("TIT1", Text("Group")) + Frame("TOPE", Text("Orig")) + Frame("TOAL", Text("OAlb"))
+             + Frame("TDRC", Text("2004-05-06")) + Frame("TCON", Text("(17)")),
+         "Group", "Orig", "OAlb", "2004", ""},
+        {Frame("TIT1", Text("Group")) + Frame("TIT2", Text("Title")) + Frame("TYER", Text("1990"))
+             + Frame("TDRC", Text("2004")) + Frame("TCON", Text("(1)(17)Indie Rock")),
+         "Title", "", "", "1990", "Indie Rock"},
+        {Frame("TCON", Text("Jazz")), "", "", "", "", "Jazz"},
+    };
+    for (const Case &c : cases) {
+        WriteAll(Path(), Tag(3, c.frames, 512) + audio);
+        ASSERT_TRUE(tag.LoadTag(Path()));
+        EXPECT_EQ(tag.Title(), QString::fromLatin1(c.title));
+        EXPECT_EQ(tag.Artist(), QString::fromLatin1(c.artist));
+        EXPECT_EQ(tag.Album(), QString::fromLatin1(c.album));
+        EXPECT_EQ(tag.Year(), QString::fromLatin1(c.year));
+        EXPECT_EQ(tag.Genre(), QString::fromLatin1(c.genre));
+    }
+}
+
+TEST_F(ID3v2Test, EveryTextEncodingIsDecoded)
+{
+    const QString word = QStringLiteral("Ёлка ÿ Ā");
+    const QString cyr = QStringLiteral("Ёлка");
+    struct Case
+    {
+        QByteArray data;
+        QString expected;
+    } cases[] = {
+        {Text(cq::EncodeCp1251(cyr)), cyr},
+        {Text(Utf16LE(word) + QByteArray(2, '\0'), 1), word},
+        {Text(Utf16BE(word, true), 1), word},
+        {Text(Utf16BE(word, false), 2), word},
+        {Text(word.toUtf8() + '\0' + "second", 3), word},
+        {Text(Utf16LE(word) + QByteArray(2, '\0') + Utf16LE(QStringLiteral("x")), 1), word},
+    };
+    for (const Case &c : cases) {
+        for (int version : {3, 4}) {
+            WriteAll(Path(), Tag(version, Frame("TPE1", c.data, version), 512) + audio);
+            ASSERT_TRUE(tag.LoadTag(Path()));
+            EXPECT_EQ(tag.Artist(), c.expected) << version << " " << c.data.toHex().constData();
+        }
+    }
+    // An unknown encoding byte leaves the field empty.
+    WriteAll(Path(), Tag(3, Frame("TPE1", Text("x", 7)), 512) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Artist(), QString());
+
+    // Comments in UTF-16 keep their description apart, also at odd positions.
+    const QByteArray comm = QByteArray("\x01" "eng", 4) + Utf16LE(QStringLiteral("dA")) + QByteArray(2, '\0')
+                            + Utf16LE(QString(QChar(0x0100)) + QStringLiteral("z"));
+    WriteAll(Path(), Tag(3, Frame("COMM", comm), 512) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Comment(), QString(QChar(0x0100)) + QStringLiteral("z"));
+}
+
+TEST_F(ID3v2Test, LongFramesAndFrameFlags)
+{
+    const QByteArray longText = QByteArray(700, 'a');
+    const QByteArray frames = Frame("TIT2", Text(longText))
+                              + Frame("TPE1", Text("packed"), 3, char(0x80)) // compressed
+                              + Frame("TALB", Text("Album"));
+    WriteAll(Path(), Tag(3, frames, 2048) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Title(), QString(499, QLatin1Char('a'))); // 500 bytes, encoding byte included
+    EXPECT_EQ(tag.Artist(), QString());
+    EXPECT_EQ(tag.Album(), QStringLiteral("Album"));
+
+    // Version 2.4 frame sizes are synchsafe: a frame of 200 bytes is skipped right.
+    const QByteArray frames24 = Frame("TXXX", QByteArray(200, 'x'), 4) + Frame("TIT2", Text("After"), 4);
+    WriteAll(Path(), Tag(4, frames24, 1024) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Title(), QStringLiteral("After"));
+}
+
+TEST_F(ID3v2Test, ExtendedHeaderAndOtherVersions)
+{
+    const QByteArray ext = BE(6) + QByteArray(6, '\0');
+    WriteAll(Path(), Tag(3, ext + Frame("TIT2", Text("Hidden")), 512, 0x40) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_TRUE(tag.Exists());
+    EXPECT_EQ(tag.Title(), QString());
+
+    WriteAll(Path(), Tag(2, Frame22("TT2", Text("Old")) + Frame22("TP1", Text("Band"))
+                                + Frame22("COM", QByteArray("\0eng\0c", 6)), 256) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.MajorVersion(), 2);
+    EXPECT_EQ(tag.Title(), QStringLiteral("Old"));
+    EXPECT_EQ(tag.Artist(), QStringLiteral("Band"));
+    EXPECT_EQ(tag.Comment(), QStringLiteral("c"));
+
+    WriteAll(Path(), Tag(5, Frame("TIT2", Text("Future")), 256) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_TRUE(tag.Exists());
+    EXPECT_EQ(tag.Title(), QString());
+}
+
+TEST_F(ID3v2Test, WrittenTagIsByteExact)
+{
+    WriteAll(Path(), audio);
+    tag.SetTitle(QStringLiteral(" Title "));
+    tag.SetArtist(QStringLiteral("Кино"));
+    tag.SetTrack(QStringLiteral("5"));
+    tag.SetYear(QStringLiteral("1989"));
+    tag.SetGenre(QStringLiteral("Rock"));
+    tag.SetComment(QStringLiteral("Comment"));
+    tag.SetLanguage(QStringLiteral("Русский"));
+    tag.SetLink(QStringLiteral("http://example.org"));
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    const QByteArray frames = Frame("TIT2", Text("Title"))
+                              + Frame("TPE1", Text(Utf16LE(QStringLiteral("Кино")), 1))
+                              + Frame("TRCK", Text("5")) + Frame("TYER", Text("1989"))
+                              + Frame("TCON", Text("Rock"))
+                              + Frame("COMM", QByteArray("\0eng\0Comment", 12))
+                              + Frame("TLAN", Text(Utf16LE(QStringLiteral("Русский")), 1))
+                              + Frame("WXXX", QByteArray("\0\0http://example.org", 20));
+    EXPECT_EQ(ReadAll(Path()), Tag(3, frames, 4096) + audio);
+
+    TID3v2 back;
+    ASSERT_TRUE(back.LoadTag(Path()));
+    EXPECT_EQ(back.Artist(), QStringLiteral("Кино"));
+    EXPECT_EQ(back.Language(), QStringLiteral("Русский"));
+    EXPECT_EQ(back.Link(), QStringLiteral("http://example.org"));
+    EXPECT_EQ(back.TagSize(), 4096);
+
+    // Non-ASCII comment and link survive too.
+    back.SetComment(QStringLiteral("Привет"));
+    back.SetLink(QStringLiteral("http://пример.рф"));
+    ASSERT_TRUE(back.StoreTag(Path()));
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Comment(), QStringLiteral("Привет"));
+    EXPECT_EQ(tag.Link(), QStringLiteral("http://пример.рф"));
+    EXPECT_EQ(ReadAll(Path()).mid(4096), audio);
+}
+
+TEST_F(ID3v2Test, InPlaceOrRewriteAndPadding)
+{
+    struct Case
+    {
+        int oldTag;     // 0: no tag
+        int titleSize;  // ASCII title; the tag needs 10 + 11 + titleSize bytes
+        int newTag;
+    } cases[] = {
+        {2048, 279, 2048},  // in place, 1748 bytes of padding
+        {300, 279, 300},    // in place, no padding
+        {0, 279, 4096},     // no tag: rewritten with a 4096-byte tag
+        {8192, 279, 4096},  // too large: shrunk to 4096
+        {200, 279, 4096},   // too small: rewritten
+        {4096, 5000, 5021}, // more than 4096 needed: no padding
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.oldTag);
+        const QByteArray old = c.oldTag ? Tag(3, Frame("TALB", Text("x")), c.oldTag) : QByteArray();
+        WriteAll(Path(), old + audio);
+        TID3v2 t;
+        t.SetTitle(QString(c.titleSize, QLatin1Char('t')));
+        ASSERT_TRUE(t.StoreTag(Path()));
+        const QByteArray bytes = ReadAll(Path());
+        EXPECT_EQ(bytes.size(), c.newTag + audio.size());
+        EXPECT_EQ(bytes.mid(c.newTag), audio);
+        EXPECT_EQ(bytes.left(c.newTag),
+                  Tag(3, Frame("TIT2", Text(QByteArray(c.titleSize, 't'))),
+                      c.newTag == 10 + 11 + c.titleSize ? 0 : c.newTag));
+        EXPECT_EQ(t.TagSize(), c.newTag);
+    }
+}
+
+TEST_F(ID3v2Test, OtherFramesAreCarriedOver)
+{
+    const QByteArray apic = Frame("APIC", QByteArray("\0image/jpeg\0\3\0", 14) + AudioBytes(3000));
+    const QByteArray txxx = Frame("TXXX", QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-3 dB", 28));
+    const QByteArray tit1 = Frame("TIT1", Text("Group"));
+    const QByteArray discard = Frame("PRIV", "gone") .replace(8, 1, "\x80"); // tag alter: discard
+    const QByteArray old = Tag(3, Frame("TIT2", Text("Old")) + apic + Frame("COMM", QByteArray("\0eng\0c", 6))
+                                      + txxx + tit1 + discard + Frame("TYER", Text("1990")));
+    for (bool strip : {false, true}) {
+        WriteAll(Path(), old + audio);
+        ASSERT_TRUE(tag.LoadTag(Path()));
+        const QString artist = tag.Artist();
+        tag.ClearFields();
+        tag.SetTitle(QStringLiteral("New"));
+        tag.SetArtist(artist);
+        if (strip) {
+            ASSERT_TRUE(tag.StripTag(Path()));
+            EXPECT_EQ(ReadAll(Path()), audio);
+        }
+        ASSERT_TRUE(tag.StoreTag(Path()));
+        // In place the tag keeps the old size; after the strip it is padded to 4096.
+        const QByteArray frames = Frame("TIT2", Text("New")) + apic + txxx + tit1;
+        EXPECT_EQ(ReadAll(Path()), Tag(3, frames, strip ? 4096 : int(old.size())) + audio);
+    }
+    // A file never loaded carries its own frames, not those of the last one.
+    WriteAll(Path("b.mp3"), Tag(3, Frame("TIT2", Text("B")) + txxx, 1024) + audio);
+    tag.SetTitle(QStringLiteral("B2"));
+    ASSERT_TRUE(tag.StoreTag(Path("b.mp3")));
+    EXPECT_EQ(ReadAll(Path("b.mp3")), Tag(3, Frame("TIT2", Text("B2")) + txxx, 1024) + audio);
+}
+
+TEST_F(ID3v2Test, Version24TagIsWrittenAs24)
+{
+    const QByteArray apic = Frame("APIC", QByteArray("\3image/png\0\3\0", 13) + AudioBytes(300), 4);
+    const QByteArray unsynced = Frame("USLT", QByteArray("\3eng\0words", 10), 4, 0x02);
+    const QByteArray grouped = Frame("TXXX", QByteArray("\x01" "\3a\0b", 5), 4, 0x40);
+    const QByteArray old = Tag(4, Frame("TIT2", Text(QStringLiteral("Ёж").toUtf8(), 3), 4)
+                                      + Frame("TDRC", Text("2004-01-01", 3), 4) + apic + unsynced
+                                      + grouped, 1000);
+    WriteAll(Path(), old + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.Title(), QStringLiteral("Ёж"));
+    EXPECT_EQ(tag.Year(), QStringLiteral("2004"));
+    tag.SetYear(QStringLiteral("2005"));
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    const QByteArray frames = Frame("TIT2", Text(Utf16LE(QStringLiteral("Ёж")), 1), 4)
+                              + Frame("TDRC", Text("2005"), 4) + apic + grouped;
+    EXPECT_EQ(ReadAll(Path()), Tag(4, frames, 1000) + audio);
+
+    // A 2.2 tag's frames are not carried; the new tag is 2.3.
+    WriteAll(Path(), Tag(2, Frame22("TT2", Text("Old")) + Frame22("PIC", "data"), 256) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), Tag(3, Frame("TIT2", Text("Old")), 256) + audio);
+}
+
+TEST_F(ID3v2Test, StripTag)
+{
+    WriteAll(Path(), audio);
+    EXPECT_FALSE(tag.StripTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), audio);
+    const QByteArray footer = QByteArray("3DI\4\0\x10", 6) + Synchsafe(90);
+    WriteAll(Path(), Tag(4, Frame("TIT2", Text("x"), 4), 100, 0x10) + footer + audio);
+    ASSERT_TRUE(tag.StripTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), audio);
+    EXPECT_FALSE(tag.StripTag(Path("missing.mp3")));
+}
+
+TEST_F(ID3v2Test, FailedRewriteLeavesTheOriginal)
+{
+    const QByteArray original = Tag(3, Frame("TIT2", Text("Old")), 100) + audio;
+    WriteAll(Path(), original);
+    WriteAll(Path() + QLatin1Char('~'), "mine");
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    tag.SetTitle(QString(200, QLatin1Char('n'))); // does not fit: rewrite
+    EXPECT_FALSE(tag.StoreTag(Path()));
+    EXPECT_FALSE(tag.StripTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), original);
+    EXPECT_EQ(ReadAll(Path() + QLatin1Char('~')), QByteArray("mine"));
+
+    // A file changed behind our back after loading is not written with stale frames.
+    QFile::remove(Path() + QLatin1Char('~'));
+    WriteAll(Path(), Tag(3, Frame("TXXX", QByteArray("\0a\0b", 4)), 100) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    const QByteArray changed = Tag(3, Frame("TIT2", Text("abcdefghijkl")) + Frame("TXXX", QByteArray("\0a\0b", 4)), 100) + audio;
+    WriteAll(Path(), changed);
+    EXPECT_FALSE(tag.StoreTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), changed);
+}
+
+TEST_F(ID3v2Test, PeerFilesKeepTheirAudio)
+{
+    const char *files[] = {"mutagen/id3v22-test.mp3", "mutagen/silence-44-s.mp3", "mutagen/vbri.mp3",
+                           "mutagen/no-tags.mp3", "taglib/lame_cbr.mp3", "taglib/xing.mp3"};
+    for (const char *name : files) {
+        SCOPED_TRACE(name);
+        const QString path = CopyPeer(QLatin1String(name), dir.path());
+        ASSERT_TRUE(tag.LoadTag(path));
+        const QByteArray before = ReadAll(path);
+        const QByteArray rest = before.mid(tag.TagSize());
+        tag.SetTitle(QStringLiteral("Новое название"));
+        tag.SetAlbum(QStringLiteral("Album"));
+        ASSERT_TRUE(tag.StoreTag(path));
+        TID3v2 back;
+        ASSERT_TRUE(back.LoadTag(path));
+        EXPECT_EQ(ReadAll(path).mid(back.TagSize()), rest);
+        const QString out = Python(QStringLiteral(
+            "import sys\n"
+            "from mutagen.id3 import ID3\n"
+            "t = ID3(sys.argv[1])\n"
+            "print(t['TIT2'].text[0], t['TALB'].text[0], sep='|')\n"), {path});
+        EXPECT_EQ(out, QStringLiteral("Новое название|Album\n"));
+    }
+}
+
+TEST_F(ID3v2Test, OtherToolsReadWhatWeWriteAndKeepTheirFrames)
+{
+    for (int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        MakeMp3(Path());
+        const QByteArray mp3 = ReadAll(Path());
+        // Another tag editor writes a tag with a picture, lyrics and replay gain.
+        Python(QStringLiteral(
+            "import sys\n"
+            "from mutagen.id3 import ID3, TIT2, TPE1, APIC, USLT, TXXX, COMM\n"
+            "t = ID3()\n"
+            "t.add(TIT2(encoding=3, text='Старое'))\n"
+            "t.add(TPE1(encoding=3, text='Artist'))\n"
+            "t.add(COMM(encoding=3, lang='eng', desc='', text='old comment'))\n"
+            "t.add(APIC(encoding=3, mime='image/png', type=3, desc='cover', data=b'\\x89PNG' + bytes(5000)))\n"
+            "t.add(USLT(encoding=1, lang='rus', desc='', text='Слова песни'))\n"
+            "t.add(TXXX(encoding=3, desc='REPLAYGAIN_TRACK_GAIN', text='-3.10 dB'))\n"
+            "t.save(sys.argv[1], v2_version=int(sys.argv[2]))\n"),
+               {Path(), QString::number(version)});
+        ASSERT_TRUE(tag.LoadTag(Path()));
+        EXPECT_EQ(tag.Title(), QStringLiteral("Старое"));
+        EXPECT_EQ(tag.Comment(), QStringLiteral("old comment"));
+        tag.SetTitle(QStringLiteral("Новое"));
+        tag.SetYear(QStringLiteral("2001"));
+        tag.SetTrack(QStringLiteral("7"));
+        tag.SetComment(QString());
+        ASSERT_TRUE(tag.StoreTag(Path()));
+        const QString out = Python(QStringLiteral(
+            "import sys\n"
+            "from mutagen.id3 import ID3\n"
+            "t = ID3(sys.argv[1])\n"
+            "print(t.version[1], t['TIT2'].text[0], t['TPE1'].text[0], t['TRCK'].text[0], t['TDRC'].text[0], sep='|')\n"
+            "print(len(t.getall('APIC')[0].data), t.getall('USLT')[0].text, t['TXXX:REPLAYGAIN_TRACK_GAIN'].text[0])\n"
+            "print(len(t.getall('COMM')))\n"), {Path()});
+        EXPECT_EQ(out, QStringLiteral("%1|Новое|Artist|7|2001\n5004 Слова песни -3.10 dB\n0\n").arg(version));
+        EXPECT_EQ(ReadAll(Path()).right(mp3.size()), mp3);
+        QString check;
+        EXPECT_EQ(RunTool(QStringLiteral("mp3val"), {Path()}, &check), 0);
+        EXPECT_FALSE(check.contains(QStringLiteral("WARNING"))) << check.toStdString();
+    }
+}
