@@ -6,10 +6,13 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace cq;
 using namespace cq::test;
@@ -125,6 +128,28 @@ TEST_F(Trash, FoldersAndLinksGoWhole)
     EXPECT_EQ(FileBytes(P(QStringLiteral("outside/keep.flac"))), QByteArray("keep"));
 
     EXPECT_FALSE(MoveToTrash(P(QStringLiteral("missing"))));
+}
+
+TEST_F(Trash, AnotherVolumeUsesItsOwnTrashWithARelativePath)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/cq-trash-XXXXXX"));
+    const QString volumeTrash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
+    if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device()
+        || QStorageInfo(other.path()).rootPath() != QLatin1String("/dev/shm") || QFileInfo::exists(volumeTrash)
+        || QFileInfo::exists(QStringLiteral("/dev/shm/.Trash")))
+        GTEST_SKIP() << "no separate volume with an unused trash for the test";
+    const QString file = other.path() + QStringLiteral("/song.ogg");
+    ASSERT_TRUE(PutFile(file, "ogg"));
+    const bool moved = MoveToTrash(file);
+    const QByteArray record = FileBytes(volumeTrash + QStringLiteral("/info/song.ogg.trashinfo"));
+    const QByteArray content = FileBytes(volumeTrash + QStringLiteral("/files/song.ogg"));
+    QDir(volumeTrash).removeRecursively(); // made by this test only
+    ASSERT_TRUE(moved);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(content, QByteArray("ogg"));
+    EXPECT_TRUE(record.contains("\nPath=" + QFileInfo(other.path()).fileName().toUtf8() + "/song.ogg\n"))
+        << record.constData();
+    EXPECT_FALSE(QFileInfo::exists(HomeTrashFolder() + QStringLiteral("/files/song.ogg")));
 }
 
 TEST(TrashPath, PercentEncodingKeepsOnlyUnreservedBytes)
