@@ -41,6 +41,17 @@ protected:
     QString m_error;
 };
 
+// The usual Open of a decoder class D: a new instance that has started on
+// the file (D::Start), or null when it could not.
+template <class D>
+std::unique_ptr<CDecoder> OpenInstance(const QString &path)
+{
+    auto decoder = std::make_unique<D>();
+    if (!decoder->Start(path))
+        return nullptr;
+    return decoder;
+}
+
 // "@ %dm %02ds" for a position in whole seconds.
 QString PositionText(int64_t seconds);
 // The same from samples and a rate (integer division, 0 when the rate is 0).

@@ -2,6 +2,8 @@
 
 #include "CFlacDecoder.h"
 #include "CMP3Decoder.h"
+#include "COggDecoder.h"
+#include "CWvDecoder.h"
 
 namespace tonvik {
 
@@ -18,7 +20,9 @@ CDecoders::CDecoders(bool standardFormats)
     if (!standardFormats)
         return;
     Add(std::make_unique<CMP3Decoder>());
+    Add(std::make_unique<COggDecoder>());
     Add(std::make_unique<CFlacDecoder>());
+    Add(std::make_unique<CWvDecoder>());
 }
 
 CDecoders::~CDecoders() = default;

@@ -9,10 +9,7 @@ QStringList CFlacDecoder::GetExtensions() const
 
 std::unique_ptr<CDecoder> CFlacDecoder::Open(const QString &path) const
 {
-    auto decoder = std::make_unique<CFlacDecoder>();
-    if (!decoder->Start(path))
-        return nullptr;
-    return decoder;
+    return OpenInstance<CFlacDecoder>(path);
 }
 
 bool CFlacDecoder::Start(const QString &path)

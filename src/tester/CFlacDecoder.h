@@ -18,6 +18,8 @@ public:
     std::unique_ptr<CDecoder> Open(const QString &path) const override;
     uint64_t GetLength() const override { return m_totalSamples; }
     int64_t Step() override;
+    // Opens this instance on the file.
+    bool Start(const QString &path);
 
 protected:
     ::FLAC__StreamDecoderReadStatus read_callback(FLAC__byte buffer[], size_t *bytes) override;
@@ -31,7 +33,6 @@ protected:
     void error_callback(::FLAC__StreamDecoderErrorStatus status) override;
 
 private:
-    bool Start(const QString &path);
     QString Position() const { return PositionText(m_decoded, m_sampleRate); }
 
     CStream m_stream;

@@ -46,10 +46,7 @@ QStringList CMP3Decoder::GetExtensions() const
 
 std::unique_ptr<CDecoder> CMP3Decoder::Open(const QString &path) const
 {
-    auto decoder = std::make_unique<CMP3Decoder>();
-    if (!decoder->Start(path))
-        return nullptr;
-    return decoder;
+    return OpenInstance<CMP3Decoder>(path);
 }
 
 bool CMP3Decoder::Start(const QString &path)

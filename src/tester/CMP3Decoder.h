@@ -36,8 +36,10 @@ public:
     // CRC-16 of MPEG audio: polynomial 0x8005, start 0xFFFF, no final inversion.
     static uint16_t Crc16(const uint8_t *data, size_t size, uint16_t crc = 0xFFFF);
 
-private:
+    // Opens this instance on the file.
     bool Start(const QString &path);
+
+private:
     void ReadLeadingTag();
     void ReadTrailingTags();
     void CheckLyrics3(int64_t &tail);

@@ -27,7 +27,8 @@ QString Cached(const QString &name, const std::function<void(const QString &)> &
     const QString path = FixtureDir() + QLatin1Char('/') + name;
     if (QFile::exists(path))
         return path;
-    const QString tmp = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    // The temporary name keeps the extension: some encoders add their own otherwise.
+    const QString tmp = FixtureDir() + QStringLiteral("/part%1-").arg(QCoreApplication::applicationPid()) + name;
     make(tmp);
     // A correction file made beside the temporary name moves along.
     if (QFile::exists(tmp + QLatin1Char('c'))) {
@@ -77,6 +78,18 @@ QString Flac(int seconds)
     const QString wav = SineWav(seconds);
     return Cached(QStringLiteral("sine%1.flac").arg(seconds), [&](const QString &tmp) {
         Run(QStringLiteral("flac"), {"-s", "-f", "-8", "-o", tmp, wav});
+    });
+}
+
+QString WavPackBits(const QString &pcmCodec)
+{
+    const QString wav = Cached(QStringLiteral("sine1-%1.wav").arg(pcmCodec), [&](const QString &tmp) {
+        Run(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
+             "-ac", "3", "-c:a", pcmCodec, "-f", "wav", tmp});
+    });
+    return Cached(QStringLiteral("sine1-%1.wv").arg(pcmCodec), [&](const QString &tmp) {
+        Run(QStringLiteral("wavpack"), {"-q", "-y", "-m", wav, "-o", tmp});
     });
 }
 

@@ -22,6 +22,8 @@ QString SineWav(int seconds);
 QString Flac(int seconds);                 // flac -8
 QString Ogg(int seconds);                  // oggenc
 QString WavPack(int seconds, bool correction); // wavpack, or wavpack -b2 -c (hybrid + .wvc)
+// Three channels of 1 s in a WAV sample format ("pcm_u8", "pcm_s24le"), packed by wavpack -m.
+QString WavPackBits(const QString &pcmCodec);
 QString Mp3(int seconds, bool crc);         // lame, or lame -p (CRC-protected frames)
 QString Mp2(int seconds);                  // ffmpeg -c:a mp2 (Layer II)
 

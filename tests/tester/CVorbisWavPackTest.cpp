@@ -1,0 +1,146 @@
+#include "COggDecoder.h"
+#include "CStream.h"
+#include "CWvDecoder.h"
+#include "Fixtures.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using tonvik::COggDecoder;
+using tonvik::CWvDecoder;
+
+namespace {
+
+class DecoderFileTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        tonvik::CStream::SetPreloading(GetParam());
+        dir = fixtures::ScratchDir("ogg_wv");
+    }
+    void TearDown() override { tonvik::CStream::SetPreloading(false); }
+
+    QString Write(const QString &name, const QByteArray &data)
+    {
+        const QString path = dir + "/" + name;
+        fixtures::WriteAll(path, data);
+        return path;
+    }
+
+    QString dir;
+};
+
+using COggDecoderTest = DecoderFileTest;
+using CWvDecoderTest = DecoderFileTest;
+
+TEST_P(COggDecoderTest, SoundFilePassesAndCoversItsSamples)
+{
+    COggDecoder prototype;
+    const auto outcome = fixtures::Check(prototype, fixtures::Ogg(3));
+    ASSERT_TRUE(outcome.opened);
+    EXPECT_EQ(outcome.result, 0) << outcome.text.toStdString();
+    EXPECT_EQ(outcome.length, 3u * 44100u);
+    EXPECT_EQ(outcome.covered, outcome.length);
+}
+
+TEST_P(COggDecoderTest, DamageAndMissingEnd)
+{
+    const QByteArray ogg = fixtures::ReadAll(fixtures::Ogg(3));
+    const qsizetype lastPage = ogg.lastIndexOf("OggS");
+    ASSERT_GT(lastPage, ogg.size() / 2);
+    // A byte of the page before the last one.
+    QByteArray flipped = ogg;
+    const qsizetype at = ogg.lastIndexOf("OggS", lastPage - 1) + 100;
+    flipped[at] = char(flipped[at] ^ 0x21);
+
+    COggDecoder prototype;
+    const auto cut = fixtures::Check(prototype, Write("cut.ogg", ogg.left(lastPage)));
+    ASSERT_TRUE(cut.opened);
+    EXPECT_LT(cut.result, 0);
+    EXPECT_EQ(cut.text, QStringLiteral("TRUNCATED"));
+
+    const auto hole = fixtures::Check(prototype, Write("flipped.ogg", flipped));
+    ASSERT_TRUE(hole.opened);
+    EXPECT_LT(hole.result, 0);
+    EXPECT_TRUE(QRegularExpression(R"(^OV_HOLE @ 0m 0[12]s$)").match(hole.text).hasMatch())
+        << hole.text.toStdString();
+
+    EXPECT_FALSE(prototype.Open(Write("noise.ogg", QByteArray(5000, 'x'))));
+}
+
+TEST_P(CWvDecoderTest, LosslessAndHybridFilesPass)
+{
+    CWvDecoder prototype;
+    const auto lossless = fixtures::Check(prototype, fixtures::WavPack(3, false));
+    ASSERT_TRUE(lossless.opened);
+    EXPECT_EQ(lossless.result, 0) << lossless.text.toStdString();
+    EXPECT_EQ(lossless.length, 3u * 44100u);
+    EXPECT_EQ(lossless.covered, lossless.length);
+
+    // The correction file beside the hybrid file is opened with it.
+    const QString hybrid = fixtures::WavPack(3, true);
+    ASSERT_TRUE(QFile::exists(hybrid + "c"));
+    auto withCorrection = prototype.Open(hybrid);
+    ASSERT_TRUE(withCorrection);
+    EXPECT_TRUE(static_cast<CWvDecoder &>(*withCorrection).HasCorrection());
+    EXPECT_EQ(fixtures::Check(prototype, hybrid).result, 0);
+
+    const QString alone = fixtures::CopyTo(hybrid, dir, "alone.wv");
+    auto withoutCorrection = prototype.Open(alone);
+    ASSERT_TRUE(withoutCorrection);
+    EXPECT_FALSE(static_cast<CWvDecoder &>(*withoutCorrection).HasCorrection());
+    EXPECT_EQ(fixtures::Check(prototype, alone).result, 0);
+}
+
+TEST_P(CWvDecoderTest, StoredSignatureMatchesForEverySampleWidth)
+{
+    // 8-bit samples are hashed unsigned, wider ones little-endian in their own width.
+    CWvDecoder prototype;
+    for (const char *codec : {"pcm_u8", "pcm_s24le", "pcm_s32le"}) {
+        const auto outcome = fixtures::Check(prototype, fixtures::WavPackBits(codec));
+        ASSERT_TRUE(outcome.opened) << codec;
+        EXPECT_EQ(outcome.result, 0) << codec << ": " << outcome.text.toStdString();
+        EXPECT_EQ(outcome.covered, 44100u) << codec;
+    }
+}
+
+TEST_P(CWvDecoderTest, DamageIsCountedInBlocksAndSamples)
+{
+    const QByteArray wv = fixtures::ReadAll(fixtures::WavPack(3, false));
+    // The encoder closes the file with a block of no samples that holds the MD5.
+    const qsizetype md5Block = wv.lastIndexOf("wvpk");
+    const qsizetype lastBlock = wv.lastIndexOf("wvpk", md5Block - 1);
+    ASSERT_GT(lastBlock, 0);
+    QByteArray md5 = wv;
+    md5[md5Block + 32 + 2 + 5] = char(md5[md5Block + 32 + 2 + 5] ^ 0x01);
+    QByteArray flipped = wv;
+    flipped[wv.size() / 2] = char(flipped[wv.size() / 2] ^ 0x21);
+
+    CWvDecoder prototype;
+    const auto bad = fixtures::Check(prototype, Write("flipped.wv", flipped));
+    ASSERT_TRUE(bad.opened);
+    EXPECT_EQ(bad.text, QStringLiteral("1 BAD BLOCK"));
+    EXPECT_LT(bad.result, 0);
+
+    const auto cut = fixtures::Check(prototype, Write("cut.wv", wv.left(lastBlock)));
+    ASSERT_TRUE(cut.opened);
+    EXPECT_LT(cut.result, 0);
+    EXPECT_TRUE(QRegularExpression(R"(^\d+ MISSING SAMPLES$)").match(cut.text).hasMatch())
+        << cut.text.toStdString();
+    EXPECT_EQ(cut.text, QStringLiteral("%1 MISSING SAMPLES").arg(cut.length - cut.covered));
+
+    const auto mismatch = fixtures::Check(prototype, Write("md5.wv", md5));
+    EXPECT_LT(mismatch.result, 0);
+    EXPECT_EQ(mismatch.text, QStringLiteral("MD5 MISMATCH"));
+
+    EXPECT_FALSE(prototype.Open(Write("noise.wv", QByteArray(5000, 'x'))));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAndMemory, COggDecoderTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Preloaded" : "FromFile"; });
+INSTANTIATE_TEST_SUITE_P(FileAndMemory, CWvDecoderTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Preloaded" : "FromFile"; });
+
+} // namespace
