@@ -360,3 +360,33 @@ TEST_F(ID3v1Test, OtherToolsReadWhatWeWrite)
                   &probe), 0);
     EXPECT_TRUE(probe.contains(QStringLiteral("codec_name=mp3"))) << probe.toStdString();
 }
+
+TEST_F(ID3v1Test, PeerFilesKeepEverythingBeforeTheTag)
+{
+    const char *files[] = {"mutagen/silence-44-s.mp3", "mutagen/id3v22-test.mp3", "mutagen/no-tags.mp3",
+                           "taglib/ape-id3v1.mp3", "taglib/ape.mp3", "taglib/xing.mp3"};
+    for (const char *name : files) {
+        SCOPED_TRACE(name);
+        const QString path = CopyPeer(QLatin1String(name), dir.path());
+        ASSERT_TRUE(tag.LoadTag(path));
+        const QByteArray before = ReadAll(path);
+        const QByteArray kept = before.left(before.size() - tag.TagsSizeAtEnd());
+        tag.SetComment(QStringLiteral("Комментарий"));
+        tag.SetAuthor(QStringLiteral("Author"));
+        ASSERT_TRUE(tag.StoreTag(path));
+        const QByteArray after = ReadAll(path);
+        EXPECT_EQ(after.left(kept.size()), kept);
+        TID3v1 back;
+        ASSERT_TRUE(back.LoadTag(path));
+        EXPECT_EQ(back.Comment(), QStringLiteral("Комментарий"));
+        EXPECT_EQ(back.Author(), QStringLiteral("Author"));
+        EXPECT_EQ(kept.size() + back.TagsSizeAtEnd(), after.size());
+    }
+    // The APE tag in front of the ID3v1 tag is still found by another reader.
+    QString out;
+    EXPECT_EQ(RunTool(QStringLiteral("mutagen-inspect"), {dir.filePath(QStringLiteral("ape-id3v1.mp3"))}, &out), 0);
+    EXPECT_EQ(RunTool(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import sys\nfrom mutagen.apev2 import APEv2\nAPEv2(sys.argv[1])"),
+                       dir.filePath(QStringLiteral("ape-id3v1.mp3"))}, &out), 0) << out.toStdString();
+}
