@@ -51,6 +51,11 @@ bool RenameNoReplace(const QString &from, const QString &to, QString *error)
     return Fail(error, QStringLiteral("cannot rename %1 to %2 (error %3)").arg(from, to).arg(code));
 }
 
+bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString *error)
+{
+    return RenameNoReplace(from, to, error);
+}
+
 #else
 
 namespace {
@@ -121,7 +126,9 @@ int RenameByLinkOrCheck(const QByteArray &from, const QByteArray &to)
 
 } // namespace
 
-bool RenameNoReplace(const QString &from, const QString &to, QString *error)
+namespace {
+
+bool RenameImpl(const QString &from, const QString &to, bool useFlag, QString *error)
 {
     t_crossedDevices = false;
     const QByteArray f = QFile::encodeName(from);
@@ -131,7 +138,7 @@ bool RenameNoReplace(const QString &from, const QString &to, QString *error)
     if (f == t)
         return Fail(error, QStringLiteral("cannot rename %1 onto itself").arg(from));
 
-    int code = RenameAtomicNoReplace(f, t);
+    int code = useFlag ? RenameAtomicNoReplace(f, t) : ENOSYS;
     if (code == EINVAL || code == ENOSYS || code == ENOTSUP)
         code = RenameByLinkOrCheck(f, t);
     if (code == EEXIST && from.compare(to, Qt::CaseInsensitive) == 0 && SameFile(f, t)
@@ -147,6 +154,18 @@ bool RenameNoReplace(const QString &from, const QString &to, QString *error)
     if (code == EEXIST || code == ENOTEMPTY)
         return Fail(error, QStringLiteral("cannot rename %1: %2 already exists").arg(from, to));
     return Fail(error, QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, ErrnoText(code)));
+}
+
+} // namespace
+
+bool RenameNoReplace(const QString &from, const QString &to, QString *error)
+{
+    return RenameImpl(from, to, true, error);
+}
+
+bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString *error)
+{
+    return RenameImpl(from, to, false, error);
 }
 
 #endif

@@ -11,6 +11,14 @@ namespace cq {
 // Native paths. On failure returns false and fills *error when given.
 bool RenameNoReplace(const QString &from, const QString &to, QString *error = nullptr);
 
+// The same for file systems without an atomic no-replace rename: a file is
+// hard-linked to the new name and its old name removed (the link fails on an
+// existing target); a folder, or a file where hard links are not supported,
+// is renamed after checking that the target is free. RenameNoReplace falls
+// back to this by itself; callable directly so that it can be checked on
+// any file system.
+bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString *error = nullptr);
+
 // True when the last failed RenameNoReplace of this thread failed because
 // source and target lie on different file systems (a copy is needed).
 bool LastRenameCrossedDevices();

@@ -19,21 +19,34 @@ namespace {
 
 using Rename = TempDirTest;
 
-TEST_F(Rename, FilesAndFoldersMoveWhenTheTargetIsFree)
+// Both ways: the atomic flag, and the fallback used where a file system lacks it.
+class RenameBothWays : public TempDirTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool Ren(const QString &from, const QString &to, QString *error = nullptr)
+    {
+        return GetParam() ? RenameNoReplace(from, to, error) : RenameNoReplaceWithoutFlag(from, to, error);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, RenameBothWays, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Flag" : "Fallback"; });
+
+TEST_P(RenameBothWays, FilesAndFoldersMoveWhenTheTargetIsFree)
 {
     ASSERT_TRUE(PutFile(P(QStringLiteral("a.mp3")), "a"));
     QString error;
-    ASSERT_TRUE(RenameNoReplace(P(QStringLiteral("a.mp3")), P(QStringLiteral("~a.mp3")), &error))
+    ASSERT_TRUE(Ren(P(QStringLiteral("a.mp3")), P(QStringLiteral("~a.mp3")), &error))
         << error.toStdString();
     EXPECT_EQ(FileBytes(P(QStringLiteral("~a.mp3"))), QByteArray("a"));
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("a.mp3"))));
 
     ASSERT_TRUE(PutFile(P(QStringLiteral("album/01.flac"))));
-    ASSERT_TRUE(RenameNoReplace(P(QStringLiteral("album")), P(QStringLiteral("Album (1999)"))));
+    ASSERT_TRUE(Ren(P(QStringLiteral("album")), P(QStringLiteral("Album (1999)"))));
     EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("Album (1999)/01.flac"))));
 }
 
-TEST_F(Rename, AnExistingTargetIsNeverReplaced)
+TEST_P(RenameBothWays, AnExistingTargetIsNeverReplaced)
 {
     ASSERT_TRUE(PutFile(P(QStringLiteral("src.txt")), "src"));
     ASSERT_TRUE(PutFile(P(QStringLiteral("dst.txt")), "dst"));
@@ -51,7 +64,7 @@ TEST_F(Rename, AnExistingTargetIsNeverReplaced)
     };
     for (const Case &c : cases) {
         QString error;
-        EXPECT_FALSE(RenameNoReplace(P(QString::fromUtf8(c.from)), P(QString::fromUtf8(c.to)), &error))
+        EXPECT_FALSE(Ren(P(QString::fromUtf8(c.from)), P(QString::fromUtf8(c.to)), &error))
             << c.from << " -> " << c.to;
         EXPECT_FALSE(error.isEmpty());
     }
@@ -62,24 +75,24 @@ TEST_F(Rename, AnExistingTargetIsNeverReplaced)
     EXPECT_TRUE(QFileInfo(P(QStringLiteral("dangling"))).isSymLink());
 }
 
-TEST_F(Rename, CaseOnlyRenameOnACaseSensitiveSystem)
+TEST_P(RenameBothWays, CaseOnlyRenameOnACaseSensitiveSystem)
 {
     ASSERT_TRUE(PutFile(P(QStringLiteral("track.MP3")), "t"));
-    ASSERT_TRUE(RenameNoReplace(P(QStringLiteral("track.MP3")), P(QStringLiteral("track.mp3"))));
+    ASSERT_TRUE(Ren(P(QStringLiteral("track.MP3")), P(QStringLiteral("track.mp3"))));
     EXPECT_EQ(FileBytes(P(QStringLiteral("track.mp3"))), QByteArray("t"));
     // A second file that differs in case only is a different file here and stays.
     ASSERT_TRUE(PutFile(P(QStringLiteral("Track.mp3")), "other"));
-    EXPECT_FALSE(RenameNoReplace(P(QStringLiteral("Track.mp3")), P(QStringLiteral("track.mp3"))));
+    EXPECT_FALSE(Ren(P(QStringLiteral("Track.mp3")), P(QStringLiteral("track.mp3"))));
     EXPECT_EQ(FileBytes(P(QStringLiteral("track.mp3"))), QByteArray("t"));
 }
 
-TEST_F(Rename, HardLinkedNamesAreNotMistakenForACaseOnlyRename)
+TEST_P(RenameBothWays, HardLinkedNamesAreNotMistakenForACaseOnlyRename)
 {
     ASSERT_TRUE(PutFile(P(QStringLiteral("one.txt")), "1"));
     ASSERT_TRUE(::link(QFile::encodeName(P(QStringLiteral("one.txt"))).constData(),
                        QFile::encodeName(P(QStringLiteral("ONE.TXT"))).constData()) == 0);
     // Renaming one onto the other would "succeed" without doing anything.
-    EXPECT_FALSE(RenameNoReplace(P(QStringLiteral("one.txt")), P(QStringLiteral("ONE.TXT"))));
+    EXPECT_FALSE(Ren(P(QStringLiteral("one.txt")), P(QStringLiteral("ONE.TXT"))));
     EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("one.txt"))));
     EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("ONE.TXT"))));
 }
