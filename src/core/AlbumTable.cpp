@@ -513,3 +513,54 @@ void AlbumTable::SetStatusPanel(int index, const QString &text)
 }
 
 } // namespace cq
+
+namespace cq {
+
+// --- view events ---
+
+void AlbumTable::ShowRowInStatus(int row)
+{
+    if (!valid(row) || row == 0)
+        return;
+    const int path = PathColumn(mode_);
+    if (mode_ == TableMode::Cleaner) {
+        panels_[1] = QString::number(row);
+        const QString &folder = text_.at(path, row);
+        if (!folder.isEmpty())
+            panels_[2] = folder + text_.at(CleanerCol::File, row);
+        return;
+    }
+    const int album = AlbumRowOf(row);
+    if (album < 0)
+        return;
+    panels_[1] = QString::number(rows_[album].span - 1);
+    panels_[2] = text_.at(path, row);
+}
+
+void AlbumTable::SelectColumnByCaption(int column)
+{
+    if (IsColumnSelectableByCaption(mode_, column) && column < columns_)
+        SetSelection(CellRect{column, 1, column, lastRow()});
+}
+
+DoubleClickAction AlbumTable::doubleClickAction(int column, int row) const
+{
+    if (row < 1 || !validCell(column, row) || rows_[row].merged
+        || text_.at(PathColumn(mode_), row).isEmpty())
+        return DoubleClickAction::None;
+    switch (mode_) {
+    case TableMode::Renamer:
+    case TableMode::Tagger:
+        if (column == kNodeColumn)
+            return DoubleClickAction::ToggleAlbum;
+        if (column >= kFixedColumns)
+            return mode_ == TableMode::Renamer ? DoubleClickAction::EditName
+                                               : DoubleClickAction::EditTags;
+        return DoubleClickAction::None;
+    case TableMode::Cleaner:
+        return column >= kFixedColumns ? DoubleClickAction::OpenFolder : DoubleClickAction::None;
+    }
+    return DoubleClickAction::None;
+}
+
+} // namespace cq

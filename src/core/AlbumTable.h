@@ -88,6 +88,10 @@ enum class CheckBox : std::uint8_t { Absent, Off, On };
 inline constexpr int kSeparatorRowHeight = 2;
 inline constexpr int kDefaultRowHeight = 0; // the view's normal height
 
+// What a double click on a cell does (the window runs it; a busy window
+// ignores double clicks altogether).
+enum class DoubleClickAction { None, ToggleAlbum, EditName, EditTags, OpenFolder };
+
 struct CellRect
 {
     int left = 0;
@@ -222,6 +226,17 @@ public:
     // --- status bar panels 0..2 ---
     QString statusPanel(int index) const;
     void SetStatusPanel(int index, const QString &text);
+
+    // --- view events ---
+    // Panels 1 and 2 for a newly selected row. Renamer and Tagger: for a row
+    // inside an album, its number of track rows and the row's Path. Cleaner:
+    // the row number, and Path followed by File when Path is not empty.
+    void ShowRowInStatus(int row);
+    // Right click on the header cell of column: the whole column (rows 1 ..
+    // last) is selected when the layout allows it.
+    void SelectColumnByCaption(int column);
+    // Nothing on the header, on a separator and on a row without a Path.
+    DoubleClickAction doubleClickAction(int column, int row) const;
 
     // --- change notifications ---
     int AddListener(Listener listener);

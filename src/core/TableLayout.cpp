@@ -76,6 +76,21 @@ bool IsSortableByCaption(TableMode mode)
     return mode == TableMode::Cleaner;
 }
 
+bool IsColumnSelectableByCaption(TableMode mode, int column)
+{
+    switch (mode) {
+    case TableMode::Renamer:
+        return column == RenamerCol::NewName;
+    case TableMode::Tagger:
+        return column == TaggerCol::Number || column == TaggerCol::Title
+               || column == TaggerCol::Artist || column == TaggerCol::Year
+               || column == TaggerCol::Album || column == TaggerCol::Genre;
+    case TableMode::Cleaner:
+        return column >= 0 && column < CleanerCol::Count;
+    }
+    return false;
+}
+
 namespace {
 
 struct FixedWidth

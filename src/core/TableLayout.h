@@ -84,6 +84,15 @@ bool IsColumnHiddenByLayout(TableMode mode, int column);
 // Cleaner mode lets the view sort by a click on a caption.
 bool IsSortableByCaption(TableMode mode);
 
+// Hint over the two fixed cells of the header row; a click on the top-left
+// one selects all cells.
+inline QString SelectAllCellsHint() { return QStringLiteral("Кликни, что бы выделить все ячейки"); }
+
+// A right click on a header cell selects the whole column for these columns:
+// New name (Renamer); Number, Title, Artist, Year, Album, Genre (Tagger); any
+// column (Cleaner).
+bool IsColumnSelectableByCaption(TableMode mode, int column);
+
 // Width of a cell text in pixels, as the view's font measures it.
 using TextWidthFn = std::function<int(const QString &text)>;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace cq;
@@ -530,4 +531,97 @@ TEST(TableTextWriter, OneLinePerRowWithBlanksForBreaksAndTabs)
     EXPECT_EQ(lines[1], "\t\ta b\tx y z w\t\t\t\t\t");
     EXPECT_EQ(lines[2], "\t\t\t\t\t\t\t\t/m/Ünïcode/");
     EXPECT_EQ(lines[3], "");
+}
+
+TEST(AlbumTableViewEvents, StatusPanelsFollowTheSelectedRow)
+{
+    AlbumTable t;
+    t.SetupColumns(TableMode::Tagger);
+    FillAlbums(t, {3, 1}); // rows: 1 album, 2-4, 5 separator, 6 album, 7
+    t.SetStatusPanel(0, "2");
+    t.ShowRowInStatus(3);
+    EXPECT_EQ(t.statusPanel(1), "3");
+    EXPECT_EQ(t.statusPanel(2), "/m/A0/1");
+    t.ShowRowInStatus(5); // a separator leaves the panels as they were
+    EXPECT_EQ(t.statusPanel(1), "3");
+    t.ShowRowInStatus(6);
+    EXPECT_EQ(t.statusPanel(1), "1");
+    EXPECT_EQ(t.statusPanel(2), "/m/A1");
+    EXPECT_EQ(t.statusPanel(0), "2");
+
+    AlbumTable c;
+    c.SetupColumns(TableMode::Cleaner);
+    c.SetRowCount(4);
+    c.SetCell(CleanerCol::File, 2, "x.tmp");
+    c.SetCell(CleanerCol::Path, 2, "/m/d/");
+    c.ShowRowInStatus(2);
+    EXPECT_EQ(c.statusPanel(1), "2");
+    EXPECT_EQ(c.statusPanel(2), "/m/d/x.tmp");
+    c.ShowRowInStatus(3); // no Path: the number changes, the path stays
+    EXPECT_EQ(c.statusPanel(1), "3");
+    EXPECT_EQ(c.statusPanel(2), "/m/d/x.tmp");
+}
+
+TEST(AlbumTableViewEvents, HeaderRightClickSelectsOnlyEditableColumns)
+{
+    struct Case
+    {
+        TableMode mode;
+        std::vector<int> selectable;
+    } cases[] = {
+        {TableMode::Renamer, {RenamerCol::NewName}},
+        {TableMode::Tagger,
+         {TaggerCol::Number, TaggerCol::Title, TaggerCol::Artist, TaggerCol::Year, TaggerCol::Album,
+          TaggerCol::Genre}},
+        {TableMode::Cleaner, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case &c : cases) {
+        AlbumTable t;
+        t.SetupColumns(c.mode);
+        t.SetRowCount(5);
+        for (int col = 0; col < t.columnCount(); ++col) {
+            t.SetSelection({2, 1, 2, 1});
+            t.SelectColumnByCaption(col);
+            const bool expected = std::find(c.selectable.begin(), c.selectable.end(), col)
+                                  != c.selectable.end();
+            const CellRect want = expected ? CellRect{col, 1, col, 4} : CellRect{2, 1, 2, 1};
+            EXPECT_EQ(t.selection(), want)
+                << int(c.mode) << " column " << col;
+        }
+    }
+}
+
+TEST(AlbumTableViewEvents, DoubleClickTargets)
+{
+    AlbumTable r;
+    FillAlbums(r, {1, 1}); // 1 album, 2 track, 3 separator, 4 album, 5 track
+    AlbumTable g;
+    g.SetupColumns(TableMode::Tagger);
+    FillAlbums(g, {1});
+    AlbumTable c;
+    c.SetupColumns(TableMode::Cleaner);
+    c.SetRowCount(3);
+    c.SetCell(CleanerCol::Path, 1, "/m/");
+    struct Case
+    {
+        const AlbumTable *table;
+        int column;
+        int row;
+        DoubleClickAction action;
+    } cases[] = {
+        {&r, 0, 2, DoubleClickAction::ToggleAlbum},
+        {&r, 1, 2, DoubleClickAction::None},
+        {&r, RenamerCol::NewName, 1, DoubleClickAction::EditName},
+        {&r, RenamerCol::Mask, 5, DoubleClickAction::EditName},
+        {&r, RenamerCol::NewName, 3, DoubleClickAction::None}, // separator
+        {&r, RenamerCol::NewName, 0, DoubleClickAction::None}, // header
+        {&g, TaggerCol::Genre, 2, DoubleClickAction::EditTags},
+        {&g, 0, 1, DoubleClickAction::ToggleAlbum},
+        {&c, CleanerCol::Path, 1, DoubleClickAction::OpenFolder},
+        {&c, 0, 1, DoubleClickAction::None},
+        {&c, CleanerCol::File, 2, DoubleClickAction::None}, // no Path
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(k.table->doubleClickAction(k.column, k.row), k.action)
+            << int(k.table->mode()) << " " << k.column << "," << k.row;
 }
