@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace cq {
 
@@ -185,7 +186,16 @@ int RunBatch(int argc, char **argv)
         return kExitFailed;
     }
     BatchContext context{settings, frontend, table, operations, out, options.command, options.args};
-    const int status = command->run(context);
+    int status = kExitFailed;
+    try {
+        status = command->run(context);
+    } catch (const std::exception &error) {
+        // A command that throws has failed; say so instead of aborting.
+        frontend.message(caption, QStringLiteral("%1 failed: %2")
+                                      .arg(options.command, QString::fromLocal8Bit(error.what())),
+                         MessageIcon::Error);
+        status = kExitFailed;
+    }
     out.flush();
     return status;
 }
