@@ -1,6 +1,7 @@
 #include "scan/FolderWalk.h"
 
 #include "naming/StringUtils.h"
+#include "naming/WildcardMask.h"
 #include "platform/FileAttributes.h"
 
 #include <QCollator>
@@ -149,35 +150,10 @@ QStringList SplitMasks(const QString &maskText)
     return masks;
 }
 
-bool MatchesMask(const QString &name, const QString &mask)
-{
-    // Greedy scan with one back-track point: the last '*' seen.
-    qsizetype n = 0, m = 0;
-    qsizetype starMask = -1, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == QLatin1Char('*')) {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size()
-                   && (mask[m] == QLatin1Char('?') || EqualCharCI(mask[m], name[n]))) {
-            ++m;
-            ++n;
-        } else if (starMask >= 0) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == QLatin1Char('*'))
-        ++m;
-    return m == mask.size();
-}
-
 bool MatchesAnyMask(const QString &name, const QStringList &masks)
 {
     return std::any_of(masks.begin(), masks.end(),
-                       [&](const QString &mask) { return MatchesMask(name, mask); });
+                       [&](const QString &mask) { return MatchesWildcard(name, mask); });
 }
 
 void SortPathsCollated(QStringList &paths)

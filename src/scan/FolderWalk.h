@@ -29,9 +29,8 @@ QString StartFolderFromText(const QString &text);
 
 // "*.ape,*.cue" -> {"*.ape", "*.cue"}; blanks around a mask and empty masks dropped.
 QStringList SplitMasks(const QString &maskText);
-// name matches mask as a whole; '*' stands for any run of characters, '?' for
-// one character; letters compare through the program's case table.
-bool MatchesMask(const QString &name, const QString &mask);
+// name matches one of the masks (MatchesWildcard: '*' any run of characters,
+// '?' one character, letters compared through the program's case table).
 bool MatchesAnyMask(const QString &name, const QStringList &masks);
 
 // Sorts full paths case-insensitively in the user's collation order; paths the

@@ -38,7 +38,7 @@ TEST(FolderWalk, MasksMatchWholeNamesWithoutRegardToCase)
         {"x", "", false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
+        EXPECT_EQ(MatchesAnyMask(QString::fromUtf8(c.name), QStringList{QString::fromUtf8(c.mask)}), c.match)
             << c.name << " ~ " << c.mask;
     }
     EXPECT_EQ(SplitMasks(QStringLiteral(" *.ape, ,*.cue,")),

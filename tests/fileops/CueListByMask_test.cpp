@@ -1,0 +1,96 @@
+#include "fileops/ListByMask.h"
+#include "scan/TempTree.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace cq;
+using cq::test::TempTree;
+
+namespace {
+
+TEST(ListByMask, WildcardsWithSets)
+{
+    struct Case
+    {
+        const char *name;
+        const char *mask;
+        bool match;
+    } const cases[] = {
+        {"Album.CUE", "*.cue", true},
+        {"Album.cue.bak", "*.cue", false},
+        {"a1.cue", "a?.cue", true},
+        {"a.cue", "a?.cue", false},
+        {"b.cue", "[abc].cue", true},
+        {"B.cue", "[abc].cue", true},
+        {"d.cue", "[abc].cue", false},
+        {"m.cue", "[a-z].cue", true},
+        {"5.cue", "[a-z].cue", false},
+        {"5.cue", "[!a-z].cue", true},
+        {"x.cue", "[!a-z].cue", false},
+        {"Ж.cue", "[а-я].cue", true},
+        {"]x", "[]]x", true},
+        {"[x", "[x", true}, // an unclosed set stands for itself
+        {"cd1", "cd[0-9]*", true},
+        {"cd", "cd[0-9]*", false},
+        {"abcabc", "*b?", true},
+        {"abcab", "*b?", false},
+        {"abcabx", "*b?", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MatchesWildcard(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
+            << c.name << " ~ " << c.mask;
+    }
+}
+
+TEST(ListByMask, RecursiveListingIsDepthFirstAndKeepsEveryAttribute)
+{
+    TempTree t;
+    t.file(QStringLiteral("a.cue"));
+    t.file(QStringLiteral(".hidden.cue"));
+    t.file(QStringLiteral("b.txt"));
+    t.file(QStringLiteral("Sub/c.cue"));
+    t.file(QStringLiteral("Sub/Deeper/d.cue"));
+    t.file(QStringLiteral("x.cue/inside.cue")); // a folder whose name matches
+    t.file(QStringLiteral("Elsewhere/e.cue"));
+    ASSERT_TRUE(QFile::link(t.path(QStringLiteral("Elsewhere")), t.path(QStringLiteral("link.cue"))));
+    t.folder(QStringLiteral("Empty"));
+
+    QStringList flat{QStringLiteral("kept")};
+    ListByMask(QStringLiteral("*.cue"), t.root(), false, &flat);
+    flat.removeFirst();
+    QStringList names;
+    for (const QString &p : flat)
+        names.append(QFileInfo(p).fileName());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral(".hidden.cue"), QStringLiteral("a.cue"),
+                                  QStringLiteral("link.cue"), QStringLiteral("x.cue")}));
+
+    QStringList all;
+    ListByMask(QStringLiteral("*"), t.root(), true, &all);
+    const QStringList rel = t.relative(all);
+    EXPECT_EQ(rel.size(), 13);
+    EXPECT_FALSE(rel.contains(QStringLiteral("link.cue/e.cue")));
+    // Every folder's contents follow right after the folder itself.
+    for (const QString &folder : {QStringLiteral("Sub"), QStringLiteral("Sub/Deeper"),
+                                  QStringLiteral("x.cue"), QStringLiteral("Elsewhere")}) {
+        const qsizetype at = rel.indexOf(folder);
+        ASSERT_GE(at, 0) << qPrintable(folder);
+        const QString prefix = folder + QLatin1Char('/');
+        qsizetype i = at + 1;
+        while (i < rel.size() && rel[i].startsWith(prefix))
+            ++i;
+        const qsizetype inside = std::count_if(rel.begin(), rel.end(),
+                                               [&](const QString &p) { return p.startsWith(prefix); });
+        EXPECT_EQ(i - at - 1, inside) << qPrintable(folder);
+    }
+
+    QStringList none;
+    ListByMask(QStringLiteral("*"), t.path(QStringLiteral("Empty")), true, &none);
+    ListByMask(QStringLiteral("*"), t.path(QStringLiteral("missing")), true, &none);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+} // namespace
