@@ -17,7 +17,8 @@ namespace cq {
 QChar UpperChar(QChar c);
 QChar LowerChar(QChar c);
 bool EqualCharCI(QChar a, QChar b);
-// Case-blind three-way comparison through the case table (for sorted lists).
+// Case-blind three-way comparison through the case table (for sorted lists):
+// -1, 0 or 1, by the upper-case forms' character codes, a shorter prefix first.
 int CompareCI(const QString &a, const QString &b);
 
 bool EqualCS(const QString &a, const QString &b);
@@ -61,11 +62,18 @@ QString ReplaceInvalidNameChars(const QString &s, const QString &repl);
 QString ReplaceInvalidPathChars(const QString &s, const QString &repl);
 QString ExtractExt(const QString &name); // from the last dot, dot included
 bool SameNameParts(const QString &name1, const QString &name2, bool withExt);
+// The folder's own name, or with two its parent's name and its own; '/'
+// separates levels as the backslash does, so native POSIX paths work too.
 QString LastPathParts(const QString &path, bool two);
 QString CopyName(const QString &file);
 QString NumberedName(const QString &file);
 
 // --- files, folders and volumes (native paths) ---
+// No operation here enters a symbolic link to a folder: RemoveEmptyFolders
+// and DeleteToRecycleBin treat such a link as an entry of its own and leave
+// what it leads to alone. CopyOrMoveFile moves without ever replacing dst
+// (across file systems by copy and removal) and copies replacing dst in one
+// step.
 bool IsCdFileSystem(const QString &path);
 bool CopyOrMoveFile(const QString &src, const QString &dst, bool move);
 bool DeleteToRecycleBin(const QString &path, bool toBin);
