@@ -102,10 +102,11 @@ struct CellRect
 };
 
 // What changed, for the view. AboutToReset/Reset enclose every change of the
-// row or column structure (and a whole suspended update); Cells covers text,
-// colour, icon and check changes in a rectangle; Visibility an expand or
-// collapse; Selection the selected rectangle; Columns the widths or hidden
-// columns.
+// row or column structure (and a whole suspended update); after a Reset the
+// view reads everything again, widths, hidden columns and selection included.
+// Cells covers text, colour, icon and check changes in a rectangle;
+// Visibility an expand, a collapse or a row height; Selection the selected
+// rectangle; Columns the widths or hidden columns.
 struct TableChange
 {
     enum Kind { AboutToReset, Reset, Cells, Visibility, Selection, Columns };
