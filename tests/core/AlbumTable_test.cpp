@@ -113,6 +113,7 @@ TEST(AlbumTableLayout, ModeSwitchAndClearLeaveAnEmptyTable)
     EXPECT_EQ(t.rowCount(), 2);
     EXPECT_EQ(t.cell(RenamerCol::NewName, 0), "Новое имя"); // the captions stay
     EXPECT_FALSE(t.IsAlbumRow(1));
+    EXPECT_EQ(t.AlbumRowOf(1), -1);
     EXPECT_FALSE(t.hasCheckBox(1));
     EXPECT_EQ(t.background(RenamerCol::Path, 1), CellColor());
     EXPECT_EQ(t.statusPanel(0), "0");
