@@ -2,7 +2,12 @@
 
 namespace cq {
 
+#ifndef CQ_PROGRAM_VERSION
+#define CQ_PROGRAM_VERSION "0.0.0"
+#endif
+
 inline constexpr char kProgramName[] = "CQ_Quillon";
-inline constexpr char kProgramVersion[] = "0.1.0";
+// Set by the build from the project version.
+inline constexpr char kProgramVersion[] = CQ_PROGRAM_VERSION;
 
 } // namespace cq

@@ -4,7 +4,7 @@
 // is recorded for the test to inspect.
 
 // The support library is built without the source include path.
-#include "../../src/core/Frontend.h"
+#include "core/Frontend.h"
 
 #include <QString>
 #include <QStringList>
