@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "tags/TID3v2.h"
 #include "tags/TagFile.h"
 
 #include <QFile>
@@ -12,15 +13,9 @@ namespace cq {
 qint64 LeadingId3v2Size(QFile &file)
 {
     QByteArray header;
-    if (!ReadAt(file, 0, 10, header) || !header.startsWith("ID3"))
+    if (!ReadAt(file, 0, 10, header))
         return 0;
-    qint64 size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (uchar(header[i]) & 0x7F);
-    size += 10;
-    if (uchar(header[5]) & 0x10)
-        size += 10;
-    return size > file.size() ? 0 : size;
+    return TID3v2::TagSizeFromHeader(header, file.size());
 }
 
 quint32 LeU32(const QByteArray &bytes, qsizetype pos)

@@ -1,0 +1,78 @@
+#include "tags/TWAVfile.h"
+
+#include "tags/StreamIO.h"
+#include "tags/TagFile.h"
+
+#include <QFile>
+
+namespace cq {
+
+namespace {
+
+// Chunks looked at after the fmt chunk while searching for the data chunk.
+constexpr int kMaxChunks = 64;
+
+} // namespace
+
+void TWAVfile::ClearFields()
+{
+    *this = TWAVfile();
+}
+
+bool TWAVfile::ReadFromFile(const QString &path)
+{
+    ClearFields();
+    QFile file;
+    QByteArray h;
+    if (!OpenForRead(file, path) || !ReadAt(file, 0, 36, h))
+        return false;
+    const quint32 riffSize = LeU32(h, 4);
+    const quint32 fmtSize = LeU32(h, 16);
+    m_formatTag = LeU16(h, 20);
+    m_channels = LeU16(h, 22);
+    m_sampleRate = int(LeU32(h, 24));
+    m_bytesPerSecond = LeU32(h, 28);
+    m_blockAlign = LeU16(h, 32);
+    m_bitsPerSample = LeU16(h, 34);
+    m_valid = h.startsWith("RIFF") && h.mid(8, 4) == "WAVE" && h.mid(12, 4) == "fmt " && m_channels != 0;
+    if (!m_valid)
+        return false;
+
+    // The data chunk normally follows the fmt chunk; other chunks (LIST,
+    // fact...) may stand between them and are stepped over.
+    qint64 dataSize = 0;
+    qint64 pos = qint64(fmtSize) + 20 + (fmtSize & 1);
+    const qint64 size = file.size();
+    for (int i = 0; i < kMaxChunks && pos + 8 <= size; ++i) {
+        QByteArray chunk;
+        if (!ReadAt(file, pos, 8, chunk))
+            break;
+        const quint32 chunkSize = LeU32(chunk, 4);
+        if (i == 0)
+            dataSize = chunkSize;
+        if (chunk.startsWith("data")) {
+            dataSize = chunkSize;
+            break;
+        }
+        pos += 8 + qint64(chunkSize) + (chunkSize & 1);
+    }
+    m_sampleCount = m_blockAlign > 0 ? dataSize / m_blockAlign : 0;
+    m_headerSize = qint64(fmtSize) + 28;
+    m_fileSize = qint64(riffSize) + 8;
+    if (m_fileSize < m_headerSize)
+        m_headerSize = m_fileSize;
+    return true;
+}
+
+double TWAVfile::Duration() const
+{
+    if (!m_valid)
+        return 0.0;
+    if (m_sampleCount > 0 && m_sampleRate > 0)
+        return double(m_sampleCount) / m_sampleRate;
+    if (m_sampleCount == 0 && m_bytesPerSecond > 0)
+        return double(m_fileSize - m_headerSize) / m_bytesPerSecond;
+    return 0.0;
+}
+
+} // namespace cq
