@@ -1,5 +1,6 @@
 #include "CDecoders.h"
 
+#include "CApeDecoder.h"
 #include "CFlacDecoder.h"
 #include "CMP3Decoder.h"
 #include "COggDecoder.h"
@@ -23,6 +24,7 @@ CDecoders::CDecoders(bool standardFormats)
     Add(std::make_unique<COggDecoder>());
     Add(std::make_unique<CFlacDecoder>());
     Add(std::make_unique<CWvDecoder>());
+    Add(std::make_unique<CApeDecoder>());
 }
 
 CDecoders::~CDecoders() = default;

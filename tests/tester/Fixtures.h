@@ -5,6 +5,13 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace tonvik {
 class CDecoder;
