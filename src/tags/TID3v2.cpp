@@ -18,7 +18,7 @@ namespace {
 constexpr qint64 kHeaderSize = 10;
 constexpr qint64 kValueBytes = 500;
 constexpr qint64 kPaddedTagSize = 4096;
-constexpr qint64 kFirstChunk = 64 * 1024;
+constexpr qint64 kFirstChunk = 4096;
 constexpr quint8 kUnsynchronised = 0x80;
 constexpr quint8 kExtendedHeader = 0x40;
 constexpr quint8 kHasFooter = 0x10;

@@ -59,7 +59,7 @@ bool ReadAt(QFile &file, qint64 pos, qint64 count, QByteArray &out)
 bool OpenForRead(QFile &file, const QString &path)
 {
     file.setFileName(path);
-    return file.open(QIODevice::ReadOnly);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 bool MakeWritable(const QString &path)
