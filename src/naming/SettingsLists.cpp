@@ -71,6 +71,15 @@ void ComboDeleteSelected(ChoiceList &list)
     Select(list, 0);
 }
 
+bool ListDeleteSelected(ChoiceList &list)
+{
+    if (list.selected < 0 || list.selected >= list.items.size())
+        return false;
+    list.items.removeAt(list.selected);
+    list.selected = -1;
+    return true;
+}
+
 ListAddResult ComboAddValue(const QString &value, ChoiceList &list)
 {
     const QString v = TrimSetBoth(value, QStringLiteral("_ \\"));

@@ -24,6 +24,10 @@ extern const QString kValueAlreadyAdded;    // ListAddValue
 // first item.
 void ComboDeleteSelected(ChoiceList &list);
 
+// Removes the selected item of a list box and leaves nothing selected; false
+// when nothing is selected.
+bool ListDeleteSelected(ChoiceList &list);
+
 // Adds a template or mask: the value is trimmed of underscores, blanks and
 // backslashes at both ends; a case-blind duplicate is selected instead
 // (kTemplateAlreadyAdded); otherwise the value is added, the list ordered by

@@ -1,0 +1,221 @@
+#include "fileops/Cleaner.h"
+
+#include "core/AlbumTable.h"
+#include "core/Frontend.h"
+#include "core/OperationFrame.h"
+#include "core/SettingsModel.h"
+#include "fileops/CleanerSearch.h"
+#include "naming/SettingsLists.h"
+#include "naming/StringUtils.h"
+#include "platform/FileAttributes.h"
+#include "platform/FolderListing.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cq {
+
+namespace {
+
+constexpr CellColor kErrorColor = CellColor::rgb(255, 0, 0);
+
+const QString kNoFindMasks = QStringLiteral(
+    "ВНИМАНИЕ!\r\nНе заданы имена или расширения для файлов, которые\r\nдолжны быть найдены! "
+    "Укажите их в настройках на\r\nвкладке \"Чистка\".");
+const QString kSearchFailed = QStringLiteral("Ошибка при поиске файлов!");
+const QString kNothingFound = QStringLiteral("Ничего не найдено!");
+const QString kSearchOperation = QStringLiteral("Поиск \"мусорных\" файлов...");
+const QString kDeleteOperation = QStringLiteral("Удаление мусорных файлов...");
+const QString kReplaceTable = QStringLiteral(
+    "ВНИМАНИЕ!\r\nТекущие состояние таблицы будет изменено.\r\nБудет выполнен поиск файлов по "
+    "условиям, заданным\r\n на вкладке \"Чистка альбомов\". Выполнить поиск?");
+const QString kSearchFirst =
+    QStringLiteral("Необходимо сначала выполнить поиск файлов!\r\nВыполнить сканирование?");
+const QString kConfirmDelete = QStringLiteral(
+    "ВНИМАНИЕ!\r\nВыбранные папки и файлы будут удалены.\r\nЗакройте все приложения, "
+    "использующие выбранные файлы в стартовой директории!\r\nПродолжить?");
+const QString kCdRefused = QStringLiteral("Чистка невозможна!\r\nСкопируйте альбомы на жёсткий диск.");
+const QString kCleaningDone = QStringLiteral("Чистка завершена!");
+const QString kClearList = QStringLiteral("ВНИМАНИЕ!\r\nОчистить список?");
+
+// The table holds rows of a Cleaner search.
+bool HoldsFoundFiles(const AlbumTable &table)
+{
+    return table.mode() == TableMode::Cleaner && !table.isEmpty();
+}
+
+void SetStatus(AlbumTable &table, int row, const QString &status, CellColor color)
+{
+    table.SetCell(CleanerCol::Status, row, status);
+    table.SetBackground(CleanerCol::Status, row, color);
+}
+
+void MarkGone(AlbumTable &table, int row, const QString &status)
+{
+    SetStatus(table, row, status, TableColors::MoneyGreen);
+    table.SetChecked(row, false);
+    table.SetIcon(CleanerCol::File, row, kCleanerGoneIcon);
+}
+
+} // namespace
+
+CleanerOptions CleanerOptionsFrom(const SettingsModel &settings)
+{
+    CleanerOptions options;
+    options.findMasks = settings.FindIncudeExts.items;
+    options.keepMasks = settings.FindExcudeExts.items;
+    options.andExcluded = settings.AndExcluded;
+    options.findBlankFolders = settings.FindBlankFolders;
+    options.delToRecycle = settings.DelToRecycle;
+    options.sizeInBytes = settings.SizeInBytes;
+    return options;
+}
+
+void FillCleanerRow(AlbumTable &table, int row, const FoundEntry &file, bool sizeInBytes)
+{
+    table.AddCheckBox(row, true);
+    table.SetCell(CleanerCol::File, row, file.name);
+    table.SetIcon(CleanerCol::File, row, TableIcons::Cue);
+    table.SetCell(CleanerCol::Type, row, ToLower(ExtractExt(file.name)));
+    table.SetCell(CleanerCol::Size, row, CleanerSizeText(file.size, sizeInBytes));
+    table.SetCell(CleanerCol::Attributes, row, CleanerAttributeText(file.attributes));
+    table.SetCell(CleanerCol::Date, row, CleanerDateText(file.created.date()));
+    table.SetCell(CleanerCol::Status, row, QString());
+    table.SetCell(CleanerCol::Path, row, file.folder);
+}
+
+int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options,
+                       AlbumTable &table, OperationState &state, Frontend &frontend)
+{
+    if (options.findMasks.isEmpty()) {
+        frontend.message(CaptionAttention(), kNoFindMasks, MessageIcon::Warning);
+        return -1;
+    }
+    const QStringList exclude = options.andExcluded ? options.keepMasks : QStringList();
+
+    table.SetupColumns(TableMode::Cleaner);
+    table.SetStatusPanel(0, QStringLiteral("0"));
+    table.SetStatusPanel(1, QStringLiteral("0"));
+    table.SetStatusPanel(2, QString());
+
+    std::vector<FoundEntry> files;
+    {
+        OperationFrame frame(state, frontend, kSearchOperation);
+        frame.setPercent(100);
+        // The search runs to its end without letting events run.
+        const bool complete =
+            SearchFiles(startFolder, options.findMasks, exclude, [&](const FoundEntry &entry) {
+                if (!entry.isFolder)
+                    files.push_back(entry);
+            });
+        if (!complete)
+            frontend.message(QStringLiteral("Error!"), kSearchFailed, MessageIcon::Error);
+        table.SetStatusPanel(0, QString::number(files.size()));
+
+        if (!files.empty()) {
+            // Rows by Type; files of one type keep the search order.
+            std::stable_sort(files.begin(), files.end(),
+                             [](const FoundEntry &a, const FoundEntry &b) {
+                                 return CompareCI(ToLower(ExtractExt(a.name)),
+                                                  ToLower(ExtractExt(b.name)))
+                                        < 0;
+                             });
+            table.BeginUpdate();
+            table.SetRowCount(int(files.size()) + 1);
+            for (int i = 0; i < int(files.size()); ++i)
+                FillCleanerRow(table, i + 1, files[std::size_t(i)], options.sizeInBytes);
+            table.ApplyColumnWidths();
+            table.EndUpdate();
+            table.SetSelection(CellRect{CleanerCol::File, 1, CleanerCol::File, 1});
+            frame.setPercent(0);
+        }
+    }
+    if (files.empty()) {
+        table.SetStatusPanel(0, QStringLiteral("0"));
+        frontend.message(CaptionMessage(), kNothingFound, MessageIcon::Information);
+    }
+    return int(files.size());
+}
+
+bool DeleteCheckedFiles(const QString &startFolder, const CleanerOptions &options,
+                        AlbumTable &table, OperationState &state, Frontend &frontend)
+{
+    OperationFrame frame(state, frontend, kDeleteOperation);
+    const int rows = table.lastRow();
+    for (int row = 1; row <= rows; ++row) {
+        if (frame.stopRequested())
+            return false;
+        if (!table.isChecked(row))
+            continue;
+        const QString path = table.cell(CleanerCol::Path, row) + table.cell(CleanerCol::File, row);
+        if (table.cell(CleanerCol::Path, row).isEmpty() || !PathExists(path)) {
+            MarkGone(table, row, CleanerStatusNotFound());
+            continue;
+        }
+        ResetToArchiveOnly(path);
+        // Into the trash of the file's volume, or for good; never the one
+        // when the other was asked for.
+        if (DeleteToRecycleBin(path, options.delToRecycle))
+            MarkGone(table, row, CleanerStatusDeleted());
+        else
+            SetStatus(table, row, CleanerStatusError(), kErrorColor);
+        frame.processEvents();
+        frame.setPercent(Percent(rows, row));
+    }
+    if (options.findBlankFolders)
+        RemoveEmptyFolders(startFolder);
+    return true;
+}
+
+int CleanerScanCommand(const QString &startFolder, const CleanerOptions &options,
+                       AlbumTable &table, OperationState &state, Frontend &frontend)
+{
+    if (HoldsFoundFiles(table)
+        && !frontend.ask(CaptionRequest(), kReplaceTable, QuestionButtons::YesNo))
+        return -1;
+    return SearchGarbageFiles(startFolder, options, table, state, frontend);
+}
+
+CleanerExecuteResult CleanerExecuteCommand(const QString &startFolder,
+                                           const CleanerOptions &options, AlbumTable &table,
+                                           OperationState &state, Frontend &frontend)
+{
+    if (!HoldsFoundFiles(table)) {
+        if (!frontend.ask(CaptionAttention(), kSearchFirst, QuestionButtons::OkCancel))
+            return CleanerExecuteResult::Declined;
+        if (SearchGarbageFiles(startFolder, options, table, state, frontend) <= 0)
+            return CleanerExecuteResult::Declined;
+    }
+    if (!frontend.ask(CaptionAttention(), kConfirmDelete, QuestionButtons::YesNo))
+        return CleanerExecuteResult::Declined;
+    if (IsCdFileSystem(startFolder)) {
+        frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
+        return CleanerExecuteResult::Refused;
+    }
+    if (!DeleteCheckedFiles(startFolder, options, table, state, frontend))
+        return CleanerExecuteResult::Stopped;
+    frontend.message(CaptionMessage(), kCleaningDone, MessageIcon::Information);
+    return CleanerExecuteResult::Done;
+}
+
+QString AddListMask(ChoiceList &list, const QString &text)
+{
+    return ListAddValue(text, list) == ListAddResult::AlreadyPresent ? kValueAlreadyAdded
+                                                                      : QString();
+}
+
+bool DeleteSelectedListMask(ChoiceList &list)
+{
+    return ListDeleteSelected(list);
+}
+
+bool ClearListMasks(ChoiceList &list, Frontend &frontend)
+{
+    if (!frontend.ask(CaptionRequest(), kClearList, QuestionButtons::YesNo))
+        return false;
+    list.items.clear();
+    list.selected = -1;
+    return true;
+}
+
+} // namespace cq
