@@ -1,0 +1,48 @@
+// Batch commands of the folder walk.
+
+#include "app/BatchCommand.h"
+#include "core/OperationFrame.h"
+#include "scan/FileClass.h"
+#include "scan/FolderWalk.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+
+namespace cq {
+
+namespace {
+
+// albums START: every album folder as "album<TAB>path", each followed by its
+// files as "track|image|cue<TAB>path", in scan order.
+int RunAlbums(BatchContext &context)
+{
+    if (context.args.size() != 1)
+        return BatchUsageError(context, QStringLiteral("expects one start folder"));
+    const QString start = StartFolderFromText(context.args.front());
+    if (!QFileInfo(start).isDir())
+        return BatchUsageError(context, QStringLiteral("no such folder \"%1\"").arg(start));
+
+    OperationFrame frame(context.operations, context.frontend, QStringLiteral("..."));
+    const QStringList albums = FindAlbumFolders(start, AudioMasks());
+    for (const QString &album : albums) {
+        QByteArray block = "album\t" + album.toUtf8() + '\n';
+        const QStringList files = ListAlbumFiles(album, AudioMasks());
+        const QStringList cues = ListCueSheets(files);
+        for (const QString &file : files) {
+            block += FileRoleName(ClassifyFile(file, files, cues)).toUtf8() + '\t' + file.toUtf8()
+                     + '\n';
+        }
+        if (context.out.write(block) != block.size())
+            return kExitFailed;
+    }
+    return kExitDone;
+}
+
+const BatchCommandRegistration kAlbums{BatchCommand{
+    QStringLiteral("albums"), QStringLiteral("START"),
+    QStringLiteral("list the album folders under START and each album's files with their role"),
+    RunAlbums}};
+
+} // namespace
+
+} // namespace cq
