@@ -166,7 +166,7 @@ bool IsPlainFrame(const Frame &frame, int version)
     if (version == 3)
         return !(frame.formatFlags & 0xE0); // compression, encryption, grouping
     if (version == 4)
-        return !(frame.formatFlags & 0x4D); // grouping, compression, encryption, length
+        return !(frame.formatFlags & 0xCD); // grouping, compression, encryption, length
     return true;
 }
 
@@ -211,6 +211,9 @@ QString Utf16Text(const QByteArray &bytes, bool bigEndian)
             break;
         text.append(QChar(unit));
     }
+    // A pair cut at the end of the read buffer leaves half a character.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
     return text;
 }
 
@@ -534,9 +537,7 @@ bool TID3v2::StoreTag(const QString &path)
     const QByteArray tag = ComposeTag(oldTagSize, hasOldTag, &rewrite);
     if (tag.isEmpty())
         return false;
-    // In place the new tag has exactly the old tag's size and the audio is
-    // not touched; otherwise the file is rewritten through a temporary file.
-    if (!ReplaceFileContent(path, tag, oldTagSize, fileSize, QByteArray()))
+    if (!(rewrite ? RewriteFile(path, &tag) : ReplaceInPlace(path, tag)))
         return false;
     m_exists = true;
     m_majorVersion = m_carried.version;
@@ -554,6 +555,16 @@ bool TID3v2::StripTag(const QString &path)
     m_exists = false;
     m_tagSize = 0;
     return true;
+}
+
+bool TID3v2::ReplaceInPlace(const QString &path, const QByteArray &tag)
+{
+    // The new tag has exactly the old tag's size: the audio is not touched.
+    QByteArray header;
+    qint64 fileSize = 0;
+    if (!ReadFileHeader(path, header, fileSize) || TagSizeFromHeader(header, fileSize) != tag.size())
+        return false;
+    return ReplaceFileContent(path, tag, tag.size(), fileSize, QByteArray());
 }
 
 bool TID3v2::RewriteFile(const QString &path, const QByteArray *tag)

@@ -87,6 +87,8 @@ private:
 
     void ReadFrames(const QByteArray &tag, qint64 tagSize, int version, quint8 flags);
     bool PrepareCarried(const QString &path);
+    // Writes tag over the old tag of the same size.
+    bool ReplaceInPlace(const QString &path, const QByteArray &tag);
     QByteArray ComposeTag(qint64 oldTagSize, bool hasOldTag, bool *rewrite) const;
 
     bool m_exists = false;
