@@ -1,0 +1,50 @@
+#pragma once
+// A small HTTP server on 127.0.0.1 for the CDDB tests: it serves recorded
+// answers chosen by a handler from the request target and remembers every
+// target it was asked for. It runs in the test's own thread; the client's
+// request loop (or a QEventLoop of the test) lets it answer.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+#include <functional>
+
+namespace cq::test {
+
+struct HttpAnswer
+{
+    int status = 200;
+    QByteArray body;
+    bool hang = false;       // never answer: the connection stays open and silent
+    bool sendLength = true;  // without Content-Length the body ends with the connection
+};
+
+class CddbTestServer : public QObject
+{
+public:
+    using Handler = std::function<HttpAnswer(const QString &target)>;
+
+    explicit CddbTestServer(Handler handler);
+    ~CddbTestServer() override;
+
+    bool listening() const { return server_.isListening(); }
+    quint16 port() const { return server_.serverPort(); }
+    // "http://127.0.0.1:PORT"
+    QString url() const;
+    // Request targets ("/~cddb/cddb.cgi?...") in the order received.
+    QStringList targets;
+
+private:
+    void accept();
+
+    QTcpServer server_;
+    Handler handler_;
+};
+
+// "200 OK" and the like.
+QByteArray HttpStatusLine(int status);
+
+} // namespace cq::test
