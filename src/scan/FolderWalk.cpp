@@ -120,7 +120,7 @@ QString SearchRoot(const QString &folder)
     const QFileInfo info(folder);
     if (!info.isDir())
         return QString();
-    return QDir::toNativeSeparators(folder);
+    return QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
 }
 
 } // namespace

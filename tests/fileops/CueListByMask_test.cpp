@@ -55,6 +55,9 @@ TEST(ListByMask, RecursiveListingIsDepthFirstAndKeepsEveryAttribute)
     t.file(QStringLiteral("Sub/Deeper/d.cue"));
     t.file(QStringLiteral("x.cue/inside.cue")); // a folder whose name matches
     t.file(QStringLiteral("Elsewhere/e.cue"));
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QFile::link makes shell shortcuts on Windows";
+#endif
     ASSERT_TRUE(QFile::link(t.path(QStringLiteral("Elsewhere")), t.path(QStringLiteral("link.cue"))));
     t.folder(QStringLiteral("Empty"));
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace cq;
 using cq::test::TempTree;
@@ -84,6 +86,8 @@ TEST(FolderWalk, AlbumFoldersAndTheirFiles)
               QStringList{QStringLiteral("OnlyCue/Disc.cue")});
     EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("Hidden")), AudioMasks())),
               QStringList{QStringLiteral("Hidden/.quiet.mp3")});
+    // A start folder given with its trailing separator finds the same folders.
+    EXPECT_EQ(FindAlbumFolders(t.root() + QDir::separator(), AudioMasks()), albums);
     // The start folder's own list holds the whole tree.
     EXPECT_EQ(ListAlbumFiles(t.root(), AudioMasks()).size(), 8);
 }
@@ -121,6 +125,9 @@ TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsCountOnce)
 
 TEST(FolderWalk, LinkedFoldersAreNotEnteredAndLoopsEnd)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QFile::link makes shell shortcuts on Windows";
+#endif
     TempTree t;
     t.file(QStringLiteral("A/1.mp3"));
     t.file(QStringLiteral("Outside/x.mp3"));
@@ -138,8 +145,12 @@ TEST(FolderWalk, LinkedFoldersAreNotEnteredAndLoopsEnd)
 
 TEST(FolderWalk, UnreadableFoldersArePassedOver)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "folder permissions are ACLs on Windows";
+#else
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the super-user";
+#endif
     TempTree t;
     t.file(QStringLiteral("A/1.mp3"));
     t.file(QStringLiteral("Locked/Inner/2.mp3"));
