@@ -7,6 +7,7 @@
 #include "fileops/Cleaner.h"
 #include "fileops/CleanerSearch.h"
 #include "naming/ChoiceList.h"
+#include "naming/NamingTestPrint.h"
 #include "scan/TempTree.h"
 #include "support/ScriptedFrontend.h"
 

@@ -1,0 +1,207 @@
+#include "fileops/ContentArrangement.h"
+
+#include "core/Frontend.h"
+#include "core/OperationFrame.h"
+#include "core/SettingsModel.h"
+#include "fileops/ListByMask.h"
+#include "naming/StringUtils.h"
+#include "platform/FileAttributes.h"
+#include "platform/NativePath.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace cq {
+
+namespace {
+
+const QString kCdRefused =
+    QStringLiteral("Операция недоступна!\r\nСкопируйте альбомы на жёсткий диск.");
+const QString kNoStartFolder = QStringLiteral("Не найдена или не задана стартовая директория!");
+const QString kConfirm = QStringLiteral(
+    "Упорядочить содержимое альбомов?\r\n(Будут обработаны все альбомы в стартовой "
+    "директории...)\r\nЗакройте все приложения, использующие файлы в этой директории!");
+const QString kNoKinds = QStringLiteral("Не задано, файлы каких типов нужно упорядочивать!");
+const QString kBadFolderName =
+    QStringLiteral("Символы / : * ? \" < > | запрещены в имени папки!");
+const QString kOperation = QStringLiteral("Упорядочение содержимого альбомов...");
+const QString kNoAlbums = QStringLiteral("Альбомов не найдено!");
+
+QString FolderOf(const QString &nativePath)
+{
+    return QDir::toNativeSeparators(QFileInfo(nativePath).path());
+}
+
+bool SameFolder(const QString &a, const QString &b)
+{
+    return EqualCI(QDir::cleanPath(QDir::fromNativeSeparators(a)),
+                   QDir::cleanPath(QDir::fromNativeSeparators(b)));
+}
+
+// Moves file into folder under a free name. A file already in that folder
+// stays: moving it would only give it a "Копия " name beside itself.
+void MoveInto(const QString &file, const QString &folder)
+{
+    if (SameFolder(FolderOf(file), folder))
+        return;
+    const QString target =
+        CopyName(folder + NativeSeparator() + QFileInfo(file).fileName());
+    CopyOrMoveFile(file, target, true);
+}
+
+void ArrangeKindIn(const QString &album, ArrangeKind kind, const ArrangeKindOptions &options)
+{
+    const QStringList files = ListFilesByMasksSorted(options.masks, album, true);
+    // Empty or blanks only: the album folder itself.
+    const bool toRoot = TrimBlanks(options.folderName).isEmpty();
+    // The folder name exactly as entered, not trimmed.
+    const QString kindFolder = album + NativeSeparator() + ToNativePath(options.folderName);
+    const QString albumName = LastPathParts(album, false);
+
+    for (const QString &file : files) {
+        const QString folder = FolderOf(file);
+        if (kind == ArrangeKind::Covers)
+            ResetToArchiveOnly(folder);
+        // Only the last names are compared: a sub-folder named like the
+        // album counts as its root.
+        const bool inRoot = EqualCI(LastPathParts(folder, false), albumName);
+        if (toRoot) {
+            if (!inRoot)
+                MoveInto(file, album);
+            continue;
+        }
+        if (inRoot) {
+            if (kind == ArrangeKind::Lyrics && IsAuCDtectReport(file))
+                continue;
+        } else if (SameFolder(folder, kindFolder)) {
+            continue;
+        }
+        if (QDir().mkpath(kindFolder))
+            MoveInto(file, kindFolder);
+    }
+}
+
+} // namespace
+
+ArrangeOptions ArrangeOptionsFrom(const SettingsModel &settings)
+{
+    ArrangeOptions options;
+    options.kind(ArrangeKind::Covers) = {settings.Covers, settings.CoverExts.items,
+                                         settings.CoverFold};
+    options.kind(ArrangeKind::Lyrics) = {settings.Lyrics, settings.LyricsExts.items,
+                                         settings.LyricsFold};
+    options.kind(ArrangeKind::Data) = {settings.Data, settings.DataExts.items, settings.DataFold};
+    return options;
+}
+
+QStringList ArrangeAlbumMasks()
+{
+    return {QStringLiteral("*.ape"), QStringLiteral("*.wav"), QStringLiteral("*.flac"),
+            QStringLiteral("*.mp3"), QStringLiteral("*.mpc"), QStringLiteral("*.wma"),
+            QStringLiteral("*.wv"),  QStringLiteral("*.ogg")};
+}
+
+QStringList ArrangeAlbumFolders(const QString &startFolder)
+{
+    if (!QFileInfo(startFolder).isDir())
+        return {};
+    QStringList folders;
+    QSet<QString> seen;
+    for (const QString &file : ListFilesByMasksSorted(ArrangeAlbumMasks(), startFolder, true)) {
+        const QString folder = FolderOf(file);
+        if (!seen.contains(ToUpper(folder))) {
+            seen.insert(ToUpper(folder));
+            folders.append(folder);
+        }
+    }
+    QCollator collator;
+    std::stable_sort(folders.begin(), folders.end(), [&](const QString &a, const QString &b) {
+        return collator.compare(ToLower(a), ToLower(b)) < 0;
+    });
+    return folders;
+}
+
+bool IsAuCDtectReport(const QString &nativePath)
+{
+    if (ToLower(ExtractExt(QFileInfo(nativePath).fileName())) != QLatin1String(".txt"))
+        return false;
+    QFile file(nativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The word is plain ASCII in every single-byte and UTF-8 text.
+    return file.readAll().toLower().contains("aucdtect");
+}
+
+bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options)
+{
+    for (int k = 0; k < kArrangeKindCount; ++k) {
+        const ArrangeKindOptions &kind = options.kinds[std::size_t(k)];
+        if (kind.on)
+            ArrangeKindIn(albumFolder, ArrangeKind(k), kind);
+    }
+    RemoveEmptyFolders(albumFolder);
+    return true;
+}
+
+ArrangeOutcome ArrangeAllAlbums(const QString &startFolderText, const ArrangeOptions &options,
+                                OperationState &state, Frontend &frontend)
+{
+    ArrangeOutcome outcome;
+    if (IsCdFileSystem(startFolderText)) {
+        frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
+        return outcome;
+    }
+    if (startFolderText.isEmpty() || !QFileInfo(startFolderText).isDir()) {
+        frontend.message(CaptionAttention(), kNoStartFolder, MessageIcon::Warning);
+        return outcome;
+    }
+    if (!frontend.ask(CaptionAttention(), kConfirm, QuestionButtons::YesNo)) {
+        outcome.result = ArrangeOutcome::Declined;
+        return outcome;
+    }
+    if (std::none_of(options.kinds.begin(), options.kinds.end(),
+                     [](const ArrangeKindOptions &k) { return k.on; })) {
+        frontend.message(CaptionAttention(), kNoKinds, MessageIcon::Warning);
+        outcome.result = ArrangeOutcome::NoKinds;
+        return outcome;
+    }
+    for (int k = 0; k < kArrangeKindCount; ++k) {
+        const ArrangeKindOptions &kind = options.kinds[std::size_t(k)];
+        if (kind.on && !IsValidPath(kind.folderName)) {
+            frontend.message(CaptionAttention(), kBadFolderName, MessageIcon::Warning);
+            outcome.result = ArrangeOutcome::BadFolderName;
+            outcome.badKind = ArrangeKind(k);
+            return outcome;
+        }
+    }
+
+    outcome.result = ArrangeOutcome::Ran;
+    {
+        OperationFrame frame(state, frontend, kOperation);
+        const QStringList albums = ArrangeAlbumFolders(startFolderText);
+        if (albums.isEmpty())
+            frontend.message(CaptionAttention(), kNoAlbums, MessageIcon::Warning);
+        for (int i = 0; i < albums.size(); ++i) {
+            if (ArrangeAlbum(albums[i], options))
+                ++outcome.albums;
+            frame.setPercent(Percent(albums.size(), i));
+            frame.processEvents();
+            if (frame.stopRequested()) {
+                outcome.stopped = true;
+                break;
+            }
+        }
+    }
+    if (outcome.albums > 0)
+        frontend.message(QStringLiteral("Информация!"),
+                         QStringLiteral("Выполнено!\r\nУпорядочено %1 альбомов").arg(outcome.albums),
+                         MessageIcon::Information);
+    return outcome;
+}
+
+} // namespace cq

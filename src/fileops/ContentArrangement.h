@@ -1,0 +1,81 @@
+#pragma once
+// Content arrangement: moving the covers, lyrics and other data files of every
+// album under the start folder into fixed sub-folders of the album (or up into
+// the album folder itself when the kind's folder name is empty). Files are
+// only ever moved, never overwritten: a name already taken at the destination
+// gets a free "Копия " name.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace cq {
+
+class Frontend;
+class OperationState;
+struct SettingsModel;
+
+// The three kinds, in the order they are handled.
+enum class ArrangeKind { Covers = 0, Lyrics = 1, Data = 2 };
+inline constexpr int kArrangeKindCount = 3;
+
+struct ArrangeKindOptions
+{
+    bool on = false;
+    QStringList masks;  // wildcard masks of the kind's files
+    QString folderName; // backslash notation; empty or blank: the album folder itself
+};
+
+struct ArrangeOptions
+{
+    std::array<ArrangeKindOptions, kArrangeKindCount> kinds; // indexed by ArrangeKind
+    const ArrangeKindOptions &kind(ArrangeKind k) const { return kinds[std::size_t(k)]; }
+    ArrangeKindOptions &kind(ArrangeKind k) { return kinds[std::size_t(k)]; }
+};
+
+ArrangeOptions ArrangeOptionsFrom(const SettingsModel &settings);
+
+// The masks that make a folder an album for this command (the scans' audio
+// masks without "*.cue").
+QStringList ArrangeAlbumMasks(); // *.ape *.wav *.flac *.mp3 *.mpc *.wma *.wv *.ogg
+
+// The folders under startFolder (native) that directly hold at least one file
+// matching ArrangeAlbumMasks, sorted case-insensitively; folders whose paths
+// differ only in letter case count once.
+QStringList ArrangeAlbumFolders(const QString &startFolder);
+
+// A text file of an audio checker's report (".txt" whose text holds
+// "auCDtect" in any letter case): it stays in the album root.
+bool IsAuCDtectReport(const QString &nativePath);
+
+// Arranges one album folder (native): every kind that is on, in order, then
+// the emptied sub-folders are removed. A folder that cannot be made or a file
+// that cannot be moved is passed over. Returns true.
+bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options);
+
+struct ArrangeOutcome
+{
+    enum Result {
+        Refused,        // CD volume or no start folder (message shown)
+        Declined,       // the question was answered No
+        NoKinds,        // no kind switched on: open the settings on "Обложки / Лирика"
+        BadFolderName,  // badKind's folder name holds a forbidden character
+        Ran,            // albums were arranged (or none found)
+    };
+    Result result = Refused;
+    ArrangeKind badKind = ArrangeKind::Covers; // with BadFolderName: the edit field to focus
+    int albums = 0;                            // albums arranged
+    bool stopped = false;                      // the stop request ended the run
+};
+
+// The command: checks, question, then ArrangeAlbum for every album folder
+// with the progress window; a summary when at least one album was arranged.
+// startFolderText is the start folder box's text.
+ArrangeOutcome ArrangeAllAlbums(const QString &startFolderText, const ArrangeOptions &options,
+                                OperationState &state, Frontend &frontend);
+
+// The settings tab the window opens for NoKinds and BadFolderName.
+inline QString ArrangeSettingsTab() { return QStringLiteral("Обложки / Лирика"); }
+
+} // namespace cq
