@@ -547,9 +547,10 @@ bool TID3v2::StoreTag(const QString &path)
 
 bool TID3v2::StripTag(const QString &path)
 {
-    // The frames to carry are read before the tag goes, for a StoreTag after.
-    if (m_carried.path == path)
-        PrepareCarried(path);
+    // The frames to carry are read before the tag goes, for a StoreTag after;
+    // when they cannot be, the tag stays.
+    if (m_carried.path == path && !PrepareCarried(path))
+        return false;
     if (!RewriteFile(path, nullptr))
         return false;
     m_exists = false;

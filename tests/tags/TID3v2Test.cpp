@@ -388,6 +388,7 @@ TEST_F(ID3v2Test, FailedRewriteLeavesTheOriginal)
     ASSERT_TRUE(tag.LoadTag(Path()));
     const QByteArray changed = Tag(3, Frame("TIT2", Text("abcdefghijkl")) + Frame("TXXX", QByteArray("\0a\0b", 4)), 100) + audio;
     WriteAll(Path(), changed);
+    EXPECT_FALSE(tag.StripTag(Path()));
     EXPECT_FALSE(tag.StoreTag(Path()));
     EXPECT_EQ(ReadAll(Path()), changed);
 }
