@@ -1,0 +1,253 @@
+#include "tags/TagReading.h"
+
+#include "naming/StringUtils.h"
+#include "tags/TAPETag.h"
+#include "tags/TFLACfile.h"
+#include "tags/TID3v1.h"
+#include "tags/TID3v2.h"
+#include "tags/TOggVorbis.h"
+#include "tags/TWMAfile.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace cq {
+
+const QString kVariousArtists = QStringLiteral("Various Artists");
+const QString kVariousAlbum = QStringLiteral("Various Album");
+const QString kMixedValue = QStringLiteral("MIX");
+
+namespace {
+
+CueLinesLoader &Loader()
+{
+    static CueLinesLoader loader;
+    return loader;
+}
+
+// Which sources an extension reads, in the order of precedence.
+enum Source { Ape = 1, Flac = 2, Ogg = 4, Wma = 8, Id3v2 = 16, Id3v1 = 32 };
+
+int SourcesOf(const QString &ext)
+{
+    if (ext == QLatin1String("mp3"))
+        return Id3v2 | Id3v1;
+    if (ext == QLatin1String("ogg"))
+        return Ogg | Id3v2;
+    if (ext == QLatin1String("flac"))
+        return Flac | Id3v2;
+    if (ext == QLatin1String("ape"))
+        return Ape | Id3v2;
+    if (ext == QLatin1String("mpc"))
+        return Ape | Id3v2 | Id3v1;
+    if (ext == QLatin1String("wv"))
+        return Ape;
+    if (ext == QLatin1String("wma"))
+        return Wma;
+    return 0;
+}
+
+// An APE value: UTF-8, or empty when it is not well-formed.
+QString ApeText(const TAPETag &ape, const char *name)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(ape.ItemValue(name));
+    return decoder.hasError() ? QString() : text;
+}
+
+QString Number(int value)
+{
+    return QString::number(value);
+}
+
+// Fills the empty fields of info from values; a number "0" counts as empty
+// where zeroIsEmpty says so. True when all six are filled.
+bool Fill(TTagTrackInfo &info, const TTagTrackInfo &values, bool zeroIsEmpty)
+{
+    QString TTagTrackInfo::*const fields[] = {&TTagTrackInfo::artist, &TTagTrackInfo::album,
+                                              &TTagTrackInfo::year,   &TTagTrackInfo::number,
+                                              &TTagTrackInfo::title,  &TTagTrackInfo::genre};
+    bool full = true;
+    for (QString TTagTrackInfo::*field : fields) {
+        QString &target = info.*field;
+        const QString &value = values.*field;
+        const bool empty = value.isEmpty()
+                           || (zeroIsEmpty && field == &TTagTrackInfo::number && value == QLatin1String("0"));
+        if (target.isEmpty() && !empty)
+            target = value;
+        full = full && !target.isEmpty();
+    }
+    return full;
+}
+
+void ReadSources(const QString &path, int sources, TTagTrackInfo &info)
+{
+    if (sources & Ape) {
+        TAPETag ape;
+        if (ape.LoadTag(path) && ape.Exists()) {
+            if (Fill(info, {ApeText(ape, "Artist"), ApeText(ape, "Album"), ApeText(ape, "Year"),
+                            ApeText(ape, "Track"), ApeText(ape, "Title"), ApeText(ape, "Genre")},
+                     false))
+                return;
+        }
+    }
+    if (sources & Flac) {
+        TFLACfile flac;
+        if (flac.LoadTag(path)) {
+            if (Fill(info, {flac.FieldValue(TFLACfile::Artist), flac.FieldValue(TFLACfile::Album),
+                            flac.FieldValue(TFLACfile::Date), flac.FieldValue(TFLACfile::TrackNumber),
+                            flac.FieldValue(TFLACfile::Title), flac.FieldValue(TFLACfile::Genre)},
+                     false))
+                return;
+        }
+    }
+    if (sources & Ogg) {
+        TOggVorbis ogg;
+        if (ogg.LoadTag(path) && ogg.IsValid()) {
+            if (Fill(info, {ogg.Artist(), ogg.Album(), ogg.Date(), Number(ogg.Track()), ogg.Title(),
+                            ogg.Genre()},
+                     true))
+                return;
+        }
+    }
+    if (sources & Wma) {
+        TWMAfile wma;
+        if (wma.LoadTag(path) && wma.Exists()) {
+            if (Fill(info, {wma.Artist(), wma.Album(), wma.Year(), Number(wma.Track()), wma.Title(),
+                            wma.Genre()},
+                     true))
+                return;
+        }
+    }
+    if (sources & Id3v2) {
+        TID3v2 id3;
+        if (id3.LoadTag(path) && id3.Exists()) {
+            if (Fill(info, {id3.Artist(), id3.Album(), id3.Year(), id3.Track(), id3.Title(), id3.Genre()},
+                     false))
+                return;
+        }
+    }
+    if (sources & Id3v1) {
+        TID3v1 id3;
+        if (id3.LoadTag(path) && id3.Exists())
+            Fill(info, {id3.Artist(), id3.Album(), id3.Year(), Number(id3.Track()), id3.Title(),
+                        id3.GenreName()},
+                 true);
+    }
+}
+
+// The rest of line after the keyword found at pos (1-based), skipping skip
+// characters, with double quotes removed at both ends.
+QString ValueAfter(const QString &line, int pos, const QString &keyword, int skip)
+{
+    return TrimChar(line.mid(pos - 1 + keyword.size() + skip), QLatin1Char('"'));
+}
+
+} // namespace
+
+void SetCueLinesLoader(CueLinesLoader loader)
+{
+    Loader() = std::move(loader);
+}
+
+TTagTrackInfo ReadCueAlbumTags(const QStringList &lines)
+{
+    static const QString kGenre = QStringLiteral("rem genre");
+    static const QString kDate = QStringLiteral("rem date");
+    static const QString kPerformer = QStringLiteral("performer");
+    static const QString kFile = QStringLiteral("file ");
+    static const QString kTitle = QStringLiteral("title ");
+    TTagTrackInfo info;
+    QStringList performers;
+    for (const QString &line : lines) {
+        int pos;
+        if (info.genre.isEmpty() && (pos = PosCI(kGenre, line)) > 0) {
+            info.genre = ValueAfter(line, pos, kGenre, 1);
+        } else if (info.year.isEmpty() && (pos = PosCI(kDate, line)) > 0) {
+            info.year = ValueAfter(line, pos, kDate, 1);
+        } else if ((pos = PosCI(kPerformer, line)) > 0) {
+            const QString performer = ValueAfter(line, pos, kPerformer, 2);
+            bool known = false;
+            for (const QString &p : performers)
+                known = known || EqualCI(p, performer);
+            if (!known)
+                performers << performer;
+        } else if ((pos = PosCI(kFile, line)) > 0) {
+            const QString name = TrimChar(line.mid(pos - 1 + kFile.size(), qMax(0, int(line.size()) - 8)),
+                                          QLatin1Char('"'));
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            info.title = dot < 0 ? QString() : name.left(dot);
+        } else if (info.album.isEmpty() && (pos = PosCI(kTitle, line)) > 0) {
+            info.album = ValueAfter(line, pos, kTitle, 1);
+        }
+    }
+    if (performers.size() == 1)
+        info.artist = performers.first();
+    else if (performers.size() > 1)
+        info.artist = kVariousArtists;
+    return info;
+}
+
+TTagTrackInfo ReadCueAlbumTags(const QString &cuePath)
+{
+    QStringList lines;
+    if (!Loader() || !Loader()(cuePath, &lines))
+        return TTagTrackInfo();
+    return ReadCueAlbumTags(lines);
+}
+
+TTagTrackInfo ReadTrackTags(const QString &path)
+{
+    TTagTrackInfo info;
+    const QFileInfo file(path);
+    if (!file.exists() || !file.isFile())
+        return info;
+    const QString ext = file.suffix().toLower();
+    if (ext == QLatin1String("cue"))
+        info = ReadCueAlbumTags(path);
+    else
+        ReadSources(path, SourcesOf(ext), info);
+
+    info.artist = CleanTagText(info.artist);
+    info.album = CleanTagText(info.album);
+    info.year = CleanTagText(info.year);
+    info.number = CleanTagText(info.number);
+    const qsizetype slash = info.number.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        info.number = info.number.left(slash);
+    bool isNumber = false;
+    const int n = info.number.toInt(&isNumber, 10);
+    if (isNumber && n > 0 && n < 10)
+        info.number = QLatin1Char('0') + QString::number(n);
+    info.title = CleanTagText(info.title);
+    info.genre = CleanTagText(info.genre);
+    return info;
+}
+
+TAlbumFromTagInfo SummariseAlbumTags(const QStringList &paths)
+{
+    QStringList artists, albums, years, genres;
+    auto collect = [](QStringList &list, const QString &value) {
+        if (value.isEmpty())
+            return;
+        for (const QString &known : list) {
+            if (EqualCI(known, value))
+                return;
+        }
+        list << value;
+    };
+    for (const QString &path : paths) {
+        const TTagTrackInfo info = ReadTrackTags(path);
+        collect(artists, info.artist);
+        collect(albums, info.album);
+        collect(years, info.year);
+        collect(genres, info.genre);
+    }
+    auto pick = [](const QStringList &list, const QString &marker) {
+        return list.isEmpty() ? QString() : list.size() == 1 ? list.first() : marker;
+    };
+    return {pick(artists, kVariousArtists), pick(albums, kVariousAlbum), pick(years, kMixedValue),
+            pick(genres, kMixedValue)};
+}
+
+} // namespace cq
