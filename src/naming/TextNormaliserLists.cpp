@@ -6,19 +6,6 @@
 
 namespace cq {
 
-namespace {
-
-bool RemoveSelected(ChoiceList &list)
-{
-    if (list.selected < 0 || list.selected >= list.items.size())
-        return false;
-    list.items.removeAt(list.selected);
-    list.selected = -1;
-    return true;
-}
-
-} // namespace
-
 QString AddUpCaseValue(ChoiceList &values, const QString &value)
 {
     return ListAddValue(ToUpper(value), values) == ListAddResult::AlreadyPresent ? kValueAlreadyAdded : QString();
@@ -26,7 +13,7 @@ QString AddUpCaseValue(ChoiceList &values, const QString &value)
 
 bool DeleteUpCaseValue(ChoiceList &values)
 {
-    return values.items.size() >= 2 && RemoveSelected(values);
+    return values.items.size() >= 2 && ListDeleteSelected(values);
 }
 
 QString AddReplaceLine(ChoiceList &table, QString &boxText)
@@ -50,7 +37,7 @@ QString AddReplaceLine(ChoiceList &table, QString &boxText)
 
 bool DeleteReplaceLine(ChoiceList &table)
 {
-    return RemoveSelected(table);
+    return ListDeleteSelected(table);
 }
 
 } // namespace cq
