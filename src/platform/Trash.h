@@ -7,8 +7,8 @@
 
 namespace cq {
 
-// Moves the file, folder or link into the trash of the freedesktop.org trash
-// specification: $XDG_DATA_HOME/Trash for the home volume, the volume's
+// Moves the file, folder or link into the freedesktop.org trash:
+// $XDG_DATA_HOME/Trash for the home volume, the volume's
 // .Trash/$uid or .Trash-$uid otherwise, with a .trashinfo record (percent
 // encoded original path, deletion date). An entry already in the trash is
 // never overwritten; a clash takes a numbered name. Nothing is deleted when
