@@ -11,7 +11,7 @@ namespace {
 
 using M = SettingsModel;
 
-const std::array<ControlKey, 39> kControlKeys = {{
+const std::array<ControlKey, 41> kControlKeys = {{
     {"GenAuto", &M::GenAuto},
     {"LettCase", &M::LettCase},
     {"Spaces", &M::Spaces},
@@ -51,6 +51,8 @@ const std::array<ControlKey, 39> kControlKeys = {{
     {"ShowButtonPanel", &M::ShowButtonPanel},
     {"FlatButtons", &M::FlatButtons},
     {"SizeInBytes", &M::SizeInBytes},
+    {"FreeDBServer", &M::FreeDBServer},
+    {"FreeDBUser", &M::FreeDBUser},
 }};
 
 QStringList Texts(std::initializer_list<const char *> texts)

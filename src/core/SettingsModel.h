@@ -76,6 +76,10 @@ struct SettingsModel
     bool ShowButtonPanel = false;
     bool FlatButtons = true;
     bool SizeInBytes = true;
+    // The FreeDB server's CDDB-over-HTTP address (scheme and host, port 80
+    // unless it names another) and the e-mail-shaped identity of the hello.
+    QString FreeDBServer = QStringLiteral("http://gnudb.gnudb.org");
+    QString FreeDBUser = QStringLiteral("quillon@localhost");
 
     // Replacement rules "find=replacement" (ReplaceStr.txt): kept sorted
     // case-blind.

@@ -151,6 +151,8 @@ TEST_F(SettingsStoreTest, RoundTripKeepsEverySetting)
     const QByteArray written = ReadBytes(ini());
     EXPECT_TRUE(written.contains("\r\nNewTrkMAskIDX=1\r\n"));
     EXPECT_TRUE(written.contains("\r\nNewImgMAskIDX=3\r\n"));
+    EXPECT_TRUE(written.endsWith("\r\nFreeDBServer=" + EncodeCp1251(m.FreeDBServer) + "\r\nFreeDBUser="
+                                 + EncodeCp1251(m.FreeDBUser) + "\r\n"));
 
     SettingsModel back;
     ASSERT_TRUE(LoadSettings(base, back));
@@ -256,7 +258,9 @@ TEST_F(SettingsStoreTest, WrittenFileHasExactSectionAndKeyOrder)
                                      "ShowSettings=0\n"
                                      "ShowButtonPanel=0\n"
                                      "FlatButtons=1\n"
-                                     "SizeInBytes=1\n");
+                                     "SizeInBytes=1\n"
+                                     "FreeDBServer=http://gnudb.gnudb.org\n"
+                                     "FreeDBUser=quillon@localhost\n");
     EXPECT_EQ(ReadBytes(ini()), expected);
     EXPECT_EQ(ReadBytes(rules()), QByteArray()); // an empty rule list: an empty file
 
@@ -342,6 +346,13 @@ TEST_F(SettingsStoreTest, ControlValuesParseOrFallBack)
         {"CoverFold=", [](const SettingsModel &m) { EXPECT_EQ(m.CoverFold, ""); }},
         {"CoverFold= Обложки ", [](const SettingsModel &m) { EXPECT_EQ(m.CoverFold, " Обложки "); }},
         {"commenttext=a=b", [](const SettingsModel &m) { EXPECT_EQ(m.CommentText, "a=b"); }},
+        // A file from before the FreeDB keys keeps their defaults.
+        {"SizeInBytes=0", [](const SettingsModel &m) {
+             EXPECT_EQ(m.FreeDBServer, "http://gnudb.gnudb.org");
+             EXPECT_EQ(m.FreeDBUser, "quillon@localhost");
+         }},
+        {"freedbserver=http://127.0.0.1:8880", [](const SettingsModel &m) { EXPECT_EQ(m.FreeDBServer, "http://127.0.0.1:8880"); }},
+        {"FreeDBUser=me@example.org", [](const SettingsModel &m) { EXPECT_EQ(m.FreeDBUser, "me@example.org"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
