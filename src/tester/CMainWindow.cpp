@@ -28,8 +28,6 @@ constexpr int kTimerMs = 20;
 // Tab stops of the report box, in dialog units (a quarter of the average
 // character width).
 constexpr int kTabStops[] = {56, 80};
-// Paths longer than a drop buffer are cut, as any dropped name would be.
-constexpr int kDropBuffer = 512;
 
 QString Printable(QString text)
 {
@@ -163,7 +161,7 @@ void CMainWindow::dropEvent(QDropEvent *event)
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls()) {
         if (url.isLocalFile())
-            paths << QDir::toNativeSeparators(url.toLocalFile()).left(kDropBuffer - 1);
+            paths << QDir::toNativeSeparators(url.toLocalFile()); // whole: a cut path would name nothing
     }
     event->acceptProposedAction();
     AddPaths(paths);

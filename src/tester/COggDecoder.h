@@ -24,6 +24,8 @@ public:
 
 private:
     QString Position();
+    bool FindHole(int64_t &seconds);
+    int64_t FindCapture(int64_t from);
 
     CStream m_stream;
     OggVorbis_File m_file{};

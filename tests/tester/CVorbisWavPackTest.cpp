@@ -67,6 +67,19 @@ TEST_P(COggDecoderTest, DamageAndMissingEnd)
     EXPECT_TRUE(QRegularExpression(R"(^OV_HOLE @ 0m 0[12]s$)").match(hole.text).hasMatch())
         << hole.text.toStdString();
 
+    // Damage in the first audio page: the library starts its count after it
+    // and would decode the rest as if nothing were missing.
+    QByteArray firstAudio = ogg;
+    const qsizetype second = ogg.indexOf("OggS", ogg.indexOf("OggS", 1) + 1);
+    firstAudio[second + 200] = char(firstAudio[second + 200] ^ 0x21);
+    const auto early = fixtures::Check(prototype, Write("early.ogg", firstAudio));
+    EXPECT_LT(early.result, 0);
+    EXPECT_EQ(early.text, QStringLiteral("OV_HOLE @ 0m 00s"));
+
+    // A tag appended after the last page is no damage.
+    const auto tagged = fixtures::Check(prototype, Write("tagged.ogg", ogg + "TAG" + QByteArray(125, ' ')));
+    EXPECT_EQ(tagged.result, 0) << tagged.text.toStdString();
+
     EXPECT_FALSE(prototype.Open(Write("noise.ogg", QByteArray(5000, 'x'))));
 }
 
