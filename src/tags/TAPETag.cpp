@@ -81,7 +81,7 @@ bool ReadFooter(const QString &path, Footer &footer)
 {
     QFile file;
     footer = Footer();
-    return OpenForRead(file, path) && ReadFooter(file, footer);
+    return OpenForRead(file, path, true) && ReadFooter(file, footer);
 }
 
 // Items from data, which runs from the first item to the end of the file.
@@ -128,7 +128,7 @@ bool TAPETag::LoadTag(const QString &path)
     ClearFields();
     QFile file;
     Footer footer;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     const bool ok = ReadFooter(file, footer);
     m_dataShift = footer.shift;

@@ -38,7 +38,7 @@ bool ReadTail(const QString &path, bool withBlock, Tail &tail)
 {
     tail = Tail();
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     tail.fileSize = file.size();
     QByteArray bytes;

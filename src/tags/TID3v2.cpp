@@ -365,7 +365,7 @@ qint64 CarryStart(TagReader &reader, int version, quint8 flags)
 bool ReadFileHeader(const QString &path, QByteArray &header, qint64 &fileSize)
 {
     QFile file;
-    if (!OpenForRead(file, path) || !ReadAt(file, 0, kHeaderSize, header))
+    if (!OpenForRead(file, path, true) || !ReadAt(file, 0, kHeaderSize, header))
         return false;
     fileSize = file.size();
     return true;
@@ -380,7 +380,7 @@ bool TID3v2::LoadTag(const QString &path)
     m_carried.fetched = true;
     QFile file;
     QByteArray header;
-    if (!OpenForRead(file, path) || !ReadAt(file, 0, kHeaderSize, header))
+    if (!OpenForRead(file, path, true) || !ReadAt(file, 0, kHeaderSize, header))
         return false;
     if (!header.startsWith("ID3"))
         return true;
@@ -477,7 +477,7 @@ bool TID3v2::PrepareCarried(const QString &path)
     if (m_carried.fetched)
         return true;
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     for (CarriedFrame &frame : m_carried.frames) {
         // The frame must still be where it was read, or the file has changed.

@@ -56,10 +56,10 @@ bool ReadAt(QFile &file, qint64 pos, qint64 count, QByteArray &out)
     return out.size() == count;
 }
 
-bool OpenForRead(QFile &file, const QString &path)
+bool OpenForRead(QFile &file, const QString &path, bool unbuffered)
 {
     file.setFileName(path);
-    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return file.open(unbuffered ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly);
 }
 
 bool MakeWritable(const QString &path)

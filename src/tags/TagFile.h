@@ -13,8 +13,9 @@ namespace cq {
 
 // Reads exactly count bytes at pos; false when fewer can be read.
 bool ReadAt(QFile &file, qint64 pos, qint64 count, QByteArray &out);
-// Opens path for reading.
-bool OpenForRead(QFile &file, const QString &path);
+// Opens path for reading. Unbuffered suits a few exact reads at known
+// places (a tag's header and end), which then cost one system call each.
+bool OpenForRead(QFile &file, const QString &path, bool unbuffered = false);
 // Clears the attributes that stop a write: the file becomes writable for its
 // owner. False when the file does not exist or cannot be changed.
 bool MakeWritable(const QString &path);
