@@ -380,8 +380,11 @@ bool TID3v2::LoadTag(const QString &path)
     m_carried.fetched = true;
     QFile file;
     QByteArray header;
-    if (!OpenForRead(file, path, true) || !ReadAt(file, 0, kHeaderSize, header))
+    if (!OpenForRead(file, path, true) || !ReadAt(file, 0, kHeaderSize, header)) {
+        // Nothing is known of its frames: a later write looks at the file again.
+        m_carried.path.clear();
         return false;
+    }
     if (!header.startsWith("ID3"))
         return true;
     const qint64 fileSize = file.size();
@@ -471,7 +474,8 @@ bool TID3v2::PrepareCarried(const QString &path)
     if (m_carried.path != path) {
         // Never loaded from this file: carry the frames of its own tag.
         TID3v2 own;
-        own.LoadTag(path);
+        if (!own.LoadTag(path))
+            return false;
         m_carried = own.m_carried;
     }
     if (m_carried.fetched)
