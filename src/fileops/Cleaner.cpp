@@ -148,7 +148,10 @@ bool DeleteCheckedFiles(const QString &startFolder, const CleanerOptions &option
         if (!table.isChecked(row))
             continue;
         const QString path = table.cell(CleanerCol::Path, row) + table.cell(CleanerCol::File, row);
-        if (table.cell(CleanerCol::Path, row).isEmpty() || !PathExists(path)) {
+        // A row names a file: a folder that has taken its name since the
+        // search is not what the user ticked, and is never deleted from here.
+        if (table.cell(CleanerCol::Path, row).isEmpty() || !PathExists(path)
+            || IsRealFolder(path)) {
             MarkGone(table, row, CleanerStatusNotFound());
             continue;
         }

@@ -270,11 +270,15 @@ TEST_F(CleanerTest, DeletesTickedRowsForGood)
     tree.file("a/ro.txt");
     tree.file("a/kept.txt");
     tree.file("a/gone.txt");
+    tree.file("a/renamed.txt");
     ASSERT_EQ(::chmod(QFile::encodeName(tree.path("a/ro.txt")).constData(), 0444), 0);
     const CleanerOptions options = Options({"*.txt"});
-    ASSERT_EQ(Search(options), 4);
+    ASSERT_EQ(Search(options), 5);
     table.SetChecked(RowOf("kept.txt"), false);
     QFile::remove(tree.path("a/gone.txt"));
+    // A folder that took a found file's name since the search stays whole.
+    QFile::remove(tree.path("a/renamed.txt"));
+    tree.file("a/renamed.txt/inside.flac", "music");
 
     ASSERT_TRUE(DeleteCheckedFiles(tree.root(), options, table, state, front));
     for (const char *name : {"one.txt", "ro.txt"}) {
@@ -288,6 +292,8 @@ TEST_F(CleanerTest, DeletesTickedRowsForGood)
     const int gone = RowOf("gone.txt");
     EXPECT_EQ(table.cell(CleanerCol::Status, gone), "Not Found");
     EXPECT_FALSE(table.isChecked(gone));
+    EXPECT_EQ(table.cell(CleanerCol::Status, RowOf("renamed.txt")), "Not Found");
+    EXPECT_EQ(tree.read("a/renamed.txt/inside.flac"), "music");
     const int kept = RowOf("kept.txt");
     EXPECT_EQ(table.cell(CleanerCol::Status, kept), "");
     EXPECT_TRUE(tree.exists("a/kept.txt"));
