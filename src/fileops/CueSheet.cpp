@@ -14,6 +14,37 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
 
+// Byte 0x98 has no character in Windows-1251. A sheet that holds one (written
+// in another single-byte code page) keeps it through a private-use stand-in,
+// so that loading and saving a 1251 sheet gives back every byte.
+constexpr char kUndefinedByte = char(0x98);
+constexpr char16_t kUndefinedStandIn = u'\xE098';
+
+QString Decode1251Exact(const QByteArray &bytes)
+{
+    QString text = DecodeCp1251(bytes); // one character per byte
+    for (qsizetype i = bytes.indexOf(kUndefinedByte); i >= 0; i = bytes.indexOf(kUndefinedByte, i + 1))
+        text[i] = QChar(kUndefinedStandIn);
+    return text;
+}
+
+// Empty when the text holds a character the code page lacks.
+QByteArray Encode1251Exact(QString text)
+{
+    QList<qsizetype> undefined;
+    for (qsizetype i = text.indexOf(QChar(kUndefinedStandIn)); i >= 0;
+         i = text.indexOf(QChar(kUndefinedStandIn), i + 1)) {
+        undefined.append(i);
+        text[i] = QLatin1Char('?');
+    }
+    if (!IsCp1251Encodable(text))
+        return QByteArray();
+    QByteArray bytes = EncodeCp1251(text); // one byte per character
+    for (qsizetype i : undefined)
+        bytes[i] = kUndefinedByte;
+    return bytes;
+}
+
 bool HasHighByte(const QByteArray &bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(),
@@ -73,7 +104,7 @@ CueSheet DecodeCueSheet(const QByteArray &bytes)
             return sheet;
         }
     }
-    sheet.lines = SplitCueLines(DecodeCp1251(bytes));
+    sheet.lines = SplitCueLines(Decode1251Exact(bytes));
     return sheet;
 }
 
@@ -93,7 +124,8 @@ QByteArray EncodeCueSheet(const CueSheet &sheet)
         break;
     }
     // A character the code page lacks would turn into '?': keep it in UTF-8.
-    return IsCp1251Encodable(text) ? EncodeCp1251(text) : text.toUtf8();
+    const QByteArray bytes = Encode1251Exact(text);
+    return bytes.isEmpty() && !text.isEmpty() ? text.toUtf8() : bytes;
 }
 
 bool LoadCueSheet(const QString &nativePath, CueSheet *sheet)

@@ -52,14 +52,16 @@ TEST(CueDuplicates, TheFirstSheetIsKeptAndOnlyItsDuplicatesGo)
     t.file(QStringLiteral("album_WAV.cue"), other);        // differs in the image only
     t.file(QStringLiteral("Copy.cue"), QByteArray(kSheet).toLower()); // letter case only
     t.file(QStringLiteral("Longer.cue"), longer);          // one line more
+    t.file(QStringLiteral("Twin.cue"), longer);            // equals Longer, not the reference
     t.file(QStringLiteral("Sub/Album.cue"), kSheet);       // another folder
     const QString readOnly = t.file(QStringLiteral("Zz.cue"), kSheet);
     ASSERT_TRUE(SetReadOnly(readOnly, true));
 
-    EXPECT_EQ(FolderCueSheets(t.root()).size(), 5);
+    EXPECT_EQ(FolderCueSheets(t.root()).size(), 6);
     // Album_ape.cue sorts first and is the reference: album_WAV, Copy and Zz go.
     EXPECT_EQ(DeleteDuplicateCues(t.path(QStringLiteral("Longer.cue"))), 3);
-    EXPECT_EQ(t.names(), (QStringList{QStringLiteral("Album_ape.cue"), QStringLiteral("Longer.cue")}));
+    EXPECT_EQ(t.names(), (QStringList{QStringLiteral("Album_ape.cue"), QStringLiteral("Longer.cue"),
+                                      QStringLiteral("Twin.cue")}));
     EXPECT_EQ(t.read(QStringLiteral("Album_ape.cue")), kSheet);
     EXPECT_TRUE(t.exists(QStringLiteral("Sub/Album.cue")));
 

@@ -37,6 +37,8 @@ TEST(CueSheet, EncodingIsKeptFromLoadToSave)
     const QByteArray bom = "\xEF\xBB\xBF" + utf8;
     const QByteArray cp1251 = "REM DATE 1988\r\n" + EncodeCp1251(QStringLiteral("TITLE \"Кино\"")) + "\r\n";
     const QByteArray ascii = "TITLE \"x\"\r\n";
+    // Not UTF-8, not quite 1251 either (0x98 is undefined there): every byte survives.
+    const QByteArray stray = "TITLE \"Bj\xF6rk \x98\"\r\nREM X\r\n";
 
     struct Case
     {
@@ -48,11 +50,12 @@ TEST(CueSheet, EncodingIsKeptFromLoadToSave)
         {"utf-8 with mark", bom, CueEncoding::Utf8WithBom},
         {"1251", cp1251, CueEncoding::Cp1251},
         {"ascii", ascii, CueEncoding::Cp1251},
+        {"undefined byte", stray, CueEncoding::Cp1251},
     };
     for (const Case &c : cases) {
         const CueSheet sheet = DecodeCueSheet(c.bytes);
         EXPECT_EQ(sheet.encoding, c.encoding) << c.what;
-        EXPECT_EQ(sheet.lines.size(), 2 - (c.bytes == ascii)) << c.what;
+        EXPECT_EQ(sheet.lines.size(), c.bytes == ascii ? 1 : 2) << c.what;
         EXPECT_EQ(EncodeCueSheet(sheet), c.bytes) << c.what;
     }
     EXPECT_EQ(DecodeCueSheet(utf8).lines[1], title);
