@@ -55,7 +55,16 @@ QStringList FolderCueSheets(const QString &folder)
         if (QFileInfo(path).isFile())
             sheets.append(path);
     }
-    std::stable_sort(sheets.begin(), sheets.end(), [](const QString &a, const QString &b) {
+    // A wav sheet (written beside the sheet of a compressed image) never
+    // becomes the reference: "X_wav.cue" would otherwise sort before
+    // "X_wv.cue" and "X_wma.cue" and push out the sheet it was copied from.
+    const auto isWavSheet = [](const QString &path) {
+        return QFileInfo(path).fileName().endsWith(QLatin1String("_wav.cue"), Qt::CaseInsensitive);
+    };
+    std::stable_sort(sheets.begin(), sheets.end(), [&](const QString &a, const QString &b) {
+        const bool wavA = isWavSheet(a), wavB = isWavSheet(b);
+        if (wavA != wavB)
+            return wavB;
         return CompareCI(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
     });
     return sheets;

@@ -17,8 +17,8 @@ namespace cq {
 bool IsDuplicateCue(const QStringList &reference, const QStringList &sheet);
 
 // The sheets of a folder in the order the duplicate pass takes them: files
-// matching "*.cue", ordered case-blind by name (the first one is the
-// reference that is always kept).
+// matching "*.cue", ordered case-blind by name with the wav sheets
+// ("..._wav.cue") last (the first one is the reference that is always kept).
 QStringList FolderCueSheets(const QString &folder);
 
 // Deletes the duplicates of the folder that holds the sheet at nativePath.

@@ -82,25 +82,32 @@ TEST(CueImages, PairsBySortedOrderAndWritesNoWavSheetForWav)
 
 TEST(CueImages, WavSheetRoundTripEndsAsItWas)
 {
-    TempTree t;
-    t.file(QStringLiteral("X.flac"));
-    const QString sheet = t.file(QStringLiteral("X.cue"), Sheet("X.ape"));
-    ASSERT_TRUE(MatchCuesToImages(sheet, true, true));
-    EXPECT_EQ(t.names(), (QStringList{QStringLiteral("X.flac"), QStringLiteral("X_flac.cue"),
-                                      QStringLiteral("X_wav.cue")}));
-    EXPECT_EQ(t.read(QStringLiteral("X_flac.cue")), Sheet("X.flac"));
-    EXPECT_EQ(t.read(QStringLiteral("X_wav.cue")), Sheet("X.wav"));
+    // "wv" and "wma" sort after "wav": the wav sheet must still be the one
+    // the duplicate pass takes away.
+    for (const char *ext : {"flac", "wv", "wma"}) {
+        const QString type = QString::fromLatin1(ext);
+        const QByteArray image = QByteArray("X.") + ext;
+        const QString sheetName = QStringLiteral("X_%1.cue").arg(type);
+        QStringList after = {QStringLiteral("X.") + type, sheetName, QStringLiteral("X_wav.cue")};
+        after.sort();
+        TempTree t;
+        t.file(QStringLiteral("X.") + type);
+        const QString sheet = t.file(QStringLiteral("X.cue"), Sheet("X.ape"));
+        ASSERT_TRUE(MatchCuesToImages(sheet, true, true));
+        EXPECT_EQ(t.names(), after) << ext;
+        EXPECT_EQ(t.read(sheetName), Sheet(image.constData())) << ext;
+        EXPECT_EQ(t.read(QStringLiteral("X_wav.cue")), Sheet("X.wav")) << ext;
 
-    // The second run deletes the wav sheet as a duplicate and writes it anew.
-    ASSERT_TRUE(MatchCuesToImages(t.path(QStringLiteral("X_flac.cue")), true, true));
-    EXPECT_EQ(t.names(), (QStringList{QStringLiteral("X.flac"), QStringLiteral("X_flac.cue"),
-                                      QStringLiteral("X_wav.cue")}));
-    EXPECT_EQ(t.read(QStringLiteral("X_flac.cue")), Sheet("X.flac"));
-    EXPECT_EQ(t.read(QStringLiteral("X_wav.cue")), Sheet("X.wav"));
+        // The second run deletes the wav sheet as a duplicate and writes it anew.
+        ASSERT_TRUE(MatchCuesToImages(t.path(sheetName), true, true));
+        EXPECT_EQ(t.names(), after) << ext;
+        EXPECT_EQ(t.read(sheetName), Sheet(image.constData())) << ext;
+        EXPECT_EQ(t.read(QStringLiteral("X_wav.cue")), Sheet("X.wav")) << ext;
 
-    // The duplicate pass before a scan takes the wav sheet away.
-    EXPECT_EQ(DeleteDuplicateCuesInTree(t.root()), 1);
-    EXPECT_FALSE(t.exists(QStringLiteral("X_wav.cue")));
+        // The duplicate pass before a scan takes the wav sheet away.
+        EXPECT_EQ(DeleteDuplicateCuesInTree(t.root()), 1) << ext;
+        EXPECT_FALSE(t.exists(QStringLiteral("X_wav.cue"))) << ext;
+    }
 }
 
 TEST(CueImages, UpperCaseWavIsNotWav)
