@@ -155,7 +155,7 @@ bool TAPETag::StripTag(const QString &path)
     const qint64 start = footer.TagStart();
     if (start < 0)
         return false;
-    return ReplaceFileContent(path, QByteArray(), 0, start, footer.id3v1);
+    return ReplaceFileContent(path, QByteArray(), 0, start, footer.id3v1, false);
 }
 
 bool TAPETag::StoreTag(const QString &path)
@@ -175,7 +175,7 @@ bool TAPETag::StoreTag(const QString &path)
             return false;
         tail += footer.id3v1;
     }
-    return ReplaceFileContent(path, QByteArray(), 0, keep, tail) && ok;
+    return ReplaceFileContent(path, QByteArray(), 0, keep, tail, false) && ok;
 }
 
 QByteArray TAPETag::BuildTag() const

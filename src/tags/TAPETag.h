@@ -28,8 +28,9 @@ public:
     // tag; the items read before a damaged one are kept.
     bool LoadTag(const QString &path);
     // Removes the tag and keeps an ID3v1 tag that follows it. False when the
-    // end of the file cannot be read or the file cannot be changed; a file
-    // without a tag is left as it is.
+    // end of the file cannot be read or the file cannot be changed (a
+    // read-only file is not made writable); a file without a tag is left as
+    // it is.
     bool StripTag(const QString &path);
     // Replaces the file's tag (or adds one at the very end) with the item list.
     // A kept ID3v1 tag follows the new tag. The result is that of reading the

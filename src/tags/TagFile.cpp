@@ -74,9 +74,10 @@ bool MakeWritable(const QString &path)
 }
 
 bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom,
-                        qint64 keepTo, const QByteArray &tail)
+                        qint64 keepTo, const QByteArray &tail, bool makeWritable)
 {
-    if (!MakeWritable(path))
+    if (makeWritable ? !MakeWritable(path)
+                     : !QFileInfo(path).isFile() || !(QFile::permissions(path) & QFileDevice::WriteOwner))
         return false;
     const qint64 size = QFileInfo(path).size();
     if (keepFrom < 0 || keepFrom > keepTo || keepTo > size)

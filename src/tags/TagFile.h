@@ -22,9 +22,10 @@ bool MakeWritable(const QString &path);
 // Makes the file at path hold head, then its own bytes [keepFrom, keepTo),
 // then tail. When head and tail fit exactly where the old bytes around the
 // kept range were, they are written in place; otherwise the whole file is
-// rewritten through a temporary file. The file must exist; it is made
-// writable first. False on any failure, with the original left as it was.
+// rewritten through a temporary file. The file must exist; with makeWritable
+// a read-only file is made writable first, without it a read-only file is
+// refused. False on any failure, with the original left as it was.
 bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom,
-                        qint64 keepTo, const QByteArray &tail);
+                        qint64 keepTo, const QByteArray &tail, bool makeWritable = true);
 
 } // namespace cq

@@ -237,6 +237,14 @@ TEST_F(APETagTest, FailedRewriteLeavesTheOriginal)
     EXPECT_FALSE(tag.StripTag(Path()));
     EXPECT_EQ(ReadAll(Path()), original);
     EXPECT_EQ(ReadAll(Path() + QLatin1Char('~')), QByteArray("mine"));
+
+    // A read-only file is refused, not made writable.
+    QFile::remove(Path() + QLatin1Char('~'));
+    QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    EXPECT_FALSE(tag.StoreTag(Path()));
+    EXPECT_FALSE(tag.StripTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), original);
+    EXPECT_FALSE(QFile::permissions(Path()) & QFileDevice::WriteOwner);
 }
 
 TEST_F(APETagTest, PeerFilesKeepTheirAudioAndOtherToolsReadOurTag)
