@@ -1,0 +1,79 @@
+// Batch commands about one file's tags and playing time, and the CUE sheet
+// loader the tag reading uses.
+
+#include "app/BatchCommand.h"
+#include "fileops/CueSheet.h"
+#include "tags/FileDuration.h"
+#include "tags/TagReading.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+
+namespace cq {
+
+namespace {
+
+bool LoadCueLines(const QString &nativePath, QStringList *lines)
+{
+    CueSheet sheet;
+    if (!LoadCueSheet(nativePath, &sheet))
+        return false;
+    *lines = sheet.lines;
+    return true;
+}
+
+const bool kCueLoaderInstalled = (SetCueLinesLoader(LoadCueLines), true);
+
+// The one FILE argument; empty after reporting a usage error.
+QString FileArgument(BatchContext &context, int *status)
+{
+    if (context.args.size() != 1) {
+        *status = BatchUsageError(context, QStringLiteral("expects one file"));
+        return QString();
+    }
+    const QString path = context.args.front();
+    if (!QFileInfo(path).isFile()) {
+        *status = BatchUsageError(context, QStringLiteral("no such file: %1").arg(path));
+        return QString();
+    }
+    return path;
+}
+
+int RunTags(BatchContext &context)
+{
+    int status = kExitDone;
+    const QString path = FileArgument(context, &status);
+    if (path.isEmpty())
+        return status;
+    const TTagTrackInfo info = ReadTrackTags(path);
+    const std::pair<const char *, const QString *> fields[] = {
+        {"artist", &info.artist}, {"album", &info.album}, {"year", &info.year},
+        {"number", &info.number}, {"title", &info.title}, {"genre", &info.genre}};
+    QByteArray text;
+    for (const auto &[name, value] : fields)
+        text += QByteArray(name) + '=' + value->toUtf8() + '\n';
+    return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
+}
+
+int RunDuration(BatchContext &context)
+{
+    int status = kExitDone;
+    const QString path = FileArgument(context, &status);
+    if (path.isEmpty())
+        return status;
+    const QByteArray text = QByteArray::number(FileDuration(path), 'f', 3) + '\n';
+    return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
+}
+
+const BatchCommandRegistration kTags{BatchCommand{
+    QStringLiteral("tags"), QStringLiteral("FILE"),
+    QStringLiteral("print the six tag fields the scans read from a file, one name=value line each"),
+    RunTags}};
+
+const BatchCommandRegistration kDuration{BatchCommand{
+    QStringLiteral("duration"), QStringLiteral("FILE"),
+    QStringLiteral("print the playing time of an audio file in seconds"), RunDuration}};
+
+} // namespace
+
+} // namespace cq
