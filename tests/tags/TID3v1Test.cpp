@@ -112,7 +112,7 @@ TEST_F(ID3v1Test, ReadsWindows1251AndTrimsRight)
 {
     const QString artist = QStringLiteral("Кино");
     WriteAll(Path(), AudioBytes(200)
-                         + V1Tag("  Title  \t", cq::EncodeCp1251(artist), "Album\0junk", "99  ",
+                         + V1Tag("  Title  \t", cq::EncodeCp1251(artist), QByteArray("Album\0junk", 10), "99  ",
                                  "c", 0, 0, 200));
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_EQ(tag.Title(), QStringLiteral("  Title"));
