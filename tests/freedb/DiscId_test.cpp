@@ -2,18 +2,20 @@
 // kinds, and whole albums of WAV tracks or a WavPack image with its sheet.
 
 #include "freedb/DiscId.h"
+#include "freedb/FreeDBTestFiles.h"
 #include "support/ScriptedFrontend.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 using namespace cq;
 using cq::test::ScriptedFrontend;
+using cq::test::WriteText;
+using cq::test::WriteWav;
 
 namespace {
 
@@ -26,39 +28,6 @@ TTocArr TocOf(std::initializer_list<double> seconds)
     for (const double s : seconds)
         toc.push_back(LengthToToc(s));
     return toc;
-}
-
-// A silent PCM WAV file of exactly `seconds` (8000 Hz, mono, 16 bit).
-void WriteWav(const QString &path, int seconds)
-{
-    const quint32 rate = 8000;
-    const quint32 dataSize = quint32(seconds) * rate * 2;
-    QByteArray h;
-    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); h.append(b, 4); };
-    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); h.append(b, 2); };
-    h += "RIFF";
-    u32(36 + dataSize);
-    h += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    h += "data";
-    u32(dataSize);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(h);
-    f.write(QByteArray(qsizetype(dataSize), '\0'));
-}
-
-void WriteText(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
 }
 
 TEST(DiscIdArithmetic, ThreeTracksOfSixtyNinetyThirtySeconds)

@@ -1,0 +1,166 @@
+// Batch commands of the FreeDB lookup: the disc identifier of an album folder
+// and the query (and read) of the configured server.
+//
+//     discid ALBUM                              the query text
+//     freedb ALBUM [--read N] [--server URL]    the matches, or match N's XMCD
+//                                               text and the album parsed from it
+
+#include "app/BatchCommand.h"
+#include "core/Frontend.h"
+#include "core/SettingsModel.h"
+#include "freedb/Connection.h"
+#include "freedb/DiscId.h"
+#include "freedb/Tcddbinfo.h"
+#include "scan/FolderWalk.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace cq {
+
+namespace {
+
+void WriteLines(QIODevice &out, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        out.write(line.toUtf8() + '\n');
+}
+
+// The identifier of the album folder; reports why there is none and sets
+// *exitCode then.
+std::optional<DiscIdResult> AlbumDiscId(BatchContext &context, const QString &folderText,
+                                        int *exitCode)
+{
+    *exitCode = kExitFailed;
+    const QFileInfo folder(folderText);
+    if (!folder.isDir()) {
+        *exitCode = BatchUsageError(context, QStringLiteral("\"%1\" is not a folder").arg(folderText));
+        return std::nullopt;
+    }
+    const QStringList files = ListAlbumFiles(folder.absoluteFilePath(), AudioMasks());
+    if (files.isEmpty()) {
+        context.frontend.message(CaptionAttention(),
+                                 QStringLiteral("no album files in \"%1\"").arg(folderText),
+                                 MessageIcon::Warning);
+        return std::nullopt;
+    }
+    DiscIdResult result = ComputeDiscId(files, &context.frontend);
+    if (!result.hasToc())
+        return std::nullopt;
+    return result;
+}
+
+int RunDiscId(BatchContext &context)
+{
+    if (context.args.size() != 1)
+        return BatchUsageError(context, QStringLiteral("expects one album folder"));
+    int exitCode = kExitDone;
+    const std::optional<DiscIdResult> id = AlbumDiscId(context, context.args.front(), &exitCode);
+    if (!id)
+        return exitCode;
+    WriteLines(context.out, {CddbQueryText(*id)});
+    return kExitDone;
+}
+
+struct FreeDBOptions
+{
+    QString album;
+    QString server;
+    int read = 0; // 1-based match number; 0 lists the matches
+    QString error;
+};
+
+FreeDBOptions ParseFreeDBOptions(const QStringList &args, const QString &defaultServer)
+{
+    FreeDBOptions options;
+    options.server = defaultServer;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--server") || arg == QLatin1String("--read")) {
+            if (i + 1 >= args.size()) {
+                options.error = arg + QStringLiteral(" needs a value");
+                return options;
+            }
+            const QString value = args[++i];
+            if (arg == QLatin1String("--server")) {
+                options.server = value;
+            } else {
+                bool ok = false;
+                options.read = value.toInt(&ok);
+                if (!ok || options.read < 1) {
+                    options.error = QStringLiteral("--read needs a match number from 1");
+                    return options;
+                }
+            }
+        } else if (arg.startsWith(QLatin1Char('-')) || !options.album.isEmpty()) {
+            options.error = QStringLiteral("unexpected argument \"%1\"").arg(arg);
+            return options;
+        } else {
+            options.album = arg;
+        }
+    }
+    if (options.album.isEmpty())
+        options.error = QStringLiteral("expects an album folder");
+    return options;
+}
+
+int RunFreeDB(BatchContext &context)
+{
+    const FreeDBOptions options = ParseFreeDBOptions(context.args, context.settings.FreeDBServer);
+    if (!options.error.isEmpty())
+        return BatchUsageError(context, options.error);
+    int exitCode = kExitDone;
+    const std::optional<DiscIdResult> id = AlbumDiscId(context, options.album, &exitCode);
+    if (!id)
+        return exitCode;
+    if (!ConnectionAllowsRequest(options.server)) {
+        context.frontend.message(CaptionMessage(), QStringLiteral("Нет соединения с Интернетом."));
+        return kExitFailed;
+    }
+
+    Tcddbinfo client(context.frontend);
+    const QString code = client.Query(options.server, CddbQueryText(*id), context.settings.FreeDBUser);
+    if (code != QLatin1String("200") && code != QLatin1String("210") && code != QLatin1String("211")) {
+        context.frontend.message(CaptionMessage(), QStringLiteral("Не найдено или ошибка..."));
+        return kExitFailed;
+    }
+    const int count = client.MatchCount();
+    if (options.read == 0) {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines << QString::number(i + 1) + QLatin1Char('\t') + client.Match(i);
+        WriteLines(context.out, lines);
+        return kExitDone;
+    }
+    if (options.read > count)
+        return BatchUsageError(context, QStringLiteral("the server gave %1 matches, no match %2")
+                                            .arg(count)
+                                            .arg(options.read));
+    const QString xmcd = CutXmcd(client.Read(options.read - 1));
+    QStringList lines; // the XMCD text and a blank line, when there is one
+    if (!xmcd.isEmpty()) {
+        lines = xmcd.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        if (lines.last().isEmpty())
+            lines.removeLast();
+        lines << QString();
+    }
+    WriteLines(context.out, lines + AlbumSummaryLines(client.ParseAlbum()));
+    return xmcd.isEmpty() ? kExitFailed : kExitDone;
+}
+
+const BatchCommandRegistration kDiscId{BatchCommand{
+    QStringLiteral("discid"), QStringLiteral("ALBUM"),
+    QStringLiteral("print the FreeDB query text of an album folder (identifier, tracks, offsets, seconds)"),
+    RunDiscId}};
+
+const BatchCommandRegistration kFreeDB{BatchCommand{
+    QStringLiteral("freedb"), QStringLiteral("ALBUM [--read N] [--server URL]"),
+    QStringLiteral("look an album folder up on the FreeDB server: the matches, or match N read"),
+    RunFreeDB}};
+
+} // namespace
+
+} // namespace cq

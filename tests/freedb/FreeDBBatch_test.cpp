@@ -1,0 +1,216 @@
+// The FreeDB commands of the command-line front, run as the built program
+// against a server of our own on 127.0.0.1, and the connection test.
+
+#include "freedb/CddbTestServer.h"
+#include "freedb/Connection.h"
+#include "freedb/FreeDBTestFiles.h"
+#include "platform/Codec1251.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace cq;
+using cq::test::CddbTestServer;
+using cq::test::HttpAnswer;
+using cq::test::WriteText;
+using cq::test::WriteWav;
+
+namespace {
+
+const QString kProgram = QStringLiteral(CQ_BIN_DIR "/CQ_Quillon");
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program while this thread's event loop keeps serving the test
+// server's answers.
+ProgramRun RunQuillon(const QStringList &args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    process.setProcessEnvironment(env);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    process.start(kProgram, args);
+    loop.exec();
+    ProgramRun run;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+const QByteArray kThree = "211 Found inexact matches, list follows (until terminating `.')\r\n"
+                          "rock 1200b403 Some Band / Some Album\r\n"
+                          "misc 1200b404 Other Band / Other Album\r\n"
+                          "soundtrack 1200b405 Various / Film Music\r\n"
+                          ".\r\n";
+
+const QByteArray kReadVarious = "210 misc 1200b404 CD database entry follows (until terminating `.')\r\n"
+                                "# xmcd\r\n"
+                                "#\r\n"
+                                "# Disc length: 182 seconds\r\n"
+                                "DISCID=1200b404\r\n"
+                                "DTITLE=Other Band / Other Album\r\n"
+                                "DYEAR=2003\r\n"
+                                "DGENRE=Pop\r\n"
+                                "TTITLE0=A / X\r\n"
+                                "TTITLE1=B\t/ Y\r\n"
+                                "TTITLE2=C / Z\r\n"
+                                "PLAYORDER=\r\n"
+                                ".\r\n";
+
+class FreeDBBatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << "build CQ_Quillon first: " << kProgram.toStdString();
+        ASSERT_TRUE(server.listening());
+        album = tmp.filePath("Band - 2003 - Album");
+        ASSERT_TRUE(QDir().mkpath(album));
+        WriteWav(album + "/01.wav", 60);
+        WriteWav(album + "/02.wav", 90);
+        WriteWav(album + "/03.wav", 30);
+    }
+
+    // A settings file naming serverUrl and a user of its own.
+    QString settingsFor(const QString &serverUrl)
+    {
+        const QString path = tmp.filePath("Settings.ini");
+        WriteText(path, "[Controls]\r\nFreeDBServer=" + serverUrl.toLatin1()
+                            + "\r\nFreeDBUser=tester@example.org\r\n");
+        return path;
+    }
+
+    HttpAnswer answer(const QString &target)
+    {
+        return target.contains(QLatin1String("cmd=cddb+read+")) ? readAnswer : queryAnswer;
+    }
+
+    QTemporaryDir tmp;
+    QString album;
+    HttpAnswer queryAnswer{200, kThree};
+    HttpAnswer readAnswer{200, kReadVarious};
+    CddbTestServer server{[this](const QString &t) { return answer(t); }};
+};
+
+TEST_F(FreeDBBatchTest, DiscIdPrintsTheQueryText)
+{
+    const ProgramRun run = RunQuillon({"--batch", "discid", album});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "1200b403+3+150+4650+11400+180\n");
+    EXPECT_EQ(run.err, "");
+
+    // Tracks beside a CUE sheet: no identifier, the reason on standard error.
+    WriteText(album + "/album.cue", "FILE \"x.wav\" WAVE\r\n");
+    const ProgramRun unknown = RunQuillon({"--batch", "discid", album});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_TRUE(unknown.err.contains("Не удалось определить тип альбома, невозможно рассчитать DiscID!"))
+        << unknown.err.toStdString();
+
+    EXPECT_EQ(RunQuillon({"--batch", "discid", tmp.filePath("no such folder")}).exitCode, 2);
+    const QString empty = tmp.filePath("empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    EXPECT_EQ(RunQuillon({"--batch", "discid", empty}).exitCode, 1);
+}
+
+TEST_F(FreeDBBatchTest, FreeDBListsTheMatchesOfTheConfiguredServer)
+{
+    const ProgramRun run = RunQuillon({"--batch", "--settings", settingsFor(server.url()), "freedb", album});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "1\trock 1200b403 Some Band / Some Album\n"
+                       "2\tmisc 1200b404 Other Band / Other Album\n"
+                       "3\tsoundtrack 1200b405 Various / Film Music\n");
+    EXPECT_EQ(server.targets,
+              QStringList{"/~cddb/cddb.cgi?cmd=cddb+query+1200b403+3+150+4650+11400+180"
+                          "&hello=tester+example.org+quillon+1.01&proto=5"});
+}
+
+TEST_F(FreeDBBatchTest, ReadPrintsXmcdAndTheParsedAlbum)
+{
+    // --server overrides a configured server that is not there.
+    const ProgramRun run = RunQuillon({"--batch", "--settings", settingsFor("http://127.0.0.1:9"), "freedb",
+                                album, "--read", "2", "--server", server.url()});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "# xmcd\n#\n# Disc length: 182 seconds\nDISCID=1200b404\n"
+                       "DTITLE=Other Band / Other Album\nDYEAR=2003\nDGENRE=Pop\nTTITLE0=A / X\n"
+                       "TTITLE1=B     / Y\nTTITLE2=C / Z\nPLAYORDER=\n"
+                       "\n"
+                       "Artist:  Various Artists\nTitle:   Other Album\nYear:    2003\nGenre:   Pop\n"
+                       "Tracks:  \n*----------------------------------------*\n"
+                       "A / 01 - X\nB / 02 - Y\nC / 03 - Z\n"
+                       "*----------------------------------------*\n[Total Album Length:  182 sec]\n");
+    EXPECT_EQ(server.targets.value(1), "/~cddb/cddb.cgi?cmd=cddb+read+misc+1200b404"
+                                       "&hello=tester+example.org+quillon+1.01&proto=5");
+}
+
+TEST_F(FreeDBBatchTest, NothingFoundAndBadUsage)
+{
+    const QString settings = settingsFor(server.url());
+    queryAnswer = HttpAnswer{200, "202 No match found\r\n"};
+    const ProgramRun none = RunQuillon({"--batch", "--settings", settings, "freedb", album});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_TRUE(none.err.contains("Не найдено или ошибка...")) << none.err.toStdString();
+
+    queryAnswer = HttpAnswer{200, kThree};
+    readAnswer = HttpAnswer{200, "401 misc 1200b404 No such CD entry in database.\r\n"};
+    const ProgramRun noEntry = RunQuillon({"--batch", "--settings", settings, "freedb", album, "--read", "1"});
+    EXPECT_EQ(noEntry.exitCode, 1);
+
+    const QStringList bad[] = {
+        {"freedb"},
+        {"freedb", album, "--read", "0"},
+        {"freedb", album, "--read"},
+        {"freedb", album, album},
+        {"freedb", album, "--read", "4"}, // three matches only
+    };
+    for (const QStringList &args : bad) {
+        const ProgramRun run = RunQuillon(QStringList{"--batch", "--settings", settings} + args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString() << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(FreeDBConnection, ServersOnThisMachineAreAlwaysTried)
+{
+    struct Case
+    {
+        const char *server;
+        bool loopback;
+    } const cases[] = {
+        {"http://127.0.0.1:8880", true}, {"127.0.0.5", true},   {"http://localhost", true},
+        {"http://[::1]:80", true},       {"http://gnudb.gnudb.org", false}, {"http://10.0.0.1", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsLoopbackServer(c.server), c.loopback) << c.server;
+        if (c.loopback) {
+            EXPECT_TRUE(ConnectionAllowsRequest(c.server)) << c.server;
+        }
+    }
+}
+
+} // namespace
