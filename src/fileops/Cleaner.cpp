@@ -10,6 +10,9 @@
 #include "platform/FileAttributes.h"
 #include "platform/FolderListing.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <vector>
 
@@ -93,6 +96,8 @@ int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options
     }
     const QStringList exclude = options.andExcluded ? options.keepMasks : QStringList();
 
+    // Path cells hold full paths, whatever the working folder is later.
+    const QString root = QDir::toNativeSeparators(QFileInfo(startFolder).absoluteFilePath());
     table.SetupColumns(TableMode::Cleaner);
     table.SetStatusPanel(0, QStringLiteral("0"));
     table.SetStatusPanel(1, QStringLiteral("0"));
@@ -104,7 +109,7 @@ int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options
         frame.setPercent(100);
         // The search runs to its end without letting events run.
         const bool complete =
-            SearchFiles(startFolder, options.findMasks, exclude, [&](const FoundEntry &entry) {
+            SearchFiles(root, options.findMasks, exclude, [&](const FoundEntry &entry) {
                 if (!entry.isFolder)
                     files.push_back(entry);
             });

@@ -227,6 +227,17 @@ TEST_F(CleanerTest, RowsHoldTheFoundFiles)
     EXPECT_EQ(table.cell(CleanerCol::Size, hidden), "3 bytes");
 }
 
+TEST_F(CleanerTest, RelativeStartFolderGivesFullPaths)
+{
+    tree.file("Sub/a.tmp");
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tree.root()));
+    const int found = SearchGarbageFiles("Sub", Options({"*.tmp"}), table, state, front);
+    QDir::setCurrent(saved);
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(table.cell(CleanerCol::Path, 1), tree.path("Sub") + QDir::separator());
+}
+
 TEST_F(CleanerTest, LargeFileSize)
 {
     const QString big = tree.file("big.iso");

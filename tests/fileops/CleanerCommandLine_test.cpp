@@ -1,0 +1,123 @@
+// --batch clean and --batch arrange, run as the built program.
+
+#include "naming/NamingTestPrint.h"
+#include "scan/TempTree.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+using cq::test::TempTree;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class CleanerCommandLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(Program()).isExecutable())
+            GTEST_SKIP() << "CQ_Quillon is not built";
+        // Settings with the Cleaner's and the arrangement's lists; the
+        // trash of this test's own data folder.
+        tree.file("Settings.ini",
+                  "[Controls]\r\nAndExcluded=1\r\nFindBlankFolders=1\r\nDelToRecycle=0\r\n"
+                  "SizeInBytes=1\r\nCovers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
+                  "[FindIncudeExts]\r\nExt0=*.tmp\r\nExt1=*.log\r\n"
+                  "[FindExcudeExts]\r\nExt0=keep*\r\n"
+                  "[CoverExts]\r\nExt0=*.jpg\r\n");
+    }
+    static QString Program() { return QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"); }
+
+    Outcome Quillon(QStringList args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), tree.path("data"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(tree.root());
+        args.prepend(tree.path("Settings.ini"));
+        args.prepend(QStringLiteral("--settings"));
+        args.prepend(QStringLiteral("--batch"));
+        process.start(Program(), args);
+        Outcome run;
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    TempTree tree;
+};
+
+TEST_F(CleanerCommandLine, CleanDeletesOnlyWithYesAndPrintsTheTable)
+{
+    tree.file("Music/A/01.mp3", "audio");
+    tree.file("Music/A/x.tmp", "1234");
+    tree.file("Music/B/c.log");
+    tree.file("Music/B/keep.log", "mine");
+
+    const Outcome no = Quillon({"clean", tree.path("Music")});
+    EXPECT_EQ(no.exitCode, 2) << no.err.toStdString();
+    EXPECT_TRUE(tree.exists("Music/A/x.tmp"));
+    EXPECT_TRUE(no.err.contains("Выбранные папки и файлы будут удалены")) << no.err.toStdString();
+
+    // A relative start folder names the same files through the search and
+    // the deletion.
+    const Outcome yes = Quillon({"--yes", "clean", "Music"});
+    ASSERT_EQ(yes.exitCode, 0) << yes.err.toStdString();
+    EXPECT_TRUE(yes.err.contains("Чистка завершена!"));
+    EXPECT_FALSE(tree.exists("Music/A/x.tmp"));
+    EXPECT_FALSE(tree.exists("Music/B/c.log"));
+    EXPECT_EQ(tree.read("Music/B/keep.log"), "mine");
+    EXPECT_EQ(tree.read("Music/A/01.mp3"), "audio");
+
+    const QStringList lines = yes.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << yes.out.toStdString();
+    EXPECT_TRUE(lines[0].contains("Размер"));
+    const QStringList tmp = lines.filter(".tmp")[0].split('\t');
+    ASSERT_EQ(tmp.size(), 9);
+    EXPECT_EQ(tmp[2], "x.tmp");
+    EXPECT_EQ(tmp[4], "4");
+    EXPECT_EQ(tmp[7], "Deleted");
+    EXPECT_EQ(tmp[8], tree.path("Music/A") + "/");
+}
+
+TEST_F(CleanerCommandLine, CleanAndArrangeRefuseAMissingStartFolder)
+{
+    for (const char *command : {"clean", "arrange"}) {
+        const Outcome run = Quillon({"--yes", command, tree.path("missing")});
+        EXPECT_EQ(run.exitCode, 2) << command;
+        EXPECT_TRUE(run.err.contains("Не найдена или не задана стартовая директория!")) << command;
+        EXPECT_EQ(Quillon({command}).exitCode, 2) << command;
+    }
+}
+
+TEST_F(CleanerCommandLine, ArrangeMovesCovers)
+{
+    tree.file("Music/A/01.flac", "audio");
+    tree.file("Music/A/front.jpg", "jpg");
+    EXPECT_EQ(Quillon({"arrange", tree.path("Music")}).exitCode, 2); // not confirmed
+    EXPECT_TRUE(tree.exists("Music/A/front.jpg"));
+
+    const Outcome run = Quillon({"--yes", "arrange", "Music/"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(tree.read("Music/A/Cover/front.jpg"), "jpg");
+    EXPECT_TRUE(run.err.contains("Упорядочено 1 альбомов")) << run.err.toStdString();
+}
+
+} // namespace
