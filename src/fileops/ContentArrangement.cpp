@@ -133,8 +133,19 @@ bool IsAuCDtectReport(const QString &nativePath)
     QFile file(nativePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // The word is plain ASCII in every single-byte and UTF-8 text.
-    return file.readAll().toLower().contains("aucdtect");
+    // The word is plain ASCII in every single-byte and UTF-8 text. Read in
+    // pieces that overlap by the word's length, so no file is read whole.
+    const QByteArray word = "aucdtect";
+    QByteArray tail;
+    while (!file.atEnd()) {
+        const QByteArray piece = tail + file.read(1 << 20).toLower();
+        if (piece.contains(word))
+            return true;
+        tail = piece.right(word.size() - 1);
+        if (file.error() != QFileDevice::NoError)
+            return false;
+    }
+    return false;
 }
 
 bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options)

@@ -108,6 +108,30 @@ TEST_F(ArrangeTest, AuCDtectReportStaysOnlyInTheRoot)
     EXPECT_FALSE(tree.exists("Album/Logs"));
 }
 
+TEST(AuCDtectReport, FoundAnywhereInTheText)
+{
+    TempTree tree;
+    QByteArray across(1 << 20, 'x');
+    across.chop(3);
+    across += "AuCdTeCt"; // split over the first megabyte's end
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        bool report;
+    } const cases[] = {
+        {"a.txt", "Report of auCDtect Task Manager", true},
+        {"b.TXT", "AUCDTECT", true},
+        {"c.txt", across, true},
+        {"d.txt", "au CD tect", false},
+        {"e.log", "auCDtect", false},
+        {"f.txt", "", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsAuCDtectReport(tree.file(c.name, c.text)), c.report) << c.name;
+    EXPECT_FALSE(IsAuCDtectReport(tree.path("missing.txt")));
+}
+
 TEST_F(ArrangeTest, NestedFolderNameAndSubFolderNamedLikeTheAlbum)
 {
     options.kind(ArrangeKind::Covers).folderName = "Scans\\Covers";
