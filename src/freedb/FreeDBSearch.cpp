@@ -1,6 +1,8 @@
 #include "freedb/FreeDBSearch.h"
 
+#include "core/AlbumTable.h"
 #include "core/Frontend.h"
+#include "core/TableLayout.h"
 #include "naming/StringUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Codec1251.h"
@@ -16,6 +18,19 @@ constexpr int kClipboardLineChars = 255;
 constexpr int kClipboardBytes = 1024; // terminating zero included
 
 } // namespace
+
+QStringList AlbumFileList(const AlbumTable &table, int row)
+{
+    QStringList files;
+    const int album = table.AlbumRowOf(row);
+    if (album < 0)
+        return files;
+    const int path = PathColumn(table.mode());
+    for (int r = album + 1; r < album + table.albumSpan(album); ++r)
+        if (table.rowKind(r) == RowKind::Track)
+            files << table.cell(path, r);
+    return files;
+}
 
 std::vector<FreeDBGridValues> FreeDBGridRows(const TCDDBAlbum &album, AlbumKind kind, int rowCount)
 {

@@ -13,7 +13,12 @@
 
 namespace cq {
 
+class AlbumTable;
 class Frontend;
+
+// The album file list of the album that row belongs to: the Path cells of its
+// track rows in table order. Empty when row belongs to no album.
+QStringList AlbumFileList(const AlbumTable &table, int row);
 
 // The FreeDB columns of one file grid row.
 struct FreeDBGridValues

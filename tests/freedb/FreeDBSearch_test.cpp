@@ -1,6 +1,8 @@
 // The search window's work without widgets: file grid values of a chosen
 // match, saving the XMCD text, the album list's clipboard text.
 
+#include "core/AlbumTable.h"
+#include "core/TableLayout.h"
 #include "freedb/FreeDBSearch.h"
 #include "freedb/FreeDBTestFiles.h"
 #include "platform/Codec1251.h"
@@ -21,6 +23,31 @@ TCDDBAlbum VariousAlbum()
 {
     return ParseCddbAlbum({"DTITLE=Band / Hits", "DYEAR=2001", "DGENRE=Pop", "TTITLE0=A / X",
                            "TTITLE1=B / Y", "TTITLE2=C / Z"});
+}
+
+TEST(FreeDBAlbumFiles, TrackRowsOfTheCurrentAlbumInTableOrder)
+{
+    for (const TableMode mode : {TableMode::Renamer, TableMode::Tagger}) {
+        AlbumTable table;
+        table.SetupColumns(mode);
+        // Row 1 album of two tracks, row 4 separator, row 5 album of one track.
+        table.SetRowCount(7);
+        const int path = PathColumn(mode);
+        const QStringList cells{"", "/m/A", "/m/A/02.flac", "/m/A/01.flac", "", "/m/B", "/m/B/b.cue"};
+        for (int r = 1; r < cells.size(); ++r)
+            table.SetCell(path, r, cells[r]);
+        ASSERT_TRUE(table.AddNode(1, 3));
+        table.MakeSeparator(4);
+        ASSERT_TRUE(table.AddNode(5, 2));
+
+        // Any row of an album gives its tracks, in table order (not sorted).
+        for (const int row : {1, 2, 3})
+            EXPECT_EQ(AlbumFileList(table, row), (QStringList{"/m/A/02.flac", "/m/A/01.flac"})) << row;
+        EXPECT_EQ(AlbumFileList(table, 6), QStringList{"/m/B/b.cue"});
+        // The header, a separator and rows outside the table belong to no album.
+        for (const int row : {0, 4, 99, -1})
+            EXPECT_TRUE(AlbumFileList(table, row).isEmpty()) << row;
+    }
 }
 
 TEST(FreeDBGrid, ChosenMatchFillsTheRows)
