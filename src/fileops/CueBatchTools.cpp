@@ -1,0 +1,212 @@
+#include "fileops/CueBatchTools.h"
+
+#include "core/Frontend.h"
+#include "core/OperationFrame.h"
+#include "fileops/CueFileLine.h"
+#include "fileops/CueImages.h"
+#include "fileops/CueSheet.h"
+#include "fileops/FolderMerge.h"
+#include "fileops/ListByMask.h"
+#include "naming/StringUtils.h"
+#include "naming/TextNormaliser.h"
+#include "platform/FileAttributes.h"
+#include "platform/FolderListing.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace cq {
+
+namespace {
+
+const QString kCdRefused =
+    QStringLiteral("Операция недоступна!\r\nСкопируйте альбомы на жёсткий диск.");
+const QString kNoStartFolder = QStringLiteral("Не найдена или не задана стартовая директория!");
+const QString kNoSheets = QStringLiteral("Не найдено ни одного CUE-файла!");
+const QString kAskCase = QStringLiteral(
+    "Обработать регистр букв содержимого CUE-файлов?\r\n(Будут обработаны все CUE-файлы в "
+    "стартовой директории...)\r\nЗакройте все приложения, использующие файлы в этой "
+    "директории!");
+const QString kAskImages = QStringLiteral(
+    "Проверить и исправить имена в CUE-файлах?\r\n(Будут обработаны все CUE-файлы в стартовой "
+    "директории,\r\nкроме случаев, когда имеется один CUE-файл и более одного "
+    "образа...)\r\nЗакройте все приложения, использующие файлы в этой директории!");
+const QString kCaptionInfo = QStringLiteral("Информация!");
+const QString kSaveFailed = QStringLiteral("Не удалось сохранить CUE-файл!\r\n");
+
+// The keywords whose values the case correction rewrites, in the order they
+// are looked for: the first one found in a line decides.
+const QString kCaseKeywords[] = {QStringLiteral("rem genre "), QStringLiteral("performer "),
+                                 QStringLiteral("title ")};
+
+// Every word capitalised, "_" as a blank, Roman numerals corrected; the
+// user's own normaliser settings do not apply.
+const NormaliserOptions kCueValueCase{CaseWords, UnderscoresToBlanks, true, false, false};
+
+// The checks both tools make before anything else; true when refused.
+bool RefuseStartFolder(const QString &startFolder, Frontend &frontend,
+                       const CdVolumeCheck &isCdVolume)
+{
+    const bool onCd = isCdVolume ? isCdVolume(startFolder) : IsCdFileSystem(startFolder);
+    if (onCd) {
+        frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
+        return true;
+    }
+    if (startFolder.isEmpty() || !QFileInfo(startFolder).isDir()) {
+        frontend.message(CaptionAttention(), kNoStartFolder, MessageIcon::Warning);
+        return true;
+    }
+    return false;
+}
+
+QStringList SheetsUnder(const QString &startFolder)
+{
+    QStringList sheets;
+    ListByMask(QStringLiteral("*.cue"), startFolder, true, &sheets);
+    return sheets;
+}
+
+QString CorrectCaseOfLine(const QString &line)
+{
+    for (const QString &keyword : kCaseKeywords) {
+        const int pos = PosCI(keyword, line);
+        if (pos == 0)
+            continue;
+        QString value = line;
+        const QString head = CutAt(value, 1, pos - 1 + int(keyword.size()));
+        value = TrimChar(TrimBlanks(value), QLatin1Char('"'));
+        value = NormalizeText(value, kCueValueCase);
+        return head + QLatin1Char('"') + value + QLatin1Char('"');
+    }
+    return line;
+}
+
+void ReportSaveFailure(Frontend &frontend, const QString &error)
+{
+    frontend.message(CaptionAttention(), kSaveFailed + error, MessageIcon::Warning);
+}
+
+} // namespace
+
+QString CueCaseOperationText()
+{
+    return QStringLiteral("Обработка регистра CUE-файлов...");
+}
+
+QString CueImagesOperationText()
+{
+    return QStringLiteral("Коррекция имён образов в CUE-файлах...");
+}
+
+bool CorrectCueCase(const QString &nativePath, QString *error)
+{
+    CueSheet sheet;
+    if (!PathExists(nativePath) || !LoadCueSheet(nativePath, &sheet))
+        return false;
+    for (QString &line : sheet.lines)
+        line = CorrectCaseOfLine(line);
+    sheet.lines = NormalizeCueKeywordLines(sheet.lines);
+    ResetToArchiveOnly(nativePath);
+    return SaveCueSheet(nativePath, sheet, error);
+}
+
+CueToolOutcome CorrectCueCaseInTree(const QString &startFolder, OperationState &state,
+                                    Frontend &frontend, const CdVolumeCheck &isCdVolume)
+{
+    CueToolOutcome outcome;
+    if (RefuseStartFolder(startFolder, frontend, isCdVolume))
+        return outcome;
+    if (!frontend.ask(CaptionAttention(), kAskCase, QuestionButtons::YesNo,
+                      MessageIcon::Question)) {
+        outcome.result = CueToolOutcome::Declined;
+        return outcome;
+    }
+    outcome.result = CueToolOutcome::Ran;
+    {
+        OperationFrame frame(state, frontend, CueCaseOperationText());
+        const QStringList sheets = SheetsUnder(startFolder);
+        if (sheets.isEmpty())
+            outcome.result = CueToolOutcome::NoSheets;
+        for (int i = 0; i < sheets.size(); ++i) {
+            if (frame.stopRequested()) {
+                outcome.stopped = true;
+                break;
+            }
+            QString error;
+            if (CorrectCueCase(sheets[i], &error))
+                ++outcome.processed;
+            else if (!error.isEmpty()) {
+                outcome.error = error;
+                break;
+            }
+            frame.setPercent(Percent(sheets.size(), i));
+            frame.processEvents();
+        }
+    }
+    if (outcome.result == CueToolOutcome::NoSheets)
+        frontend.message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
+    if (outcome.processed > 0)
+        frontend.message(kCaptionInfo,
+                         QStringLiteral("Выполнено!\r\nОбработано %1 CUE-файлов")
+                             .arg(outcome.processed),
+                         MessageIcon::Information);
+    if (!outcome.error.isEmpty())
+        ReportSaveFailure(frontend, outcome.error);
+    return outcome;
+}
+
+CueToolOutcome CorrectCueImageNames(const QString &startFolder, bool interactive, bool addPrefix,
+                                    bool create2Cue, OperationState &state, Frontend &frontend,
+                                    const CdVolumeCheck &isCdVolume)
+{
+    CueToolOutcome outcome;
+    if (RefuseStartFolder(startFolder, frontend, isCdVolume))
+        return outcome;
+    if (interactive
+        && !frontend.ask(CaptionAttention(), kAskImages, QuestionButtons::YesNo,
+                         MessageIcon::Question)) {
+        outcome.result = CueToolOutcome::Declined;
+        return outcome;
+    }
+    outcome.result = CueToolOutcome::Ran;
+    {
+        OperationFrame frame(state, frontend, CueImagesOperationText());
+        const QStringList sheets = SheetsUnder(startFolder);
+        if (sheets.isEmpty()) {
+            outcome.result = CueToolOutcome::NoSheets;
+            if (interactive)
+                frontend.message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
+        }
+        std::optional<QString> lastFolder;
+        for (int i = 0; i < sheets.size(); ++i) {
+            if (frame.stopRequested()) {
+                outcome.stopped = true;
+                break;
+            }
+            const QString folder = QFileInfo(sheets[i]).absolutePath();
+            if (!lastFolder || !SameFolderPath(folder, *lastFolder)) {
+                lastFolder = folder;
+                QString error;
+                if (MatchCuesToImages(sheets[i], addPrefix, create2Cue, &error))
+                    ++outcome.processed;
+                if (!error.isEmpty()) {
+                    outcome.error = error;
+                    break;
+                }
+            }
+            frame.setPercent(Percent(sheets.size(), i));
+            frame.processEvents();
+        }
+    }
+    if (outcome.processed > 0)
+        frontend.message(kCaptionInfo,
+                         QStringLiteral("Выполнено!\r\nОбработаны  CUE-файлы в %1 альбомах")
+                             .arg(outcome.processed),
+                         MessageIcon::Information);
+    if (!outcome.error.isEmpty())
+        ReportSaveFailure(frontend, outcome.error);
+    return outcome;
+}
+
+} // namespace cq

@@ -1,0 +1,41 @@
+#pragma once
+// Moving everything in one folder into another without ever losing a file.
+//
+// Each entry goes by a no-replace rename (or, across file systems, by copy,
+// verification and removal of the original). A folder that meets a folder of
+// the same name at the destination is merged into it, entry by entry; a file,
+// link or folder that meets an entry it cannot merge with keeps both: the
+// incoming one takes the first free "Копия " name (CopyName). Symbolic links
+// are moved as links and never entered. Nothing is deleted apart from source
+// folders emptied by the move.
+
+#include <QString>
+#include <QStringList>
+
+namespace cq {
+
+struct MergeReport
+{
+    // Native paths at the destination of the entries that took a copy name.
+    QStringList keptAsCopies;
+    // Native paths of the source entries that could not be moved.
+    QStringList failed;
+};
+
+// Moves every entry of source (hidden ones included) into destination, which
+// is created when missing. false when neither folder exists, when source holds
+// no entry or cannot be listed, when destination is source itself or lies
+// inside it, or when any entry could not be moved (the others are moved
+// anyway). Both are native paths. report, when given, is appended to.
+bool MoveFolderContents(const QString &source, const QString &destination,
+                        MergeReport *report = nullptr);
+
+// destination is source or lies below it (by path, and by the real folders
+// both names lead to when they exist).
+bool IsSameOrInside(const QString &destination, const QString &source);
+
+// Two native paths name the same folder: equal without regard to letter case
+// where the file system ignores it (Windows), exactly equal elsewhere.
+bool SameFolderPath(const QString &a, const QString &b);
+
+} // namespace cq

@@ -1,0 +1,467 @@
+#include "fileops/RenameExecutor.h"
+
+#include "core/Frontend.h"
+#include "core/OperationFrame.h"
+#include "core/TableLayout.h"
+#include "fileops/FolderMerge.h"
+#include "naming/StringUtils.h"
+#include "platform/FolderListing.h"
+#include "platform/NativePath.h"
+#include "platform/RenameNoReplace.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace cq {
+
+namespace {
+
+const QString kNothingTicked = QStringLiteral("Нет отмеченных для переименования позиций!");
+const QString kCaptionError = QStringLiteral("Error!");
+const QString kAlbumError = QStringLiteral("Ошибка при переименовании! (#101)");
+const QString kRunError = QStringLiteral("Ошибка при переименовании! (#102)");
+const QString kScanFirst =
+    QStringLiteral("Необходимо сначала просканировать!\r\nВыполнить сканирование?");
+const QString kConfirm = QStringLiteral(
+    "ВНИМАНИЕ!\r\nВыбранные папки и файлы будут переименованы.\r\nЗакройте все приложения, "
+    "использующие файлы в стартовой директории!\r\nПродолжить?");
+const QString kCdRefused =
+    QStringLiteral("Переименование невозможно!\r\nСкопируйте альбомы на жёсткий диск.");
+
+QString WithSeparator(const QString &folder)
+{
+    const QChar sep = NativeSeparator();
+    return folder.endsWith(sep) ? folder : folder + sep;
+}
+
+// The path without trailing separators (a root keeps its one).
+QString WithoutTrailingSeparator(QString path)
+{
+    const QChar sep = NativeSeparator();
+    while (path.size() > 1 && path.endsWith(sep))
+        path.chop(1);
+    return path;
+}
+
+bool IsDotsAndBlanks(const QString &level)
+{
+    for (const QChar c : level)
+        if (c != QLatin1Char('.') && !IsBlankChar(c))
+            return false;
+    return true;
+}
+
+// Removes the emptied album folder and the parent levels it leaves empty, up
+// to (not including) the base folder.
+void RemoveEmptiedAlbumFolder(const QString &albumFolder, const QString &base)
+{
+    RemoveEmptyFolders(albumFolder);
+    const QString stop = WithoutTrailingSeparator(base);
+    QString folder = QFileInfo(albumFolder).path();
+    folder = QDir::toNativeSeparators(folder);
+    while (folder.size() > stop.size() && folder.startsWith(WithSeparator(stop))) {
+        if (!QDir().rmdir(folder))
+            break;
+        folder = QDir::toNativeSeparators(QFileInfo(folder).path());
+    }
+}
+
+class RenameRun
+{
+public:
+    RenameRun(AlbumTable &table, const QString &startFolder, OperationState &state,
+              Frontend &frontend, RenameRunResult &result)
+        : table_(table), startFolder_(startFolder), state_(state), frontend_(frontend),
+          result_(result)
+    {
+    }
+
+    void execute()
+    {
+        OperationFrame frame(state_, frontend_, RenameOperationText());
+        filePass(frame);
+        table_.CollapseAll();
+        if (!result_.stopped)
+            folderPass(frame);
+        if (!rememberedBase_.isEmpty())
+            flushBase(rememberedBase_);
+        sweepBases();
+        table_.ExpandAll();
+    }
+
+private:
+    struct StagedAlbum
+    {
+        int row = 0;
+        QString base;
+        QString relative; // the album's levels below the base, native
+        int copies = 0;
+    };
+
+    void setStatus(int row, const QString &status, CellColor color)
+    {
+        table_.SetCell(RenamerCol::Status, row, status);
+        table_.SetBackground(RenamerCol::Status, row, color);
+    }
+    void fail(int row, const QString &status) { setStatus(row, status, RenameColors::Failed); }
+
+    void filePass(OperationFrame &frame)
+    {
+        const int rows = table_.rowCount();
+        for (int row = 1; row < rows; ++row) {
+            if (frame.stopRequested()) {
+                result_.stopped = true;
+                return;
+            }
+            const RowKind kind = table_.rowKind(row);
+            if ((kind != RowKind::Track && kind != RowKind::File) || !table_.isChecked(row))
+                continue;
+            const QString path = table_.cell(RenamerCol::Path, row);
+            if (!PathExists(path) || IsRealFolder(path))
+                continue;
+            const QString status = RenameFileRow(path, table_.cell(RenamerCol::NewName, row));
+            if (status == RenameStatusRenamed()) {
+                ++result_.renamedFiles;
+                setStatus(row, status, RenameColors::Renamed);
+                table_.SetChecked(row, false);
+            } else {
+                fail(row, status);
+            }
+            frame.processEvents();
+            frame.setPercent(Percent(rows, row));
+        }
+    }
+
+    void folderPass(OperationFrame &frame)
+    {
+        int visibleRows = 0;
+        for (int row = 0; row < table_.rowCount(); ++row)
+            if (!table_.isRowHidden(row))
+                ++visibleRows;
+        int visibleIndex = 0;
+        for (int row = 1; row < table_.rowCount(); ++row) {
+            if (table_.isRowHidden(row))
+                continue;
+            ++visibleIndex;
+            if (frame.stopRequested()) {
+                result_.stopped = true;
+                return;
+            }
+            if (!table_.IsAlbumRow(row) || !table_.isChecked(row))
+                continue;
+            if (!QFileInfo(table_.cell(RenamerCol::Path, row)).isDir())
+                continue;
+            try {
+                handleAlbum(row);
+                frame.processEvents();
+                frame.setPercent(Percent(visibleRows, visibleIndex));
+            } catch (...) {
+                frontend_.message(kCaptionError, kAlbumError, MessageIcon::Warning);
+                result_.stopped = true;
+                return;
+            }
+        }
+    }
+
+    void handleAlbum(int row)
+    {
+        const QString path = WithoutTrailingSeparator(table_.cell(RenamerCol::Path, row));
+        if (IsSymbolicLink(path)) { // its contents lie elsewhere: never followed
+            fail(row, RenameStatusMoveFailed());
+            return;
+        }
+        const QString base = AlbumBaseFolder(path, table_.cell(RenamerCol::CurrentName, row));
+        if (base.isEmpty()) {
+            fail(row, RenameStatusPathFailed());
+            return;
+        }
+        enterBase(base);
+
+        const QString newName = TrimBlanks(table_.cell(RenamerCol::NewName, row));
+        if (newName.isEmpty()) { // its contents would pour into the base folder
+            fail(row, RenameStatusMoveFailed());
+            return;
+        }
+        QStringList levels;
+        if (!SplitAlbumLevels(newName, &levels)) {
+            fail(row, RenameStatusPathFailed());
+            return;
+        }
+        const QString staging = base + StagingFolderName();
+        const QString relative = levels.join(NativeSeparator());
+        const QString destination = WithSeparator(staging) + relative;
+        if (IsSameOrInside(destination, path)) { // an album named like the staging folder
+            fail(row, RenameStatusMoveFailed());
+            return;
+        }
+        if (!makeDestination(staging, levels)) {
+            fail(row, RenameStatusPathFailed());
+            return;
+        }
+        MergeReport report;
+        const bool moved = MoveFolderContents(path, destination, &report);
+        result_.keptAsCopies += int(report.keptAsCopies.size());
+        if (!moved) {
+            fail(row, RenameStatusMoveFailed());
+            return;
+        }
+        RemoveEmptiedAlbumFolder(path, base);
+        addSweep(base);
+        staged_.push_back(StagedAlbum{row, base, relative, int(report.keptAsCopies.size())});
+        showRenamed(staged_.back());
+        table_.SetChecked(row, false);
+        ++result_.renamedFolders;
+    }
+
+    // Creates staging + levels; refuses when one of them exists as anything
+    // but a real folder (a link would lead the album elsewhere).
+    bool makeDestination(const QString &staging, const QStringList &levels)
+    {
+        QString folder = staging;
+        for (int i = 0; i <= levels.size(); ++i) {
+            if (i > 0)
+                folder = WithSeparator(folder) + levels[i - 1];
+            if (PathExists(folder) && !IsRealFolder(folder))
+                return false;
+        }
+        return QDir().mkpath(folder) && IsRealFolder(folder);
+    }
+
+    void showRenamed(const StagedAlbum &album)
+    {
+        setStatus(album.row,
+                  album.copies > 0 ? RenameStatusRenamedWithCopies(album.copies)
+                                   : RenameStatusRenamed(),
+                  RenameColors::Renamed);
+    }
+
+    void enterBase(const QString &base)
+    {
+        if (!rememberedBase_.isEmpty() && SameFolderPath(base, rememberedBase_))
+            return;
+        if (!rememberedBase_.isEmpty())
+            flushBase(rememberedBase_);
+        rememberedBase_ = base;
+    }
+
+    // Moves everything in the base folder's staging folder up into the base
+    // folder, merging with what is there.
+    void flushBase(const QString &base)
+    {
+        const QString staging = base + StagingFolderName();
+        if (!IsRealFolder(staging)) // missing, or a link that is not ours to follow
+            return;
+        RemoveEmptyFolders(staging); // destinations of albums that failed
+        MergeReport report;
+        if (MoveFolderContents(staging, base, &report))
+            addSweep(base);
+        RemoveEmptyFolders(staging);
+        if (PathExists(staging))
+            result_.stagingLeft.append(staging);
+        result_.keptAsCopies += int(report.keptAsCopies.size());
+        for (const QString &copy : report.keptAsCopies)
+            attributeCopy(base, copy);
+    }
+
+    // A copy made while staged albums went up into the base folder belongs to
+    // the album whose levels hold it.
+    void attributeCopy(const QString &base, const QString &copy)
+    {
+        if (!copy.startsWith(base))
+            return;
+        const QString relative = copy.mid(base.size());
+        StagedAlbum *owner = nullptr;
+        for (StagedAlbum &album : staged_) {
+            if (!SameFolderPath(album.base, base))
+                continue;
+            const bool holds = relative == album.relative
+                               || relative.startsWith(WithSeparator(album.relative));
+            if (holds && (!owner || album.relative.size() > owner->relative.size()))
+                owner = &album;
+        }
+        if (owner) {
+            ++owner->copies;
+            showRenamed(*owner);
+        }
+    }
+
+    void addSweep(const QString &base)
+    {
+        for (const QString &b : sweeps_)
+            if (SameFolderPath(b, base))
+                return;
+        sweeps_.append(base);
+    }
+
+    // Every empty folder under the base folders that albums were moved in
+    // disappears; base folders outside the start folder (an album named with
+    // levels above it) only lose the folders the run emptied.
+    void sweepBases()
+    {
+        for (const QString &base : sweeps_)
+            if (!startFolder_.isEmpty() && IsSameOrInside(base, startFolder_))
+                RemoveEmptyFolders(base);
+    }
+
+    AlbumTable &table_;
+    QString startFolder_;
+    OperationState &state_;
+    Frontend &frontend_;
+    RenameRunResult &result_;
+    QString rememberedBase_;
+    std::vector<StagedAlbum> staged_;
+    QStringList sweeps_;
+};
+
+bool AnyRowTicked(const AlbumTable &table)
+{
+    for (int row = 1; row < table.rowCount(); ++row)
+        if (table.isChecked(row))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString RenameStatusRenamedWithCopies(int copies)
+{
+    return QStringLiteral("Renamed (%1 kept as copies)").arg(copies);
+}
+
+QString StagingFolderName()
+{
+    return QStringLiteral("RENAMED ALBUMS");
+}
+
+QString RenameOperationText()
+{
+    return QStringLiteral("Переименование папок и файлов...");
+}
+
+QString AlbumBaseFolder(const QString &pathCell, const QString &currentName)
+{
+    if (currentName.isEmpty())
+        return QString();
+    const QStringList levels = currentName.split(QLatin1Char('\\'));
+    for (const QString &level : levels)
+        if (level.isEmpty() || level == QLatin1String(".") || level == QLatin1String("..")
+            || level.contains(NativeSeparator()))
+            return QString();
+    const QString tail = levels.join(NativeSeparator());
+    const QString path = WithoutTrailingSeparator(pathCell);
+    if (path.size() <= tail.size() || !SameFolderPath(path.right(tail.size()), tail))
+        return QString();
+    const QString base = path.left(path.size() - tail.size());
+    return base.endsWith(NativeSeparator()) ? base : QString();
+}
+
+bool SplitAlbumLevels(const QString &newName, QStringList *levels)
+{
+    QString name = newName;
+    name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QStringList parts = name.split(QLatin1Char('\\'));
+    for (const QString &level : parts)
+        if (IsDotsAndBlanks(level) || level.contains(QChar(0)))
+            return false;
+    *levels = parts;
+    return true;
+}
+
+QString RenameFileRow(const QString &path, const QString &newNameCell)
+{
+    const QFileInfo info(path);
+    const QString folder = WithSeparator(QDir::toNativeSeparators(info.path()));
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    // A NUL would cut the name short (and the extension off) in the system call.
+    QString newName = ReplaceInvalidNameChars(newNameCell, QStringLiteral("_"));
+    newName.replace(QChar(0), QLatin1Char('_'));
+    const QString target = folder + newName + ext;
+    const QString temp = folder + QLatin1Char('~') + newName + ext;
+
+    // A file left under its temporary name by an interrupted run is there already.
+    if (temp != path && !RenameNoReplace(path, temp))
+        return RenameStatusTempFailed();
+    if (PathExists(target)) {
+        if (temp == path || RenameNoReplace(temp, path))
+            return RenameStatusFileExists();
+        return RenameStatusFinalFailed(); // it stays under its temporary name
+    }
+    if (!RenameNoReplace(temp, target) || !PathExists(target))
+        return RenameStatusFinalFailed();
+    return RenameStatusRenamed();
+}
+
+RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
+                                  OperationState &state, Frontend &frontend)
+{
+    RenameRunResult result;
+    bool isNumber = false;
+    const int albums = table.statusPanel(0).trimmed().toInt(&isNumber);
+    if (!isNumber || albums <= 0)
+        return result;
+    table.ExpandAll();
+    if (!AnyRowTicked(table)) {
+        frontend.message(CaptionAttention(), kNothingTicked, MessageIcon::Warning);
+        return result;
+    }
+    result.ran = true;
+    try {
+        RenameRun(table, startFolder, state, frontend, result).execute();
+    } catch (...) {
+        table.ExpandAll();
+        result.failed = true;
+        frontend.message(kCaptionError, kRunError, MessageIcon::Warning);
+        return result;
+    }
+    QString summary = QStringLiteral("Переименовано папок - %1\r\nПереименовано треков - %2")
+                          .arg(result.renamedFolders)
+                          .arg(result.renamedFiles);
+    if (result.keptAsCopies > 0)
+        summary += QStringLiteral("\r\nСовпадения имён: сохранено под именами «Копия ...» - %1")
+                       .arg(result.keptAsCopies);
+    for (const QString &staging : result.stagingLeft)
+        summary += QStringLiteral("\r\nНе удалось освободить папку: %1").arg(staging);
+    frontend.message(CaptionAttention(), summary, MessageIcon::Information);
+    return result;
+}
+
+RenamerExecuteOutcome RenamerExecuteCommand(AlbumTable &table, int &cueCount,
+                                            const RenamerExecuteOptions &options,
+                                            OperationState &state, Frontend &frontend)
+{
+    RenamerExecuteOutcome outcome;
+    if (table.isEmpty()) {
+        outcome.result = RenamerExecuteOutcome::ScanOffered;
+        if (frontend.ask(CaptionAttention(), kScanFirst, QuestionButtons::OkCancel,
+                         MessageIcon::Information)
+            && options.runScan)
+            options.runScan();
+        return outcome;
+    }
+    if (!frontend.ask(CaptionAttention(), kConfirm, QuestionButtons::OkCancel,
+                      MessageIcon::Question))
+        return outcome;
+    const bool onCd = options.isCdVolume ? options.isCdVolume(options.startFolder)
+                                         : IsCdFileSystem(options.startFolder);
+    if (onCd) {
+        outcome.result = RenamerExecuteOutcome::Refused;
+        frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
+        return outcome;
+    }
+    outcome.result = RenamerExecuteOutcome::Ran;
+    outcome.run = RenameCheckedRows(table, options.startFolder, state, frontend);
+    if (cueCount > 0 && outcome.run.renamedFiles > 0) {
+        outcome.cueCorrectionRan = true;
+        outcome.cueCorrection =
+            CorrectCueImageNames(options.startFolder, false, options.addPrefix,
+                                 options.create2Cue, state, frontend, options.isCdVolume);
+    }
+    cueCount = 0;
+    return outcome;
+}
+
+} // namespace cq

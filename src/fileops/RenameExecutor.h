@@ -1,0 +1,114 @@
+#pragma once
+// The rename executor: carries out on disk the new names of the ticked rows of
+// the Renamer table. Files are renamed in place through a "~" temporary name;
+// album folders are moved to their new names (which may add or remove folder
+// levels) through the staging folder "RENAMED ALBUMS" of their base folder,
+// which is emptied back into the base folder when the base folder changes and
+// at the end of the run. Each row's outcome goes into its Status cell.
+//
+// Nothing here deletes a file or overwrites one: every rename refuses an
+// existing target, a file that meets another of the same name while albums are
+// merged keeps both (the incoming one under a free "Копия " name), links are
+// moved as links, and no album is ever moved outside its base folder.
+
+#include "core/AlbumTable.h"
+#include "fileops/CueBatchTools.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace cq {
+
+class Frontend;
+class OperationState;
+
+// Statuses written by the executor.
+inline QString RenameStatusRenamed() { return QStringLiteral("Renamed"); }
+inline QString RenameStatusTempFailed() { return QStringLiteral("ERROR #201!!"); }
+inline QString RenameStatusFileExists() { return QStringLiteral("File exists!"); }
+inline QString RenameStatusFinalFailed() { return QStringLiteral("ERROR #203!"); }
+inline QString RenameStatusMoveFailed() { return QStringLiteral("ERROR!"); }
+inline QString RenameStatusPathFailed() { return QStringLiteral("ERROR_2!"); }
+// An album that was moved while some of its files met files of the same name
+// at the destination and were kept under copy names.
+QString RenameStatusRenamedWithCopies(int copies); // "Renamed (N kept as copies)"
+
+namespace RenameColors {
+inline constexpr CellColor Renamed = CellColor::rgb(0x4F, 0xDF, 0x5F);
+inline constexpr CellColor Failed = CellColor::rgb(0xFF, 0xC9, 0x69);
+} // namespace RenameColors
+
+QString StagingFolderName();   // "RENAMED ALBUMS"
+QString RenameOperationText(); // "Переименование папок и файлов..."
+
+// The base folder of an album row (native, with its trailing separator): the
+// Path without the trailing folder levels that its Current name (program
+// notation, levels joined by "\") names. Empty when the Path does not end with
+// those whole levels, or when the Current name is empty or names a level "."
+// or "..": such a row cannot be placed safely.
+QString AlbumBaseFolder(const QString &pathCell, const QString &currentName);
+
+// The folder levels of a new album name: split at "\" (and at "/", which the
+// file system takes for a separator as well). false when a level is empty,
+// made only of dots and blanks, or holds a NUL character: such a name could
+// leave the base folder or pour the album into it.
+bool SplitAlbumLevels(const QString &newName, QStringList *levels);
+
+// The outcome of one file row: renames the file at path to newNameCell (the
+// nine forbidden characters become "_") plus its own extension, through the
+// temporary name "~" + new name + extension. Returns the status text.
+QString RenameFileRow(const QString &path, const QString &newNameCell);
+
+struct RenameRunResult
+{
+    bool ran = false; // false: nothing to do (no albums, or no ticked row)
+    int renamedFolders = 0;
+    int renamedFiles = 0;
+    int keptAsCopies = 0; // files and folders kept under "Копия " names
+    bool stopped = false; // a stop request (or error #101) ended the passes
+    bool failed = false;  // error #102 ended the run; no summary
+    QStringList stagingLeft; // staging folders that could not be emptied
+};
+
+// Renames the ticked file rows, then moves the ticked album rows, writes the
+// statuses and shows the summary. startFolder (native) bounds the clean-up:
+// empty folders are swept only from base folders inside it.
+RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
+                                  OperationState &state, Frontend &frontend);
+
+// The Execute command in Renamer mode.
+struct RenamerExecuteOptions
+{
+    QString startFolder;      // native; the folder of the start folder box
+    bool addPrefix = false;   // for the image-name correction that follows
+    bool create2Cue = false;
+    CdVolumeCheck isCdVolume; // empty: IsCdFileSystem
+    // The Scan command, offered when the table is empty.
+    std::function<void()> runScan;
+};
+
+struct RenamerExecuteOutcome
+{
+    enum Result {
+        ScanOffered, // the table was empty (the scan ran when accepted)
+        Declined,    // the confirmation was cancelled
+        Refused,     // the start folder lies on a CD volume
+        Ran,
+    };
+    Result result = Declined;
+    RenameRunResult run;
+    bool cueCorrectionRan = false;
+    CueToolOutcome cueCorrection;
+};
+
+// Offers a scan on an empty table, asks for confirmation, refuses on a CD
+// volume, runs RenameCheckedRows and then, when the last scan saw CUE sheets
+// (cueCount > 0) and a file was renamed, the silent image-name correction.
+// cueCount is reset to 0 after a run.
+RenamerExecuteOutcome RenamerExecuteCommand(AlbumTable &table, int &cueCount,
+                                            const RenamerExecuteOptions &options,
+                                            OperationState &state, Frontend &frontend);
+
+} // namespace cq

@@ -1,0 +1,47 @@
+#pragma once
+// What a folder tree holds, for comparing it before and after an operation
+// that moves and renames: every file by its relative path with its content,
+// and every folder.
+
+#include "scan/TempTree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace cq::test {
+
+// Every file under the tree's root (links not followed): relative path -> content.
+inline QMap<QString, QByteArray> FilesOf(const TempTree &tree)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(tree.root(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir base(tree.root());
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
+        out.insert(base.relativeFilePath(path), f.readAll());
+    }
+    return out;
+}
+
+// Every folder under the tree's root, relative, sorted.
+inline QStringList FoldersOf(const TempTree &tree)
+{
+    QStringList out;
+    QDirIterator it(tree.root(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(tree.root());
+    while (it.hasNext())
+        out << base.relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+} // namespace cq::test
