@@ -3,15 +3,14 @@
 #include <QByteArrayMatcher>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <mutex>
 
+#include "FfmpegApi.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
 }
 
 namespace tonvik {
@@ -52,10 +51,10 @@ void LogCallback(void *, int level, const char *format, va_list)
         t_crcMismatch = true;
 }
 
-void InstallLogCallback()
+void InstallLogCallback(const FfmpegApi &ff)
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(LogCallback); });
+    std::call_once(once, [&ff] { ff.av_log_set_callback(LogCallback); });
 }
 
 int ReadPacket(void *opaque, uint8_t *buffer, int size)
@@ -154,13 +153,15 @@ CApeDecoder::CApeDecoder(bool decodeAll)
 
 CApeDecoder::~CApeDecoder()
 {
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_codec);
-    avformat_close_input(&m_format);
+    if (!m_ff)
+        return;
+    m_ff->av_frame_free(&m_frame);
+    m_ff->av_packet_free(&m_packet);
+    m_ff->avcodec_free_context(&m_codec);
+    m_ff->avformat_close_input(&m_format);
     if (m_io)
-        av_freep(&m_io->buffer);
-    avio_context_free(&m_io);
+        m_ff->av_freep(&m_io->buffer);
+    m_ff->avio_context_free(&m_io);
 }
 
 QStringList CApeDecoder::GetExtensions() const { return {QStringLiteral("ape")}; }
@@ -192,23 +193,26 @@ bool CApeDecoder::Start(const QString &path)
 
 bool CApeDecoder::OpenDecoder()
 {
-    InstallLogCallback();
+    m_ff = FfmpegApi::Get();
+    if (!m_ff)
+        return false;
+    InstallLogCallback(*m_ff);
     if (!m_stream.Seek(0))
         return false;
-    auto *buffer = static_cast<unsigned char *>(av_malloc(kPiece));
+    auto *buffer = static_cast<unsigned char *>(m_ff->av_malloc(kPiece));
     if (!buffer)
         return false;
-    m_io = avio_alloc_context(buffer, kPiece, 0, &m_stream, ReadPacket, nullptr, SeekStream);
+    m_io = m_ff->avio_alloc_context(buffer, kPiece, 0, &m_stream, ReadPacket, nullptr, SeekStream);
     if (!m_io) {
-        av_free(buffer);
+        m_ff->av_free(buffer);
         return false;
     }
-    m_format = avformat_alloc_context();
+    m_format = m_ff->avformat_alloc_context();
     if (!m_format)
         return false;
     m_format->pb = m_io;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&m_format, nullptr, av_find_input_format("ape"), nullptr) < 0)
+    if (m_ff->avformat_open_input(&m_format, nullptr, m_ff->av_find_input_format("ape"), nullptr) < 0)
         return false; // the context is freed on failure
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         if (m_format->streams[i]->codecpar->codec_id == AV_CODEC_ID_APE) {
@@ -218,19 +222,19 @@ bool CApeDecoder::OpenDecoder()
     }
     if (m_streamIndex < 0)
         return false;
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_APE);
+    const AVCodec *codec = m_ff->avcodec_find_decoder(AV_CODEC_ID_APE);
     if (!codec)
         return false;
-    m_codec = avcodec_alloc_context3(codec);
+    m_codec = m_ff->avcodec_alloc_context3(codec);
     if (!m_codec
-        || avcodec_parameters_to_context(m_codec, m_format->streams[m_streamIndex]->codecpar) < 0)
+        || m_ff->avcodec_parameters_to_context(m_codec, m_format->streams[m_streamIndex]->codecpar) < 0)
         return false;
     m_codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
     m_codec->thread_count = 1;
-    if (avcodec_open2(m_codec, codec, nullptr) < 0)
+    if (m_ff->avcodec_open2(m_codec, codec, nullptr) < 0)
         return false;
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
+    m_packet = m_ff->av_packet_alloc();
+    m_frame = m_ff->av_frame_alloc();
     return m_packet && m_frame;
 }
 
@@ -287,11 +291,11 @@ bool CApeDecoder::DecodeMore(int64_t &failure)
 {
     for (;;) {
         t_crcMismatch = false;
-        int r = avcodec_receive_frame(m_codec, m_frame);
+        int r = m_ff->avcodec_receive_frame(m_codec, m_frame);
         if (r >= 0) {
             m_pending += uint64_t(m_frame->nb_samples);
             m_decoded += uint64_t(m_frame->nb_samples);
-            av_frame_unref(m_frame);
+            m_ff->av_frame_unref(m_frame);
             return true;
         }
         if (r == AVERROR_EOF) {
@@ -306,9 +310,9 @@ bool CApeDecoder::DecodeMore(int64_t &failure)
             m_finished = true;
             return false;
         }
-        r = av_read_frame(m_format, m_packet);
+        r = m_ff->av_read_frame(m_format, m_packet);
         if (r == AVERROR_EOF) {
-            avcodec_send_packet(m_codec, nullptr);
+            m_ff->avcodec_send_packet(m_codec, nullptr);
             m_flushed = true;
             continue;
         }
@@ -319,14 +323,14 @@ bool CApeDecoder::DecodeMore(int64_t &failure)
         if (m_packet->stream_index == m_streamIndex) {
             t_crcMismatch = false;
             m_frameStart = m_decoded;
-            r = avcodec_send_packet(m_codec, m_packet);
-            av_packet_unref(m_packet);
+            r = m_ff->avcodec_send_packet(m_codec, m_packet);
+            m_ff->av_packet_unref(m_packet);
             if (r < 0 && r != AVERROR(EAGAIN)) {
                 failure = MapFailure(r);
                 return false;
             }
         } else {
-            av_packet_unref(m_packet);
+            m_ff->av_packet_unref(m_packet);
         }
     }
 }

@@ -14,6 +14,8 @@ struct AVFrame;
 
 namespace tonvik {
 
+struct FfmpegApi;
+
 // What the descriptor and header of a Monkey's Audio file tell.
 struct ApeInfo
 {
@@ -79,6 +81,7 @@ private:
     uint64_t m_hashed = 0;
 
     // Decoding mode
+    const FfmpegApi *m_ff = nullptr;
     AVIOContext *m_io = nullptr;
     AVFormatContext *m_format = nullptr;
     AVCodecContext *m_codec = nullptr;
