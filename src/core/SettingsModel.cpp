@@ -1,5 +1,6 @@
 #include "core/SettingsModel.h"
 
+#include "naming/SettingsLists.h"
 #include "naming/StringUtils.h"
 
 #include <algorithm>
@@ -100,11 +101,7 @@ std::span<const ListSection> ListSections()
     return Sections();
 }
 
-void SortCaseBlind(QStringList &items)
-{
-    std::stable_sort(items.begin(), items.end(),
-                     [](const QString &a, const QString &b) { return CompareCI(a, b) < 0; });
-}
+// SortCaseBlind is the settings-list helpers' (naming/SettingsLists.cpp).
 
 void SetListItems(ChoiceList &list, const QStringList &items, bool sorted, int index)
 {
