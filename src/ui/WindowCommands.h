@@ -1,0 +1,58 @@
+#pragma once
+// The commands the main window starts but does not do itself: the scan and
+// the execute command of each mode, the CUE tools, the content arrangement,
+// the FreeDB window and the cell editors. Each is a function over the
+// window's state; DefaultWindowCommands() binds the ones that exist and
+// lets the others tell the user that this version does not have them yet.
+
+#include "core/TableLayout.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace cq {
+
+class AlbumTable;
+class Frontend;
+class OperationState;
+struct SettingsModel;
+
+struct CommandContext
+{
+    AlbumTable &table;
+    OperationState &operations;
+    Frontend &frontend;
+    SettingsModel &settings;
+    QString startFolder;   // native path, as the start folder box gives it
+    int &cueCount;         // CUE sheets seen by the last Renamer scan
+    int column = -1;       // the cell a cell command works on
+    int row = -1;
+};
+
+using WindowCommand = std::function<void(CommandContext &)>;
+
+struct WindowCommands
+{
+    WindowCommand scan[3];    // by TableMode
+    WindowCommand execute[3]; // by TableMode
+    WindowCommand correctCueCase;
+    WindowCommand correctCueImages;
+    WindowCommand arrangeContent;
+    WindowCommand freeDb;
+    WindowCommand editRow;          // new-name editor (Renamer) or tag value editor (Tagger)
+    WindowCommand setValueForSelection;
+    WindowCommand findReplace;
+
+    WindowCommand &scanFor(TableMode mode) { return scan[int(mode)]; }
+    WindowCommand &executeFor(TableMode mode) { return execute[int(mode)]; }
+};
+
+// "Эта команда в этой версии программы ещё не готова."
+QString CommandNotReadyText();
+// A command that shows CommandNotReadyText().
+WindowCommand NotReadyCommand();
+
+WindowCommands DefaultWindowCommands();
+
+} // namespace cq

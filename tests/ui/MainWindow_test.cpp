@@ -1,0 +1,379 @@
+// The main window driven by key and mouse events, offscreen.
+
+#include "UiTestSupport.h"
+
+#include "core/SettingsStore.h"
+#include "ui/AlbumGrid.h"
+#include "ui/AlbumTableModel.h"
+#include "ui/SettingsPage.h"
+#include "ui/TfmMain.h"
+#include "ui/TfmProgress.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace cq;
+using cq::test::BoxWatcher;
+using cq::test::FillAlbums;
+
+namespace {
+
+void SendKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settingsDir.isValid());
+        ASSERT_TRUE(work.isValid());
+    }
+
+    std::unique_ptr<TfmMain> open(const QString &commandLineFolder = QString())
+    {
+        MainWindowOptions options;
+        options.settingsFolder = settingsDir.path();
+        options.commandLineFolder = commandLineFolder;
+        auto window = std::make_unique<TfmMain>(options);
+        // Commands not under test record that they ran instead of telling the
+        // user they are not ready.
+        for (int m = 0; m < 3; ++m) {
+            window->commands().scan[m] = [this, m](CommandContext &c) {
+                scans << QStringLiteral("%1:%2").arg(m).arg(c.startFolder);
+            };
+        }
+        window->commands().editRow = [this](CommandContext &c) {
+            edits << QStringLiteral("%1,%2").arg(c.column).arg(c.row);
+        };
+        return window;
+    }
+
+    template <typename T> static T *child(TfmMain &w, const char *name)
+    {
+        T *found = w.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QTemporaryDir settingsDir;
+    QTemporaryDir work;
+    QStringList scans;
+    QStringList edits;
+};
+
+TEST_F(MainWindowTest, StartsInRenamerWithTheProgramCaptions)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Cadenza: Quillon v1.0.8a [build 29.12.07]"));
+    EXPECT_EQ(w->minimumSize(), QSize(754, 520));
+    EXPECT_EQ(w->mode(), TableMode::Renamer);
+    EXPECT_EQ(w->modeCaption(), QStringLiteral("Mode: Renamer"));
+    EXPECT_TRUE(child<QToolButton>(*w, "sbRenameMode")->isChecked());
+    EXPECT_EQ(child<QToolButton>(*w, "btScan")->toolTip(), QStringLiteral("Сканировать"));
+    EXPECT_EQ(child<QToolButton>(*w, "btCorrectPathInCues")->toolTip(),
+              QStringLiteral("Коррекция имени образа во всех \r\nCUE-файлах в стартовой директории."));
+    // The eight tabs in order.
+    const QStringList tabs{QStringLiteral("Сканирование"),     QStringLiteral("Ренэймер"),
+                           QStringLiteral("Обработка текста"), QStringLiteral("Tagger"),
+                           QStringLiteral("Чистка альбомов"),  QStringLiteral("Обработка CUE-файлов"),
+                           QStringLiteral("Обложки / Лирика"), QStringLiteral("Разное...")};
+    QStringList shown;
+    for (int i = 0; i < w->settingsPage()->count(); ++i)
+        shown << w->settingsPage()->tabText(i);
+    EXPECT_EQ(shown, tabs);
+    EXPECT_EQ(w->settingsPage()->tabText(w->settingsPage()->currentIndex()),
+              QStringLiteral("Ренэймер"));
+    // Defaults: both panels hidden.
+    EXPECT_FALSE(w->settingsPage()->isVisibleTo(w.get()));
+    EXPECT_FALSE(child<QWidget>(*w, "MicroPanel_1")->isVisibleTo(w.get()));
+}
+
+TEST_F(MainWindowTest, ModeSwitchClearsTheTableAndSetsTheCaption)
+{
+    auto w = open();
+    FillAlbums(w->table(), {2, 3}, true);
+    ASSERT_FALSE(w->table().isEmpty());
+    w->settingsPage()->show();
+    w->toggleSettingsPanel(); // hidden
+    w->toggleSettingsPanel(); // shown again, at the tab of the mode
+
+    struct Case { const char *button; TableMode mode; const char *caption; const char *tab; int columns; };
+    const Case cases[] = {
+        {"sbTaggerMode", TableMode::Tagger, "Mode: Tagger", "Tagger", 12},
+        {"sbCleanMode", TableMode::Cleaner, "Mode: Cleaner", "Чистка альбомов", 9},
+        {"sbRenameMode", TableMode::Renamer, "Mode: Renamer", "Ренэймер", 13},
+    };
+    for (const Case &c : cases) {
+        FillAlbums(w->table(), {1, 1}, true);
+        child<QToolButton>(*w, c.button)->click();
+        EXPECT_EQ(w->mode(), c.mode) << c.button;
+        EXPECT_EQ(w->modeCaption(), QString::fromLatin1(c.caption));
+        EXPECT_TRUE(w->table().isEmpty()) << c.button;
+        EXPECT_EQ(w->table().rowCount(), 2);
+        EXPECT_EQ(w->grid()->model()->columnCount(), c.columns);
+        EXPECT_EQ(w->grid()->model()->rowCount(), 1);
+        EXPECT_EQ(w->settingsPage()->tabText(w->settingsPage()->currentIndex()),
+                  QString::fromUtf8(c.tab));
+        EXPECT_EQ(w->statusPanelText(0), QStringLiteral("0"));
+    }
+    // Only Renamer hides the Mask column.
+    EXPECT_TRUE(w->grid()->isColumnHidden(RenamerCol::Mask));
+}
+
+TEST_F(MainWindowTest, ScanChecksTheStartFolderFirst)
+{
+    auto w = open();
+    BoxWatcher boxes;
+    const QStringList missing{QString(), work.filePath(QStringLiteral("gone")),
+                              work.filePath(QStringLiteral("file.txt"))};
+    QFile file(work.filePath(QStringLiteral("file.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString &folder : missing) {
+        w->setStartFolderText(folder);
+        SendKey(w->grid(), Qt::Key_F, Qt::ControlModifier);
+    }
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    for (const auto &box : boxes.boxes()) {
+        EXPECT_EQ(box.caption, QStringLiteral("Внимание!"));
+        EXPECT_EQ(box.text, QStringLiteral("Не найдена или не задана стартовая директория!"));
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+    }
+    EXPECT_TRUE(scans.isEmpty());
+
+    // A folder with a trailing separator and blanks is the folder itself.
+    w->setStartFolderText(QStringLiteral("  ") + work.path() + QStringLiteral("/ "));
+    child<QToolButton>(*w, "btScan")->click();
+    EXPECT_EQ(scans, QStringList{QStringLiteral("0:") + QDir::toNativeSeparators(work.path())});
+}
+
+TEST_F(MainWindowTest, UnbuiltCommandsSayTheyAreNotReady)
+{
+    auto w = open();
+    w->commands() = DefaultWindowCommands();
+    w->setStartFolderText(work.path());
+    BoxWatcher boxes;
+    SendKey(w->grid(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, CommandNotReadyText());
+}
+
+TEST_F(MainWindowTest, DroppedPathDecidesTheStartFolder)
+{
+    auto w = open();
+    const QString plain = work.filePath(QStringLiteral("Artist - Album"));
+    const QString dotted = work.filePath(QStringLiteral("Artist - Vol.2"));
+    const QString file = work.filePath(QStringLiteral("Album/01.flac"));
+    ASSERT_TRUE(QDir().mkpath(plain));
+    ASSERT_TRUE(QDir().mkpath(dotted));
+    const struct { QString dropped; QString expected; } cases[] = {
+        {plain, plain},
+        // A folder name with a dot is taken for a file: its parent is used.
+        {dotted, work.path()},
+        {file, work.filePath(QStringLiteral("Album"))},
+    };
+    for (const auto &c : cases) {
+        w->dropPaths({QDir::toNativeSeparators(c.dropped), QDir::toNativeSeparators(plain)});
+        EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text(),
+                  QDir::toNativeSeparators(c.expected));
+        EXPECT_EQ(w->startFolder(), QDir::toNativeSeparators(c.expected));
+    }
+}
+
+TEST_F(MainWindowTest, CommandLineFolderScansOnlyWithRunAutoScan)
+{
+    for (const bool autoScan : {false, true}) {
+        scans.clear();
+        {
+            SettingsModel model;
+            model.RunAutoScan = autoScan;
+            ASSERT_TRUE(SaveSettings(settingsDir.path(), model));
+        }
+        auto w = open(QDir::toNativeSeparators(work.path()));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(w.get(), &activate);
+        QApplication::processEvents();
+        QApplication::sendEvent(w.get(), &activate); // once per run
+        QApplication::processEvents();
+        EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text(),
+                  QDir::toNativeSeparators(work.path()));
+        EXPECT_EQ(scans.size(), autoScan ? 1 : 0) << autoScan;
+    }
+}
+
+TEST_F(MainWindowTest, CtrlVEditsOnlyFromTheTable)
+{
+    auto w = open();
+    FillAlbums(w->table(), {2}, true);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    auto *box = w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"));
+    box->clear();
+    w->show();
+    box->setFocus();
+    SendKey(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(edits.isEmpty());
+
+    w->grid()->setFocus();
+    w->grid()->setCurrentCell(RenamerCol::NewName, 2);
+    SendKey(w->grid(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edits, QStringList{QStringLiteral("%1,2").arg(RenamerCol::NewName)});
+    w->hide();
+}
+
+TEST_F(MainWindowTest, BusyWindowIgnoresKeysButHelpAndStop)
+{
+    auto w = open();
+    FillAlbums(w->table(), {2, 2}, false);
+    auto *row = w->findChild<QWidget *>(QStringLiteral("MicroPanel_1"));
+    BoxWatcher boxes;
+    bool closed = false;
+    w->commands().scan[0] = [&](CommandContext &c) {
+        OperationFrame frame(c.operations, c.frontend, QStringLiteral("Сканирование альбомов..."));
+        EXPECT_TRUE(w->progressWindow()->isVisible());
+        EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("TopPanel"))->isEnabled());
+        EXPECT_FALSE(row->isEnabled());
+        EXPECT_FALSE(w->settingsPage()->isEnabled());
+        SendKey(w->grid(), Qt::Key_W, Qt::ControlModifier); // button row
+        SendKey(w->grid(), Qt::Key_F5);                    // check all albums
+        SendKey(w->grid(), Qt::Key_F, Qt::ControlModifier); // a second scan
+        EXPECT_FALSE(row->isVisibleTo(w.get()));
+        EXPECT_FALSE(w->table().isChecked(1));
+        closed = w->close();
+        SendKey(w->grid(), Qt::Key_F1); // help answers even now
+        EXPECT_FALSE(frame.stopRequested());
+        SendKey(w->grid(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        EXPECT_TRUE(frame.stopRequested());
+        EXPECT_FALSE(w->progressWindow()->isVisible());
+        EXPECT_TRUE(row->isEnabled());
+        scans << QStringLiteral("ran");
+    };
+    w->setStartFolderText(work.path());
+    w->scan();
+    EXPECT_EQ(scans, QStringList{QStringLiteral("ran")});
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Файл справки [")));
+    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Сообщение"));
+    // Afterwards the keys work again.
+    SendKey(w->grid(), Qt::Key_F5);
+    EXPECT_TRUE(w->table().isChecked(1));
+    SendKey(w->grid(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(row->isVisibleTo(w.get()));
+}
+
+TEST_F(MainWindowTest, CopySelectionQuotesACellWithALineBreak)
+{
+    auto w = open();
+    FillAlbums(w->table(), {1}, true);
+    AlbumTable &t = w->table();
+    t.SetCell(RenamerCol::NewName, 1, QStringLiteral("two\r\nlines"));
+    t.SetCell(RenamerCol::NewName, 2, QStringLiteral("plain"));
+    t.SetSelection(CellRect{RenamerCol::CurrentName, 1, RenamerCol::NewName, 2});
+    w->grid()->setFocus();
+    SendKey(w->grid(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("A0\t\t\"two\r\nlines\"\r\n0\t\tplain\r\n"));
+}
+
+TEST_F(MainWindowTest, SettingsSurviveACloseAndAStart)
+{
+    {
+        auto w = open();
+        w->findChild<QCheckBox *>(QStringLiteral("chbRunAutoScan"))->click();
+        w->findChild<QCheckBox *>(QStringLiteral("chbAddPrefix2"))->click();
+        w->findChild<QComboBox *>(QStringLiteral("cbLettCase"))->setCurrentIndex(3);
+        w->findChild<QLineEdit *>(QStringLiteral("edCommentText"))->setText(QStringLiteral("Мой"));
+        auto *masks = w->findChild<QComboBox *>(QStringLiteral("cbGenMasks"));
+        masks->setEditText(QStringLiteral("%B - %A (%Y)"));
+        w->findChild<QPushButton *>(QStringLiteral("btAdd_cbGenMasks"))->click();
+        w->setStartFolderText(work.path());
+        w->toggleButtonRow();
+        EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("chbAddPrefix"))->isChecked());
+        EXPECT_TRUE(w->close());
+    }
+    auto w = open();
+    EXPECT_TRUE(w->settings().RunAutoScan);
+    EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("chbRunAutoScan"))->isChecked());
+    EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("chbAddPrefix"))->isChecked());
+    EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("chbAddPrefix2"))->isChecked());
+    EXPECT_EQ(w->findChild<QComboBox *>(QStringLiteral("cbLettCase"))->currentIndex(), 3);
+    EXPECT_EQ(w->settings().CommentText, QStringLiteral("Мой"));
+    auto *masks = w->findChild<QComboBox *>(QStringLiteral("cbGenMasks"));
+    EXPECT_EQ(masks->currentText(), QStringLiteral("%B - %A (%Y)"));
+    EXPECT_EQ(masks->count(), 3);
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text(), work.path());
+    EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("MicroPanel_1"))->isVisibleTo(w.get()));
+}
+
+TEST_F(MainWindowTest, ListButtonsShowTheirMessagesAndKeepTheLastTemplate)
+{
+    auto w = open();
+    BoxWatcher boxes;
+    auto *masks = w->findChild<QComboBox *>(QStringLiteral("cbGenMasks"));
+    auto *add = w->findChild<QPushButton *>(QStringLiteral("btAdd_cbGenMasks"));
+    masks->setEditText(QStringLiteral("%b - %y - %a"));
+    add->click(); // case-blind duplicate
+    masks->setEditText(QStringLiteral("%B:%A"));
+    add->click(); // forbidden character
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Такой шаблон уже был добавлен!"));
+    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Символы / : * ? \" < > | запрещены!"));
+    EXPECT_EQ(masks->currentText(), QStringLiteral("%B%A"));
+    EXPECT_EQ(w->settings().GenMasks.items.size(), 2);
+
+    auto *del = w->findChild<QPushButton *>(QStringLiteral("btDel_cbGenMasks"));
+    del->click();
+    del->click(); // the last mask stays
+    EXPECT_EQ(w->settings().GenMasks.items.size(), 1);
+
+    // The Cleaner's clear button asks first.
+    boxes.answer(false);
+    boxes.answer(true);
+    auto *clear = w->findChild<QPushButton *>(QStringLiteral("btClear_lbFindExcudeExts"));
+    clear->click();
+    EXPECT_FALSE(w->settings().FindExcudeExts.items.isEmpty());
+    clear->click();
+    EXPECT_TRUE(w->settings().FindExcudeExts.items.isEmpty());
+    EXPECT_EQ(boxes.boxes().back().caption, QStringLiteral("Запрос"));
+    EXPECT_EQ(boxes.boxes().back().text, QStringLiteral("ВНИМАНИЕ!\nОчистить список?"));
+}
+
+TEST_F(MainWindowTest, OutsideProgramsReportWhatIsMissing)
+{
+    auto w = open();
+    BoxWatcher boxes;
+    w->setStartFolderText(work.filePath(QStringLiteral("gone")));
+    child<QToolButton>(*w, "sbTonvik")->click();
+    w->openInTagEditor(); // no current row
+    FillAlbums(w->table(), {1}, true, work.path());
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("A0")));
+    w->grid()->setCurrentCell(RenamerCol::NewName, 1);
+    w->openInTagEditor(); // the folder is there, the editor is not
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Не найдена стартовая директория!"));
+    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Не найден путь, который нужно открыть!"));
+    EXPECT_EQ(boxes.boxes()[2].text, QStringLiteral("Не указан или не найден внешний редактор тэгов!"));
+    for (const auto &box : boxes.boxes())
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+}
+
+} // namespace
