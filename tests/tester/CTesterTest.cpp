@@ -53,7 +53,7 @@ BatchRun RunToSummary(CTester &tester, const QStringList &paths,
     return run;
 }
 
-// A format that needs no file: "*.slow" takes three steps of 10 ms, files
+// A format that needs no file: "*.slow" takes three steps of 60 ms, files
 // named "noopen.*" cannot be opened, files named "bad*" fail with a text.
 class FakeDecoder : public CDecoder
 {
@@ -70,7 +70,7 @@ public:
     uint64_t GetLength() const override { return 3 * 1024; }
     int64_t Step() override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
         if (++m_steps <= 3)
             return 1024;
         return m_bad ? Fail("BROKEN") : 0;
