@@ -23,7 +23,7 @@ bool ConnectionAllowsRequest(const QString &server)
     if (IsLoopbackServer(server))
         return true;
     if (!QNetworkInformation::instance())
-        QNetworkInformation::load(QNetworkInformation::Feature::Reachability);
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     const QNetworkInformation *info = QNetworkInformation::instance();
     if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
         return true;
