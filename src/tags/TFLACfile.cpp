@@ -163,7 +163,7 @@ bool TFLACfile::LoadTag(const QString &path)
 {
     ClearFields();
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     Layout layout;
     ReadLayout(file, layout, false);
@@ -211,7 +211,7 @@ bool TFLACfile::StoreTag(const QString &path, bool basicOnly)
 {
     m_lastWay = WriteWay::Refused;
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     Layout layout;
     if (!ReadLayout(file, layout, true) || layout.badType || layout.cutShort)

@@ -80,7 +80,7 @@ bool TMPEGaudio::ReadFromFile(const QString &path)
     if (!id3v2.LoadTag(path) || !id3v1.LoadTag(path))
         return false;
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     const qint64 size = file.size();
     m_audioEnd = size - id3v1.TagsSizeAtEnd();

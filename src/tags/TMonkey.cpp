@@ -16,7 +16,7 @@ bool TMonkey::ReadFromFile(const QString &path)
 {
     ClearFields();
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     qint64 pos = LeadingId3v2Size(file);
     QByteArray magic;

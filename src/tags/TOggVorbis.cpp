@@ -143,23 +143,20 @@ void TOggVorbis::ReadFields(const Layout &layout)
 
 qint64 TOggVorbis::LastGranule(QFile &file, qint64 fileSize) const
 {
-    for (int k = 1; k <= 50; ++k) {
-        qint64 start = fileSize - 241 * qint64(k) - 10;
-        const bool lastWindow = start <= 0;
-        if (lastWindow)
-            start = 0;
-        if (!file.seek(start))
-            return 0;
-        const QByteArray window = file.read(251);
-        for (int offset = qMin<int>(241, int(window.size()) - 4); offset >= 0; --offset) {
-            if (memcmp(window.constData() + offset, "OggS", 4) != 0)
-                continue;
-            OggPageHeader page;
-            if (ReadOggPageHeader(file, start + offset, page))
-                return qint64(page.granule & 0xFFFFFFFFu);
-        }
-        if (lastWindow)
+    // Looks for the last "OggS" among the 50 x 241 positions before the last
+    // 10 bytes, nearest to the end first; the stretch is read in one go.
+    constexpr qint64 kSpan = 50 * 241 + 10;
+    const qint64 start = qMax<qint64>(0, fileSize - kSpan);
+    QByteArray tail;
+    if (!ReadAt(file, start, fileSize - start, tail))
+        return 0;
+    for (qsizetype at = tail.size() - 10; at >= 0; --at) {
+        at = tail.lastIndexOf("OggS", at);
+        if (at < 0)
             break;
+        OggPageHeader page;
+        if (ReadOggPageHeader(file, start + at, page))
+            return qint64(page.granule & 0xFFFFFFFFu);
     }
     return 0;
 }
@@ -168,7 +165,7 @@ bool TOggVorbis::LoadTag(const QString &path)
 {
     ClearFields();
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     Layout layout;
     const bool ok = ReadLayout(file, layout, true);
@@ -212,7 +209,7 @@ bool TOggVorbis::ClearTag(const QString &path)
 bool TOggVorbis::StoreTag(const QString &path)
 {
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     Layout layout;
     if (!ReadLayout(file, layout, false) || !layout.hasComments)

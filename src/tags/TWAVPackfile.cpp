@@ -24,7 +24,7 @@ bool TWAVPackfile::ReadFromFile(const QString &path)
     ClearFields();
     QFile file;
     QByteArray head;
-    if (!OpenForRead(file, path) || !ReadAt(file, 0, 4, head))
+    if (!OpenForRead(file, path, true) || !ReadAt(file, 0, 4, head))
         return false;
     if (head == "wvpk") {
         QByteArray block;

@@ -24,7 +24,7 @@ bool TWAVfile::ReadFromFile(const QString &path)
     ClearFields();
     QFile file;
     QByteArray h;
-    if (!OpenForRead(file, path) || !ReadAt(file, 0, 36, h))
+    if (!OpenForRead(file, path, true) || !ReadAt(file, 0, 36, h))
         return false;
     const quint32 riffSize = LeU32(h, 4);
     const quint32 fmtSize = LeU32(h, 16);

@@ -99,7 +99,7 @@ bool TWMAfile::LoadTag(const QString &path)
 {
     ClearFields();
     QFile file;
-    if (!OpenForRead(file, path))
+    if (!OpenForRead(file, path, true))
         return false;
     m_fileSize = file.size();
     QByteArray start;
