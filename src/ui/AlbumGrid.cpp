@@ -312,7 +312,9 @@ QRect AlbumGrid::cellRect(int column, int row) const
     const QModelIndex index = model_->index(v, column);
     if (column < kFixedColumns) {
         const QRect r = fixed_->visualRect(index);
-        return QRect(fixed_->viewport()->mapTo(viewport(), r.topLeft()), r.size());
+        // The fixed part is a sibling of the viewport, not a child.
+        return QRect(viewport()->mapFromGlobal(fixed_->viewport()->mapToGlobal(r.topLeft())),
+                     r.size());
     }
     return visualRect(index);
 }

@@ -201,6 +201,11 @@ TfmMain::~TfmMain()
 {
     qApp->removeEventFilter(this);
     saveSettings();
+    // The grid and its model read the table, which goes before the widgets.
+    delete grid_;
+    grid_ = nullptr;
+    delete model_;
+    model_ = nullptr;
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);
@@ -483,6 +488,14 @@ void TfmMain::runCommand(WindowCommand &command, int column, int row)
         return;
     CommandContext context{table_, operations_, *progress_, settings_, startFolder_, cueCount_,
                            column, row};
+    context.scan = [this] { scanNow(); };
+    context.showSettings = [this](const QString &tab, const QString &control) {
+        settings_.ShowSettings = true;
+        settingsPage_->setVisible(true);
+        settingsPage_->setCurrentIndex(settingsPage_->tabOf(tab));
+        if (QWidget *target = settingsPage_->findChild<QWidget *>(control))
+            target->setFocus();
+    };
     command(context);
     const QString home = ProgramFolder();
     if (!home.isEmpty())
@@ -492,15 +505,27 @@ void TfmMain::runCommand(WindowCommand &command, int column, int row)
 
 void TfmMain::scan()
 {
-    if (isBusy())
-        return;
+    if (!isBusy())
+        scanNow();
+}
+
+void TfmMain::scanNow()
+{
     if (startFolder_.isEmpty() || !QFileInfo(startFolder_).isDir()) {
         progress_->message(CaptionAttention(),
                            QStringLiteral("Не найдена или не задана стартовая директория!"),
                            MessageIcon::Warning);
         return;
     }
-    runCommand(commands_.scanFor(mode_));
+    WindowCommand &command = commands_.scanFor(mode_);
+    if (!command)
+        return;
+    CommandContext context{table_, operations_, *progress_, settings_, startFolder_, cueCount_};
+    command(context);
+    const QString home = ProgramFolder();
+    if (!home.isEmpty())
+        QDir::setCurrent(home);
+    refreshStatusBar();
     grid_->setFocus();
 }
 

@@ -93,6 +93,8 @@ private:
     QWidget *buildButtonRow();
     QToolButton *toolButton(QWidget *parent, const QString &name, const QString &hint,
                             const QString &text, int icon);
+    // The Scan command's steps; also run from inside Execute when it offers a scan.
+    void scanNow();
     bool handleKey(QKeyEvent *key, QWidget *target);
     void runCommand(WindowCommand &command, int column = -1, int row = -1);
     void setPanelsEnabled(bool enabled);

@@ -1,6 +1,11 @@
 #include "ui/WindowCommands.h"
 
 #include "core/Frontend.h"
+#include "core/SettingsModel.h"
+#include "fileops/Cleaner.h"
+#include "fileops/ContentArrangement.h"
+#include "fileops/CueBatchTools.h"
+#include "fileops/RenameExecutor.h"
 
 namespace cq {
 
@@ -24,9 +29,41 @@ WindowCommands DefaultWindowCommands()
         commands.scan[mode] = NotReadyCommand();
         commands.execute[mode] = NotReadyCommand();
     }
-    commands.correctCueCase = NotReadyCommand();
-    commands.correctCueImages = NotReadyCommand();
-    commands.arrangeContent = NotReadyCommand();
+    commands.scanFor(TableMode::Cleaner) = [](CommandContext &c) {
+        CleanerScanCommand(c.startFolder, CleanerOptionsFrom(c.settings), c.table, c.operations,
+                           c.frontend);
+    };
+    commands.executeFor(TableMode::Cleaner) = [](CommandContext &c) {
+        CleanerExecuteCommand(c.startFolder, CleanerOptionsFrom(c.settings), c.table,
+                              c.operations, c.frontend);
+    };
+    commands.executeFor(TableMode::Renamer) = [](CommandContext &c) {
+        RenamerExecuteOptions options;
+        options.startFolder = c.startFolder;
+        options.addPrefix = c.settings.AddPrefix;
+        options.create2Cue = c.settings.Create2Cue;
+        options.runScan = c.scan;
+        RenamerExecuteCommand(c.table, c.cueCount, options, c.operations, c.frontend);
+    };
+    commands.correctCueCase = [](CommandContext &c) {
+        CorrectCueCaseInTree(c.startFolder, c.operations, c.frontend);
+    };
+    commands.correctCueImages = [](CommandContext &c) {
+        CorrectCueImageNames(c.startFolder, true, c.settings.AddPrefix, c.settings.Create2Cue,
+                             c.operations, c.frontend);
+    };
+    commands.arrangeContent = [](CommandContext &c) {
+        const ArrangeOutcome outcome = ArrangeAllAlbums(c.startFolder, ArrangeOptionsFrom(c.settings),
+                                                        c.operations, c.frontend);
+        if (!c.showSettings)
+            return;
+        static const char *const kFolderBoxes[] = {"edCoversFold", "edLyricsFold", "edDataFold"};
+        if (outcome.result == ArrangeOutcome::NoKinds)
+            c.showSettings(ArrangeSettingsTab(), QString());
+        else if (outcome.result == ArrangeOutcome::BadFolderName)
+            c.showSettings(ArrangeSettingsTab(),
+                           QString::fromLatin1(kFolderBoxes[int(outcome.badKind)]));
+    };
     commands.freeDb = NotReadyCommand();
     commands.editRow = NotReadyCommand();
     commands.setValueForSelection = NotReadyCommand();

@@ -28,6 +28,10 @@ struct CommandContext
     int &cueCount;         // CUE sheets seen by the last Renamer scan
     int column = -1;       // the cell a cell command works on
     int row = -1;
+    // The window's Scan command (start folder check included).
+    std::function<void()> scan;
+    // Shows the settings panel on a tab and gives the named control the focus.
+    std::function<void(const QString &tab, const QString &control)> showSettings;
 };
 
 using WindowCommand = std::function<void(CommandContext &)>;

@@ -171,6 +171,7 @@ TEST_F(MainWindowTest, UnbuiltCommandsSayTheyAreNotReady)
     auto w = open();
     w->commands() = DefaultWindowCommands();
     w->setStartFolderText(work.path());
+    w->setMode(TableMode::Tagger); // the tag writer is not part of this version yet
     BoxWatcher boxes;
     SendKey(w->grid(), Qt::Key_R, Qt::ControlModifier);
     ASSERT_EQ(boxes.boxes().size(), 1u);
