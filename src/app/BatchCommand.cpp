@@ -1,6 +1,10 @@
 #include "app/BatchCommand.h"
 
 #include "core/Frontend.h"
+#include "scan/FolderWalk.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -47,6 +51,25 @@ int BatchUsageError(BatchContext &context, const QString &text)
     context.frontend.message(QStringLiteral("CQ_Quillon"), text + QLatin1Char('\n') + usage,
                              MessageIcon::Error);
     return kExitUsage;
+}
+
+bool BatchStartFolder(BatchContext &context, QString *start, int *exitCode)
+{
+    if (context.args.size() != 1) {
+        *exitCode = BatchUsageError(context, QStringLiteral("expects one start folder"));
+        return false;
+    }
+    *start = StartFolderFromText(context.args.front());
+    if (!start->isEmpty())
+        *start = QDir::toNativeSeparators(QFileInfo(*start).absoluteFilePath());
+    if (start->isEmpty() || !QFileInfo(*start).isDir()) {
+        context.frontend.message(CaptionAttention(),
+                                 QStringLiteral("Не найдена или не задана стартовая директория!"),
+                                 MessageIcon::Warning);
+        *exitCode = kExitUsage;
+        return false;
+    }
+    return true;
 }
 
 } // namespace cq

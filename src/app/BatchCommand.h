@@ -58,6 +58,12 @@ const BatchCommand *FindBatchCommand(const QString &name);
 // Reports a usage error of a command through the front end and returns kExitUsage.
 int BatchUsageError(BatchContext &context, const QString &text);
 
+// The command's one argument, a start folder, as the start folder box takes
+// it and made absolute (operations set the working folder back when they
+// end). false when the usage is wrong (reported) or the folder is missing
+// (the Scan command's message shown); *exitCode is then kExitUsage.
+bool BatchStartFolder(BatchContext &context, QString *start, int *exitCode);
+
 struct BatchCommandRegistration
 {
     explicit BatchCommandRegistration(BatchCommand command)
