@@ -1,8 +1,9 @@
 #include "app/BatchMain.h"
 #include "app/Version.h"
 
+#include "ui/TfmMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -13,9 +14,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cq::kProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(cq::kProgramVersion));
-    QMainWindow window;
-    window.setWindowTitle(QString::fromLatin1(cq::kProgramName));
-    window.resize(1000, 700);
+    // The first parameter, a folder, becomes the start folder once the window
+    // is first active.
+    cq::MainWindowOptions options;
+    options.commandLineFolder = QApplication::arguments().value(1);
+    cq::TfmMain window(options);
     window.show();
     return app.exec();
 }
