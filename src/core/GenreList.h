@@ -1,0 +1,49 @@
+#pragma once
+// The tag value editor's genre list: "+", "X", "0", and the file Genres.txt
+// beside the program (Windows-1251, one genre per line, in list order), read
+// when the editor is first created and written when the program ends.
+
+#include <QString>
+#include <QStringList>
+
+namespace cq {
+
+class Frontend;
+
+extern const QString kGenreFileName; // "Genres.txt"
+
+QString GenreExistsMessage();     // "Такой жанр уже имеется!"
+QString RestoreGenresQuestion();  // "Список жанров будет очищен и заполнен стандартными значениями.\r\nПродолжить?"
+
+class GenreList
+{
+public:
+    const QStringList &items() const { return items_; }
+    int selected() const { return selected_; } // -1: none
+    QString selectedGenre() const;
+    void setItems(const QStringList &items);
+    void select(int index); // -1 or out of range: none
+
+    // "+": a genre not yet in the list (letter case ignored) is appended and
+    // selected (true). Otherwise the genre already there is selected and the
+    // message shown (false). A blank text adds nothing.
+    bool add(const QString &genre, Frontend &frontend);
+    // "X": a list of one genre is emptied, otherwise the selected genre goes;
+    // then the first genre is selected.
+    void removeSelected();
+    // "0": after a yes to the question the list becomes standard (the ID3v1
+    // genre names in index order) and true is returned; the caller then
+    // empties the genre field. A no changes nothing.
+    bool restoreStandard(const QStringList &standard, Frontend &frontend);
+
+    // A missing or unreadable file gives an empty list (false).
+    bool load(const QString &nativePath);
+    // Replaces the file through a temporary file and one rename.
+    bool save(const QString &nativePath, QString *error = nullptr) const;
+
+private:
+    QStringList items_;
+    int selected_ = -1;
+};
+
+} // namespace cq
