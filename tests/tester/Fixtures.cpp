@@ -134,10 +134,22 @@ QString Mp2(int seconds)
     });
 }
 
+void RemoveScratch()
+{
+    QDir(QDir::current().absoluteFilePath(
+             QStringLiteral("tonvik_scratch/%1").arg(QCoreApplication::applicationPid())))
+        .removeRecursively();
+}
+
 QString ScratchDir(const QString &name)
 {
+    static const bool cleanup = [] {
+        qAddPostRoutine(RemoveScratch);
+        return true;
+    }();
+    (void)cleanup;
     const QString dir = QDir::current().absoluteFilePath(
-        QStringLiteral("tonvik_scratch/%1_%2").arg(name).arg(QCoreApplication::applicationPid()));
+        QStringLiteral("tonvik_scratch/%1/%2").arg(QCoreApplication::applicationPid()).arg(name));
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     return dir;
