@@ -1,6 +1,7 @@
 #include "tags/TOggVorbis.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
 #include "tags/StreamIO.h"
 #include "tags/TagFile.h"
 #include "tags/TagText.h"
@@ -208,6 +209,10 @@ bool TOggVorbis::ClearTag(const QString &path)
 
 bool TOggVorbis::StoreTag(const QString &path)
 {
+    // A read-only file is not replaced (the attribute is the user's word).
+    FileAttributes attributes;
+    if (!ReadFileAttributes(path, &attributes) || attributes.readOnly)
+        return false;
     QFile file;
     if (!OpenForRead(file, path, true))
         return false;

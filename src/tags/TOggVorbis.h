@@ -28,8 +28,9 @@ public:
 
     // Rewrites the comment header from the fields. Fields the program does not
     // set (anything but the seven below) are kept after the written ones. The
-    // file is left untouched, and the result is false, when the comment header
-    // does not start the second page or cannot be rebuilt within that page.
+    // file is left untouched, and the result is false, when it is read-only,
+    // when the comment header does not start the second page, or when it
+    // cannot be rebuilt within that page.
     bool StoreTag(const QString &path);
     // Empties title, artist, album, track, date, genre and comment, then
     // StoreTag.

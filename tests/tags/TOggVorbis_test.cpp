@@ -240,6 +240,12 @@ TEST_F(OggTest, RefusesWhatCannotBeRebuiltAndLeavesTheFileAlone)
     EXPECT_FALSE(ogg.StoreTag(small));
     EXPECT_EQ(tagtest::ReadAll(small), smallBefore);
 
+    // A read-only file.
+    QFile::setPermissions(small, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    ogg.SetComment(QStringLiteral("c"));
+    EXPECT_FALSE(ogg.StoreTag(small));
+    EXPECT_EQ(tagtest::ReadAll(small), smallBefore);
+
     // Not Ogg Vorbis at all.
     const QString junk = Path("junk.ogg");
     tagtest::WriteAll(junk, QByteArray("OggS") + QByteArray(200, 'x'));
