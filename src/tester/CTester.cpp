@@ -35,7 +35,7 @@ void CTester::AddPath(const QString &path)
     // A path that names nothing is listed as a folder, which yields nothing.
     if (info.isDir() || !info.exists())
         CollectFolder(path);
-    else if (m_decoders->Claims(path))
+    else if (info.isFile() && m_decoders->Claims(path)) // a pipe or device would block the reader
         Enqueue(info.absoluteFilePath());
 }
 
@@ -44,7 +44,7 @@ void CTester::CollectFolder(const QString &folder)
     const QDir dir(folder);
     // Directory order as the file system gives it, sub-folders where they are met.
     const QFileInfoList entries = dir.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
         QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir()) {

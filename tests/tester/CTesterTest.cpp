@@ -12,6 +12,10 @@
 #include <chrono>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 using namespace tonvik;
 
 namespace {
@@ -101,6 +105,10 @@ TEST(CTesterTest, FolderOfThreeFlacFilesAndATextFile)
     fixtures::CopyTo(flac, dir, "noextension");               // never queued
     fixtures::CopyTo(flac, dir, "flac.unknown");
     fixtures::WriteAll(dir + "/notes.txt", "not audio");
+#if !defined(_WIN32)
+    // A pipe named like audio would block whoever opened it.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir + "/pipe.flac").constData(), 0600), 0);
+#endif
 
     CTester tester(2);
     const BatchRun run = RunToSummary(tester, {dir});
