@@ -9,6 +9,7 @@ packages=(
   libflac++-dev libvorbis-dev libwavpack-dev
   libavformat-dev libavcodec-dev libavutil-dev
   libgtest-dev libgmock-dev
+  libtag1-dev  # only for the peer reader of the tag benchmarks
   # tools the tests use to make audio fixtures and to check what we write
   flac vorbis-tools wavpack lame ffmpeg mp3val python3 python3-mutagen
   xvfb xauth
