@@ -1,0 +1,509 @@
+#include "tags/TagWriters.h"
+
+#include "tags/TAPETag.h"
+#include "tags/TFLACfile.h"
+#include "tags/TID3v1.h"
+#include "tags/TID3v2.h"
+#include "tags/TOggVorbis.h"
+#include "tags/TagText.h"
+
+#include <QFileInfo>
+#include <QList>
+
+namespace cq {
+
+namespace {
+
+enum class FileKind { Mp3, Ape, Ogg, Flac, Other };
+
+FileKind KindOf(const QString &path)
+{
+    const QString ext = UpperAscii(QFileInfo(path).suffix());
+    if (ext == QLatin1String("MP3"))
+        return FileKind::Mp3;
+    if (ext == QLatin1String("APE") || ext == QLatin1String("WV") || ext == QLatin1String("MPC"))
+        return FileKind::Ape;
+    if (ext == QLatin1String("OGG"))
+        return FileKind::Ogg;
+    if (ext == QLatin1String("FLAC"))
+        return FileKind::Flac;
+    return FileKind::Other;
+}
+
+// new when it is not empty, else old.
+QString NewOrOld(const QString &newValue, const QString &oldValue)
+{
+    return newValue.isEmpty() ? oldValue : newValue;
+}
+
+// A number cell that names a track: neither empty nor "0".
+bool NamesTrack(const QString &number)
+{
+    return !number.isEmpty() && number != QLatin1String("0");
+}
+
+// ---------------------------------------------------------------- APEv2
+
+// The extended items, in the order the fill-empty mode writes them back.
+const char *const kApeExtended[] = {
+    "Composer", "OriginalArtist", "Copyright", "EncodedBy", "Lyrics", "Ensemble", "Conductor",
+    "Lyricist", "OriginalLyricist", "AudioFileURL", "AudioSourceURL", "RadiostationURL",
+    "BuyCDURL", "Label", "Version", "ISRC", "LabelNO", "AuthorURL", "RadiostationName"};
+
+// The order of the comment-only mode: extended items first, then the basic
+// ones.
+const char *const kApeCommentOnlyOrder[] = {
+    "COMPOSER", "ORIGINALARTIST", "COPYRIGHT", "EncodedBy", "Lyrics", "Ensemble", "Conductor",
+    "Lyricist", "OriginalLyricist", "AudioFileURL", "AudioSourceURL", "RadiostationName",
+    "RadiostationURL", "BuyCDURL", "Label", "Version", "ISRC", "LabelNO", "AuthorURL", "Artist",
+    "Album", "Year", "Genre", "Track", "Title"};
+
+// Builds the new item list of a file from its old items. An old value is
+// written back as it was stored (never the shortened display value), under
+// the name this writer gives it.
+class ApeItems
+{
+public:
+    ApeItems(TAPETag &tag, const QList<TAPEItem> &old) : tag_(tag), old_(old) {}
+
+    const TAPEItem *find(const char *name) const
+    {
+        const QByteArray wanted = UpperAscii(QByteArray(name));
+        for (const TAPEItem &item : old_)
+            if (UpperAscii(item.name) == wanted)
+                return &item;
+        return nullptr;
+    }
+    bool oldEmpty(const char *name) const
+    {
+        const TAPEItem *item = find(name);
+        return !item || item->value.isEmpty();
+    }
+    void keepOld(const char *name)
+    {
+        if (const TAPEItem *item = find(name)) {
+            TAPEItem copy = *item;
+            copy.name = QByteArray(name);
+            tag_.AppendStoredItem(copy);
+        } else {
+            tag_.AppendItem(QByteArray(name), QByteArray());
+        }
+    }
+    void put(const char *name, const QString &value)
+    {
+        tag_.AppendItem(QByteArray(name), value.toUtf8());
+    }
+    // Every old item not written yet follows the written ones.
+    void carryRest() { tag_.CarryOverItems(old_); }
+
+private:
+    TAPETag &tag_;
+    const QList<TAPEItem> &old_;
+};
+
+// Loads the tag, lets build fill the new item list and stores it. The old
+// tag is replaced in the same rewrite that stores the new one, so the file
+// never stays without a tag when the store fails.
+template <typename Build>
+bool RewriteApe(const QString &path, Build build)
+{
+    TAPETag tag;
+    if (!tag.LoadTag(path))
+        return false;
+    const QList<TAPEItem> old = tag.Items();
+    const bool existed = tag.Exists();
+    tag.ClearFields();
+    ApeItems items(tag, old);
+    build(items, existed);
+    if (existed)
+        items.carryRest();
+    return tag.StoreTag(path);
+}
+
+bool ApeFull(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+{
+    return RewriteApe(path, [&](ApeItems &items, bool existed) {
+        auto newOrOld = [&](const char *name, const QString &value) {
+            if (existed && value.isEmpty())
+                items.keepOld(name);
+            else
+                items.put(name, value);
+        };
+        newOrOld("Artist", f.artist);
+        newOrOld("Album", f.album);
+        newOrOld("Year", f.year);
+        newOrOld("Genre", f.genre);
+        if (existed && f.number == QLatin1String("0"))
+            items.keepOld("Track");
+        else
+            items.put("Track", f.number);
+        newOrOld("Title", f.title);
+        items.put("Comment", o.commentText);
+        items.put("Link", o.urlText);
+        items.put("URL", o.urlText);
+    });
+}
+
+bool ApeFillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+{
+    return RewriteApe(path, [&](ApeItems &items, bool existed) {
+        if (!existed) {
+            auto putFilled = [&](const char *name, const QString &value) {
+                if (!value.isEmpty())
+                    items.put(name, value);
+            };
+            putFilled("Artist", f.artist);
+            putFilled("Album", f.album);
+            putFilled("Year", f.year);
+            putFilled("Genre", f.genre);
+            items.put("Track", f.number);
+            putFilled("Title", f.title);
+            if (o.writeComment)
+                items.put("Comment", o.commentText);
+            if (o.writeURL) {
+                items.put("Link", o.urlText);
+                items.put("URL", o.urlText);
+            }
+            return;
+        }
+        auto oldOrNew = [&](const char *name, const QString &value) {
+            if (!items.oldEmpty(name) || value.isEmpty())
+                items.keepOld(name);
+            else
+                items.put(name, value);
+        };
+        oldOrNew("Artist", f.artist);
+        oldOrNew("Album", f.album);
+        oldOrNew("Year", f.year);
+        oldOrNew("Genre", f.genre);
+        oldOrNew("Track", f.number);
+        oldOrNew("Title", f.title);
+        if (o.writeComment)
+            items.put("Comment", o.commentText);
+        else
+            items.keepOld("Comment");
+        if (o.writeURL) {
+            items.put("Link", o.urlText);
+            items.put("URL", o.urlText);
+        } else {
+            items.keepOld("Link");
+            items.keepOld("URL");
+        }
+        for (const char *name : kApeExtended)
+            if (!items.oldEmpty(name))
+                items.keepOld(name);
+    });
+}
+
+bool ApeCommentAndUrl(const QString &path, const TaggerWriteOptions &o)
+{
+    return RewriteApe(path, [&](ApeItems &items, bool existed) {
+        if (existed)
+            for (const char *name : kApeCommentOnlyOrder)
+                items.keepOld(name);
+        items.put("Comment", o.commentText);
+        items.put("Link", o.urlText);
+        if (existed)
+            items.put("URL", o.urlText);
+    });
+}
+
+// ---------------------------------------------------------------- MP3
+
+bool Id3v2Full(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+{
+    TID3v2 tag;
+    if (!tag.LoadTag(path))
+        return false;
+    const bool existed = tag.Exists();
+    const QString artist = tag.Artist(), album = tag.Album(), year = tag.Year();
+    const QString genre = tag.Genre(), title = tag.Title(), track = tag.Track();
+    const QString composer = tag.Composer(), encodedBy = tag.EncodedBy();
+    const QString copyright = tag.Copyright(), language = tag.Language();
+    tag.ClearFields();
+    // Frames this mode does not write stay as they were.
+    tag.SetComposer(composer);
+    tag.SetEncodedBy(encodedBy);
+    tag.SetCopyright(copyright);
+    tag.SetLanguage(language);
+    if (existed) {
+        tag.SetArtist(NewOrOld(f.artist, artist));
+        tag.SetAlbum(NewOrOld(f.album, album));
+        tag.SetYear(NewOrOld(f.year, year));
+        tag.SetGenre(NewOrOld(f.genre, genre));
+        tag.SetTitle(NewOrOld(f.title, title));
+        tag.SetTrack(NamesTrack(f.number) ? f.number : track);
+    } else {
+        tag.SetArtist(f.artist);
+        tag.SetAlbum(f.album);
+        tag.SetYear(f.year);
+        tag.SetGenre(f.genre);
+        tag.SetTitle(f.title);
+        if (NamesTrack(f.number))
+            tag.SetTrack(f.number);
+    }
+    tag.SetComment(o.commentText);
+    tag.SetLink(o.urlText);
+    return tag.StoreTag(path);
+}
+
+bool Id3v1Full(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+{
+    TID3v1 tag;
+    if (!tag.LoadTag(path))
+        return false;
+    if (!tag.Exists())
+        return true; // a file without an ID3v1 tag does not get one
+    const QString artist = tag.Artist(), album = tag.Album(), title = tag.Title();
+    const QString year = tag.Year(), genre = tag.GenreName();
+    const int track = tag.Track();
+    const QString lyrics = tag.Lyrics(), author = tag.Author(), image = tag.Image();
+    tag.ClearFields();
+    // Lyrics, author and image of a Lyrics3 block are not ours to drop.
+    tag.SetLyrics(lyrics);
+    tag.SetAuthor(author);
+    tag.SetImage(image);
+    tag.SetArtist(NewOrOld(f.artist, artist));
+    tag.SetAlbum(NewOrOld(f.album, album));
+    tag.SetTitle(NewOrOld(f.title, title));
+    tag.SetYear(NewOrOld(f.year, year));
+    tag.SetGenreByName(NewOrOld(f.genre, genre));
+    tag.SetTrack(NamesTrack(f.number) ? TrackNumberOf(f.number) : track);
+    tag.SetComment(o.commentText);
+    return tag.StoreTag(path);
+}
+
+bool Id3v2FillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+{
+    TID3v2 tag;
+    if (!tag.LoadTag(path))
+        return false;
+    auto fill = [](const QString &old, const QString &value, auto set) {
+        if (old.isEmpty() && !value.isEmpty())
+            set(value);
+    };
+    fill(tag.Artist(), f.artist, [&](const QString &v) { tag.SetArtist(v); });
+    fill(tag.Album(), f.album, [&](const QString &v) { tag.SetAlbum(v); });
+    fill(tag.Year(), f.year, [&](const QString &v) { tag.SetYear(v); });
+    fill(tag.Genre(), f.genre, [&](const QString &v) { tag.SetGenre(v); });
+    fill(tag.Title(), f.title, [&](const QString &v) { tag.SetTitle(v); });
+    if (tag.Track().isEmpty() && NamesTrack(f.number))
+        tag.SetTrack(f.number);
+    if (o.writeComment)
+        tag.SetComment(o.commentText);
+    if (o.writeURL)
+        tag.SetLink(o.urlText);
+    return tag.StoreTag(path);
+}
+
+bool Id3v1FillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+{
+    TID3v1 tag;
+    if (!tag.LoadTag(path))
+        return false;
+    if (tag.Artist().isEmpty() && !f.artist.isEmpty())
+        tag.SetArtist(f.artist);
+    if (tag.Album().isEmpty() && !f.album.isEmpty())
+        tag.SetAlbum(f.album);
+    if (tag.Title().isEmpty() && !f.title.isEmpty())
+        tag.SetTitle(f.title);
+    if (tag.Year().isEmpty() && !f.year.isEmpty())
+        tag.SetYear(f.year);
+    if (tag.GenreName().isEmpty() && !f.genre.isEmpty())
+        tag.SetGenreByName(f.genre);
+    if (tag.Track() == 0 && NamesTrack(f.number))
+        tag.SetTrack(TrackNumberOf(f.number));
+    if (o.writeComment)
+        tag.SetComment(o.commentText);
+    return tag.StoreTag(path);
+}
+
+bool Mp3CommentAndUrl(const QString &path, const TaggerWriteOptions &o)
+{
+    TID3v2 v2;
+    if (!v2.LoadTag(path))
+        return false;
+    v2.SetComment(o.commentText);
+    v2.SetLink(o.urlText);
+    if (!v2.StoreTag(path))
+        return false;
+    TID3v1 v1;
+    if (!v1.LoadTag(path))
+        return false;
+    v1.SetComment(o.commentText);
+    return v1.StoreTag(path);
+}
+
+// ---------------------------------------------------------------- Ogg Vorbis
+
+bool OggWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
+              const TaggerWriteOptions &o)
+{
+    TOggVorbis tag;
+    if (!tag.LoadTag(path) || !tag.IsValid())
+        return false;
+    switch (mode) {
+    case TaggerWriteMode::Full:
+        tag.SetArtist(NewOrOld(f.artist, tag.Artist()));
+        tag.SetAlbum(NewOrOld(f.album, tag.Album()));
+        tag.SetDate(NewOrOld(f.year, tag.Date()));
+        tag.SetTitle(NewOrOld(f.title, tag.Title()));
+        tag.SetGenre(NewOrOld(f.genre, tag.Genre()));
+        if (NamesTrack(f.number))
+            tag.SetTrack(TrackNumberOf(f.number));
+        tag.SetComment(o.commentText);
+        break;
+    case TaggerWriteMode::FillEmpty:
+        if (tag.Artist().isEmpty())
+            tag.SetArtist(f.artist);
+        if (tag.Album().isEmpty())
+            tag.SetAlbum(f.album);
+        if (tag.Date().isEmpty())
+            tag.SetDate(f.year);
+        if (tag.Genre().isEmpty())
+            tag.SetGenre(f.genre);
+        if (tag.Title().isEmpty())
+            tag.SetTitle(f.title);
+        if (tag.Track() == 0 && NamesTrack(f.number))
+            tag.SetTrack(TrackNumberOf(f.number));
+        if (o.writeComment)
+            tag.SetComment(o.commentText);
+        break;
+    case TaggerWriteMode::CommentAndUrl:
+        tag.SetComment(o.commentText);
+        break;
+    }
+    return tag.StoreTag(path);
+}
+
+// ---------------------------------------------------------------- FLAC
+
+bool FlacWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
+               const TaggerWriteOptions &o)
+{
+    TFLACfile tag;
+    if (!tag.LoadTag(path))
+        return false;
+    const bool existed = tag.Exists();
+    auto field = [&](int which) { return tag.FieldValue(which); };
+    auto set = [&](int which, const QString &value) { tag.SetField(which, value); };
+    switch (mode) {
+    case TaggerWriteMode::Full:
+        set(TFLACfile::Artist, existed ? NewOrOld(f.artist, field(TFLACfile::Artist)) : f.artist);
+        set(TFLACfile::Album, existed ? NewOrOld(f.album, field(TFLACfile::Album)) : f.album);
+        set(TFLACfile::Date, existed ? NewOrOld(f.year, field(TFLACfile::Date)) : f.year);
+        set(TFLACfile::Genre, existed ? NewOrOld(f.genre, field(TFLACfile::Genre)) : f.genre);
+        set(TFLACfile::Title, existed ? NewOrOld(f.title, field(TFLACfile::Title)) : f.title);
+        if (!existed || f.number != QLatin1String("0"))
+            set(TFLACfile::TrackNumber, f.number);
+        set(TFLACfile::Comment, o.commentText);
+        set(TFLACfile::Url, o.urlText);
+        break;
+    case TaggerWriteMode::FillEmpty: {
+        auto fill = [&](int which, const QString &value) {
+            if (field(which).isEmpty() && !value.isEmpty())
+                set(which, value);
+        };
+        fill(TFLACfile::Artist, f.artist);
+        fill(TFLACfile::Album, f.album);
+        fill(TFLACfile::Date, f.year);
+        fill(TFLACfile::Genre, f.genre);
+        fill(TFLACfile::Title, f.title);
+        if (field(TFLACfile::TrackNumber).isEmpty())
+            set(TFLACfile::TrackNumber, f.number);
+        if (o.writeComment)
+            set(TFLACfile::Comment, o.commentText);
+        if (o.writeURL)
+            set(TFLACfile::Url, o.urlText);
+        break;
+    }
+    case TaggerWriteMode::CommentAndUrl:
+        set(TFLACfile::Comment, o.commentText);
+        set(TFLACfile::Url, o.urlText);
+        break;
+    }
+    // A file that had comments keeps every field this mode does not write;
+    // a new comment block holds the basic group alone.
+    return tag.StoreTag(path, !existed);
+}
+
+} // namespace
+
+TaggerWriteMode TaggerWriteModeFromIndex(int index)
+{
+    switch (index) {
+    case 1:
+        return TaggerWriteMode::FillEmpty;
+    case 2:
+        return TaggerWriteMode::CommentAndUrl;
+    default:
+        return TaggerWriteMode::Full;
+    }
+}
+
+int TrackNumberOf(const QString &text)
+{
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || value > 100000)
+            break;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+bool WriteTagsFull(const QString &path, const TaggerFields &fields,
+                   const TaggerWriteOptions &options)
+{
+    return WriteAudioTags(TaggerWriteMode::Full, path, fields, options);
+}
+
+bool WriteTagsFillEmpty(const QString &path, const TaggerFields &fields,
+                        const TaggerWriteOptions &options)
+{
+    return WriteAudioTags(TaggerWriteMode::FillEmpty, path, fields, options);
+}
+
+bool WriteCommentAndUrl(const QString &path, const TaggerWriteOptions &options)
+{
+    return WriteAudioTags(TaggerWriteMode::CommentAndUrl, path, TaggerFields(), options);
+}
+
+bool WriteAudioTags(TaggerWriteMode mode, const QString &path, const TaggerFields &fields,
+                    const TaggerWriteOptions &options)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    switch (KindOf(path)) {
+    case FileKind::Mp3:
+        switch (mode) {
+        case TaggerWriteMode::Full:
+            return Id3v2Full(path, fields, options) && Id3v1Full(path, fields, options);
+        case TaggerWriteMode::FillEmpty:
+            return Id3v2FillEmpty(path, fields, options)
+                   && Id3v1FillEmpty(path, fields, options);
+        case TaggerWriteMode::CommentAndUrl:
+            return Mp3CommentAndUrl(path, options);
+        }
+        return false;
+    case FileKind::Ape:
+        switch (mode) {
+        case TaggerWriteMode::Full:
+            return ApeFull(path, fields, options);
+        case TaggerWriteMode::FillEmpty:
+            return ApeFillEmpty(path, fields, options);
+        case TaggerWriteMode::CommentAndUrl:
+            return ApeCommentAndUrl(path, options);
+        }
+        return false;
+    case FileKind::Ogg:
+        return OggWrite(path, mode, fields, options);
+    case FileKind::Flac:
+        return FlacWrite(path, mode, fields, options);
+    case FileKind::Other:
+        return false;
+    }
+    return false;
+}
+
+} // namespace cq
