@@ -193,12 +193,16 @@ QByteArray TFLACfile::BuildComments(bool basicOnly, int *written) const
     }
     if (!basicOnly) {
         for (const ExtraField &extra : m_extras) {
-            if (IsBlank(extra.name) || extra.value.isEmpty())
+            if (IsBlank(extra.name))
                 continue;
+            // A field as read goes back byte for byte, even where its value
+            // is not valid UTF-8.
             QByteArray name, value;
             const bool unchanged = SplitVorbisField(extra.raw, &name, &value)
                                    && QString::fromLatin1(name) == extra.name
                                    && DecodeUtf8Prefix(value) == extra.value;
+            if (unchanged ? value.isEmpty() : extra.value.isEmpty())
+                continue;
             fields.append(unchanged ? extra.raw : MakeVorbisField(extra.name.toUtf8(), extra.value));
         }
     }

@@ -163,6 +163,10 @@ TEST_F(FlacTest, BasicOnlyDropsTheFurtherGroupAndExtras)
     ASSERT_TRUE(flac.StoreTag(path, false));
     EXPECT_EQ(Tags(path), (QStringList{QStringLiteral("ARTIST=A"), QStringLiteral("STYLES=S"),
                                        QStringLiteral("PERFORMER=P"), QStringLiteral("ARTIST=B")}));
+    // An extra field whose value is not UTF-8 goes back unchanged.
+    flac.Extras().append({QStringLiteral("X-RAW"), QString(), QByteArray("X-RAW=\xFF\xFE", 8)});
+    ASSERT_TRUE(flac.StoreTag(path, false));
+    EXPECT_TRUE(tagtest::ReadAll(path).contains(QByteArray("\x08\x00\x00\x00X-RAW=\xFF\xFE", 12)));
     ASSERT_TRUE(flac.StoreTag(path, true));
     EXPECT_EQ(Tags(path), (QStringList{QStringLiteral("ARTIST=A"), QStringLiteral("STYLES=S")}));
     EXPECT_TRUE(flac.Exists());
