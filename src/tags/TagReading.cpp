@@ -224,7 +224,7 @@ TTagTrackInfo ReadTrackTags(const QString &path)
     return info;
 }
 
-TAlbumFromTagInfo SummariseAlbumTags(const QStringList &paths)
+TAlbumFromTagInfo SummariseTrackTags(const QList<TTagTrackInfo> &tracks)
 {
     QStringList artists, albums, years, genres;
     auto collect = [](QStringList &list, const QString &value) {
@@ -236,8 +236,7 @@ TAlbumFromTagInfo SummariseAlbumTags(const QStringList &paths)
         }
         list << value;
     };
-    for (const QString &path : paths) {
-        const TTagTrackInfo info = ReadTrackTags(path);
+    for (const TTagTrackInfo &info : tracks) {
         collect(artists, info.artist);
         collect(albums, info.album);
         collect(years, info.year);
@@ -248,6 +247,15 @@ TAlbumFromTagInfo SummariseAlbumTags(const QStringList &paths)
     };
     return {pick(artists, kVariousArtists), pick(albums, kVariousAlbum), pick(years, kMixedValue),
             pick(genres, kMixedValue)};
+}
+
+TAlbumFromTagInfo SummariseAlbumTags(const QStringList &paths)
+{
+    QList<TTagTrackInfo> tracks;
+    tracks.reserve(paths.size());
+    for (const QString &path : paths)
+        tracks.append(ReadTrackTags(path));
+    return SummariseTrackTags(tracks);
 }
 
 } // namespace cq

@@ -2,6 +2,7 @@
 // Reading the tag fields of files for the scans: one file's six fields, the
 // album fields of a CUE sheet, and the summary over an album's files.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -49,5 +50,8 @@ using CueLinesLoader = std::function<bool(const QString &nativePath, QStringList
 void SetCueLinesLoader(CueLinesLoader loader);
 
 TAlbumFromTagInfo SummariseAlbumTags(const QStringList &paths);
+// The same over fields already read, one entry per file (a scan that needs
+// every file's fields anyway reads each file once).
+TAlbumFromTagInfo SummariseTrackTags(const QList<TTagTrackInfo> &tracks);
 
 } // namespace cq

@@ -1,0 +1,214 @@
+#include "scan/RenamerScan.h"
+
+#include "core/AlbumTable.h"
+#include "core/Frontend.h"
+#include "core/OperationFrame.h"
+#include "core/SettingsModel.h"
+#include "fileops/CueDuplicates.h"
+#include "fileops/CueFileLine.h"
+#include "naming/GeneratorMask.h"
+#include "naming/StringUtils.h"
+#include "platform/FileAttributes.h"
+#include "scan/DuplicateNames.h"
+#include "scan/FileClass.h"
+#include "scan/ScanFrame.h"
+
+#include <memory>
+
+namespace cq {
+
+QString StatusNameOk()
+{
+    return QStringLiteral("Name -> OK");
+}
+
+QString StatusNeedRename()
+{
+    return QStringLiteral("Need rename!");
+}
+
+namespace {
+
+struct Prepared
+{
+    GenMaskSet masks;
+    NameOptions options;
+    int priority = GeneratorOnly;
+    QString albumTemplate, trackTemplate, imageTemplate;
+    bool extLowCase = true;
+    bool leadZero = true;
+    bool addPrefix = false;
+};
+
+struct Fields
+{
+    QString artist, album, year, number, title;
+};
+
+// The album row's fields by the priority.
+Fields AlbumFields(int priority, const TGenInfoFromFolder &gen, const TAlbumFromTagInfo &sum)
+{
+    switch (priority) {
+    case GeneratorThenTag:
+        return {FirstFilled(gen.Artist, sum.artist), FirstFilled(gen.Album, sum.album),
+                FirstFilled(gen.Year, sum.year), {}, {}};
+    case TagThenGenerator:
+        return {FirstFilled(sum.artist, gen.Artist), FirstFilled(sum.album, gen.Album),
+                FirstFilled(sum.year, gen.Year), {}, {}};
+    case TagOnly:
+        return {sum.artist, sum.album, sum.year, {}, {}};
+    default:
+        return {gen.Artist, gen.Album, gen.Year, {}, {}};
+    }
+}
+
+// A track row's fields by the priority.
+Fields TrackFields(int priority, const TGenInfoFromFolder &gen, const TAlbumFromTagInfo &sum,
+                   const TrackParams &fromName, const TTagTrackInfo &tag)
+{
+    switch (priority) {
+    case GeneratorThenTag:
+        return {FirstFilled(gen.Artist, tag.artist, sum.artist),
+                FirstFilled(gen.Album, tag.album, sum.album),
+                FirstFilled(gen.Year, tag.year, sum.year), FirstFilled(fromName.Number, tag.number),
+                FirstFilled(fromName.Title, tag.title)};
+    case TagThenGenerator:
+        return {FirstFilled(tag.artist, sum.artist, gen.Artist),
+                FirstFilled(tag.album, sum.album, gen.Album),
+                FirstFilled(tag.year, sum.year, gen.Year), FirstFilled(tag.number, fromName.Number),
+                FirstFilled(tag.title, fromName.Title)};
+    case TagOnly:
+        return {FirstFilled(tag.artist, sum.artist), FirstFilled(tag.album, sum.album),
+                FirstFilled(tag.year, sum.year), tag.number, tag.title};
+    default:
+        return {gen.Artist, gen.Album, gen.Year, fromName.Number, fromName.Title};
+    }
+}
+
+void SetStatus(AlbumTable &table, int row, bool nameOk)
+{
+    table.SetCell(RenamerCol::Status, row, nameOk ? StatusNameOk() : StatusNeedRename());
+    table.SetBackground(RenamerCol::Status, row,
+                        nameOk ? TableColors::MoneyGreen : TableColors::ToolTip);
+    table.AddCheckBox(row, !nameOk);
+}
+
+class RenamerScanStep : public ScanStep
+{
+public:
+    explicit RenamerScanStep(const SettingsModel &settings) : settings_(settings) {}
+    void prepare() override;
+    void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
+
+private:
+    const SettingsModel &settings_;
+    std::unique_ptr<Prepared> prepared_;
+};
+
+void RenamerScanStep::prepare()
+{
+    auto p = std::make_unique<Prepared>();
+    p->masks = GenMaskSet(BuildMaskList(settings_.GenMasks.items), settings_.GenMasks.text,
+                          settings_.GenAuto);
+    p->options = NameOptionsFrom(settings_);
+    p->priority = settings_.Priority;
+    p->albumTemplate = settings_.NewAlbMasks.text;
+    p->trackTemplate = settings_.NewTrkMasks.text;
+    p->imageTemplate = settings_.NewImgMasks.text;
+    p->extLowCase = settings_.ExtLowCase;
+    p->leadZero = settings_.NumLeadZero;
+    p->addPrefix = settings_.AddPrefix;
+    prepared_ = std::move(p);
+}
+
+void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
+{
+    if (!prepared_)
+        prepare();
+    const Prepared &p = *prepared_;
+    const AlbumTags tags = ReadAlbumTags(album.files, p.priority != GeneratorOnly);
+    const TGenInfoFromFolder gen = p.masks.read(album.folder);
+
+    const int row = album.albumRow;
+    table.SetCell(RenamerCol::Path, row, album.folder);
+    table.SetCell(RenamerCol::CurrentName, row,
+                  gen.Success ? gen.Matched : LastPathParts(album.folder, false));
+    const Fields f = AlbumFields(p.priority, gen, tags.summary);
+    const AlbumName name = MakeAlbumName(f.artist, f.album, f.year, p.albumTemplate, p.options);
+    table.SetCell(RenamerCol::Artist, row, name.artist);
+    table.SetCell(RenamerCol::Album, row, name.album);
+    table.SetCell(RenamerCol::Year, row, name.year);
+    table.SetCell(RenamerCol::NewName, row, name.name);
+    table.SetCell(RenamerCol::Mask, row, p.albumTemplate);
+    SetStatus(table, row, gen.Matched == name.name);
+
+    for (int i = 0; i < album.files.size(); ++i) {
+        const QString &path = album.files[i];
+        const int fileRow = row + 1 + i;
+        ResetToArchiveOnly(path); // a refusal leaves the file as it was
+        const QString fileName = FileNameOf(path);
+        const QString ext = FileExtension(fileName, p.extLowCase);
+        const QString baseName = fileName.left(fileName.size() - ExtractExt(fileName).size());
+        const TrackParams fromName = GetTrackParams(fileName, p.leadZero);
+        const Fields t = TrackFields(p.priority, gen, tags.summary, fromName, tags.fileTags(i));
+
+        const FileRole role = ClassifyFile(path, album.files, album.cueSheets);
+        const QString &tmpl = role == FileRole::Track ? p.trackTemplate : p.imageTemplate;
+        const TrackName track =
+            MakeTrackName(t.artist, t.album, t.year, t.number, t.title, tmpl, p.options);
+        QString newName = track.name;
+        if (role == FileRole::CueSheet && p.addPrefix) {
+            // The image type comes from the sheet's text; a folder separator
+            // in it must not turn the new name into a path.
+            newName += ReplaceInvalidNameChars(QStringLiteral("_") + GetCueImageType(path),
+                                               QStringLiteral("_"));
+        }
+
+        table.SetIcon(RenamerCol::Type, fileRow,
+                      role == FileRole::CueSheet ? TableIcons::Cue : TableIcons::Track);
+        table.SetCell(RenamerCol::Path, fileRow, path);
+        table.SetCell(RenamerCol::CurrentName, fileRow, baseName);
+        table.SetCell(RenamerCol::Type, fileRow, ext);
+        table.SetCell(RenamerCol::Number, fileRow, track.number);
+        table.SetCell(RenamerCol::Title, fileRow, track.title);
+        table.SetCell(RenamerCol::Artist, fileRow, track.artist);
+        table.SetCell(RenamerCol::Album, fileRow, track.album);
+        table.SetCell(RenamerCol::Year, fileRow, track.year);
+        table.SetCell(RenamerCol::NewName, fileRow, newName);
+        table.SetCell(RenamerCol::Mask, fileRow, tmpl);
+        SetStatus(table, fileRow, baseName == newName);
+    }
+}
+
+} // namespace
+
+ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFolder,
+                          AlbumTable &table, Frontend &frontend, OperationState &state)
+{
+    ScanResult result;
+    if (!ConfirmRescan(table, frontend))
+        return result;
+    result.ran = true;
+    if (table.mode() != TableMode::Renamer)
+        table.SetupColumns(TableMode::Renamer);
+    {
+        // One frame over the sheet deletion and the scan keeps the busy flag
+        // up between them; the scan frame nests in it.
+        OperationFrame frame(state, frontend, ScanOperationText());
+        if (settings.DelDoubleCUEs && !IsCdFileSystem(startFolder)) {
+            DeleteDuplicateCuesInTree(startFolder, [&frame] {
+                frame.processEvents();
+                return !frame.stopRequested();
+            });
+        }
+        RenamerScanStep step(settings);
+        const ScanOutcome outcome = RunScanFrame(table, state, frontend, startFolder, step);
+        result.stopped = outcome.stopped || frame.stopRequested();
+        result.albumFolders = int(outcome.albumFolders.size());
+        result.cueCount = outcome.cueCount;
+    }
+    CheckDuplicateNames(table, frontend, settings.DisableConflictMess);
+    return result;
+}
+
+} // namespace cq

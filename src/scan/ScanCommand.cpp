@@ -1,0 +1,68 @@
+#include "scan/ScanCommand.h"
+
+#include "core/AlbumTable.h"
+#include "core/Frontend.h"
+#include "core/SettingsModel.h"
+
+#include <QDir>
+
+namespace cq {
+
+QString RescanQuestionText()
+{
+    return QStringLiteral("ВНИМАНИЕ!\r\nСтартовая директория будет пересканирована.\r\n"
+                          "Текущие результаты в таблице будут изменены.\r\n"
+                          "Закройте все приложения, использующие файлы в стартовой директории!\r\n"
+                          "Продолжить?");
+}
+
+bool ConfirmRescan(const AlbumTable &table, Frontend &frontend)
+{
+    if (table.isEmpty())
+        return true;
+    return frontend.ask(CaptionRequest(), RescanQuestionText(), QuestionButtons::YesNo,
+                        MessageIcon::Question);
+}
+
+NormaliserOptions NormaliserOptionsFrom(const SettingsModel &s)
+{
+    NormaliserOptions o;
+    o.caseMode = s.LettCase;
+    o.blankMode = s.Spaces;
+    o.roman = s.CorrRoma;
+    o.translit = s.Translit;
+    o.detranslit = s.DeTranslit;
+    return o;
+}
+
+NameOptions NameOptionsFrom(const SettingsModel &s)
+{
+    return NameOptions(NormaliserOptionsFrom(s), s.AllowUpCase, s.UpCaseValues.items,
+                       s.ReplaceValues, s.ReplaceStr.items);
+}
+
+const TTagTrackInfo &AlbumTags::fileTags(qsizetype i) const
+{
+    static const TTagTrackInfo kNone;
+    return i >= 0 && i < files.size() ? files[i] : kNone;
+}
+
+AlbumTags ReadAlbumTags(const QStringList &files, bool read)
+{
+    AlbumTags tags;
+    if (!read)
+        return tags;
+    tags.files.reserve(files.size());
+    for (const QString &path : files)
+        tags.files.append(ReadTrackTags(path));
+    tags.summary = SummariseTrackTags(tags.files);
+    return tags;
+}
+
+QString FileNameOf(const QString &path)
+{
+    const QString p = QDir::fromNativeSeparators(path);
+    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace cq

@@ -1,0 +1,73 @@
+#pragma once
+// What the Renamer and Tagger scans share around the scan frame: the question
+// asked before a table with results is replaced, the result handed back to
+// the window, and the name and text options read from the settings page.
+
+#include "naming/NameTemplate.h"
+#include "tags/TagReading.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace cq {
+
+class AlbumTable;
+class Frontend;
+class OperationState;
+struct SettingsModel;
+
+// Asked with caption "Запрос" before a scan replaces a table that is not empty.
+QString RescanQuestionText();
+
+struct ScanResult
+{
+    bool ran = false;     // false: the user declined the question
+    bool stopped = false; // the stop request ended the scan early
+    int albumFolders = 0; // album folders found
+    int cueCount = 0;     // CUE sheets of the albums filled (Renamer)
+};
+
+// The question of the Scan command: true when the table is empty or the user
+// answers Yes.
+bool ConfirmRescan(const AlbumTable &table, Frontend &frontend);
+
+// The normaliser settings: LettCase, Spaces, CorrRoma, Translit, DeTranslit.
+NormaliserOptions NormaliserOptionsFrom(const SettingsModel &settings);
+// The preparation of names and values: the normaliser, AllowUpCase with the
+// upper-case list, ReplaceValues with the replacement list.
+NameOptions NameOptionsFrom(const SettingsModel &settings);
+
+// The value of the first source that is not empty.
+inline const QString &FirstFilled(const QString &a, const QString &b)
+{
+    return a.isEmpty() ? b : a;
+}
+inline const QString &FirstFilled(const QString &a, const QString &b, const QString &c)
+{
+    return FirstFilled(a, FirstFilled(b, c));
+}
+
+// The tags of an album's files, each file read once: the fields per file
+// and their summary. Without reading, every field is empty.
+struct AlbumTags
+{
+    TAlbumFromTagInfo summary;
+    QList<TTagTrackInfo> files; // empty, or one entry per file
+
+    const TTagTrackInfo &fileTags(qsizetype i) const;
+};
+AlbumTags ReadAlbumTags(const QStringList &files, bool read);
+
+// The file name with extension of a native path.
+QString FileNameOf(const QString &path);
+
+// The priority settings' entries (Priority, TaggerPriority).
+enum ScanPriority : int {
+    GeneratorThenTag = 0,
+    TagThenGenerator = 1,
+    GeneratorOnly = 2,
+    TagOnly = 3,
+};
+
+} // namespace cq

@@ -1,0 +1,187 @@
+#include "scan/TaggerScan.h"
+
+#include "core/AlbumTable.h"
+#include "core/SettingsModel.h"
+#include "naming/GeneratorMask.h"
+#include "naming/StringUtils.h"
+#include "platform/FileAttributes.h"
+#include "scan/ScanFrame.h"
+
+#include <memory>
+
+namespace cq {
+
+namespace {
+
+struct Prepared
+{
+    GenMaskSet masks;
+    NameOptions options;
+    int priority = GeneratorOnly;
+    bool leadZero = true;
+};
+
+struct TagFields
+{
+    QString artist, album, year, number, title, genre;
+};
+
+// A tag value as the user will see it written: the replacement table, the
+// normaliser and the upper-case words (no file-name character rules).
+QString PreparedValue(const QString &value, const NameOptions &o)
+{
+    QString s = o.replace ? o.replaceTable.apply(value) : value;
+    s = NormalizeText(s, o.normaliser);
+    return o.upCase ? o.upCaseValues.apply(s) : s;
+}
+
+TagFields AlbumFields(int priority, const TGenInfoFromFolder &gen, const TAlbumFromTagInfo &sum)
+{
+    switch (priority) {
+    case GeneratorThenTag:
+        return {FirstFilled(gen.Artist, sum.artist), FirstFilled(gen.Album, sum.album),
+                FirstFilled(gen.Year, sum.year), {}, {}, sum.genre};
+    case TagThenGenerator:
+        return {FirstFilled(sum.artist, gen.Artist), FirstFilled(sum.album, gen.Album),
+                FirstFilled(sum.year, gen.Year), {}, {}, sum.genre};
+    case TagOnly:
+        return {sum.artist, sum.album, sum.year, {}, {}, sum.genre};
+    default:
+        return {gen.Artist, gen.Album, gen.Year, {}, {}, {}};
+    }
+}
+
+// With TagThenGenerator the tag or the generator wins per album: when any
+// file of the album has the field, every file keeps its own tag value, even
+// an empty one.
+TagFields TrackFields(int priority, const TGenInfoFromFolder &gen, const TAlbumFromTagInfo &sum,
+                      const TrackParams &fromName, const TTagTrackInfo &tag)
+{
+    switch (priority) {
+    case GeneratorThenTag:
+        return {FirstFilled(gen.Artist, tag.artist), FirstFilled(gen.Album, tag.album),
+                FirstFilled(gen.Year, tag.year),     FirstFilled(fromName.Number, tag.number),
+                FirstFilled(fromName.Title, tag.title), tag.genre};
+    case TagThenGenerator:
+        return {sum.artist.isEmpty() ? gen.Artist : tag.artist,
+                sum.album.isEmpty() ? gen.Album : tag.album,
+                sum.year.isEmpty() ? gen.Year : tag.year,
+                FirstFilled(tag.number, fromName.Number),
+                FirstFilled(tag.title, fromName.Title),
+                tag.genre};
+    case TagOnly:
+        return {tag.artist, tag.album, tag.year, tag.number, tag.title, tag.genre};
+    default:
+        return {gen.Artist, gen.Album, gen.Year, fromName.Number, fromName.Title, {}};
+    }
+}
+
+void MarkIf(AlbumTable &table, int column, int row, bool missing)
+{
+    if (missing)
+        table.SetBackground(column, row, TableColors::Yellow);
+}
+
+// Artist, Album, Year and Genre: empty or the summary's marker of disagreement.
+void SetAlbumFieldCells(AlbumTable &table, int row, const TagFields &f)
+{
+    table.SetCell(TaggerCol::Artist, row, f.artist);
+    table.SetCell(TaggerCol::Album, row, f.album);
+    table.SetCell(TaggerCol::Year, row, f.year);
+    table.SetCell(TaggerCol::Genre, row, f.genre);
+    MarkIf(table, TaggerCol::Artist, row, f.artist.isEmpty() || f.artist == kVariousArtists);
+    MarkIf(table, TaggerCol::Album, row, f.album.isEmpty() || f.album == kVariousAlbum);
+    MarkIf(table, TaggerCol::Year, row, f.year.isEmpty() || f.year == kMixedValue);
+    MarkIf(table, TaggerCol::Genre, row, f.genre.isEmpty() || f.genre == kMixedValue);
+}
+
+class TaggerScanStep : public ScanStep
+{
+public:
+    explicit TaggerScanStep(const SettingsModel &settings) : settings_(settings) {}
+    void prepare() override;
+    void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
+
+private:
+    const SettingsModel &settings_;
+    std::unique_ptr<Prepared> prepared_;
+};
+
+void TaggerScanStep::prepare()
+{
+    auto p = std::make_unique<Prepared>();
+    p->masks = GenMaskSet(BuildMaskList(settings_.GenMasks.items), settings_.GenMasks.text,
+                          settings_.GenAuto);
+    p->options = NameOptionsFrom(settings_);
+    p->priority = settings_.TaggerPriority;
+    p->leadZero = settings_.NumLeadZero;
+    prepared_ = std::move(p);
+}
+
+void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
+{
+    if (!prepared_)
+        prepare();
+    const Prepared &p = *prepared_;
+    const int row = album.albumRow;
+    table.AddCheckBox(row, false);
+    const AlbumTags tags = ReadAlbumTags(album.files, p.priority != GeneratorOnly);
+    const TGenInfoFromFolder gen = p.masks.read(album.folder);
+
+    table.SetCell(TaggerCol::Path, row, album.folder);
+    table.SetCell(TaggerCol::File, row,
+                  gen.Success ? gen.Matched : LastPathParts(album.folder, false));
+    TagFields a = AlbumFields(p.priority, gen, tags.summary);
+    a.artist = PreparedValue(a.artist, p.options);
+    a.album = PreparedValue(a.album, p.options);
+    // The marker of years that disagree stays readable; the normalisation
+    // would leave an empty, unexplained cell.
+    if (a.year != kMixedValue)
+        a.year = NormalizeYear(a.year);
+    SetAlbumFieldCells(table, row, a);
+
+    for (int i = 0; i < album.files.size(); ++i) {
+        const QString &path = album.files[i];
+        const int fileRow = row + 1 + i;
+        ResetToArchiveOnly(path); // a refusal leaves the file as it was
+        const QString fileName = FileNameOf(path);
+        const QString ext = FileExtension(fileName, true);
+        const TrackParams fromName = GetTrackParams(fileName, p.leadZero);
+        TagFields t = TrackFields(p.priority, gen, tags.summary, fromName, tags.fileTags(i));
+        t.title = PreparedValue(t.title, p.options);
+        t.artist = PreparedValue(t.artist, p.options);
+        t.album = PreparedValue(t.album, p.options);
+
+        table.AddCheckBox(fileRow, false);
+        table.SetCell(TaggerCol::Path, fileRow, path);
+        table.SetCell(TaggerCol::File, fileRow,
+                      fileName.left(fileName.size() - ExtractExt(fileName).size()));
+        table.SetCell(TaggerCol::Type, fileRow, ext);
+        table.SetCell(TaggerCol::Number, fileRow, t.number);
+        table.SetCell(TaggerCol::Title, fileRow, t.title);
+        SetAlbumFieldCells(table, fileRow, t);
+        MarkIf(table, TaggerCol::Title, fileRow, t.title.isEmpty());
+        MarkIf(table, TaggerCol::Number, fileRow,
+               t.number.isEmpty() || t.number == QLatin1String("0"));
+    }
+}
+
+} // namespace
+
+ScanResult RunTaggerScan(const SettingsModel &settings, const QString &startFolder,
+                         AlbumTable &table, Frontend &frontend, OperationState &state)
+{
+    ScanResult result;
+    if (!ConfirmRescan(table, frontend))
+        return result;
+    result.ran = true;
+    if (table.mode() != TableMode::Tagger)
+        table.SetupColumns(TableMode::Tagger);
+    TaggerScanStep step(settings);
+    const ScanOutcome outcome = RunScanFrame(table, state, frontend, startFolder, step);
+    result.stopped = outcome.stopped;
+    result.albumFolders = int(outcome.albumFolders.size());
+    return result;
+}
+
+} // namespace cq
