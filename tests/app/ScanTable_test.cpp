@@ -1,0 +1,455 @@
+// The Renamer and Tagger scans, run through "--batch scan" on small trees.
+
+#include "core/SettingsModel.h"
+#include "core/SettingsStore.h"
+#include "core/TableLayout.h"
+#include "naming/TextNormaliser.h"
+#include "scan/ScanCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace cq;
+
+namespace {
+
+// A minimal MP3 file: a little padding and an ID3v1.1 tag.
+QByteArray Mp3WithTag(const char *title, const char *artist, const char *album, const char *year,
+                      int track)
+{
+    auto field = [](const char *text, int size) {
+        QByteArray b(text);
+        b.resize(size, '\0');
+        return b;
+    };
+    QByteArray tag = "TAG" + field(title, 30) + field(artist, 30) + field(album, 30)
+                     + field(year, 4) + QByteArray(28, '\0') + '\0' + char(track) + char(255);
+    return QByteArray(256, '\0') + tag;
+}
+
+struct Row
+{
+    QString kind;
+    QString check;
+    QStringList cells; // by column index; 0 and 1 empty
+    QMap<int, QString> marks;
+
+    QString operator[](int column) const { return column < cells.size() ? cells[column] : QString(); }
+    bool yellow(int column) const { return marks.value(column) == QLatin1String("#FFFF00"); }
+};
+
+struct ScanRun
+{
+    int code = -1;
+    QString header;
+    std::vector<Row> rows;
+    QString lastErrorLine;
+    QString errors;
+
+    std::vector<Row> ofKind(const char *kind) const
+    {
+        std::vector<Row> out;
+        for (const Row &r : rows)
+            if (r.kind == QLatin1String(kind))
+                out.push_back(r);
+        return out;
+    }
+    // The row whose Path ends with the given text.
+    Row byPath(int pathColumn, const QString &end) const
+    {
+        for (const Row &r : rows)
+            if (r[pathColumn].endsWith(QDir::toNativeSeparators(end)))
+                return r;
+        ADD_FAILURE() << "no row for " << end.toStdString();
+        return {};
+    }
+};
+
+class ScanTable : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString root() const { return QDir::toNativeSeparators(dir_.path() + QStringLiteral("/tree")); }
+    QString file(const QString &relative, const QByteArray &content = QByteArray())
+    {
+        const QString p = dir_.path() + QStringLiteral("/tree/") + relative;
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return QDir::toNativeSeparators(p);
+    }
+    static void Combo(ChoiceList &list, const QString &text) { SetListItems(list, {text}, false, 0); }
+
+    ScanRun Scan(const char *mode, const std::function<void(SettingsModel &)> &edit)
+    {
+        SettingsModel settings;
+        settings.LettCase = CaseAsIs;
+        settings.CorrRoma = false;
+        settings.DisableConflictMess = false;
+        edit(settings);
+        const QString ini = dir_.path() + QStringLiteral("/Settings.ini");
+        EXPECT_TRUE(SaveSettingsFile(ini, settings));
+
+        QProcess process;
+        process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
+                      {QStringLiteral("--batch"), QStringLiteral("--settings"), ini,
+                       QStringLiteral("scan"), QString::fromLatin1(mode), root()});
+        ScanRun run;
+        if (!process.waitForFinished(60000))
+            return run;
+        run.code = process.exitCode();
+        run.errors = QString::fromUtf8(process.readAllStandardError());
+        const QStringList errorLines = run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.lastErrorLine = errorLines.isEmpty() ? QString() : errorLines.last();
+        QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.isEmpty())
+            return run;
+        run.header = lines.takeFirst();
+        for (const QString &line : lines) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            Row row;
+            row.kind = fields.value(0);
+            row.check = fields.value(1);
+            row.cells = fields.mid(0, fields.size() - 1);
+            row.cells[0].clear();
+            row.cells[1].clear();
+            for (const QString &mark : fields.last().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                row.marks.insert(mark.section(QLatin1Char('='), 0, 0).toInt(),
+                                 mark.section(QLatin1Char('='), 1));
+            run.rows.push_back(row);
+        }
+        return run;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ScanTable, OutputFormatHeaderKindsChecksAndCount)
+{
+    file(QStringLiteral("Band - 2001 - First/01 - One.mp3"));
+    file(QStringLiteral("Band - 2001 - First/02 - Two.mp3"));
+    file(QStringLiteral("Band - 2002 - Second/01 - Three.mp3"));
+    const ScanRun run = Scan("renamer", [](SettingsModel &s) { s.Priority = GeneratorOnly; });
+    ASSERT_EQ(run.code, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.header, QStringLiteral("Kind\tCheck\tТекущее имя\tТип\tНовое имя\tСтатус\t #№ "
+                                         "\tTrack\tArtist\tYear\tAlbum\tПуть\tМаска\tMarks"));
+    QStringList kinds;
+    for (const Row &r : run.rows)
+        kinds << r.kind + QLatin1Char(':') + r.check;
+    EXPECT_EQ(kinds.join(QLatin1Char(' ')),
+              QStringLiteral("album:0 track:0 track:0 separator:- album:0 track:0"));
+    EXPECT_EQ(run.lastErrorLine, QStringLiteral("2"));
+    // The hidden Mask column is printed; the grey album background is not a mark.
+    EXPECT_EQ(run.rows[0][RenamerCol::Mask], QStringLiteral("%B - %Y - %A"));
+    EXPECT_EQ(run.rows[0].marks, (QMap<int, QString>{{RenamerCol::Status, QStringLiteral("#C0DCC0")}}));
+    EXPECT_TRUE(run.rows[3].marks.isEmpty());
+}
+
+TEST_F(ScanTable, EmptyTreePrintsTheHeaderAlone)
+{
+    file(QStringLiteral("notes.txt"));
+    const ScanRun run = Scan("tagger", [](SettingsModel &) {});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.rows.empty());
+    EXPECT_TRUE(run.header.startsWith(QStringLiteral("Kind\tCheck\tФайл")));
+    EXPECT_EQ(run.lastErrorLine, QStringLiteral("0"));
+}
+
+// Which source fills the album and track fields, by priority: the folder
+// "Gen - 1990 - GenAlbum" against tags saying TagArt / TagAlb / 1987.
+TEST_F(ScanTable, RenamerPriorityChoosesGeneratorOrTags)
+{
+    file(QStringLiteral("Gen - 1990 - GenAlbum/05 - Name Title.mp3"),
+         Mp3WithTag("TagTitle", "TagArt", "TagAlb", "1987", 3));
+    file(QStringLiteral("Loose/x.mp3"), Mp3WithTag("LooseTitle", "LooseArt", "", "", 0));
+    struct Case
+    {
+        int priority;
+        const char *albumArtist, *trackArtist, *trackYear, *trackNumber, *trackTitle;
+        const char *looseAlbumArtist, *looseTitle;
+    } cases[] = {
+        {GeneratorThenTag, "Gen", "Gen", "1990", "05", "Name Title", "LooseArt", "x"},
+        {TagThenGenerator, "TagArt", "TagArt", "1987", "03", "TagTitle", "LooseArt", "LooseTitle"},
+        // Generator only: no tag is read, a folder no mask fits gives nothing.
+        {GeneratorOnly, "Gen", "Gen", "1990", "05", "Name Title", "", "x"},
+        {TagOnly, "TagArt", "TagArt", "1987", "03", "TagTitle", "LooseArt", "LooseTitle"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.priority);
+        const ScanRun run = Scan("renamer", [&](SettingsModel &s) {
+            s.Priority = c.priority;
+            Combo(s.NewAlbMasks, QStringLiteral("%B - %Y - %A"));
+            Combo(s.NewTrkMasks, QStringLiteral("%N - %T"));
+        });
+        ASSERT_EQ(run.code, 0) << run.errors.toStdString();
+        const Row album = run.byPath(RenamerCol::Path, QStringLiteral("Gen - 1990 - GenAlbum"));
+        const Row track = run.byPath(RenamerCol::Path, QStringLiteral("05 - Name Title.mp3"));
+        const Row loose = run.byPath(RenamerCol::Path, QStringLiteral("/Loose"));
+        const Row looseTrack = run.byPath(RenamerCol::Path, QStringLiteral("Loose/x.mp3"));
+        EXPECT_EQ(album[RenamerCol::Artist], QLatin1String(c.albumArtist));
+        EXPECT_EQ(track[RenamerCol::Artist], QLatin1String(c.trackArtist));
+        EXPECT_EQ(track[RenamerCol::Year], QLatin1String(c.trackYear));
+        EXPECT_EQ(track[RenamerCol::Number], QLatin1String(c.trackNumber));
+        EXPECT_EQ(track[RenamerCol::Title], QLatin1String(c.trackTitle));
+        EXPECT_EQ(loose[RenamerCol::Artist], QLatin1String(c.looseAlbumArtist));
+        EXPECT_EQ(looseTrack[RenamerCol::Title], QLatin1String(c.looseTitle));
+        // A folder no mask fits keeps its own name but compares the new name
+        // with an empty text.
+        EXPECT_EQ(loose[RenamerCol::CurrentName], QStringLiteral("Loose"));
+        EXPECT_EQ(loose[RenamerCol::Status], QStringLiteral("Need rename!"));
+        EXPECT_EQ(loose.check, QStringLiteral("1"));
+    }
+}
+
+TEST_F(ScanTable, RenamerGeneratorOnlyLeavesTheTemplateLiteral)
+{
+    file(QStringLiteral("Loose/01 - A.mp3"), Mp3WithTag("T", "TagArt", "TagAlb", "1999", 1));
+    const ScanRun run = Scan("renamer", [](SettingsModel &s) {
+        s.Priority = GeneratorOnly;
+        Combo(s.NewAlbMasks, QStringLiteral("%B - %Y - %A"));
+    });
+    ASSERT_EQ(run.code, 0);
+    const Row album = run.rows.at(0);
+    EXPECT_EQ(album[RenamerCol::Artist], QString());
+    EXPECT_EQ(album[RenamerCol::Album], QString());
+    EXPECT_EQ(album[RenamerCol::Year], QString());
+    EXPECT_EQ(album[RenamerCol::NewName], QStringLiteral(" -  - "));
+}
+
+TEST_F(ScanTable, RenamerStatusesExtensionsAndTrims)
+{
+    file(QStringLiteral("Band - 2001 - Album/01 - Song.FLAC"));
+    file(QStringLiteral("Band - 2001 - Album/Intro.mp3"));   // no number: " - Intro" trimmed
+    file(QStringLiteral("Band - 2001 - Album/3 - Third.mp3")); // number gets its zero
+    struct Case
+    {
+        bool extLowCase;
+        const char *flacType;
+    } cases[] = {{true, ".flac"}, {false, ".FLAC"}};
+    for (const Case &c : cases) {
+        const ScanRun run = Scan("renamer", [&](SettingsModel &s) {
+            s.Priority = GeneratorOnly;
+            s.ExtLowCase = c.extLowCase;
+            s.NumLeadZero = true;
+            Combo(s.NewTrkMasks, QStringLiteral("%N - %T"));
+        });
+        ASSERT_EQ(run.code, 0);
+        const Row song = run.byPath(RenamerCol::Path, QStringLiteral("01 - Song.FLAC"));
+        EXPECT_EQ(song[RenamerCol::Type], QLatin1String(c.flacType));
+        EXPECT_EQ(song[RenamerCol::CurrentName], QStringLiteral("01 - Song"));
+        EXPECT_EQ(song[RenamerCol::NewName], QStringLiteral("01 - Song"));
+        EXPECT_EQ(song[RenamerCol::Status], QStringLiteral("Name -> OK"));
+        EXPECT_EQ(song.check, QStringLiteral("0"));
+
+        const Row intro = run.byPath(RenamerCol::Path, QStringLiteral("Intro.mp3"));
+        EXPECT_EQ(intro[RenamerCol::NewName], QStringLiteral("Intro"));
+        EXPECT_EQ(intro[RenamerCol::Status], QStringLiteral("Name -> OK"));
+
+        const Row third = run.byPath(RenamerCol::Path, QStringLiteral("3 - Third.mp3"));
+        EXPECT_EQ(third[RenamerCol::NewName], QStringLiteral("03 - Third"));
+        EXPECT_EQ(third[RenamerCol::Status], QStringLiteral("Need rename!"));
+        EXPECT_EQ(third.check, QStringLiteral("1"));
+        EXPECT_EQ(third.marks.value(RenamerCol::Status), QStringLiteral("#FFFFE1"));
+    }
+}
+
+TEST_F(ScanTable, RenamerCueSheetTakesTheImageTypeSuffix)
+{
+    file(QStringLiteral("Band - 2001 - Live/Disc.ape"));
+    file(QStringLiteral("Band - 2001 - Live/Disc.cue"),
+         "PERFORMER \"Band\"\r\nFILE \"Disc.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+    file(QStringLiteral("Other - 2002 - Lost/Lost.flac"));
+    file(QStringLiteral("Other - 2002 - Lost/Lost.cue"), "REM nothing\r\n");
+    for (bool addPrefix : {true, false}) {
+        const ScanRun run = Scan("renamer", [&](SettingsModel &s) {
+            s.Priority = GeneratorOnly;
+            s.AddPrefix = addPrefix;
+            Combo(s.NewImgMasks, QStringLiteral("%B - %A"));
+        });
+        ASSERT_EQ(run.code, 0) << run.errors.toStdString();
+        const Row cue = run.byPath(RenamerCol::Path, QStringLiteral("Live/Disc.cue"));
+        const Row image = run.byPath(RenamerCol::Path, QStringLiteral("Live/Disc.ape"));
+        const Row lost = run.byPath(RenamerCol::Path, QStringLiteral("Lost/Lost.cue"));
+        EXPECT_EQ(cue[RenamerCol::NewName],
+                  addPrefix ? QStringLiteral("Band - Live_ape") : QStringLiteral("Band - Live"));
+        EXPECT_EQ(lost[RenamerCol::NewName],
+                  addPrefix ? QStringLiteral("Other - Lost_") : QStringLiteral("Other - Lost"));
+        EXPECT_EQ(image[RenamerCol::NewName], QStringLiteral("Band - Live"));
+        EXPECT_EQ(cue[RenamerCol::Mask], QStringLiteral("%B - %A"));
+        EXPECT_EQ(image[RenamerCol::Mask], QStringLiteral("%B - %A"));
+        // Image and sheet differ by their type, so they do not collide.
+        EXPECT_FALSE(image.yellow(RenamerCol::NewName));
+        EXPECT_FALSE(cue.yellow(RenamerCol::NewName));
+    }
+}
+
+TEST_F(ScanTable, RenamerDuplicateNamesAreMarkedInPairs)
+{
+    // Album template %B: "Band" and "BAND" collide, "Solo" does not.
+    file(QStringLiteral("Band - 2001 - One/01 - Intro.flac"));
+    file(QStringLiteral("Band - 2001 - One/01 - intro.mp3")); // other type: no collision
+    file(QStringLiteral("BAND - 2002 - Two/01 - Song.FLAC"));
+    file(QStringLiteral("BAND - 2002 - Two/01 - song.flac")); // same type but for case
+    file(QStringLiteral("BAND - 2002 - Two/02 - Other.flac"));
+    file(QStringLiteral("Solo - 2003 - Three/01 - A.mp3"));
+    for (bool quiet : {false, true}) {
+        const ScanRun run = Scan("renamer", [&](SettingsModel &s) {
+            s.Priority = GeneratorOnly;
+            s.ExtLowCase = false;
+            s.DisableConflictMess = quiet;
+            Combo(s.NewAlbMasks, QStringLiteral("%B"));
+        });
+        ASSERT_EQ(run.code, 0);
+        std::map<QString, std::pair<bool, QString>> seen; // path end -> (yellow, check)
+        for (const char *end : {"/Band - 2001 - One", "/BAND - 2002 - Two", "/Solo - 2003 - Three",
+                                "01 - Intro.flac", "01 - intro.mp3", "01 - Song.FLAC",
+                                "01 - song.flac", "02 - Other.flac"}) {
+            const Row r = run.byPath(RenamerCol::Path, QLatin1String(end));
+            seen[QLatin1String(end)] = {r.yellow(RenamerCol::NewName), r.check};
+        }
+        using P = std::pair<bool, QString>;
+        const QString on = QStringLiteral("1"), off = QStringLiteral("0");
+        EXPECT_EQ(seen[QStringLiteral("/Band - 2001 - One")], P(true, off));
+        EXPECT_EQ(seen[QStringLiteral("/BAND - 2002 - Two")], P(true, off));
+        EXPECT_EQ(seen[QStringLiteral("/Solo - 2003 - Three")], P(false, on));
+        EXPECT_EQ(seen[QStringLiteral("01 - Intro.flac")], P(false, off));
+        EXPECT_EQ(seen[QStringLiteral("01 - intro.mp3")], P(false, off));
+        EXPECT_EQ(seen[QStringLiteral("01 - Song.FLAC")], P(true, off));
+        EXPECT_EQ(seen[QStringLiteral("01 - song.flac")], P(true, off));
+        EXPECT_EQ(seen[QStringLiteral("02 - Other.flac")], P(false, off));
+
+        const bool albumMessage = run.errors.contains(QStringLiteral("Найдены одинаковые новые имена папок альбомов!"));
+        const bool trackMessage = run.errors.contains(QStringLiteral("Найдены одинаковые новые имена треков в пределах альбома!"));
+        EXPECT_EQ(albumMessage, !quiet);
+        EXPECT_EQ(trackMessage, !quiet);
+        EXPECT_EQ(run.lastErrorLine, QStringLiteral("3"));
+    }
+}
+
+TEST_F(ScanTable, RenamerDeletesDuplicateCueSheetsFirstWhenAsked)
+{
+    const QByteArray sheet = "PERFORMER \"Band\"\r\nFILE \"Disc.ape\" WAVE\r\n";
+    file(QStringLiteral("Band - 2001 - Live/Disc.ape"));
+    file(QStringLiteral("Band - 2001 - Live/Disc.cue"), sheet);
+    const QString copy = file(QStringLiteral("Band - 2001 - Live/Disc2.cue"), sheet);
+    ScanRun run = Scan("renamer", [](SettingsModel &s) { s.DelDoubleCUEs = false; });
+    EXPECT_EQ(run.ofKind("track").size(), 3u);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    run = Scan("renamer", [](SettingsModel &s) { s.DelDoubleCUEs = true; });
+    EXPECT_EQ(run.ofKind("track").size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+TEST_F(ScanTable, RenamerMakesListedFilesWritable)
+{
+    const QString path = file(QStringLiteral("Band - 2001 - Album/01 - A.mp3"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const ScanRun run = Scan("renamer", [](SettingsModel &) {});
+    ASSERT_EQ(run.code, 0);
+    EXPECT_TRUE(QFileInfo(path).isWritable());
+}
+
+TEST_F(ScanTable, TaggerMarksMissingAndMixedValues)
+{
+    file(QStringLiteral("Gen - 1990 - GenAlbum/01 - One.mp3"), Mp3WithTag("One", "Art", "Alb", "1987", 1));
+    file(QStringLiteral("Gen - 1990 - GenAlbum/02 - Two.mp3"), Mp3WithTag("Two", "", "Alb", "1988", 2));
+    struct Case
+    {
+        int priority;
+        const char *albumArtist, *albumYear, *secondArtist, *secondYear;
+        bool albumYearYellow, secondArtistYellow;
+    } cases[] = {
+        {GeneratorThenTag, "Gen", "1990", "Gen", "1990", false, false},
+        // Tag first: the album decides per field; a file without the field
+        // keeps its own empty value instead of the generator's.
+        {TagThenGenerator, "Art", "MIX", "", "1988", true, true},
+        {TagOnly, "Art", "MIX", "", "1988", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.priority);
+        const ScanRun run = Scan("tagger", [&](SettingsModel &s) { s.TaggerPriority = c.priority; });
+        ASSERT_EQ(run.code, 0) << run.errors.toStdString();
+        const Row album = run.rows.at(0);
+        const Row second = run.byPath(TaggerCol::Path, QStringLiteral("02 - Two.mp3"));
+        EXPECT_EQ(album[TaggerCol::Artist], QLatin1String(c.albumArtist));
+        EXPECT_EQ(album[TaggerCol::Year], QLatin1String(c.albumYear));
+        EXPECT_EQ(album.yellow(TaggerCol::Year), c.albumYearYellow);
+        EXPECT_EQ(second[TaggerCol::Artist], QLatin1String(c.secondArtist));
+        EXPECT_EQ(second[TaggerCol::Year], QLatin1String(c.secondYear));
+        EXPECT_EQ(second.yellow(TaggerCol::Artist), c.secondArtistYellow);
+        // The tags carry no genre (255): empty and yellow.
+        EXPECT_EQ(second[TaggerCol::Genre], QString());
+        EXPECT_TRUE(second.yellow(TaggerCol::Genre));
+        EXPECT_TRUE(album.yellow(TaggerCol::Genre));
+        EXPECT_EQ(second[TaggerCol::Type], QStringLiteral(".mp3"));
+        EXPECT_EQ(second[TaggerCol::Status], QString());
+    }
+}
+
+TEST_F(ScanTable, TaggerGeneratorOnlyNumbersAndCheckBoxes)
+{
+    file(QStringLiteral("Gen - 1990 - GenAlbum/0 - Zero.MP3"), Mp3WithTag("T", "A", "B", "2000", 1));
+    file(QStringLiteral("Gen - 1990 - GenAlbum/00 - Double.mp3"));
+    file(QStringLiteral("Gen - 1990 - GenAlbum/No number.mp3"));
+    file(QStringLiteral("Other/x.flac"));
+    const ScanRun run = Scan("tagger", [](SettingsModel &s) {
+        s.TaggerPriority = GeneratorOnly;
+        s.NumLeadZero = false;
+    });
+    ASSERT_EQ(run.code, 0);
+    const Row zero = run.byPath(TaggerCol::Path, QStringLiteral("0 - Zero.MP3"));
+    const Row doubleZero = run.byPath(TaggerCol::Path, QStringLiteral("00 - Double.mp3"));
+    const Row none = run.byPath(TaggerCol::Path, QStringLiteral("No number.mp3"));
+    EXPECT_EQ(zero[TaggerCol::Number], QStringLiteral("0"));
+    EXPECT_TRUE(zero.yellow(TaggerCol::Number));
+    EXPECT_EQ(doubleZero[TaggerCol::Number], QStringLiteral("00"));
+    EXPECT_FALSE(doubleZero.yellow(TaggerCol::Number));
+    EXPECT_TRUE(none.yellow(TaggerCol::Number));
+    EXPECT_EQ(zero[TaggerCol::Type], QStringLiteral(".mp3"));
+    EXPECT_EQ(zero[TaggerCol::Artist], QStringLiteral("Gen")); // the tag is not read
+    EXPECT_EQ(zero[TaggerCol::File], QStringLiteral("0 - Zero"));
+    for (const Row &r : run.rows) {
+        if (r.kind == QLatin1String("separator")) {
+            EXPECT_EQ(r.check, QStringLiteral("-"));
+            continue;
+        }
+        EXPECT_EQ(r.check, QStringLiteral("0")) << r[TaggerCol::Path].toStdString();
+        EXPECT_EQ(r[TaggerCol::Genre], QString());
+        EXPECT_TRUE(r.yellow(TaggerCol::Genre));
+    }
+    const Row other = run.byPath(TaggerCol::Path, QStringLiteral("/Other"));
+    EXPECT_EQ(other[TaggerCol::File], QStringLiteral("Other"));
+    EXPECT_TRUE(other.yellow(TaggerCol::Artist));
+    EXPECT_TRUE(other.yellow(TaggerCol::Album));
+    EXPECT_TRUE(other.yellow(TaggerCol::Year));
+}
+
+TEST_F(ScanTable, BadArgumentsAreRefused)
+{
+    file(QStringLiteral("A/1.mp3"));
+    QProcess process;
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("scan"), QStringLiteral("renamer")},
+          QStringList{QStringLiteral("scan"), QStringLiteral("painter"), root()},
+          QStringList{QStringLiteral("scan"), QStringLiteral("renamer"), root() + QStringLiteral("/missing")}}) {
+        process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), QStringList{QStringLiteral("--batch")} + args);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    }
+}
+
+} // namespace
