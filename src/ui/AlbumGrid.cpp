@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace cq {
 
@@ -113,6 +114,7 @@ AlbumGrid::AlbumGrid(AlbumTableModel *model, QWidget *parent)
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
 
+    updateViewMetrics();
     setupPart(fixed_);
     viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
@@ -209,9 +211,10 @@ void AlbumGrid::applyColumns()
     const AlbumTable &t = table();
     const std::vector<int> &widths = t.columnWidths();
     for (int c = 0; c < t.columnCount(); ++c) {
-        const int width = c < int(widths.size()) ? widths[std::size_t(c)] : kFixedColumnWidth;
-        setColumnWidth(c, std::max(width, 1));
-        fixed_->setColumnWidth(c, std::max(width, 1));
+        const int width =
+            scaledWidth(c < int(widths.size()) ? widths[std::size_t(c)] : kFixedColumnWidth);
+        setColumnWidth(c, width);
+        fixed_->setColumnWidth(c, width);
         setColumnHidden(c, t.isColumnHidden(c));
         fixed_->setColumnHidden(c, c >= kFixedColumns);
     }
@@ -321,9 +324,23 @@ QRect AlbumGrid::cellRect(int column, int row) const
 
 void AlbumGrid::updateViewMetrics()
 {
+    // The layout's widths are meant for a small 8-point font, in which "Need
+    // rename!" is about 64 pixels wide; a wider font widens every column by
+    // the same factor, so that fixed widths keep their texts readable. The
+    // table sees widths in its own units.
     const QFontMetrics metrics = fontMetrics();
-    table().SetViewMetrics([metrics](const QString &text) { return metrics.horizontalAdvance(text); },
-                           viewport()->width());
+    scale_ = std::max(1.0, metrics.horizontalAdvance(QStringLiteral("Need rename!")) / 64.0);
+    const double scale = scale_;
+    table().SetViewMetrics(
+        [metrics, scale](const QString &text) {
+            return int(std::ceil(metrics.horizontalAdvance(text) / scale));
+        },
+        int(viewport()->width() / scale));
+}
+
+int AlbumGrid::scaledWidth(int width) const
+{
+    return std::max(1, int(std::lround(width * scale_)));
 }
 
 void AlbumGrid::resizeEvent(QResizeEvent *event)

@@ -49,6 +49,9 @@ public:
     // Hands the font metrics and client width to the table (for
     // ApplyColumnWidths).
     void updateViewMetrics();
+    // View pixels per layout pixel (1 or more, from the grid's font).
+    double columnScale() const { return scale_; }
+    int scaledWidth(int width) const;
 
 signals:
     void checkBoxClicked(int row);
@@ -86,6 +89,7 @@ private:
     std::function<bool()> busy_;
     bool syncing_ = false;
     int keepTopRow_ = -1;
+    double scale_ = 1.0;
 };
 
 } // namespace cq

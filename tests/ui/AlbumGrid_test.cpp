@@ -145,10 +145,13 @@ TEST_F(GridTest, FixedColumnsStayWhenScrolledSideways)
     grid()->horizontalScrollBar()->setValue(grid()->horizontalScrollBar()->maximum());
     ASSERT_GT(grid()->horizontalScrollBar()->maximum(), 0);
     const QRect check = grid()->cellRect(kCheckColumn, 1);
-    EXPECT_EQ(check.left(), kFixedColumnWidth);
-    EXPECT_EQ(grid()->fixedPart()->width(), 2 * kFixedColumnWidth);
+    EXPECT_EQ(check.left(), grid()->scaledWidth(kFixedColumnWidth));
+    EXPECT_EQ(grid()->fixedPart()->width(), 2 * grid()->scaledWidth(kFixedColumnWidth));
     EXPECT_TRUE(grid()->isColumnHidden(RenamerCol::Mask));
-    EXPECT_EQ(grid()->columnWidth(RenamerCol::CurrentName), 280);
+    EXPECT_EQ(grid()->columnWidth(RenamerCol::CurrentName), grid()->scaledWidth(280));
+    // Fixed widths hold their texts in the grid's font.
+    EXPECT_GE(grid()->columnWidth(RenamerCol::Status),
+              grid()->fontMetrics().horizontalAdvance(QStringLiteral("Need rename!")));
 }
 
 TEST_F(GridTest, HeaderClicksSelect)

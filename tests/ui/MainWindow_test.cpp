@@ -5,6 +5,7 @@
 #include "core/SettingsStore.h"
 #include "ui/AlbumGrid.h"
 #include "ui/AlbumTableModel.h"
+#include "ui/DesktopEntry.h"
 #include "ui/SettingsPage.h"
 #include "ui/TfmMain.h"
 #include "ui/TfmProgress.h"
@@ -375,6 +376,74 @@ TEST_F(MainWindowTest, OutsideProgramsReportWhatIsMissing)
     EXPECT_EQ(boxes.boxes()[2].text, QStringLiteral("Не указан или не найден внешний редактор тэгов!"));
     for (const auto &box : boxes.boxes())
         EXPECT_EQ(box.icon, QMessageBox::Warning);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, DesktopEntryIsAddedAndRemoved)
+{
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", work.path().toUtf8());
+    auto w = open();
+    BoxWatcher boxes;
+    w->findChild<QPushButton *>(QStringLiteral("btAddToExplorer"))->click();
+    QFile entry(work.filePath(QStringLiteral("applications/cq_quillon-open-folder.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    entry.close();
+    EXPECT_TRUE(text.contains(QStringLiteral("Name=Open with CQ_Quillon\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("MimeType=inode/directory;\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath()
+                              + QStringLiteral("\" %f\n")))
+        << text.toStdString();
+    w->findChild<QPushButton *>(QStringLiteral("btRemoveFromExplorer"))->click();
+    EXPECT_FALSE(entry.exists());
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Сообщение!"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Запись в реестр добавлена!"));
+    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Запись из реестра удалена!"));
+    EXPECT_EQ(boxes.boxes()[1].icon, QMessageBox::Information);
+    if (oldHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldHome);
+}
+
+TEST(DesktopEntryText, QuotesAProgramPathForTheExecKey)
+{
+    // Inside the quotes the Exec key escapes " ` $ \ with a backslash and
+    // doubles %; the key file escapes each backslash once more.
+    EXPECT_TRUE(FolderEntryText(QStringLiteral("/opt/a b/$x\"%.bin"))
+                    .contains(QStringLiteral("Exec=\"/opt/a b/\\\\$x\\\\\"%%.bin\" %f\n")));
+}
+
+TEST_F(MainWindowTest, ProgressWindowStopAndMinimise)
+{
+    auto w = open();
+    w->show();
+    TfmProgress *progress = w->progressWindow();
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Выполнение..."));
+    EXPECT_EQ(progress->stopButton()->toolTip(), QStringLiteral("Стоп"));
+    {
+        OperationFrame frame(w->operations(), w->frontend(), QStringLiteral("Сканирование альбомов..."));
+        frame.setPercent(40);
+        EXPECT_EQ(progress->operationLabel(), QStringLiteral("Операция: Сканирование альбомов..."));
+        EXPECT_EQ(progress->percent(), 40);
+        progress->setWindowState(Qt::WindowMinimized);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+        w->setWindowState(Qt::WindowNoState);
+        progress->stopButton()->click();
+        EXPECT_TRUE(frame.stopRequested());
+        EXPECT_FALSE(w->operations().busy());
+        EXPECT_TRUE(w->operations().running()); // the operation ends at its next test
+        EXPECT_FALSE(w->close());
+    }
+    EXPECT_EQ(progress->operationLabel(), QStringLiteral("Операция: ..."));
+    EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("TopPanel"))->isEnabled());
+    w->hide();
 }
 
 } // namespace
