@@ -1,5 +1,7 @@
 // The Renamer and Tagger scans, run through "--batch scan" on small trees.
 
+#include "core/AlbumTable.h"
+#include "core/ScanTableWriter.h"
 #include "core/SettingsModel.h"
 #include "core/SettingsStore.h"
 #include "core/TableLayout.h"
@@ -136,6 +138,35 @@ protected:
 
     QTemporaryDir dir_;
 };
+
+TEST(ScanTableWriter, EscapesCellsAndListsColouredCells)
+{
+    const struct
+    {
+        const char *cell, *printed;
+    } fields[] = {
+        {"plain", "plain"},
+        {"a\\tb", "a\\\\tb"},          // a backslash and a "t" stay apart from a tab
+        {"x\ty\r\nz", "x\\ty\\r\\nz"},  // tab, CR, LF
+        {"C:\\Music\\", "C:\\\\Music\\\\"},
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ(EscapedTsvField(QString::fromUtf8(f.cell)), QString::fromUtf8(f.printed)) << f.cell;
+
+    AlbumTable table;
+    table.SetupColumns(TableMode::Tagger);
+    table.SetRowCount(3);
+    table.SetCell(TaggerCol::Path, 1, QStringLiteral("/a"));
+    table.SetRowBackground(1, TableColors::AlbumRow);
+    table.SetBackground(TaggerCol::Genre, 1, TableColors::Yellow);
+    table.SetBackground(TaggerCol::Status, 1, TableColors::ToolTip);
+    table.SetCell(TaggerCol::Title, 2, QStringLiteral("two\nlines"));
+    table.AddCheckBox(2, true);
+    EXPECT_EQ(ScanTableRowLine(table, 1),
+              QStringLiteral("file\t-\t\t\t\t\t\t\t\t\t\t/a\t9=#FFFF00 10=#FFFFE1"));
+    EXPECT_EQ(ScanTableRowLine(table, 2),
+              QStringLiteral("file\t1\t\t\t\ttwo\\nlines\t\t\t\t\t\t\t"));
+}
 
 TEST_F(ScanTable, OutputFormatHeaderKindsChecksAndCount)
 {
