@@ -1,7 +1,8 @@
 #pragma once
-// What a folder tree holds, for comparing it before and after an operation
-// that moves and renames: every file by its relative path with its content,
-// and every folder.
+// Support for the rename and CUE tool tests: what a folder tree holds, for
+// comparing it before and after an operation that moves and renames (every
+// file by its relative path with its content, and every folder), and a run
+// of the built program in batch mode.
 
 #include "scan/TempTree.h"
 
@@ -9,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,23 @@ inline QStringList FoldersOf(const TempTree &tree)
         out << base.relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// CQ_Quillon --batch args..., to its end.
+inline ProgramRun Quillon(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), QStringList{"--batch"} + args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return ProgramRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace cq::test

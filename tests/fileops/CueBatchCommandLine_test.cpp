@@ -1,0 +1,38 @@
+// The batch commands cue-case and cue-images, run as the built program.
+
+#include "fileops/RenameExecutorTree.h"
+
+#include <gtest/gtest.h>
+
+using cq::test::ProgramRun;
+using cq::test::Quillon;
+using cq::test::TempTree;
+
+namespace {
+
+TEST(CueBatchCommandLine, CueToolsPrintTheirCounts)
+{
+    TempTree tree;
+    tree.file("start/A/New.ape", "image");
+    tree.file("start/A/old.cue", "performer band_name\r\nfile \"Old.ape\" wave\r\n");
+
+    ProgramRun run = Quillon({"cue-case", tree.path("start")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(tree.read("start/A/old.cue"), "performer band_name\r\nfile \"Old.ape\" wave\r\n");
+
+    run = Quillon({"--yes", "cue-case", tree.path("start")});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, "1\n");
+    EXPECT_EQ(tree.read("start/A/old.cue"), "PERFORMER \"Band Name\"\r\nFILE \"Old.ape\" WAVE\r\n");
+
+    run = Quillon({"--yes", "cue-images", tree.path("start")});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, "1\n");
+    EXPECT_EQ(tree.read("start/A/old.cue"), "PERFORMER \"Band Name\"\r\nFILE \"New.ape\" WAVE\r\n");
+    EXPECT_TRUE(run.err.contains("Информация!: Выполнено! Обработаны  CUE-файлы в 1 альбомах"));
+
+    run = Quillon({"--yes", "cue-images", tree.path("missing")});
+    EXPECT_EQ(run.exitCode, 2);
+}
+
+} // namespace
