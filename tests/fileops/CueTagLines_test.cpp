@@ -1,0 +1,146 @@
+// The Tagger's writing into CUE sheets.
+
+#include "fileops/CueSheet.h"
+#include "fileops/CueTagLines.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Lines(std::initializer_list<const char *> lines)
+{
+    QStringList out;
+    for (const char *line : lines)
+        out << QString::fromUtf8(line);
+    return out;
+}
+
+std::string Text(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+const QStringList kSheet = Lines({
+    "rem genre Pop",
+    "REM DATE 1990",
+    "Rem Comment \"old\"",
+    "  performer \"Old Artist\"",
+    "title \"Old Album\"",
+    "FILE \"a.flac\" WAVE",
+    "  TRACK 01 AUDIO",
+    "    TITLE \"One\"",
+    "    PERFORMER \"Old Artist\"",
+    "    INDEX 01 00:00:00",
+});
+
+TEST(CueTagLines, ReplacesEachLineKeepingItsStartAndReplacesEverySinglePerformer)
+{
+    QStringList lines = kSheet;
+    cq::SetCueTagLines(lines, QStringLiteral("Новый"), QStringLiteral("c"),
+                       QStringLiteral("Rock"), QStringLiteral("2001"),
+                       QStringLiteral("Альбом"), true);
+    EXPECT_EQ(Text(lines), Text(Lines({
+                               "rem genre \"Rock\"",
+                               "REM DATE \"2001\"",
+                               "Rem Comment \"c\"",
+                               "  performer \"Новый\"",
+                               "title \"Альбом\"",
+                               "FILE \"a.flac\" WAVE",
+                               "  TRACK 01 AUDIO",
+                               "    TITLE \"One\"",
+                               "    PERFORMER \"Новый\"",
+                               "    INDEX 01 00:00:00",
+                           })));
+}
+
+TEST(CueTagLines, InsertsMissingRemLinesOnTopAndLeavesEmptyValuesAlone)
+{
+    QStringList lines = Lines({"FILE \"a.wv\" WAVE", "  TRACK 01 AUDIO", "    TITLE \"One\""});
+    cq::SetCueTagLines(lines, QString(), QStringLiteral("c"), QStringLiteral("Rock"),
+                       QStringLiteral("2001"), QStringLiteral("Album"), true);
+    // No header TITLE: the track's title is not the album's to take.
+    EXPECT_EQ(Text(lines), Text(Lines({"REM DATE \"2001\"", "REM GENRE \"Rock\"",
+                                       "REM COMMENT \"c\"", "FILE \"a.wv\" WAVE",
+                                       "  TRACK 01 AUDIO", "    TITLE \"One\""})));
+
+    QStringList unchanged = kSheet;
+    cq::SetCueTagLines(unchanged, QString(), QStringLiteral("ignored"), QString(), QString(),
+                       QString(), false);
+    EXPECT_EQ(Text(unchanged), Text(kSheet));
+}
+
+TEST(CueTagLines, DifferentPerformersChangeOnlyTheAlbumsOwn)
+{
+    QStringList lines = Lines({"PERFORMER \"Various\"", "TITLE \"A\"", "TRACK 01 AUDIO",
+                               "  PERFORMER \"X\"", "TRACK 02 AUDIO", "  PERFORMER \"Y\""});
+    EXPECT_FALSE(cq::HasSinglePerformer(lines));
+    cq::SetCueTagLines(lines, QStringLiteral("Z"), QString(), QString(), QString(), QString(),
+                       false);
+    EXPECT_EQ(lines[0], QStringLiteral("PERFORMER \"Z\""));
+    EXPECT_EQ(lines[3], QStringLiteral("  PERFORMER \"X\""));
+    EXPECT_EQ(lines[5], QStringLiteral("  PERFORMER \"Y\""));
+
+    EXPECT_TRUE(cq::HasSinglePerformer(Lines({"performer \"A\"", "  PERFORMER \"a\"  "})));
+    EXPECT_TRUE(cq::HasSinglePerformer(Lines({"TITLE \"x\""})));
+}
+
+TEST(CueTagLines, EmptyCommentDeletesTheCommentLine)
+{
+    QStringList lines = kSheet;
+    cq::SetCueCommentLine(lines, QString());
+    EXPECT_EQ(lines.size(), kSheet.size() - 1);
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Comment")));
+
+    QStringList none = Lines({"TITLE \"A\""});
+    cq::SetCueCommentLine(none, QString());
+    EXPECT_EQ(Text(none), Text(Lines({"TITLE \"A\""})));
+}
+
+class CueTagFiles : public ::testing::Test
+{
+protected:
+    QString Write(const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("a.cue"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray Read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CueTagFiles, WriteCueTagsNormalisesKeywordsAndKeeps1251)
+{
+    // "Альбом" in Windows-1251.
+    const QString path = Write("title \"\xc0\xeb\xfc\xe1\xee\xec\"\r\nfile \"a.ape\" wave\r\n"
+                               "  track 01 audio\r\n    index 01 00:00:00\r\n");
+    ASSERT_TRUE(cq::WriteCueTags(path, QStringLiteral("Исполнитель"), QString(), QString(),
+                                 QStringLiteral("1999"), QString(), true));
+    EXPECT_EQ(Read(path), QByteArray("REM DATE \"1999\"\r\nTITLE \"\xc0\xeb\xfc\xe1\xee\xec\"\r\n"
+                                     "FILE \"a.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                                     "    INDEX 01 00:00:00\r\n"));
+}
+
+TEST_F(CueTagFiles, WriteCueCommentTouchesNothingElse)
+{
+    const QString path = Write("REM COMMENT \"x\"\r\nfile \"a.ape\" wave\r\n");
+    ASSERT_TRUE(cq::WriteCueComment(path, QStringLiteral("new")));
+    EXPECT_EQ(Read(path), QByteArray("REM COMMENT \"new\"\r\nfile \"a.ape\" wave\r\n"));
+    ASSERT_TRUE(cq::WriteCueComment(path, QString()));
+    EXPECT_EQ(Read(path), QByteArray("file \"a.ape\" wave\r\n"));
+
+    EXPECT_FALSE(cq::WriteCueComment(dir.filePath(QStringLiteral("gone.cue")), QStringLiteral("c")));
+    EXPECT_FALSE(cq::WriteCueTags(dir.filePath(QStringLiteral("gone.cue")), QString(),
+                                  QStringLiteral("c"), QString(), QString(), QString(), true));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.cue"))));
+}
+
+} // namespace
