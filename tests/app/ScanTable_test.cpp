@@ -468,6 +468,42 @@ TEST_F(ScanTable, TaggerGeneratorOnlyNumbersAndCheckBoxes)
     EXPECT_TRUE(other.yellow(TaggerCol::Year));
 }
 
+// A small generated collection of real FLAC, MP3, Ogg and WavPack files and
+// a CUE image album: the Tagger reads every format's tags and the summary
+// markers appear where the generator made the tags disagree.
+TEST_F(ScanTable, GeneratedCollectionReadsTagsOfEveryFormat)
+{
+    QProcess generator;
+    generator.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(CQ_SOURCE_DIR "/bench/make_collection.py"), root(),
+                     QStringLiteral("8"), QStringLiteral("--jobs"), QStringLiteral("2")});
+    ASSERT_TRUE(generator.waitForFinished(120000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+
+    const ScanRun run = Scan("tagger", [](SettingsModel &s) { s.TaggerPriority = TagOnly; });
+    ASSERT_EQ(run.code, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.lastErrorLine, QStringLiteral("8"));
+    QMap<QString, int> typesWithTitle;
+    for (const Row &r : run.ofKind("track")) {
+        if (!r[TaggerCol::Title].isEmpty() && !r[TaggerCol::Artist].isEmpty()
+            && !r[TaggerCol::Genre].isEmpty())
+            ++typesWithTitle[r[TaggerCol::Type]];
+    }
+    for (const char *type : {".flac", ".mp3", ".ogg", ".wv", ".cue"})
+        EXPECT_GT(typesWithTitle.value(QLatin1String(type)), 0) << type;
+
+    const Row mixedYear = run.byPath(TaggerCol::Path, QStringLiteral("/Blue Harbour - 1984 - Signals 3"));
+    EXPECT_EQ(mixedYear[TaggerCol::Year], QStringLiteral("MIX"));
+    EXPECT_TRUE(mixedYear.yellow(TaggerCol::Year));
+    const Row mixedArtist = run.byPath(TaggerCol::Path, QStringLiteral("/Сплин/2005 - Город 6"));
+    EXPECT_EQ(mixedArtist[TaggerCol::Artist], QStringLiteral("Various Artists"));
+    EXPECT_TRUE(mixedArtist.yellow(TaggerCol::Artist));
+    const Row plain = run.byPath(TaggerCol::Path, QStringLiteral("/Кино/1977 - Лето 2"));
+    EXPECT_EQ(plain[TaggerCol::Artist], QStringLiteral("Кино"));
+    EXPECT_EQ(plain[TaggerCol::Year], QStringLiteral("1977"));
+    EXPECT_TRUE(plain.marks.isEmpty());
+}
+
 TEST_F(ScanTable, BadArgumentsAreRefused)
 {
     file(QStringLiteral("A/1.mp3"));
