@@ -375,9 +375,14 @@ bool AlbumGrid::handleMouse(QTableView *part, QEvent *event)
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QModelIndex index = part->indexAt(mouse->position().toPoint());
     const int row = index.isValid() ? model_->tableRow(index.row()) : -1;
-    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton
-        && index.isValid() && index.column() == kCheckColumn && row > 0) {
-        emit checkBoxClicked(row);
+    // A check box changes on a click that starts and ends on it.
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+        pressedCheckRow_ = index.isValid() && index.column() == kCheckColumn ? row : -1;
+    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        const int pressed = pressedCheckRow_;
+        pressedCheckRow_ = -1;
+        if (index.isValid() && index.column() == kCheckColumn && row > 0 && row == pressed)
+            emit checkBoxClicked(row);
         return false;
     }
     if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton

@@ -90,6 +90,7 @@ private:
     bool syncing_ = false;
     int keepTopRow_ = -1;
     double scale_ = 1.0;
+    int pressedCheckRow_ = -1;
 };
 
 } // namespace cq

@@ -900,6 +900,11 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto *widget = qobject_cast<QWidget *>(watched);
         // Only keys aimed at this window; dialogs it opens keep their own keys.
+        if (widget && widget->window() == progress_ && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
+            help();
+            return true;
+        }
         if (widget && widget->window() == this) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (event->type() == QEvent::ShortcutOverride) {
