@@ -1,0 +1,162 @@
+#include "scan/TaggerExecute.h"
+
+#include "core/AlbumTable.h"
+#include "core/Frontend.h"
+#include "core/OperationFrame.h"
+#include "core/SettingsModel.h"
+#include "fileops/CueTagLines.h"
+#include "naming/StringUtils.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace cq {
+
+namespace {
+
+QString LowerSuffix(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+void SetRowStatus(AlbumTable &table, int row, const QString &status, CellColor color)
+{
+    table.SetChecked(row, false);
+    table.SetCell(TaggerCol::Status, row, status);
+    table.SetBackground(TaggerCol::Status, row, color);
+}
+
+} // namespace
+
+TaggerWriteOptions TaggerWriteOptionsFrom(const SettingsModel &settings)
+{
+    TaggerWriteOptions options;
+    options.commentText = settings.CommentText;
+    options.urlText = settings.URLText;
+    options.writeComment = settings.WriteComment;
+    options.writeURL = settings.WriteURL;
+    options.writeTagInCue = settings.WriteTagInCue;
+    return options;
+}
+
+TaggerWriteMode TaggerWriteModeFrom(const SettingsModel &settings)
+{
+    return TaggerWriteModeFromIndex(settings.TaggerMode);
+}
+
+bool SkippedForType(const QString &path, const TaggerWriteOptions &options)
+{
+    const QString ext = LowerSuffix(path);
+    if (ext == QLatin1String("wav") || ext == QLatin1String("wma"))
+        return true;
+    return ext == QLatin1String("cue") && !options.writeTagInCue;
+}
+
+bool WriteRowTags(TaggerWriteMode mode, const QString &path, const TaggerFields &fields,
+                  const TaggerWriteOptions &options)
+{
+    if (LowerSuffix(path) != QLatin1String("cue"))
+        return WriteAudioTags(mode, path, fields, options);
+    if (!options.writeTagInCue || !QFileInfo(path).isFile())
+        return false;
+    if (mode == TaggerWriteMode::CommentAndUrl)
+        return WriteCueComment(path, options.commentText);
+    return WriteCueTags(path, fields.artist, options.commentText, fields.genre, fields.year,
+                        fields.album, options.writeComment);
+}
+
+TaggerFields RowFields(const AlbumTable &table, int row)
+{
+    TaggerFields fields;
+    fields.artist = table.cell(TaggerCol::Artist, row);
+    fields.album = table.cell(TaggerCol::Album, row);
+    fields.year = table.cell(TaggerCol::Year, row);
+    fields.title = table.cell(TaggerCol::Title, row);
+    fields.number = table.cell(TaggerCol::Number, row);
+    fields.genre = table.cell(TaggerCol::Genre, row);
+    return fields;
+}
+
+TaggerRunSummary WriteCheckedTags(AlbumTable &table, TaggerWriteMode mode,
+                                  const TaggerWriteOptions &options, OperationState &state,
+                                  Frontend &frontend)
+{
+    TaggerRunSummary summary;
+    {
+        OperationFrame frame(state, frontend, QStringLiteral("Запись тэгов файлов..."));
+        frame.setPercent(0);
+        const int rows = table.rowCount();
+        for (int row = 1; row <= table.lastRow(); ++row) {
+            const QString path = table.cell(TaggerCol::Path, row);
+            if (table.isChecked(row) && !table.IsAlbumRow(row) && !path.isEmpty()
+                && QFileInfo::exists(path)) {
+                if (SkippedForType(path, options))
+                    continue;
+                // A file that cannot be read or written marks its own row and
+                // the run goes on with the next one.
+                if (WriteRowTags(mode, path, RowFields(table, row), options)) {
+                    SetRowStatus(table, row, TaggerStatusTagged(), TableColors::MoneyGreen);
+                    ++summary.tagged;
+                } else {
+                    SetRowStatus(table, row, TaggerStatusError(), TableColors::ToolTip);
+                    ++summary.failed;
+                }
+            }
+            frame.setPercent(int(std::lround(double(row) * 100.0 / rows)));
+            frame.processEvents();
+            if (frame.stopRequested()) {
+                summary.stopped = row < table.lastRow();
+                break;
+            }
+        }
+    }
+    if (summary.failed > 0) {
+        frontend.message(CaptionAttention(),
+                         QStringLiteral("Внимание!\r\nВ некоторые файлы не удалось записать "
+                                        "тэги!\r\nПроверьте подсвеченные ячейки в колонке "
+                                        "статуса тэгов!"),
+                         MessageIcon::Warning);
+    } else if (summary.tagged > 0) {
+        frontend.message(QStringLiteral("Информация!"),
+                         QStringLiteral("Выполнено!\r\nТэги в выбранные файлы записаны!"),
+                         MessageIcon::Information);
+    }
+    return summary;
+}
+
+TaggerExecuteResult TaggerExecuteCommand(const QString &startFolderText, AlbumTable &table,
+                                         TaggerWriteMode mode, const TaggerWriteOptions &options,
+                                         OperationState &state, Frontend &frontend,
+                                         const std::function<void()> &scan,
+                                         TaggerRunSummary *summary)
+{
+    if (table.isEmpty()) {
+        if (frontend.ask(CaptionRequest(),
+                         QStringLiteral("Необходимо сначала просканировать!\r\nВыполнить "
+                                        "сканирование?"),
+                         QuestionButtons::OkCancel, MessageIcon::Information)
+            && scan)
+            scan();
+        return TaggerExecuteResult::ScanOffered;
+    }
+    if (!frontend.ask(CaptionRequest(),
+                      QStringLiteral("ВНИМАНИЕ!\r\nВ выбранные файлы будут записаны тэги.\r\n"
+                                     "Закройте все приложения, использующие файлы в стартовой "
+                                     "директории!\r\nПродолжить?"),
+                      QuestionButtons::OkCancel, MessageIcon::Question))
+        return TaggerExecuteResult::Declined;
+    if (IsCdFileSystem(startFolderText)) {
+        frontend.message(CaptionAttention(),
+                         QStringLiteral("Заполнение тэгов невозможно!\r\nСкопируйте альбомы на "
+                                        "жёсткий диск."),
+                         MessageIcon::Warning);
+        return TaggerExecuteResult::Refused;
+    }
+    const TaggerRunSummary result = WriteCheckedTags(table, mode, options, state, frontend);
+    if (summary)
+        *summary = result;
+    return TaggerExecuteResult::Done;
+}
+
+} // namespace cq
