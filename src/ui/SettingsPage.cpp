@@ -264,6 +264,8 @@ QWidget *SettingsPage::listBox(const QString &name, ChoiceList SettingsModel::*l
     box->setSelectionMode(withClear ? QAbstractItemView::ExtendedSelection
                                     : QAbstractItemView::SingleSelection);
     box->setMinimumWidth(110);
+    // Seven lines keep the panel low enough to leave the table most of the window.
+    box->setMaximumHeight(box->fontMetrics().height() * 7 + 2 * box->frameWidth());
     auto *field = new QLineEdit(panel);
     field->setObjectName(QStringLiteral("ed_") + name);
     auto *plus = smallButton(QStringLiteral("btAdd_") + name, QStringLiteral("+"),

@@ -6,6 +6,8 @@
 #include "fileops/ContentArrangement.h"
 #include "fileops/CueBatchTools.h"
 #include "fileops/RenameExecutor.h"
+#include "scan/RenamerScan.h"
+#include "scan/TaggerScan.h"
 
 namespace cq {
 
@@ -29,6 +31,15 @@ WindowCommands DefaultWindowCommands()
         commands.scan[mode] = NotReadyCommand();
         commands.execute[mode] = NotReadyCommand();
     }
+    commands.scanFor(TableMode::Renamer) = [](CommandContext &c) {
+        const ScanResult result =
+            RunRenamerScan(c.settings, c.startFolder, c.table, c.frontend, c.operations);
+        if (result.ran)
+            c.cueCount = result.cueCount;
+    };
+    commands.scanFor(TableMode::Tagger) = [](CommandContext &c) {
+        RunTaggerScan(c.settings, c.startFolder, c.table, c.frontend, c.operations);
+    };
     commands.scanFor(TableMode::Cleaner) = [](CommandContext &c) {
         CleanerScanCommand(c.startFolder, CleanerOptionsFrom(c.settings), c.table, c.operations,
                            c.frontend);
