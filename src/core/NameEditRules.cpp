@@ -137,7 +137,7 @@ bool NumberAlbumTracks(AlbumTable &table, int row, int column,
         return false;
     const int end = album + table.albumSpan(album);
     for (int r = album + 1; r < end; ++r) {
-        table.SetCell(column, r, TwoDigitNumber(r - album));
+        table.SetCell(column, r, TrackNumberText(r - album));
         if (afterRow)
             afterRow(r);
     }

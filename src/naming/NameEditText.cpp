@@ -67,11 +67,11 @@ QStringList NumberChoices()
 {
     QStringList numbers;
     for (int n = 1; n <= 50; ++n)
-        numbers << TwoDigitNumber(n);
+        numbers << TrackNumberText(n);
     return numbers;
 }
 
-QString TwoDigitNumber(int n)
+QString TrackNumberText(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }

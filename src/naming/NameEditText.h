@@ -39,6 +39,6 @@ QStringList YearChoices();
 // "01" .. "09", "10" .. "50".
 QStringList NumberChoices();
 // A track number of at least two digits: 1 -> "01", 12 -> "12", 104 -> "104".
-QString TwoDigitNumber(int n);
+QString TrackNumberText(int n);
 
 } // namespace cq

@@ -66,7 +66,7 @@ TEST(NameEditText, PreviewTabsAndChoiceLists)
     EXPECT_EQ(numbers.at(8), "09");
     EXPECT_EQ(numbers.at(9), "10");
     EXPECT_EQ(numbers.last(), "50");
-    EXPECT_EQ(TwoDigitNumber(104), "104");
+    EXPECT_EQ(TrackNumberText(104), "104");
 }
 
 class NameEditTable : public ::testing::Test
