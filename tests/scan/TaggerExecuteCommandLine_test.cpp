@@ -1,0 +1,101 @@
+// --batch tag, run as the built program over an album made at test time.
+
+#include "scan/TempTree.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using cq::test::TempTree;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class TaggerCommandLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(Program()).isExecutable())
+            GTEST_SKIP() << "CQ_Quillon is not built";
+        tree.file("Settings.ini", "[Controls]\r\nCommentText=from the test\r\n");
+        album = tree.folder("music/Band - 2001 - Record");
+        flac = album + QStringLiteral("/01 - One.flac");
+        ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                    {QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                     QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                     QStringLiteral("-i"), QStringLiteral("sine=d=1"),
+                                     QStringLiteral("-c:a"), QStringLiteral("flac"), flac}),
+                  0);
+    }
+    static QString Program() { return QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"); }
+
+    Outcome Quillon(QStringList args)
+    {
+        QProcess process;
+        process.setWorkingDirectory(tree.root());
+        args = QStringList{QStringLiteral("--batch"), QStringLiteral("--settings"),
+                           tree.path("Settings.ini")}
+               + args;
+        process.start(Program(), args);
+        Outcome run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+    QString Tags() const
+    {
+        QProcess p;
+        p.start(QStringLiteral("metaflac"), {QStringLiteral("--export-tags-to=-"), flac});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    TempTree tree;
+    QString album;
+    QString flac;
+};
+
+TEST_F(TaggerCommandLine, WritesEveryTrackOnlyWhenConfirmed)
+{
+    const QString before = Tags();
+    const Outcome declined = Quillon({QStringLiteral("tag"), tree.path("music")});
+    EXPECT_EQ(declined.exitCode, 2) << declined.err.toStdString();
+    EXPECT_FALSE(declined.out.contains(QStringLiteral("Tagged!")));
+    EXPECT_EQ(Tags(), before);
+
+    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"),
+                                 tree.path("music"), QStringLiteral("--mode"),
+                                 QStringLiteral("fill")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Tagged!"))) << run.out.toStdString();
+    const QString tags = Tags();
+    EXPECT_TRUE(tags.contains(QStringLiteral("ARTIST=Band"))) << tags.toStdString();
+    EXPECT_TRUE(tags.contains(QStringLiteral("ALBUM=Record"))) << tags.toStdString();
+    EXPECT_TRUE(tags.contains(QStringLiteral("COMMENT=from the test"))) << tags.toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), flac}), 0);
+}
+
+TEST_F(TaggerCommandLine, RefusesAnUnknownMode)
+{
+    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"),
+                                 tree.path("music"), QStringLiteral("--mode"),
+                                 QStringLiteral("all")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+} // namespace
