@@ -12,6 +12,7 @@
 #include "ui/SettingsPage.h"
 #include "ui/TfmInfo.h"
 #include "ui/TfmProgress.h"
+#include "ui/TfmValueEditorCommands.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -113,6 +114,8 @@ TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
     setMinimumSize(754, 520);
 
     progress_ = new TfmProgress(operations_, this);
+    editors_ = std::make_unique<CellEditorDialogs>(this);
+    editors_->bind(commands_);
     settingsFolder_ =
         options_.settingsFolder.isEmpty() ? SettingsFolder() : options_.settingsFolder;
     LoadSettings(settingsFolder_, settings_);
@@ -206,6 +209,7 @@ TfmMain::~TfmMain()
     grid_ = nullptr;
     delete model_;
     model_ = nullptr;
+    editors_.reset();
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);

@@ -12,6 +12,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -20,6 +22,7 @@ class QToolButton;
 namespace cq {
 
 class AlbumGrid;
+class CellEditorDialogs;
 class AlbumTableModel;
 class SettingsPage;
 class TfmProgress;
@@ -115,6 +118,7 @@ private:
     OperationState operations_;
     SettingsModel settings_;
     WindowCommands commands_;
+    std::unique_ptr<CellEditorDialogs> editors_; // the cell editors, bound into commands_
     TableMode mode_ = TableMode::Renamer;
     QString startFolder_;
     QString browserFolder_;

@@ -7,6 +7,7 @@
 #include "fileops/CueBatchTools.h"
 #include "fileops/RenameExecutor.h"
 #include "scan/RenamerScan.h"
+#include "scan/TaggerExecute.h"
 #include "scan/TaggerScan.h"
 
 namespace cq {
@@ -55,6 +56,10 @@ WindowCommands DefaultWindowCommands()
         options.create2Cue = c.settings.Create2Cue;
         options.runScan = c.scan;
         RenamerExecuteCommand(c.table, c.cueCount, options, c.operations, c.frontend);
+    };
+    commands.executeFor(TableMode::Tagger) = [](CommandContext &c) {
+        TaggerExecuteCommand(c.startFolder, c.table, TaggerWriteModeFrom(c.settings),
+                             TaggerWriteOptionsFrom(c.settings), c.operations, c.frontend, c.scan);
     };
     commands.correctCueCase = [](CommandContext &c) {
         CorrectCueCaseInTree(c.startFolder, c.operations, c.frontend);

@@ -172,9 +172,8 @@ TEST_F(MainWindowTest, UnbuiltCommandsSayTheyAreNotReady)
     auto w = open();
     w->commands() = DefaultWindowCommands();
     w->setStartFolderText(work.path());
-    w->setMode(TableMode::Tagger); // the tag writer is not part of this version yet
     BoxWatcher boxes;
-    SendKey(w->grid(), Qt::Key_R, Qt::ControlModifier);
+    SendKey(w->grid(), Qt::Key_B, Qt::ControlModifier); // the FreeDB window is not there yet
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, CommandNotReadyText());
 }
