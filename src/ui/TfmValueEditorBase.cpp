@@ -248,13 +248,15 @@ void TfmValueEditorBase::applyTextButton(TextButton button)
 {
     const bool whole = chbAllFields->isChecked();
     for (QLineEdit *field : {edArtist, edAlbum, edTitle}) {
-        if (whole) {
-            field->setText(ApplyTextButton(button, field->text(), umlauts_));
-            continue;
-        }
         const QPair<int, int> sel = fieldSelection(field);
-        field->setText(ApplyTextButtonToPart(button, field->text(), sel.first, sel.second, umlauts_));
-        if (sel.second > 0)
+        const QString text = whole ? ApplyTextButton(button, field->text(), umlauts_)
+                                   : ApplyTextButtonToPart(button, field->text(), sel.first,
+                                                           sel.second, umlauts_);
+        // An unchanged field stays as it is (the new-name preview included).
+        if (text == field->text())
+            continue;
+        field->setText(text);
+        if (!whole && sel.second > 0)
             setFieldSelection(field, sel.first, sel.second);
     }
     textButtonExtra(button);
