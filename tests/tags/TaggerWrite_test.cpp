@@ -4,6 +4,7 @@
 #include "TagTestSupport.h"
 
 #include "tags/TAPETag.h"
+#include "tags/TID3v1.h"
 #include "tags/TagWriters.h"
 
 #include <QFile>
@@ -31,8 +32,9 @@ from mutagen.flac import Picture
 p, kind = sys.argv[1], sys.argv[2]
 png = b'\x89PNG\r\n\x1a\n' + bytes(range(200))
 if kind == 'mp3':
-    from mutagen.id3 import ID3, TPE1, TALB, TRCK, APIC, TXXX
+    from mutagen.id3 import ID3, TPE1, TALB, TRCK, APIC, TXXX, TCOM
     t = ID3()
+    t.add(TCOM(encoding=1, text='Kept'))
     t.add(TPE1(encoding=1, text='Old Artist'))
     t.add(TALB(encoding=1, text='Old Album'))
     t.add(TRCK(encoding=1, text='7'))
@@ -46,6 +48,7 @@ elif kind == 'ape':
     t['Album'] = 'Old Album'
     t['Track'] = '7'
     t['MyItem'] = 'mine'
+    t['Conductor'] = 'Kept'
     t['Cover Art (Front)'] = APEValue(b'cover.png\x00' + png, BINARY)
     t.save(p)
 else:
@@ -55,6 +58,7 @@ else:
     f['ALBUM'] = 'Old Album'
     f['TRACKNUMBER'] = '7'
     f['MYFIELD'] = 'mine'
+    f['PERFORMER'] = 'Kept'
     pic = Picture(); pic.type = 3; pic.mime = 'image/png'; pic.data = png
     if kind == 'flac':
         f.add_picture(pic)
@@ -79,6 +83,7 @@ if kind == 'mp3':
         elif f.FrameID == 'COMM': out.append(('COMMENT', str(f)))
         elif f.FrameID == 'WXXX': out.append(('URL', f.url))
         elif f.FrameID == 'TXXX': out.append((f.desc.upper(), str(f)))
+        elif f.FrameID == 'TCOM': out.append(('KEPT', str(f)))
         elif f.FrameID == 'APIC': out.append(('PICTURE', str(len(f.data))))
 elif kind == 'ape':
     from mutagen.apev2 import APEv2
@@ -86,6 +91,7 @@ elif kind == 'ape':
     for k in t.keys():
         v = t[k]
         if k.lower().startswith('cover art'): out.append(('PICTURE', str(len(v.value) - 10)))
+        elif k.lower() == 'conductor': out.append(('KEPT', str(v)))
         else: out.append((k.upper(), str(v)))
 else:
     import mutagen
@@ -94,6 +100,7 @@ else:
     for k, v in f.tags:
         if k.upper() == 'METADATA_BLOCK_PICTURE':
             out.append(('PICTURE', str(len(Picture(base64.b64decode(v)).data))))
+        elif k.upper() == 'PERFORMER': out.append(('KEPT', v))
         else: out.append((k.upper(), v))
     for pic in getattr(f, 'pictures', []): out.append(('PICTURE', str(len(pic.data))))
 for k, v in out: print(k + '=' + v)
@@ -194,6 +201,9 @@ TEST_P(TaggerRoundTrip, WritesTheModesFieldsAndKeepsAudioCoverAndOtherFields)
     if (ext != QLatin1String(".ogg")) // Ogg files take no URL
         EXPECT_EQ(tags.value(QStringLiteral("URL")), options.urlText);
     EXPECT_EQ(tags.value(QStringLiteral("PICTURE")), QStringLiteral("208"));
+    // A field of the format that the mode does not write (composer,
+    // conductor, performer).
+    EXPECT_EQ(tags.value(QStringLiteral("KEPT")), QStringLiteral("Kept"));
     EXPECT_EQ(tags.value(kind == QLatin1String("ape") ? QStringLiteral("MYITEM")
                                                       : QStringLiteral("MYFIELD")),
               QStringLiteral("mine"));
@@ -382,6 +392,23 @@ TEST(TaggerMp3, FullUpdateRewritesAnExistingID3v1AndKeepsItsTrackForZero)
     EXPECT_TRUE(v1.mid(33, 30).startsWith("Old Artist"));
     EXPECT_EQ(int(uchar(v1.at(126))), 7);
     EXPECT_EQ(DumpTags(path, QStringLiteral("mp3")).value(QStringLiteral("TRACK")), QStringLiteral("7"));
+}
+
+TEST(TaggerMp3, FullUpdateKeepsTheLyricsOfALyrics3Block)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.mp3"));
+    MakeMp3(path);
+    cq::TID3v1 seed;
+    seed.SetTitle(QStringLiteral("Old"));
+    seed.SetLyrics(QStringLiteral("la la la"));
+    ASSERT_TRUE(seed.StoreTag(path));
+    ASSERT_TRUE(cq::WriteTagsFull(path, kRow, Options()));
+    cq::TID3v1 read;
+    ASSERT_TRUE(read.LoadTag(path));
+    EXPECT_EQ(read.Title(), kRow.title);
+    EXPECT_EQ(read.Lyrics(), QStringLiteral("la la la"));
+    EXPECT_EQ(RunTool(QStringLiteral("mp3val"), {path}) , 0);
 }
 
 // ---------------------------------------------------------------- refusals
