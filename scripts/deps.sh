@@ -13,6 +13,7 @@ packages=(
   # tools the tests use to make audio fixtures and to check what we write
   flac vorbis-tools wavpack lame ffmpeg mp3val python3 python3-mutagen
   xvfb xauth
+  clang libclang-rt-14-dev  # the fuzz build (scripts/fuzz.sh)
 )
 
 missing=()
