@@ -25,7 +25,8 @@ struct ScanResult
     bool ran = false;     // false: the user declined the question
     bool stopped = false; // the stop request ended the scan early
     int albumFolders = 0; // album folders found
-    int cueCount = 0;     // CUE sheets of the albums filled (Renamer)
+    int cueCount = 0;     // CUE sheets of the albums filled (Renamer): the window's
+                          // new CueCount when the scan ran
 };
 
 // The question of the Scan command: true when the table is empty or the user
