@@ -7,6 +7,7 @@
 #include "platform/Codec1251.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace cq {
 
@@ -77,9 +78,13 @@ bool GenreList::restoreStandard(const QStringList &standard, Frontend &frontend)
 bool GenreList::load(const QString &nativePath)
 {
     setItems({});
+    unreadable_.clear();
     QFile file(nativePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (QFileInfo::exists(nativePath))
+            unreadable_ = nativePath;
         return false;
+    }
     QStringList genres;
     for (const QString &line : SplitTextLines(DecodeCp1251(file.readAll()))) {
         if (!TrimBlanks(line).isEmpty())
@@ -91,6 +96,15 @@ bool GenreList::load(const QString &nativePath)
 
 bool GenreList::save(const QString &nativePath, QString *error) const
 {
+    const QFileInfo info(nativePath);
+    const bool replaceable = info.exists()
+                                 ? info.isFile() && info.permissions().testFlag(QFileDevice::WriteOwner)
+                                 : !info.isSymLink();
+    if (!replaceable || nativePath == unreadable_) {
+        if (error)
+            *error = QStringLiteral("the genre list file is kept as it is");
+        return false;
+    }
     QString text;
     for (const QString &genre : items_)
         text += WithoutLineBreaks(genre) + QStringLiteral("\r\n");

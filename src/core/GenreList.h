@@ -38,12 +38,15 @@ public:
 
     // A missing or unreadable file gives an empty list (false).
     bool load(const QString &nativePath);
-    // Replaces the file through a temporary file and one rename.
+    // Replaces the file through a temporary file and one rename. A file the
+    // last load could not read, a read-only file and anything but a file are
+    // kept as they are (false): the user's list is never lost to an empty one.
     bool save(const QString &nativePath, QString *error = nullptr) const;
 
 private:
     QStringList items_;
     int selected_ = -1;
+    QString unreadable_; // the path a load found but could not read
 };
 
 } // namespace cq

@@ -6,7 +6,9 @@
 #include "platform/Codec1251.h"
 #include "support/ScriptedFrontend.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,17 @@ TEST(GenreList, FileLoadAndSave)
     f.close();
     ASSERT_TRUE(back.load(path));
     EXPECT_EQ(back.items(), (QStringList{"Pop", "Funk"}));
+
+    // A read-only list, and anything the load could not read, are kept.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    EXPECT_FALSE(list.save(path));
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.items(), (QStringList{"Pop", "Funk"}));
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_FALSE(back.load(folder));
+    EXPECT_FALSE(back.save(folder));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 
     // A folder that is not there: the save fails and says so.
     QString error;
