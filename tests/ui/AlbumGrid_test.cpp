@@ -238,3 +238,26 @@ TEST_F(GridTest, LargeTableFillsAndScrollsQuickly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, CleanerWidthsFollowTheWindowSize)
+{
+    window->setMode(TableMode::Cleaner);
+    const auto fileWidth = [this] {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 200)
+            QApplication::processEvents(); // the widths follow a resize after a short pause
+        return grid()->columnWidth(CleanerCol::File);
+    };
+    window->resize(900, 600);
+    const int narrow = fileWidth();
+    window->resize(1300, 600);
+    const int wide = fileWidth();
+    // File and Path share what the window grew by.
+    EXPECT_NEAR(wide - narrow, 400 / 2, 4);
+    EXPECT_EQ(grid()->columnWidth(CleanerCol::Path), wide);
+}
+
+} // namespace

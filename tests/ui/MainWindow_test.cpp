@@ -446,3 +446,54 @@ TEST_F(MainWindowTest, ProgressWindowStopAndMinimise)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, KeyboardTableRunsTheTableCommands)
+{
+    auto w = open();
+    AlbumTable &t = w->table();
+    FillAlbums(t, {2, 2}, false);
+    // Rows: 1 album, 2-3 tracks, 4 separator, 5 album, 6-7 tracks.
+    const auto checked = [&t] {
+        QString marks;
+        for (int r = 1; r < t.rowCount(); ++r)
+            marks += t.hasCheckBox(r) ? (t.isChecked(r) ? QLatin1Char('x') : QLatin1Char('.'))
+                                      : QLatin1Char('-');
+        return marks;
+    };
+    struct Step { int key; Qt::KeyboardModifiers modifiers; const char *checks; bool collapsed; };
+    const Step steps[] = {
+        {Qt::Key_F5, Qt::NoModifier, "x..-x..", false},
+        {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, "x..-x..", true},
+        {Qt::Key_F7, Qt::NoModifier, "xxx-xxx", false}, // expands first
+        {Qt::Key_F6, Qt::NoModifier, ".xx-.xx", false},
+        {Qt::Key_F8, Qt::NoModifier, "...-...", false},
+        {Qt::Key_Minus, Qt::ControlModifier, "...-...", false}, // not the keypad key
+    };
+    w->grid()->setFocus();
+    for (const Step &s : steps) {
+        SendKey(w->grid(), s.key, s.modifiers);
+        EXPECT_EQ(checked(), QString::fromLatin1(s.checks)) << s.key;
+        EXPECT_EQ(t.isCollapsed(1), s.collapsed) << s.key;
+    }
+    SendKey(w->grid(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    SendKey(w->grid(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_FALSE(t.isCollapsed(5));
+
+    t.SetSelection(CellRect{2, 2, 2, 5});
+    SendKey(w->grid(), Qt::Key_F3);
+    EXPECT_EQ(checked(), QStringLiteral(".xx-x.."));
+    SendKey(w->grid(), Qt::Key_F4);
+    EXPECT_EQ(checked(), QStringLiteral("...-..."));
+    SendKey(w->grid(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(t.selection(), (CellRect{2, 1, RenamerCol::Count - 1, 7}));
+
+    SendKey(w->grid(), Qt::Key_F2);
+    EXPECT_TRUE(w->settingsPage()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->settings().ShowSettings);
+    SendKey(w->grid(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier); // other modifiers ignored
+    EXPECT_TRUE(w->settings().ShowButtonPanel);
+}
+
+} // namespace
