@@ -27,7 +27,7 @@ QByteArray SineWav()
     const int rate = 44100, frames = rate;
     QByteArray data(frames * 4, '\0');
     for (int i = 0; i < frames; ++i) {
-        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        const qint16 v = qint16(8000 * std::sin(2 * 3.141592653589793 * 440 * i / rate));
         qToLittleEndian(v, data.data() + i * 4);
         qToLittleEndian(v, data.data() + i * 4 + 2);
     }
