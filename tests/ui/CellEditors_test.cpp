@@ -187,6 +187,26 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
     EXPECT_EQ(t.cell(RenamerCol::Title, 7), "Solo");
     EXPECT_EQ(t.cell(RenamerCol::NewName, 7), "01 - Solo");
 
+    // Afterwards the duplicate checks mark names that now collide.
+    t.SetSelection({RenamerCol::Number, 7, RenamerCol::Title, kLastRow});
+    AcceptWhenShown<TfmSetValue>([](TfmSetValue &d) { d.edValue->setText(QStringLiteral("Same")); });
+    commands.setValueForSelection(context);
+    EXPECT_EQ(t.cell(RenamerCol::NewName, 7), "Same - Same");
+    EXPECT_EQ(t.cell(RenamerCol::NewName, kLastRow), "Same - Same");
+    EXPECT_EQ(t.background(RenamerCol::NewName, 7), TableColors::Yellow);
+    EXPECT_FALSE(t.isChecked(7));
+    EXPECT_FALSE(t.isChecked(kLastRow));
+
+    // Cancel leaves the table alone.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfmSetValue *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->edValue->setText(QStringLiteral("Other"));
+        dialog->reject();
+    });
+    commands.setValueForSelection(context);
+    EXPECT_EQ(t.cell(RenamerCol::Title, 7), "Same");
+
     // The row editor opens on the row it is given.
     context.row = kLastTrack1;
     int shownRow = -1;
