@@ -929,6 +929,11 @@ bool TfmMain::event(QEvent *event)
         // opens over a shown window.
         QTimer::singleShot(0, this, &TfmMain::takeCommandLineFolder);
     }
+    if (event->type() == QEvent::Show && !commandLineTaken_) {
+        // A display without a window manager never activates the window; the
+        // folder is taken a moment after the first show all the same.
+        QTimer::singleShot(1500, this, &TfmMain::takeCommandLineFolder);
+    }
     return QMainWindow::event(event);
 }
 
