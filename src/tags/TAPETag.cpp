@@ -59,7 +59,12 @@ bool ReadFooter(QFile &file, Footer &footer)
     footer = Footer();
     footer.fileSize = file.size();
     QByteArray bytes;
-    if (footer.fileSize >= kID3v1Size + 1
+    // A footer at the very end wins: the "TAG" 128 bytes before the end may
+    // then be the inside of this tag's own header ("APETAGEX" of a 131-byte
+    // tag), not an ID3v1 tag.
+    const bool footerAtEnd = footer.fileSize > kFooterSize
+        && ReadAt(file, footer.fileSize - kFooterSize, kFooterSize, bytes) && bytes.startsWith(kPreamble);
+    if (!footerAtEnd && footer.fileSize >= kID3v1Size + 1
         && ReadAt(file, footer.fileSize - kID3v1Size, kID3v1Size, bytes) && bytes.startsWith("TAG")) {
         footer.shift = kID3v1Size;
         footer.id3v1 = bytes;

@@ -281,3 +281,20 @@ TEST_F(APETagTest, PeerFilesKeepTheirAudioAndOtherToolsReadOurTag)
     EXPECT_EQ(RunTool(QStringLiteral("wvunpack"), {QStringLiteral("-q"), QStringLiteral("-v"), wv}, &out), 0)
         << out.toStdString();
 }
+
+// A tag with header that is exactly 131 bytes long has "TAG" of its own
+// "APETAGEX" 128 bytes before the end of the file: it is no ID3v1 tag, and a
+// store replaces the tag instead of adding a second one.
+TEST_F(APETagTest, TagOf131BytesIsNotTakenForAnID3v1Tag)
+{
+    const QByteArray audio = AudioBytes(600);
+    const QByteArray old = ApeTag({{"Comment", QByteArray(51, 'c')}}, true);
+    ASSERT_EQ(old.size(), 131);
+    WriteAll(Path(), audio + old);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_EQ(tag.ItemValue("comment"), QByteArray(51, 'c'));
+    tag.ClearFields();
+    tag.AppendItem("Title", "New");
+    ASSERT_TRUE(tag.StoreTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), audio + ApeTag({{"Title", "New"}}, true));
+}
