@@ -1,5 +1,7 @@
 #include "ui/TfmMain.h"
 
+#include "ui/TfmFreeDBSearch.h"
+
 #include "core/SettingsStore.h"
 #include "naming/StringUtils.h"
 #include "platform/DesktopServices.h"
@@ -116,6 +118,11 @@ TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
     progress_ = new TfmProgress(operations_, this);
     editors_ = std::make_unique<CellEditorDialogs>(this);
     editors_->bind(commands_);
+    // The FreeDB window is created on first use and kept with the commands.
+    auto freeDbWindow = std::make_shared<std::unique_ptr<TfmFreeDBSearch>>();
+    commands_.freeDb = [this, freeDbWindow](CommandContext &c) {
+        TfmFreeDBSearch::Open(*freeDbWindow, c.table, c.settings, c.frontend, this);
+    };
     settingsFolder_ =
         options_.settingsFolder.isEmpty() ? SettingsFolder() : options_.settingsFolder;
     LoadSettings(settingsFolder_, settings_);
