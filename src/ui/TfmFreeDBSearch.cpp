@@ -297,7 +297,13 @@ void TfmFreeDBSearch::search()
         setState(QStringLiteral("Найдено, загружаю..."));
     else
         setState(QStringLiteral("Не найдено или ошибка..."));
-    QTimer::singleShot(100, this, &TfmFreeDBSearch::listMatches);
+    // The matches belong to this album: a walk to another album before the
+    // timer fires leaves them out.
+    const int album = albumRow_;
+    QTimer::singleShot(100, this, [this, album] {
+        if (album == albumRow_)
+            listMatches();
+    });
 }
 
 void TfmFreeDBSearch::listMatches()
@@ -444,17 +450,15 @@ void TfmFreeDBSearch::moveToAlbum(int step)
     const int start = table_.AlbumRowOf(table_.selection().top);
     if (start < 0)
         return;
-    if (step < 0 && table_.AlbumRowOf(start - 1) < 0 && start <= 1)
-        return;
-    const int width = table_.selection().right;
     const int left = table_.selection().left;
+    const int right = table_.selection().right;
     int row = start;
     while (true) {
         const int next = row + step;
         if (next < 1 || next > table_.lastRow())
             break;
         row = next;
-        table_.SetSelection(CellRect{left, row, width, row});
+        table_.SetSelection(CellRect{left, row, right, row});
         if (table_.IsAlbumRow(row)) {
             loadAlbum();
             return;

@@ -14,13 +14,17 @@
 #include "freedb/CddbTestServer.cpp"
 #include "freedb/FreeDBTestFiles.cpp"
 
+#include <QClipboard>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -274,6 +278,42 @@ TEST_F(FreeDBWindowTest, SavingTheXmcdTwiceNumbersTheSecondFile)
     EXPECT_EQ(frontend.messages()[1].text, QStringLiteral("XMCD-файл сохранён в папке альбома!"));
 }
 
+TEST_F(FreeDBWindowTest, NoMatchListsNothing)
+{
+    fillTracks(TableMode::Renamer);
+    TfmFreeDBSearch w(table, settings, frontend);
+    w.loadAlbum();
+    for (const QByteArray &answer : {QByteArray("202 No match found\r\n"), QByteArray()}) {
+        CddbTestServer quiet{[&](const QString &) { return HttpAnswer{200, answer}; }};
+        settings.FreeDBServer = quiet.url();
+        w.search();
+        EXPECT_EQ(w.topPanel(1), QStringLiteral("Не найдено или ошибка...")) << answer.constData();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(w.topPanel(1), QStringLiteral("Ожидание...")) << answer.constData();
+        EXPECT_EQ(w.resultsList()->count(), 0);
+        // Nothing chosen, so Apply asks nothing and changes nothing.
+        w.apply();
+        EXPECT_TRUE(frontend.questions().empty());
+    }
+}
+
+TEST_F(FreeDBWindowTest, CopyPutsTheSelectedAlbumLinesOnTheClipboard)
+{
+    fillTracks(TableMode::Renamer);
+    TfmFreeDBSearch w(table, settings, frontend);
+    w.loadAlbum();
+    searchAndChoose(w);
+    ASSERT_GT(w.albumList()->count(), 2);
+    w.albumList()->item(0)->setSelected(true);
+    w.albumList()->item(2)->setSelected(true);
+    w.copyAlbumLines();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Artist:  Various Artists\r\nYear:    1999\r\n"));
+}
+
 TEST_F(FreeDBWindowTest, PreviousAndNextWalkTheAlbums)
 {
     table.SetupColumns(TableMode::Renamer);
@@ -305,6 +345,41 @@ TEST_F(FreeDBWindowTest, OpensOnlyWithAnAlbumTableInRenamerOrTagger)
     EXPECT_EQ(frontend.messages()[0].text, FreeDBNeedsAlbumText());
     EXPECT_EQ(frontend.messages()[0].icon, MessageIcon::Warning);
     EXPECT_EQ(window, nullptr);
+}
+
+TEST_F(FreeDBWindowTest, ClosingInRenamerModeRunsTheDuplicateChecks)
+{
+    cq::test::WriteWav(file("a.wav"), 3);
+    cq::test::WriteWav(file("b.wav"), 3);
+    // Two tracks that would get the same new name.
+    fillAlbum(TableMode::Renamer, {{"a", ".wav", "same", "%T"}, {"b", ".wav", "same", "%T"}});
+    table.ToggleAlbum(1);
+    ASSERT_TRUE(table.isCollapsed(1));
+    settings.DisableConflictMess = true;
+    QWidget main;
+    main.show();
+    bool mainHidden = false;
+    QString shownFolder;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *w = dynamic_cast<TfmFreeDBSearch *>(QApplication::activeModalWidget())) {
+            mainHidden = !main.isVisible();
+            shownFolder = w->albumFolder();
+            w->reject();
+        }
+    });
+    closer.start();
+    std::unique_ptr<TfmFreeDBSearch> window;
+    TfmFreeDBSearch::Open(window, table, settings, frontend, &main);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(mainHidden);
+    EXPECT_EQ(shownFolder, folder);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(table.isCollapsed(1));
+    for (int row : {2, 3})
+        EXPECT_EQ(table.background(RenamerCol::NewName, row), TableColors::Yellow) << row;
+    EXPECT_TRUE(frontend.messages().empty());
 }
 
 } // namespace
