@@ -341,6 +341,8 @@ void TfmFreeDBSearch::chooseMatch(int index)
         const QString body = cddb_.Read(index);
         QString text = CutXmcd(body);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1); // the last line's end makes no empty line of its own
         if (!text.isEmpty())
             xmcd_->addItems(text.split(QLatin1Char('\n')));
         setState(QStringLiteral("Завершено..."));

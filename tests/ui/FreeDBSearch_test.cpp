@@ -272,7 +272,7 @@ TEST_F(FreeDBWindowTest, SavingTheXmcdTwiceNumbersTheSecondFile)
     for (const char *name : {"FreeDB.xmcd", "FreeDB (2).xmcd"}) {
         QFile saved(file(QString::fromLatin1(name)));
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << name;
-        EXPECT_TRUE(saved.readAll().startsWith("# xmcd\r\n#\r\n")) << name;
+        EXPECT_EQ(saved.readAll().toStdString(), (CutXmcd(QString::fromLatin1(readBody)) + "\r\n").toStdString()) << name;
     }
     ASSERT_EQ(frontend.messages().size(), 2u);
     EXPECT_EQ(frontend.messages()[1].text, QStringLiteral("XMCD-файл сохранён в папке альбома!"));
