@@ -60,6 +60,9 @@ bool BatchStartFolder(BatchContext &context, QString *start, int *exitCode)
         return false;
     }
     *start = StartFolderFromText(context.args.front());
+    // Every operation sets the working folder back to the program's folder
+    // when it ends, so a relative start folder would change its meaning
+    // between a search and what follows it.
     if (!start->isEmpty())
         *start = QDir::toNativeSeparators(QFileInfo(*start).absoluteFilePath());
     if (start->isEmpty() || !QFileInfo(*start).isDir()) {

@@ -15,31 +15,6 @@ namespace cq {
 
 namespace {
 
-// The start folder argument as the start folder box would take it; empty
-// when the command line is wrong (usage reported) or the folder is missing
-// (the Scan command's message shown).
-bool StartFolderArgument(BatchContext &context, QString *start, int *exitCode)
-{
-    if (context.args.size() != 1) {
-        *exitCode = BatchUsageError(context, QStringLiteral("expects one start folder"));
-        return false;
-    }
-    *start = StartFolderFromText(context.args.front());
-    // Every operation sets the working folder back to the program's folder
-    // when it ends, so a relative start folder would change its meaning
-    // between the search and the deletion.
-    if (!start->isEmpty())
-        *start = QDir::toNativeSeparators(QFileInfo(*start).absoluteFilePath());
-    if (start->isEmpty() || !QFileInfo(*start).isDir()) {
-        context.frontend.message(CaptionAttention(),
-                                 QStringLiteral("Не найдена или не задана стартовая директория!"),
-                                 MessageIcon::Warning);
-        *exitCode = kExitUsage;
-        return false;
-    }
-    return true;
-}
-
 bool AnyRowWithStatus(const AlbumTable &table, const QString &status)
 {
     for (int row = 1; row <= table.lastRow(); ++row)
@@ -54,7 +29,7 @@ int RunClean(BatchContext &context)
 {
     QString start;
     int exitCode = kExitDone;
-    if (!StartFolderArgument(context, &start, &exitCode))
+    if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
     const CleanerOptions options = CleanerOptionsFrom(context.settings);
     context.table.SetupColumns(TableMode::Cleaner);
@@ -87,7 +62,7 @@ int RunArrange(BatchContext &context)
 {
     QString start;
     int exitCode = kExitDone;
-    if (!StartFolderArgument(context, &start, &exitCode))
+    if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
     const ArrangeOutcome outcome = ArrangeAllAlbums(start, ArrangeOptionsFrom(context.settings),
                                                     context.operations, context.frontend);
