@@ -2,6 +2,7 @@
 
 #include "app/ConsoleFrontend.h"
 #include "core/TableLayout.h"
+#include "support/QuillonRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,35 +18,8 @@
 
 namespace {
 
-struct ProcessResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ProcessResult RunQuillon(const QStringList &args)
-{
-    QProcess process;
-    // No display at all: the batch front must not need one.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), args);
-    ProcessResult run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using ProcessResult = cq::test::QuillonRun;
+using cq::test::RunQuillon;
 
 QByteArray ReadAll(const QString &path)
 {

@@ -2,6 +2,7 @@
 
 #include "naming/NamingTestPrint.h"
 #include "scan/TempTree.h"
+#include "support/QuillonRun.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -13,12 +14,7 @@ using cq::test::TempTree;
 
 namespace {
 
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = cq::test::QuillonRun;
 
 class CleanerCommandLine : public ::testing::Test
 {
@@ -36,29 +32,18 @@ protected:
                   "[FindExcudeExts]\r\nExt0=keep*\r\n"
                   "[CoverExts]\r\nExt0=*.jpg\r\n");
     }
-    static QString Program() { return QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"); }
+    static QString Program() { return cq::test::QuillonProgram(); }
 
     Outcome Quillon(QStringList args)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), tree.path("data"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(tree.root());
-        args.prepend(tree.path("Settings.ini"));
-        args.prepend(QStringLiteral("--settings"));
-        args.prepend(QStringLiteral("--batch"));
-        process.start(Program(), args);
-        Outcome run;
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        cq::test::QuillonRunOptions options;
+        options.extraEnv.insert(QStringLiteral("XDG_DATA_HOME"), tree.path("data"));
+        options.workingDirectory = tree.root();
+        options.timeoutMs = 30000;
+        return cq::test::RunQuillon(QStringList{QStringLiteral("--batch"), QStringLiteral("--settings"),
+                                                tree.path("Settings.ini")}
+                                        + args,
+                                    options);
     }
 
     TempTree tree;

@@ -5,6 +5,7 @@
 #include "freedb/Connection.h"
 #include "freedb/FreeDBTestFiles.h"
 #include "platform/Codec1251.h"
+#include "support/QuillonRun.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -24,42 +25,10 @@ using cq::test::WriteWav;
 
 namespace {
 
-const QString kProgram = QStringLiteral(CQ_BIN_DIR "/CQ_Quillon");
+const QString kProgram = cq::test::QuillonProgram();
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the program while this thread's event loop keeps serving the test
-// server's answers.
-ProgramRun RunQuillon(const QStringList &args)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    process.setProcessEnvironment(env);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    process.start(kProgram, args);
-    loop.exec();
-    ProgramRun run;
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using ProgramRun = cq::test::QuillonRun;
+using cq::test::RunQuillon;
 
 const QByteArray kThree = "211 Found inexact matches, list follows (until terminating `.')\r\n"
                           "rock 1200b403 Some Band / Some Album\r\n"

@@ -1,6 +1,7 @@
 // --batch tag, run as the built program over an album made at test time.
 
 #include "scan/TempTree.h"
+#include "support/QuillonRun.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -11,12 +12,7 @@ using cq::test::TempTree;
 
 namespace {
 
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = cq::test::QuillonRun;
 
 class TaggerCommandLine : public ::testing::Test
 {
@@ -35,26 +31,16 @@ protected:
                                      QStringLiteral("-c:a"), QStringLiteral("flac"), flac}),
                   0);
     }
-    static QString Program() { return QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"); }
+    static QString Program() { return cq::test::QuillonProgram(); }
 
     Outcome Quillon(QStringList args)
     {
-        QProcess process;
-        process.setWorkingDirectory(tree.root());
-        args = QStringList{QStringLiteral("--batch"), QStringLiteral("--settings"),
-                           tree.path("Settings.ini")}
-               + args;
-        process.start(Program(), args);
-        Outcome run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        cq::test::QuillonRunOptions options;
+        options.workingDirectory = tree.root();
+        return cq::test::RunQuillon(QStringList{QStringLiteral("--batch"), QStringLiteral("--settings"),
+                                                tree.path("Settings.ini")}
+                                        + args,
+                                    options);
     }
     QString Tags() const
     {
