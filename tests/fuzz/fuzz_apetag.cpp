@@ -6,8 +6,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     cq::TAPETag tag;
     if (tag.LoadTag(fuzz::WriteInput(data, size, ".ape"))) {
-        // What was read must build again.
-        (void)tag.BuildTag();
+        for (const cq::TAPEItem &item : tag.Items())
+            (void)tag.ItemValue(item.name);
+        (void)tag.TagSizeWithHeader();
     }
     return 0;
 }
