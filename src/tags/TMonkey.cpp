@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 namespace cq {
 
 void TMonkey::ClearFields()
@@ -57,9 +59,11 @@ bool TMonkey::ReadFromFile(const QString &path)
         m_channels = LeU16(h, 18);
         m_sampleRate = int(LeU32(h, 20));
     }
-    m_totalSamples = totalFrames > 0
-                         ? qint64(totalFrames - 1) * blocksPerFrame + finalBlocks
-                         : 0;
+    // Both counts come from the file: a product past the 64-bit range is no
+    // real sample count, and gives no duration.
+    const quint64 samples =
+        totalFrames > 0 ? quint64(totalFrames - 1) * blocksPerFrame + finalBlocks : 0;
+    m_totalSamples = samples <= quint64(std::numeric_limits<qint64>::max()) ? qint64(samples) : 0;
     return true;
 }
 

@@ -64,7 +64,7 @@ bool TWAVPackfile::ReadFromFile(const QString &path)
         } else {
             break;
         }
-        pos += 8 + chunkSize;
+        pos += 8 + qint64(chunkSize); // 64-bit: a size near 4 GiB must not wrap to 0
     }
     if (m_sampleRate == 0)
         m_sampleRate = 44100;

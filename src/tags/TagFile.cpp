@@ -52,7 +52,10 @@ bool ReadAt(QFile &file, qint64 pos, qint64 count, QByteArray &out)
     out.clear();
     if (pos < 0 || count < 0 || !file.seek(pos))
         return false;
-    out = file.read(count);
+    // QIODevice::read allocates the whole count first: a count read from the
+    // file itself must not reserve more than the file still holds.
+    const qint64 available = qMax<qint64>(0, file.size() - pos);
+    out = file.read(qMin(count, available));
     return out.size() == count;
 }
 

@@ -1,0 +1,119 @@
+// Inputs the fuzz programs found to crash, hang or overflow a reader, kept as
+// small files built here. Each case states what a sound reader does with it.
+
+#include "TagTestSupport.h"
+#include "tags/TMonkey.h"
+#include "tags/TagFile.h"
+#include "tags/TWAVPackfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+using namespace cq;
+
+namespace {
+
+QByteArray Le32(quint32 v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+QByteArray Le16(quint16 v)
+{
+    return Le32(v).left(2);
+}
+
+// Runs a read on a thread of its own and fails the test when it has not
+// returned within a few seconds (a reader that loops forever on a count); the
+// stuck thread is left behind so that the other tests still run.
+template <class F>
+void ReturnsInTime(F read)
+{
+    auto task = std::make_shared<std::packaged_task<void()>>(std::move(read));
+    std::future<void> done = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the reader did not return";
+    done.get();
+}
+
+class FuzzFindingsTest : public ::testing::Test
+{
+protected:
+    QString File(const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("input"));
+        tagtest::WriteAll(path, bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// A RIFF chunk whose size is 8 short of 2^32 used to wrap the step to the
+// next chunk to zero, so the chunk walk never ended.
+TEST_F(FuzzFindingsTest, WavPackChunkSizeNearFourGigabytesEndsTheWalk)
+{
+    for (quint32 chunkSize : {0xFFFFFFF8u, 0xFFFFFFFFu, 0xFFFFFFF7u}) {
+        QByteArray bytes = "RIFF" + Le32(100) + "WAVE";
+        bytes += "fmt " + Le32(chunkSize) + QByteArray(16, '\xff');
+        const QString path = File(bytes);
+        auto wv = std::make_shared<TWAVPackfile>();
+        auto read = std::make_shared<bool>(true);
+        ReturnsInTime([path, wv, read] { *read = wv->ReadFromFile(path); });
+        EXPECT_FALSE(*read) << chunkSize;
+        EXPECT_EQ(wv->Duration(), 0.0) << chunkSize;
+    }
+}
+
+// A 3.98+ header with frame counts near 2^32 overflowed the sample count.
+// Counts that cannot be samples give no duration; real ones still do.
+TEST_F(FuzzFindingsTest, MonkeySampleCountOfHugeFrameCounts)
+{
+    struct Case
+    {
+        quint32 blocksPerFrame, finalBlocks, totalFrames;
+        qint64 samples;
+    } const cases[] = {
+        {0xCCCCCCCCu, 0xCCCCCCCCu, 0xCCCCCCCCu, 0},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0},
+        {73728, 100, 0xFFFFFFFFu, qint64(0xFFFFFFFEu) * 73728 + 100},
+        {73728, 1000, 11, 10 * 73728 + 1000},
+    };
+    for (const Case &c : cases) {
+        QByteArray descriptor = "MAC " + Le16(3990) + Le16(0) + Le32(52) + Le32(24);
+        descriptor += QByteArray(52 - descriptor.size(), '\0');
+        QByteArray header = Le16(2000) + Le16(0) + Le32(c.blocksPerFrame) + Le32(c.finalBlocks)
+                            + Le32(c.totalFrames) + Le16(16) + Le16(2) + Le32(44100);
+        TMonkey monkey;
+        ASSERT_TRUE(monkey.ReadFromFile(File(descriptor + header + QByteArray(64, '\0'))));
+        EXPECT_EQ(monkey.TotalSamples(), c.samples) << c.totalFrames << " frames";
+        EXPECT_GE(monkey.Duration(), 0.0);
+    }
+}
+
+// Sizes read from a file reach ReadAt unchecked in places; a count far past
+// the end of the file is a short read, not an allocation of that count.
+TEST_F(FuzzFindingsTest, ReadAtPastTheEndAllocatesNothingOfTheCount)
+{
+    QFile file(File("0123456789"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray out;
+    EXPECT_FALSE(ReadAt(file, 4, qint64(1) << 40, out)); // a terabyte
+    EXPECT_EQ(out, "456789");
+    EXPECT_FALSE(ReadAt(file, 20, 4, out));
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(ReadAt(file, 6, 4, out));
+    EXPECT_EQ(out, "6789");
+}
