@@ -61,7 +61,7 @@ make_seeds() {
   if [ -s "$tmp/s.wav" ]; then
     if have flac; then
       flac -s --padding=64 -T TITLE=Title -T ARTIST=Artist -T TRACKNUMBER=1 \
-        -o "$tmp/s.flac" "$tmp/s.wav" && put "$tmp/s.flac" flac
+        -o "$tmp/s.flac" "$tmp/s.wav" 2>/dev/null && put "$tmp/s.flac" flac
     fi
     if have oggenc; then
       oggenc -Q -q0 -t Title -a Artist -l Album -N 2 -o "$tmp/s.ogg" "$tmp/s.wav" &&
