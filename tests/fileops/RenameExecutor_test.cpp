@@ -120,7 +120,7 @@ TEST(RenameFileRow, NewNamesKeepTheExtensionAndNeverHoldASeparator)
     } cases[] = {
         {"01 - intro.mp3", "01 - Intro", "01 - Intro.mp3", "Renamed"}, // case only
         {"02.mp3", "AC/DC? Live", "AC_DC_ Live.mp3", "Renamed"},
-        {"03.flac", "Part 1.5", "Part 1.5.flac", "Renamed"},        // a dot in the new name
+        {"03.flac", "Vol 1.5", "Vol 1.5.flac", "Renamed"},        // a dot in the new name
         {"04.ogg", "..\\..\\evil", ".._.._evil.ogg", "Renamed"},     // never leaves the folder
         {"05.mp3", "05", "05.mp3", "Renamed"},                      // the same name again
         {"~06.mp3", "06", "06.mp3", "Renamed"},                     // left by an interrupted run

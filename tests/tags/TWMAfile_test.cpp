@@ -107,16 +107,16 @@ protected:
 
 TEST_F(WmaTest, ReadsTheHeaderObjects)
 {
-    AsfSpec spec;
-    spec.binaryDescriptor = QByteArray(300, '\x7F');
-    spec.extended = {{QStringLiteral("WM/AlbumTitle"), QStringLiteral("Альбом")},
+    AsfSpec asf;
+    asf.binaryDescriptor = QByteArray(300, '\x7F');
+    asf.extended = {{QStringLiteral("WM/AlbumTitle"), QStringLiteral("Альбом")},
                      {QStringLiteral("wm/track"), QStringLiteral(" 7 ")},
                      {QStringLiteral("WM/Year"), QStringLiteral("2001")},
                      {QStringLiteral("WM/Genre"), QStringLiteral("Jazz")},
                      {QStringLiteral("WM/AlbumArtist"), QStringLiteral("ignored")},
                      {QStringLiteral("WM/Title"), QString(300, QLatin1Char('t'))}};
     TWMAfile wma;
-    ASSERT_TRUE(wma.LoadTag(Write(MakeAsf(spec))));
+    ASSERT_TRUE(wma.LoadTag(Write(MakeAsf(asf))));
     ASSERT_TRUE(wma.Exists());
     EXPECT_EQ(wma.Channels(), 2);
     EXPECT_EQ(wma.SampleRate(), 44100);
@@ -141,19 +141,19 @@ TEST_F(WmaTest, AnInvalidStreamYieldsNoFields)
         {"byte rate too high", [](AsfSpec &s) { s.bytesPerSecond = 40000; }},
     };
     for (const Case &c : cases) {
-        AsfSpec spec;
-        c.change(spec);
+        AsfSpec asf;
+        c.change(asf);
         TWMAfile wma;
-        EXPECT_TRUE(wma.LoadTag(Write(MakeAsf(spec)))) << c.name;
+        EXPECT_TRUE(wma.LoadTag(Write(MakeAsf(asf)))) << c.name;
         EXPECT_FALSE(wma.Exists()) << c.name;
         EXPECT_TRUE(wma.Title().isEmpty()) << c.name;
         EXPECT_EQ(wma.Duration(), 0.0) << c.name;
     }
     // The track text must be a number.
-    AsfSpec spec;
-    spec.extended = {{QStringLiteral("WM/Track"), QStringLiteral("7a")}};
+    AsfSpec asf;
+    asf.extended = {{QStringLiteral("WM/Track"), QStringLiteral("7a")}};
     TWMAfile wma;
-    ASSERT_TRUE(wma.LoadTag(Write(MakeAsf(spec))));
+    ASSERT_TRUE(wma.LoadTag(Write(MakeAsf(asf))));
     EXPECT_EQ(wma.Track(), 0);
 }
 
