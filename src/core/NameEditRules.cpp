@@ -11,16 +11,6 @@ namespace {
 
 const QString kUnderscore = QStringLiteral("_");
 
-QString UpCased(const QString &s, const NameOptions &o)
-{
-    return o.upCase ? o.upCaseValues.apply(s) : s;
-}
-
-QString Replaced(const QString &s, const NameOptions &o)
-{
-    return o.replace ? o.replaceTable.apply(s) : s;
-}
-
 QString Trimmed(const QString &s)
 {
     return TrimChar(s, QLatin1Char(' '));
@@ -33,11 +23,11 @@ QString AlbumRowName(const AlbumTable &t, int row, const NameEditOptions &option
     QString artist = ReplaceInvalidPathChars(t.cell(RenamerCol::Artist, row), kUnderscore);
     QString album = ReplaceInvalidPathChars(t.cell(RenamerCol::Album, row), kUnderscore);
     QString year = ReplaceInvalidPathChars(t.cell(RenamerCol::Year, row), kUnderscore);
-    artist = UpCased(NormalizeText(artist, o.normaliser), o);
-    album = UpCased(NormalizeText(album, o.normaliser), o);
+    artist = o.upCased(NormalizeText(artist, o.normaliser));
+    album = o.upCased(NormalizeText(album, o.normaliser));
     year = NormalizeYear(year);
     const QString name = BuildAlbumName(artist, album, year, options.albumTemplate);
-    return TrimBlanks(Replaced(name, o));
+    return TrimBlanks(o.replaced(name));
 }
 
 QString TrackRowName(const AlbumTable &t, int row, const NameEditOptions &options)
@@ -46,16 +36,16 @@ QString TrackRowName(const AlbumTable &t, int row, const NameEditOptions &option
     const auto field = [&](int column) {
         return ReplaceInvalidNameChars(t.cell(column, row), kUnderscore);
     };
-    const QString artist = UpCased(NormalizeText(field(RenamerCol::Artist), o.normaliser), o);
-    const QString album = UpCased(NormalizeText(field(RenamerCol::Album), o.normaliser), o);
-    const QString title = UpCased(NormalizeText(field(RenamerCol::Title), o.normaliser), o);
+    const QString artist = o.upCased(NormalizeText(field(RenamerCol::Artist), o.normaliser));
+    const QString album = o.upCased(NormalizeText(field(RenamerCol::Album), o.normaliser));
+    const QString title = o.upCased(NormalizeText(field(RenamerCol::Title), o.normaliser));
     QString name = BuildTrackName(artist, album, field(RenamerCol::Year), field(RenamerCol::Number),
                                   title, t.cell(RenamerCol::Mask, row));
-    name = Replaced(name, o);
+    name = o.replaced(name);
     // An empty number or artist leaves no separator in front of the title.
     for (const char c : {' ', '_', '-', ' '})
         name = TrimCharLeft(name, QLatin1Char(c));
-    return TrimBlanks(UpCased(name, o));
+    return TrimBlanks(o.upCased(name));
 }
 
 } // namespace

@@ -8,16 +8,6 @@ namespace {
 
 const QString kUnderscore = QStringLiteral("_");
 
-QString Replaced(const QString &s, const NameOptions &o)
-{
-    return o.replace ? o.replaceTable.apply(s) : s;
-}
-
-QString UpCased(const QString &s, const NameOptions &o)
-{
-    return o.upCase ? o.upCaseValues.apply(s) : s;
-}
-
 // An album name is a relative path below the base folder: no level may be
 // "." or "..", which would point at the base folder or above it.
 QString WithoutDotLevels(const QString &name)
@@ -73,13 +63,13 @@ AlbumName MakeAlbumName(const QString &artist, const QString &album, const QStri
                         const NameOptions &o)
 {
     AlbumName r;
-    r.artist = UpCased(NormalizeText(Replaced(artist, o), o.normaliser), o);
-    r.album = UpCased(NormalizeText(Replaced(album, o), o.normaliser), o);
+    r.artist = o.upCased(NormalizeText(o.replaced(artist), o.normaliser));
+    r.album = o.upCased(NormalizeText(o.replaced(album), o.normaliser));
     // A backslash, slash or colon in a field never makes a sub-folder.
     r.artist = ReplaceInvalidNameChars(r.artist, kUnderscore);
     r.album = ReplaceInvalidNameChars(r.album, kUnderscore);
     r.year = NormalizeYear(ReplaceInvalidNameChars(year, kUnderscore));
-    r.name = Replaced(BuildAlbumName(r.artist, r.album, r.year, tmpl), o);
+    r.name = o.replaced(BuildAlbumName(r.artist, r.album, r.year, tmpl));
     // The template (the box's text as typed) and the replacement table (a
     // hand-edited list file) are not checked when they are read; whatever they
     // bring, the name stays a relative path of valid folder names.
@@ -91,15 +81,15 @@ TrackName MakeTrackName(const QString &artist, const QString &album, const QStri
                         const QString &title, const QString &tmpl, const NameOptions &o)
 {
     TrackName r;
-    r.title = UpCased(NormalizeText(Replaced(title, o), o.normaliser), o);
-    r.artist = UpCased(NormalizeText(Replaced(artist, o), o.normaliser), o);
-    r.album = UpCased(NormalizeText(Replaced(album, o), o.normaliser), o);
-    QString name = Replaced(BuildTrackName(r.artist, r.album, year, number, r.title, tmpl), o);
+    r.title = o.upCased(NormalizeText(o.replaced(title), o.normaliser));
+    r.artist = o.upCased(NormalizeText(o.replaced(artist), o.normaliser));
+    r.album = o.upCased(NormalizeText(o.replaced(album), o.normaliser));
+    QString name = o.replaced(BuildTrackName(r.artist, r.album, year, number, r.title, tmpl));
     name = TrimCharLeft(name, QLatin1Char(' '));
     name = TrimCharLeft(name, QLatin1Char('_'));
     name = TrimCharLeft(name, QLatin1Char('-'));
     name = TrimCharLeft(name, QLatin1Char(' '));
-    name = UpCased(name, o);
+    name = o.upCased(name);
     r.artist = ReplaceInvalidNameChars(r.artist, kUnderscore);
     r.album = ReplaceInvalidNameChars(r.album, kUnderscore);
     r.year = ReplaceInvalidNameChars(year, kUnderscore);

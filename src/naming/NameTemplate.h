@@ -27,6 +27,10 @@ struct NameOptions
     NameOptions() = default;
     NameOptions(const NormaliserOptions &normaliser, bool upCase, const QStringList &upCaseValueList,
                 bool replace, const QStringList &replaceLines);
+
+    // The two optional steps, each the text unchanged when switched off.
+    QString upCased(const QString &s) const { return upCase ? upCaseValues.apply(s) : s; }
+    QString replaced(const QString &s) const { return replace ? replaceTable.apply(s) : s; }
 };
 
 struct AlbumName
