@@ -2,7 +2,7 @@
 // kinds, and whole albums of WAV tracks or a WavPack image with its sheet.
 
 #include "freedb/DiscId.h"
-#include "freedb/FreeDBTestFiles.h"
+#include "support/freedb/FreeDBTestFiles.h"
 #include "support/ScriptedFrontend.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The FreeDB commands of the command-line front, run as the built program
 // against a server of our own on 127.0.0.1, and the connection test.
 
-#include "freedb/CddbTestServer.h"
+#include "support/freedb/CddbTestServer.h"
 #include "freedb/Connection.h"
-#include "freedb/FreeDBTestFiles.h"
+#include "support/freedb/FreeDBTestFiles.h"
 #include "platform/Codec1251.h"
 #include "support/QuillonRun.h"
 

@@ -4,7 +4,7 @@
 #include "core/AlbumTable.h"
 #include "core/TableLayout.h"
 #include "freedb/FreeDBSearch.h"
-#include "freedb/FreeDBTestFiles.h"
+#include "support/freedb/FreeDBTestFiles.h"
 #include "platform/Codec1251.h"
 #include "support/ScriptedFrontend.h"
 

@@ -1,7 +1,7 @@
 // The CDDB client: the protocol's texts, and the client against a server of
 // our own on 127.0.0.1 serving recorded answers.
 
-#include "freedb/CddbTestServer.h"
+#include "support/freedb/CddbTestServer.h"
 #include "freedb/Tcddbinfo.h"
 #include "platform/Codec1251.h"
 #include "support/ScriptedFrontend.h"

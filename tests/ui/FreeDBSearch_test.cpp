@@ -7,12 +7,9 @@
 #include "core/TableLayout.h"
 #include "support/ScriptedFrontend.h"
 #include "ui/TfmFreeDBSearch.h"
+#include "support/freedb/CddbTestServer.h"
+#include "support/freedb/FreeDBTestFiles.h"
 #include "ui/UiTestSupport.h"
-
-// The local CDDB server and the WAV writer of the FreeDB tests, built into
-// this program as well.
-#include "freedb/CddbTestServer.cpp"
-#include "freedb/FreeDBTestFiles.cpp"
 
 #include <QClipboard>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "freedb/FreeDBTestFiles.h"
+#include "support/freedb/FreeDBTestFiles.h"
 
 #include <QFile>
 #include <QtEndian>

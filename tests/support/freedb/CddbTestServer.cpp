@@ -1,4 +1,4 @@
-#include "freedb/CddbTestServer.h"
+#include "support/freedb/CddbTestServer.h"
 
 #include <QTcpSocket>
 
