@@ -33,7 +33,37 @@ void SyncFolderOf(const QString &path)
         ::close(fd);
     }
 }
+
+// A file without a name in folder, for writing: it becomes visible only when
+// linked. -1 where the file system or the system cannot do that (then a
+// named temporary is used), or when the link could not be made later because
+// /proc is missing.
+int OpenUnnamed(const QString &folder)
+{
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    return ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    Q_UNUSED(folder);
+    return -1;
 #endif
+}
+
+// Gives the unnamed file open as fd the name path; fails when path exists.
+bool LinkUnnamed(int fd, const QString &path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(),
+                    AT_SYMLINK_FOLLOW) == 0;
+}
+#endif
+
+bool IsTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 // The file a write to path really replaces: a symbolic link is followed so
 // that the link stays a link. Empty when the link leads nowhere.
@@ -86,6 +116,25 @@ bool AtomicFileWriter::open()
         return true;
     if (m_temp == m_target)
         return fail(QStringLiteral("the temporary file must differ from the target"));
+#ifndef Q_OS_WIN
+    // The data goes into a file without a name that takes the temporary's
+    // name only once it is complete and synced, just before it replaces the
+    // target: a process killed while writing leaves nothing behind that would
+    // stand in the way of the next write.
+    if (IsTaken(m_temp))
+        return fail(QStringLiteral("the temporary file %1 already exists").arg(m_temp));
+    const int fd = OpenUnnamed(QFileInfo(m_temp).absolutePath());
+    if (fd >= 0) {
+        m_file = new QFile;
+        if (m_file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            m_unnamed = true;
+            return true;
+        }
+        ::close(fd);
+        delete m_file;
+        m_file = nullptr;
+    }
+#endif
     m_file = new QFile(m_temp);
     // NewOnly: an existing file of the temporary's name is never touched.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -172,6 +221,17 @@ bool AtomicFileWriter::commit()
         removeTemp();
         return fail(why);
     }
+    if (m_unnamed) {
+        // A file of that name that came meanwhile is left alone.
+        if (!LinkUnnamed(fd, m_temp)) {
+            const QString why = errno == EEXIST
+                                    ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
+                                    : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText());
+            removeTemp();
+            return fail(why);
+        }
+        m_unnamed = false;
+    }
     m_file->close();
     if (!m_replace) {
         QString why;
@@ -198,7 +258,10 @@ void AtomicFileWriter::removeTemp()
     if (!m_file)
         return;
     m_file->close();
-    QFile::remove(m_temp);
+    // An unnamed file vanishes with its handle; the name may be someone else's.
+    if (!m_unnamed)
+        QFile::remove(m_temp);
+    m_unnamed = false;
     delete m_file;
     m_file = nullptr;
 }

@@ -5,6 +5,10 @@
 // exactly as it was; a writer destroyed without a successful commit removes
 // its temporary file.
 //
+// Where the system allows it, the data is written into a file without a name
+// that takes the temporary's name only once complete, just before the rename:
+// a process killed while writing leaves no temporary behind.
+//
 // The default temporary is the target's full path followed by "~". An
 // existing file of that name is never overwritten: open() fails instead, as it
 // may be a file of the user's. When the target is a symbolic link, the file it
@@ -69,6 +73,7 @@ private:
     bool m_replace = true;
     bool m_failed = false;
     bool m_committed = false;
+    bool m_unnamed = false; // the data is in a file without a name yet
 };
 
 // Replaces (or creates) the file at nativePath with data through an

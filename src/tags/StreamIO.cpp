@@ -6,6 +6,7 @@
 #include "tags/TagFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace cq {
@@ -65,12 +66,9 @@ bool OverwriteInPlace(const QString &path, qint64 pos, const QByteArray &bytes)
 {
     if (!ResetToArchiveOnly(path))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (pos < 0 || pos + bytes.size() > QFileInfo(path).size())
         return false;
-    if (pos < 0 || pos + bytes.size() > file.size())
-        return false;
-    return file.seek(pos) && file.write(bytes) == bytes.size() && file.flush();
+    return PatchFile(path, {{pos, bytes}});
 }
 
 } // namespace cq

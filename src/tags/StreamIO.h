@@ -27,7 +27,9 @@ QByteArray LeBytes32(quint32 value);
 bool CopyFileRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writer);
 
 // Writes bytes over the file's own bytes at pos; the write must end inside the
-// file, so its length never changes. The file is made writable first.
+// file, so its length never changes. The file is made writable first. Written
+// as by PatchFile: in place when the change is small, otherwise through a
+// temporary file.
 bool OverwriteInPlace(const QString &path, qint64 pos, const QByteArray &bytes);
 
 } // namespace cq

@@ -10,37 +10,101 @@ namespace cq {
 namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
+// A write that stays inside one aligned block of this size reaches the file
+// whole or not at all when the process is killed: the system copies a write
+// into the file's cache block by block and only stops between blocks. 4096
+// is the smallest page size of the systems we run on.
+constexpr qint64 kAtomicBlock = 4096;
 
-bool WriteInPlace(const QString &path, const QByteArray &head, qint64 tailPos,
-                  const QByteArray &tail)
+// Writes the bytes of patches (sorted, not overlapping) in place when the
+// bytes that really change lie inside one aligned block; the part that
+// stays the same is not written. False when the change is larger: then
+// *tooLarge is set and nothing was written.
+bool PatchInPlace(const QString &path, const QList<FilePatch> &patches, bool *tooLarge)
 {
+    *tooLarge = false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
-    if (!head.isEmpty() && (!file.seek(0) || file.write(head) != head.size()))
+    qint64 first = -1;
+    qint64 last = -1;
+    for (const FilePatch &patch : patches) {
+        QByteArray old;
+        if (!ReadAt(file, patch.pos, patch.bytes.size(), old))
+            return false;
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            if (old[i] != patch.bytes[i]) {
+                if (first < 0)
+                    first = patch.pos + i;
+                last = patch.pos + i;
+            }
+        }
+    }
+    if (first < 0)
+        return true;
+    if (first / kAtomicBlock != last / kAtomicBlock) {
+        *tooLarge = true;
         return false;
-    if (!tail.isEmpty() && (!file.seek(tailPos) || file.write(tail) != tail.size()))
+    }
+    QByteArray span;
+    if (!ReadAt(file, first, last + 1 - first, span))
         return false;
-    return file.flush();
+    for (const FilePatch &patch : patches) {
+        const qint64 from = qMax(first, patch.pos);
+        const qint64 to = qMin(last + 1, patch.pos + qint64(patch.bytes.size()));
+        if (from < to)
+            span.replace(from - first, to - from, patch.bytes.constData() + (from - patch.pos), to - from);
+    }
+    // One write call: unbuffered, so it is not split up on the way.
+    return file.seek(first) && file.write(span) == span.size();
+}
+
+// Copies [from, to) of source into writer.
+bool CopyRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writer)
+{
+    if (!source.seek(from))
+        return false;
+    QByteArray chunk;
+    for (qint64 pos = from; pos < to;) {
+        const qint64 want = qMin(kCopyChunk, to - pos);
+        chunk = source.read(want);
+        if (chunk.size() != want || !writer.write(chunk))
+            return false;
+        pos += want;
+    }
+    return true;
+}
+
+// The whole file written anew through a temporary: its own bytes with the
+// patches laid over them (sorted, not overlapping, inside the file).
+bool RewritePatched(const QString &path, const QList<FilePatch> &patches)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = source.size();
+    AtomicFileWriter writer(path);
+    qint64 pos = 0;
+    for (const FilePatch &patch : patches) {
+        if (!CopyRange(source, pos, patch.pos, writer) || !writer.write(patch.bytes))
+            return false;
+        pos = patch.pos + patch.bytes.size();
+    }
+    if (!CopyRange(source, pos, size, writer))
+        return false;
+    source.close();
+    return writer.commit();
 }
 
 bool Rewrite(const QString &path, const QByteArray &head, qint64 keepFrom, qint64 keepTo,
              const QByteArray &tail)
 {
     QFile source(path);
-    if (!source.open(QIODevice::ReadOnly) || !source.seek(keepFrom))
+    if (!source.open(QIODevice::ReadOnly))
         return false;
     AtomicFileWriter writer(path);
-    if (!writer.write(head))
+    if (!writer.write(head) || !CopyRange(source, keepFrom, keepTo, writer))
         return false;
-    QByteArray chunk;
-    for (qint64 pos = keepFrom; pos < keepTo;) {
-        const qint64 want = qMin(kCopyChunk, keepTo - pos);
-        chunk = source.read(want);
-        if (chunk.size() != want || !writer.write(chunk))
-            return false;
-        pos += want;
-    }
     source.close();
     return writer.write(tail) && writer.commit();
 }
@@ -76,6 +140,14 @@ bool MakeWritable(const QString &path)
     return QFile::setPermissions(path, perms | QFileDevice::WriteOwner);
 }
 
+bool PatchFile(const QString &path, const QList<FilePatch> &patches)
+{
+    bool tooLarge = false;
+    if (PatchInPlace(path, patches, &tooLarge))
+        return true;
+    return tooLarge && RewritePatched(path, patches);
+}
+
 bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom,
                         qint64 keepTo, const QByteArray &tail, bool makeWritable)
 {
@@ -85,8 +157,14 @@ bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keep
     const qint64 size = QFileInfo(path).size();
     if (keepFrom < 0 || keepFrom > keepTo || keepTo > size)
         return false;
-    if (head.size() == keepFrom && size - keepTo == tail.size())
-        return WriteInPlace(path, head, keepTo, tail);
+    if (head.size() == keepFrom && size - keepTo == tail.size()) {
+        QList<FilePatch> patches;
+        if (!head.isEmpty())
+            patches.append({0, head});
+        if (!tail.isEmpty())
+            patches.append({keepTo, tail});
+        return PatchFile(path, patches);
+    }
     return Rewrite(path, head, keepFrom, keepTo, tail);
 }
 

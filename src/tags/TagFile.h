@@ -5,6 +5,7 @@
 // (AtomicFileWriter), so that a failure at any point leaves the original.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class QFile;
@@ -19,10 +20,23 @@ bool OpenForRead(QFile &file, const QString &path, bool unbuffered = false);
 // Clears the attributes that stop a write: the file becomes writable for its
 // owner. False when the file does not exist or cannot be changed.
 bool MakeWritable(const QString &path);
+// Bytes to put at pos in a file, over bytes it already has.
+struct FilePatch
+{
+    qint64 pos = 0;
+    QByteArray bytes;
+};
+// Puts the patches (sorted by position, not overlapping, inside the file)
+// into the file at path, whose length stays. Only the bytes that change are
+// written, in place when they lie close enough together that a process
+// killed meanwhile leaves either all or none of them; otherwise the whole
+// file is rewritten through a temporary file. False on any failure, with the
+// original left as it was.
+bool PatchFile(const QString &path, const QList<FilePatch> &patches);
 // Makes the file at path hold head, then its own bytes [keepFrom, keepTo),
 // then tail. When head and tail fit exactly where the old bytes around the
-// kept range were, they are written in place; otherwise the whole file is
-// rewritten through a temporary file. The file must exist; with makeWritable
+// kept range were, they are written as by PatchFile; otherwise the whole file
+// is rewritten through a temporary file. The file must exist; with makeWritable
 // a read-only file is made writable first, without it a read-only file is
 // refused. False on any failure, with the original left as it was.
 bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom,

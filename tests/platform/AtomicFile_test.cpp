@@ -43,7 +43,9 @@ TEST_F(AtomicFile, AbandonedWriterLeavesTheOriginalAndNoTemporary)
     {
         AtomicFileWriter w(song);
         ASSERT_TRUE(w.write(QByteArray(100000, 'z')));
-        EXPECT_TRUE(QFileInfo::exists(w.tempPath()));
+        // Where the system allows it the data waits in a file without a
+        // name; either way nothing is left once the writer is gone.
+        EXPECT_EQ(FileBytes(song), QByteArray("original"));
     }
     EXPECT_EQ(FileBytes(song), QByteArray("original"));
     EXPECT_FALSE(QFileInfo::exists(song + QLatin1Char('~')));
