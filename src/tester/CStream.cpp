@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -122,21 +123,25 @@ bool CStream::Seek(int64_t offset, int origin)
 {
     if (!IsOpen())
         return false;
-    int64_t target = offset;
+    int64_t base = 0;
     if (origin == SEEK_CUR)
-        target += m_pos;
+        base = m_pos;
     else if (origin == SEEK_END)
-        target += m_size;
+        base = m_size;
     else if (origin != SEEK_SET)
         return false;
-    if (target < 0)
+    // Offsets come from the files being checked: a sum past the range of
+    // the type is simply a place that does not exist. The base is never
+    // negative, so only a large positive offset can overflow.
+    if (offset > std::numeric_limits<int64_t>::max() - base)
         return false;
-    if (m_memory) {
-        if (target > m_size)
-            return false;
-    } else if (!m_file->seek(target)) {
+    const int64_t target = base + offset;
+    // Both ways of reading answer alike: no place before the start or past
+    // the end, whether the file is read from disk or from memory.
+    if (target < 0 || target > m_size)
         return false;
-    }
+    if (!m_memory && !m_file->seek(target))
+        return false;
     m_pos = target;
     m_eof = false;
     return true;

@@ -28,7 +28,8 @@ public:
 
     // Returns the number of bytes read; fewer than asked at the end of the file.
     int64_t Read(void *buffer, int64_t count);
-    // origin is SEEK_SET, SEEK_CUR or SEEK_END.
+    // origin is SEEK_SET, SEEK_CUR or SEEK_END. False, with the place kept,
+    // for a place before the start or past the end of the file.
     bool Seek(int64_t offset, int origin = SEEK_SET);
     int64_t Tell() const;
     int64_t Size() const;
