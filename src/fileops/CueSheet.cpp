@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -13,6 +14,20 @@ namespace cq {
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
+const QByteArray kUtf16LeBom("\xFF\xFE", 2);
+const QByteArray kUtf16BeBom("\xFE\xFF", 2);
+
+QString DecodeUtf16(const QByteArray &bytes, QStringDecoder::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    return decoder(bytes);
+}
+
+QByteArray EncodeUtf16(const QString &text, QStringEncoder::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::Stateless);
+    return encoder(text);
+}
 
 // Byte 0x98 has no character in Windows-1251. A sheet that holds one (written
 // in another single-byte code page) keeps it through a private-use stand-in,
@@ -95,6 +110,13 @@ CueSheet DecodeCueSheet(const QByteArray &bytes)
         sheet.lines = SplitCueLines(QString::fromUtf8(bytes.mid(kUtf8Bom.size())));
         return sheet;
     }
+    if (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) {
+        const bool le = bytes.startsWith(kUtf16LeBom);
+        sheet.encoding = le ? CueEncoding::Utf16LeWithBom : CueEncoding::Utf16BeWithBom;
+        sheet.lines = SplitCueLines(DecodeUtf16(
+            bytes.mid(2), le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE));
+        return sheet;
+    }
     if (HasHighByte(bytes)) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString text = decoder(bytes);
@@ -120,6 +142,10 @@ QByteArray EncodeCueSheet(const CueSheet &sheet)
         return kUtf8Bom + text.toUtf8();
     case CueEncoding::Utf8:
         return text.toUtf8();
+    case CueEncoding::Utf16LeWithBom:
+        return kUtf16LeBom + EncodeUtf16(text, QStringEncoder::Utf16LE);
+    case CueEncoding::Utf16BeWithBom:
+        return kUtf16BeBom + EncodeUtf16(text, QStringEncoder::Utf16BE);
     case CueEncoding::Cp1251:
         break;
     }

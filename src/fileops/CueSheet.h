@@ -9,7 +9,9 @@
 // had one): reading such a sheet as 1251 and saving it would mangle every
 // letter outside ASCII. A 1251 sheet that must take a character the code page
 // lacks (a file name, say) is saved as UTF-8 rather than with a '?' in its
-// place.
+// place. A sheet that begins with a UTF-16 byte-order mark (either byte order,
+// as some rippers write them) is read as UTF-16 and written back the same way:
+// taken as single bytes it would be split inside its characters and ruined.
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +19,7 @@
 
 namespace cq {
 
-enum class CueEncoding { Cp1251, Utf8, Utf8WithBom };
+enum class CueEncoding { Cp1251, Utf8, Utf8WithBom, Utf16LeWithBom, Utf16BeWithBom };
 
 struct CueSheet
 {

@@ -27,7 +27,12 @@ QuillonRun RunQuillon(const QStringList &args, const QuillonRunOptions &options)
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(options.timeoutMs, &loop, &QEventLoop::quit);
-    process.start(QuillonProgram(), args);
+    const QString program = options.program.isEmpty() ? QuillonProgram() : options.program;
+    if (options.launcher.isEmpty())
+        process.start(program, args);
+    else
+        process.start(options.launcher.front(),
+                      options.launcher.mid(1) + QStringList{program} + args);
     if (process.state() != QProcess::NotRunning)
         loop.exec();
 

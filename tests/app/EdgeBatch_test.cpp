@@ -1,0 +1,370 @@
+// The command-line program over hostile surroundings: start folders that are
+// no folders or cannot be read, folders it may not enter, a collection it may
+// not write, files without the write bit, names with every character a
+// Windows name may not hold plus Cyrillic, CJK and emoji, and CUE sheets in
+// UTF-16. Each case gets its message or status, and every file's bytes are
+// still there afterwards.
+
+#include "EdgeTree.h"
+
+#include "fileops/CueSheet.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cq::test::EdgeTree;
+using cq::test::QuillonRun;
+using cq::test::RunQuillonAs;
+using cq::test::RunningAsRoot;
+using cq::test::SmallFlac;
+
+const QString kNoStartFolder =
+    QStringLiteral("Внимание!: Не найдена или не задана стартовая директория!\n");
+
+// Settings with a Cleaner find list and the cover arrangement switched on.
+const QByteArray kSettings = "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=0\r\nDelToRecycle=0\r\n"
+                             "SizeInBytes=1\r\nCovers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
+                             "[FindIncudeExts]\r\nExt0=*.tmp\r\n"
+                             "[CoverExts]\r\nExt0=*.jpg\r\n";
+
+QString Show(const QuillonRun &run)
+{
+    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(run.exitCode).arg(run.out, run.err);
+}
+
+// Every command that takes a start folder, with --yes so that no question is
+// what stops it.
+const QStringList kStartCommands[] = {
+    {"scan", "renamer"}, {"scan", "tagger"}, {"scan", "cleaner"}, {"rename"},   {"tag"},
+    {"clean"},           {"arrange"},        {"cue-case"},        {"cue-images"},
+};
+
+QuillonRun RunIn(const EdgeTree &tree, const QStringList &command, const QString &start,
+               bool asNobody = false)
+{
+    const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
+    return RunQuillonAs(QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--yes")}
+                            + command + QStringList{start},
+                        asNobody);
+}
+
+// One album beside the tree's settings file.
+void MakeAlbum(const EdgeTree &tree, const QString &folder)
+{
+    tree.file(folder + QStringLiteral("/01 - One.flac"), SmallFlac());
+    tree.file(folder + QStringLiteral("/cover.jpg"), "jpeg " + folder.toUtf8());
+    tree.file(folder + QStringLiteral("/x.tmp"), "garbage " + folder.toUtf8());
+    tree.file(folder + QStringLiteral("/Disc.cue"),
+              "PERFORMER \"band\"\r\nTITLE \"live\"\r\nFILE \"Old.flac\" WAVE\r\n");
+}
+
+} // namespace
+
+TEST(EdgeBatch, StartFolderThatIsNoFolderGetsTheScanMessageAndTouchesNothing)
+{
+    EdgeTree tree;
+    tree.file(QStringLiteral("plain.flac"), SmallFlac());
+    const auto before = tree.snapshot();
+    const QString starts[] = {tree.path(QStringLiteral("missing")),
+                              tree.path(QStringLiteral("plain.flac")), QString(),
+                              QStringLiteral("   ")};
+    for (const QStringList &command : kStartCommands) {
+        for (const QString &start : starts) {
+            SCOPED_TRACE((command.join(' ') + " [" + start + "]").toStdString());
+            const QuillonRun run = RunIn(tree, command, start);
+            EXPECT_EQ(run.exitCode, 2) << Show(run).toStdString();
+            EXPECT_EQ(run.err, kNoStartFolder);
+            EXPECT_TRUE(run.out.isEmpty());
+        }
+    }
+    // The commands on one album or one file say what is wrong with the path.
+    const struct
+    {
+        QStringList args;
+        QString err;
+    } own[] = {
+        {{"albums", tree.path("missing")}, "no such folder"},
+        {{"discid", tree.path("plain.flac")}, "is not a folder"},
+        {{"tags", tree.path("missing.flac")}, "no such file"},
+        {{"duration", tree.path("missing.flac")}, "no such file"},
+    };
+    for (const auto &c : own) {
+        const QuillonRun run = RunQuillonAs(c.args, false);
+        EXPECT_EQ(run.exitCode, 2) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << Show(run).toStdString();
+    }
+    tree.file(QStringLiteral("Settings.ini"), QByteArray()); // not part of the comparison
+    auto after = tree.snapshot();
+    after.remove(QStringLiteral("Settings.ini"));
+    EXPECT_EQ(after, before);
+}
+
+// A start folder nobody may list, and albums beside folders and files nobody
+// may read: the scans pass over them without a message, the Cleaner's search
+// says that it could not look everywhere, and the readable album is handled.
+TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
+{
+    EdgeTree tree;
+    MakeAlbum(tree, QStringLiteral("Music/Band - 2001 - Open"));
+    MakeAlbum(tree, QStringLiteral("Music/Band - 2002 - Shut"));
+    MakeAlbum(tree, QStringLiteral("Locked/Band - 2003 - Deep"));
+    tree.file(QStringLiteral("Settings.ini"), kSettings);
+    const bool nobody = RunningAsRoot(); // root reads anything: the child runs as nobody
+    const auto before = tree.snapshot();
+    EdgeTree::setMode(tree.path("Music/Band - 2002 - Shut"), 0);
+    EdgeTree::setMode(tree.path("Locked"), 0);
+
+    // The start folder itself cannot be listed.
+    for (const QStringList &command :
+         {QStringList{"scan", "renamer"}, QStringList{"scan", "tagger"}, QStringList{"rename"},
+          QStringList{"tag"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const QuillonRun run = RunIn(tree, command, tree.path("Locked"), nobody);
+        EXPECT_EQ(run.exitCode, 0) << Show(run).toStdString();
+        EXPECT_EQ(run.out.count('\n'), 1) << "the header alone:\n" << Show(run).toStdString();
+    }
+    {
+        const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.path("Locked"), nobody);
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.contains("Сообщение: Ничего не найдено!")) << Show(run).toStdString();
+    }
+    for (const QStringList &command : {QStringList{"arrange"}, QStringList{"cue-case"}}) {
+        const QuillonRun run = RunIn(tree, command, tree.path("Locked"), nobody);
+        EXPECT_EQ(run.exitCode, 0) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.contains("Альбомов не найдено!") || run.err.contains("Не найдено ни одного CUE-файла!"))
+            << Show(run).toStdString();
+    }
+
+    // Unreadable folders under a readable start folder.
+    {
+        const QuillonRun run = RunIn(tree, {"scan", "renamer"}, tree.path("Music"), nobody);
+        EXPECT_EQ(run.exitCode, 0) << Show(run).toStdString();
+        EXPECT_TRUE(run.out.contains("Band - 2001 - Open/01 - One.flac"));
+        EXPECT_FALSE(run.out.contains("Shut"));
+        EXPECT_TRUE(run.err.endsWith("1\n")) << Show(run).toStdString();
+    }
+    {
+        const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.root(), nobody);
+        EXPECT_EQ(run.exitCode, 0) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
+        EXPECT_TRUE(run.out.contains("Band - 2001 - Open/")) << "what was found is still listed";
+    }
+
+    if (nobody)
+        tree.giveToNobody(); // from here on nobody may change what it can reach
+    EdgeTree::setMode(tree.path("Music/Band - 2002 - Shut"), 0);
+    EdgeTree::setMode(tree.path("Locked"), 0);
+    {
+        const QuillonRun run = RunIn(tree, {"clean"}, tree.path("Music"), nobody);
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.contains("Сообщение: Чистка завершена!")) << Show(run).toStdString();
+        EXPECT_TRUE(run.out.contains("\tDeleted\t")) << Show(run).toStdString();
+    }
+    EXPECT_FALSE(tree.exists("Music/Band - 2001 - Open/x.tmp"));
+    EXPECT_EQ(RunIn(tree, {"arrange"}, tree.path("Music"), nobody).exitCode, 0);
+    EXPECT_TRUE(tree.exists("Music/Band - 2001 - Open/Cover/cover.jpg"));
+
+    tree.file(QStringLiteral("Settings.ini"), kSettings);
+    EdgeTree::setMode(tree.path("Music/Band - 2002 - Shut"), 0755);
+    EdgeTree::setMode(tree.path("Locked"), 0755);
+    auto after = tree.snapshot();
+    // The one file the Cleaner was asked to delete is the only one gone.
+    const QStringList lost = EdgeTree::lost(before, after);
+    EXPECT_EQ(lost, QStringList{"Music/Band - 2001 - Open/x.tmp"});
+    for (const QString &folder : {QStringLiteral("Music/Band - 2002 - Shut"), QStringLiteral("Locked/Band - 2003 - Deep")})
+        for (const QString &name : {QStringLiteral("01 - One.flac"), QStringLiteral("cover.jpg"),
+                                    QStringLiteral("x.tmp"), QStringLiteral("Disc.cue")})
+            EXPECT_EQ(after.value(folder + "/" + name), before.value(folder + "/" + name)) << qPrintable(folder + "/" + name);
+}
+
+// A collection the program may read but not change: every writing command
+// reports its failure, and not one byte changes.
+TEST(EdgeBatch, ReadOnlyCollectionReportsEveryFailureAndChangesNothing)
+{
+    EdgeTree tree;
+    MakeAlbum(tree, QStringLiteral("Music/band - 2001 - live"));
+    const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
+    const bool nobody = RunningAsRoot();
+    if (!nobody)
+        tree.makeReadOnly();
+    const auto before = tree.snapshot();
+    const QString start = tree.path("Music");
+
+    const struct
+    {
+        QStringList command;
+        int exitCode;
+        QString inOut; // a status of the printed table
+        QString inErr; // a message
+    } cases[] = {
+        {{"rename"}, 1, "\tERROR #201!!\t", "Переименовано папок - 0 Переименовано треков - 0"},
+        {{"tag"}, 1, "\tError!\t", "Внимание!: Внимание! В некоторые файлы не удалось записать тэги!"},
+        {{"clean"}, 1, "\tError\t", "Сообщение: Чистка завершена!"},
+        {{"cue-case"}, 1, QString(), "Внимание!: Не удалось сохранить CUE-файл!"},
+        {{"cue-images"}, 1, QString(), "Внимание!: Не удалось сохранить CUE-файл!"},
+        // A folder that cannot be made is passed over without a message.
+        {{"arrange"}, 0, QString(), "Выполнено!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command.join(' ').toStdString());
+        // Without root the files are the test user's own: the Tagger may make
+        // them writable, as is its rule, and write in place.
+        if (!nobody && c.command.front() == "tag")
+            continue;
+        const QuillonRun run = RunQuillonAs(
+            QStringList{"--settings", settings, "--yes"} + c.command + QStringList{start}, nobody);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Show(run).toStdString();
+        if (!c.inOut.isEmpty())
+            EXPECT_TRUE(run.out.contains(c.inOut)) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.contains(c.inErr)) << Show(run).toStdString();
+        EXPECT_EQ(tree.snapshot(), before);
+    }
+    EXPECT_FALSE(tree.exists("Music/band - 2001 - live/Cover"));
+}
+
+// Files without the owner's write bit in writable folders: the Tagger makes
+// them writable and writes, the Cleaner deletes them, the Renamer renames
+// them; the written file is still a valid FLAC stream.
+TEST(EdgeBatch, FilesWithoutTheWriteBitFollowTheirRules)
+{
+    EdgeTree tree;
+    MakeAlbum(tree, QStringLiteral("Music/Band - 2001 - Live"));
+    tree.file(QStringLiteral("Music/Band - 2001 - Live/02 two.flac"), SmallFlac() + "2");
+    const QString album = tree.path("Music/Band - 2001 - Live");
+    for (const QString &name : {"01 - One.flac", "02 two.flac", "x.tmp", "Disc.cue"})
+        EdgeTree::setMode(album + "/" + name, 0444);
+    const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
+    const auto run = [&](const QStringList &command) {
+        return RunQuillonAs(QStringList{"--settings", settings, "--yes"} + command
+                                + QStringList{tree.path("Music")},
+                            false);
+    };
+
+    const QuillonRun tag = run({"tag"});
+    EXPECT_EQ(tag.exitCode, 0) << Show(tag).toStdString();
+    EXPECT_EQ(tag.out.count("\tTagged!\t"), 3) << Show(tag).toStdString();
+    EXPECT_TRUE(QFileInfo(album + "/01 - One.flac").permissions() & QFile::WriteOwner);
+    QProcess flac;
+    flac.start("flac", {"-t", "-s", album + "/01 - One.flac"});
+    ASSERT_TRUE(flac.waitForFinished(30000));
+    EXPECT_EQ(flac.exitCode(), 0) << flac.readAllStandardError().toStdString();
+    const QuillonRun tags = RunQuillonAs({"tags", album + "/01 - One.flac"}, false);
+    EXPECT_TRUE(tags.out.contains("artist=Band\n")) << Show(tags).toStdString();
+
+    EdgeTree::setMode(album + "/02 two.flac", 0444);
+    const auto before = tree.snapshot();
+    const QuillonRun clean = run({"clean"});
+    EXPECT_EQ(clean.exitCode, 0) << Show(clean).toStdString();
+    EXPECT_TRUE(clean.out.contains("\tDeleted\t")) << Show(clean).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(album + "/x.tmp"));
+
+    const QuillonRun rename = run({"rename"});
+    EXPECT_EQ(rename.exitCode, 0) << Show(rename).toStdString();
+    EXPECT_TRUE(rename.out.contains("\tRenamed\t")) << Show(rename).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(album + "/02 - two.flac"));
+    auto expected = before;
+    expected.remove("Music/Band - 2001 - Live/x.tmp");
+    EXPECT_EQ(EdgeTree::lost(expected, tree.snapshot()), QStringList());
+}
+
+// Folder and file names with every character a Windows name may not hold
+// (all but '/' can be written on Linux), Cyrillic, CJK and emoji.
+TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
+{
+    EdgeTree tree;
+    const QString unicode = QStringLiteral("Бах - 2001 - 東京 🎵");
+    const QString forbidden = QStringLiteral("x\\y:z*?\"<>|");
+    tree.file(unicode + QStringLiteral("/01 - Кол 🎵.flac"), SmallFlac());
+    tree.file(unicode + QStringLiteral("/02 - a\\b:c*d?e\"f<g>h|i.flac"), SmallFlac() + "2");
+    tree.file(forbidden + QStringLiteral("/01 - q\\w.flac"), SmallFlac() + "3");
+    const auto before = tree.snapshot();
+
+    const QuillonRun scan = RunQuillonAs({"scan", "renamer", tree.root()}, false);
+    EXPECT_EQ(scan.exitCode, 0) << Show(scan).toStdString();
+    EXPECT_TRUE(scan.out.contains(tree.root() + "/" + unicode + "/01 - Кол 🎵.flac"))
+        << Show(scan).toStdString();
+    EXPECT_TRUE(scan.err.endsWith("2\n"));
+
+    const QuillonRun rename = RunQuillonAs({"--yes", "rename", tree.root()}, false);
+    const auto after = tree.snapshot();
+    EXPECT_EQ(EdgeTree::lost(before, after), QStringList()) << Show(rename).toStdString();
+    EXPECT_EQ(after.size(), before.size());
+    // The names that needed it were renamed, and no new name holds a
+    // forbidden character; the name in other scripts was right already.
+    EXPECT_TRUE(after.contains(unicode + "/01 - Кол 🎵.flac"));
+    for (const QString &path : after.keys()) {
+        const QString name = QFileInfo(path).fileName();
+        if (path.startsWith(unicode) && !name.startsWith("01"))
+            EXPECT_FALSE(name.contains(QRegularExpression(R"([\\:*?"<>|])"))) << qPrintable(path);
+    }
+    // A folder named with a backslash reads as two levels in the program's
+    // notation; its move fails with a status and its content stays.
+    EXPECT_TRUE(rename.out.contains("\tERROR_2!\t")) << Show(rename).toStdString();
+    EXPECT_EQ(rename.exitCode, 1);
+    EXPECT_TRUE(tree.exists(forbidden + "/01 - q_w.flac"));
+
+    const QuillonRun tag = RunQuillonAs({"--yes", "tag", tree.root()}, false);
+    EXPECT_EQ(tag.exitCode, 0) << Show(tag).toStdString();
+    EXPECT_EQ(tag.out.count("\tTagged!\t"), 3) << Show(tag).toStdString();
+    const QuillonRun tags = RunQuillonAs({"tags", tree.path(unicode + "/01 - Кол 🎵.flac")}, false);
+    EXPECT_TRUE(tags.out.contains("artist=Бах\n")) << Show(tags).toStdString();
+}
+
+// CUE sheets in UTF-16 with a byte-order mark, in both byte orders: read,
+// corrected and written back in their own encoding.
+TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
+{
+    const QString text = QStringLiteral("PERFORMER \"группа\"\r\nTITLE \"東京 live\"\r\n"
+                                        "FILE \"Old.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                                        "    TITLE \"🎵 one\"\r\n    INDEX 01 00:00:00\r\n");
+    const struct
+    {
+        const char *name;
+        QByteArray bom;
+        QStringConverter::Encoding encoding;
+        cq::CueEncoding cue;
+    } cases[] = {
+        {"little-endian", QByteArray("\xFF\xFE", 2), QStringConverter::Utf16LE, cq::CueEncoding::Utf16LeWithBom},
+        {"big-endian", QByteArray("\xFE\xFF", 2), QStringConverter::Utf16BE, cq::CueEncoding::Utf16BeWithBom},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = c.bom + QStringEncoder(c.encoding)(text);
+        const cq::CueSheet sheet = cq::DecodeCueSheet(bytes);
+        EXPECT_EQ(sheet.encoding, c.cue);
+        ASSERT_EQ(sheet.lines.size(), 6);
+        EXPECT_EQ(sheet.lines[1], QStringLiteral("TITLE \"東京 live\""));
+        EXPECT_EQ(cq::EncodeCueSheet(sheet), bytes);
+
+        EdgeTree tree;
+        tree.file(QStringLiteral("Music/Alb/CDImage.flac"), SmallFlac());
+        tree.file(QStringLiteral("Music/Alb/Disc.cue"), bytes);
+        const QString start = tree.path("Music");
+
+        const QuillonRun disc = RunQuillonAs({"discid", tree.path("Music/Alb")}, false);
+        EXPECT_EQ(disc.exitCode, 0) << Show(disc).toStdString();
+        EXPECT_TRUE(disc.out.startsWith("02000001")) << Show(disc).toStdString();
+
+        const QuillonRun cueCase = RunQuillonAs({"--yes", "cue-case", start}, false);
+        EXPECT_EQ(cueCase.exitCode, 0) << Show(cueCase).toStdString();
+        const QuillonRun images = RunQuillonAs({"--yes", "cue-images", start}, false);
+        EXPECT_EQ(images.exitCode, 0) << Show(images).toStdString();
+
+        QStringList cues = QDir(tree.path("Music/Alb")).entryList({"*.cue"});
+        ASSERT_EQ(cues.size(), 1) << cues.join(' ').toStdString();
+        const QByteArray written = tree.read("Music/Alb/" + cues[0]);
+        ASSERT_TRUE(written.startsWith(c.bom));
+        QStringDecoder decode(c.encoding);
+        const QString back = decode(written.mid(2));
+        EXPECT_FALSE(decode.hasError());
+        EXPECT_EQ(back, QStringLiteral("PERFORMER \"Группа\"\r\nTITLE \"東京 Live\"\r\n"
+                                       "FILE \"CDImage.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                                       "    TITLE \"🎵 One\"\r\n    INDEX 01 00:00:00\r\n"));
+        EXPECT_EQ(tree.read("Music/Alb/CDImage.flac"), SmallFlac());
+    }
+}

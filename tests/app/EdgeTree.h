@@ -1,0 +1,187 @@
+#pragma once
+// A scratch tree for the tests of hostile surroundings: unreadable folders, a
+// collection the program may not write, vanishing files and odd names. It
+// lives under /tmp with traversable parents so that a child started as the
+// user nobody can reach it, and it records the bytes of every file so a test
+// can prove that nothing was lost.
+
+#include "support/QuillonRun.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cq::test {
+
+// Root ignores permission bits: children that must meet them run as nobody.
+inline bool RunningAsRoot() { return ::geteuid() == 0; }
+constexpr uid_t kNobody = 65534;
+
+class EdgeTree
+{
+public:
+    EdgeTree() : dir_(QStringLiteral("/tmp/cq-edge-XXXXXX"))
+    {
+        EXPECT_TRUE(dir_.isValid());
+        ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
+    }
+    ~EdgeTree() { unlock(dir_.path()); }
+    EdgeTree(const EdgeTree &) = delete;
+    EdgeTree &operator=(const EdgeTree &) = delete;
+
+    QString root() const { return dir_.path(); }
+    QString path(const QString &relative) const { return dir_.path() + QLatin1Char('/') + relative; }
+
+    QString file(const QString &relative, const QByteArray &content) const
+    {
+        const QString p = path(relative);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(p);
+        f.write(content);
+        return p;
+    }
+    QString folder(const QString &relative) const
+    {
+        QDir().mkpath(path(relative));
+        return path(relative);
+    }
+    QByteArray read(const QString &relative) const
+    {
+        QFile f(path(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    bool exists(const QString &relative) const { return QFileInfo::exists(path(relative)); }
+
+    static void setMode(const QString &p, mode_t mode)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0) << qPrintable(p);
+    }
+    // Gives the whole tree to nobody, so a child run as nobody may write it.
+    void giveToNobody() const
+    {
+        QDirIterator it(root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            EXPECT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody), 0);
+        EXPECT_EQ(::chown(QFile::encodeName(root()).constData(), kNobody, kNobody), 0);
+    }
+    // No write bit anywhere below the root (for a child that is not root,
+    // or a tree owned by the test user when it is not root either).
+    void makeReadOnly() const
+    {
+        QDirIterator it(root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            setMode(p, QFileInfo(p).isDir() ? 0555 : 0444);
+        }
+    }
+
+    // relative path -> MD5 of the bytes, for every file (as the test user).
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            QFile f(p);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(p);
+            files.insert(QDir(root()).relativeFilePath(p),
+                         QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
+        }
+        return files;
+    }
+    // Every content of before is still somewhere in after, as often as it was
+    // (renames and moves allowed, nothing lost). Reports what is missing.
+    static QStringList lost(const QMap<QString, QByteArray> &before,
+                            const QMap<QString, QByteArray> &after)
+    {
+        QList<QByteArray> pool = after.values();
+        QStringList missing;
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            const qsizetype at = pool.indexOf(it.value());
+            if (at < 0)
+                missing << it.key();
+            else
+                pool.removeAt(at);
+        }
+        return missing;
+    }
+
+private:
+    static void unlock(const QString &folder)
+    {
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &e : entries)
+            if (!e.isSymLink())
+                unlock(e.filePath());
+    }
+
+    QTemporaryDir dir_;
+};
+
+// A child run of a built program with no display. As root with asNobody the
+// child runs as the user nobody through setpriv.
+inline QuillonRun RunProgram(const QString &program, const QStringList &args, bool asNobody,
+                             int timeoutMs = 60000)
+{
+    QuillonRunOptions options;
+    options.program = program;
+    options.timeoutMs = timeoutMs;
+    // Trash and settings stay inside /tmp for nobody as well.
+    options.extraEnv.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    options.workingDirectory = QStringLiteral("/tmp");
+    if (asNobody && RunningAsRoot())
+        options.launcher = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                       QStringLiteral("--regid=65534"),
+                                       QStringLiteral("--clear-groups"), QStringLiteral("--")};
+    return RunQuillon(args, options);
+}
+
+inline QuillonRun RunQuillonAs(const QStringList &args, bool asNobody)
+{
+    return RunProgram(QuillonProgram(), QStringList{QStringLiteral("--batch")} + args, asNobody);
+}
+
+// A short mono FLAC made by the real encoder, once per test program.
+inline QByteArray SmallFlac()
+{
+    static QByteArray bytes;
+    if (!bytes.isEmpty())
+        return bytes;
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("s.wav"));
+    const QString flac = dir.filePath(QStringLiteral("s.flac"));
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=0.3"),
+             QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+             QStringLiteral("8000"), QStringLiteral("-bitexact"), wav});
+    p.waitForFinished(60000);
+    p.start(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"), wav,
+                                     QStringLiteral("-o"), flac});
+    p.waitForFinished(60000);
+    QFile f(flac);
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    EXPECT_FALSE(bytes.isEmpty()) << "ffmpeg and flac make the test audio";
+    return bytes;
+}
+
+} // namespace cq::test
