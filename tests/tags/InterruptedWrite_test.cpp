@@ -401,8 +401,11 @@ TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
             EXPECT_TRUE(whole) << "left behind: " << name.toStdString();
         }
     }
+    seenLeftovers.removeDuplicates();
     std::printf("[ %s ] left behind after the kills: %s\n", kind.name,
                 seenLeftovers.isEmpty() ? "nothing" : qPrintable(seenLeftovers.join(QLatin1String(", "))));
+    // Temporaries do not pile up from kill to kill.
+    EXPECT_LE(seenLeftovers.size(), kind.files.size());
 
     // One more write after all the kills makes exactly the file it makes
     // from the original and a valid file of its format. A temporary left in
