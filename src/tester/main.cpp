@@ -10,13 +10,41 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// Printed by --help, which like --version needs no display.
+const char kUsage[] =
+    "Usage: Tonvik [PATH]\n"
+    "       Tonvik --batch [--jobs N] PATH...\n"
+    "       Tonvik --help | --version\n"
+    "\n"
+    "Without --batch the window opens and checks PATH (a file or folder); a copy\n"
+    "already running takes PATH instead.\n"
+    "\n"
+    "Options:\n"
+    "  --batch    check the files and folders without a window and print the report\n"
+    "  --jobs N   use N worker threads (1 to 64; default one per processor)\n"
+    "  --help     show this help\n"
+    "  --version  show the program's version\n"
+    "\n"
+    "Exit status with --batch: 0 every file passed, 1 some file failed, 2 bad usage.\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i) {
+    // --help and --version win wherever they stand before "--", batch or not.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::puts("Tonvik version 1.5");
             return 0;
         }
+    }
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0) {
             QCoreApplication app(argc, argv);
             QStringList args = app.arguments();

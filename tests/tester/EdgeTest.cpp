@@ -1,0 +1,139 @@
+// The tester over hostile surroundings: help without a display, paths that
+// name nothing, files and folders it may not read, names in other scripts and
+// with every character a Windows name may not hold, and a file that is gone
+// by the time a worker takes it. The tester only reads: every file's bytes
+// stay as they were.
+
+#include "CDecoders.h"
+#include "CWorkerPool.h"
+#include "Fixtures.h"
+#include "app/EdgeTree.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using cq::test::EdgeTree;
+using cq::test::QuillonRun;
+using cq::test::RunningAsRoot;
+
+QString Tonvik() { return QStringLiteral(TONVIK_BIN_DIR_PATH "/Tonvik"); }
+
+QuillonRun RunTonvik(const QStringList &args, bool asNobody = false)
+{
+    return cq::test::RunProgram(Tonvik(), args, asNobody);
+}
+
+std::string Show(const QuillonRun &run)
+{
+    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err)
+        .toStdString();
+}
+
+} // namespace
+
+TEST(TonvikEdge, HelpAndVersionNeedNoDisplay)
+{
+    ASSERT_TRUE(QFile::exists(Tonvik())) << "build the Tonvik target first";
+    for (const QStringList &args : {QStringList{"--help"}, QStringList{"--batch", "--help"},
+                                    QStringList{"/some/folder", "--help"}}) {
+        const QuillonRun run = RunTonvik(args);
+        EXPECT_EQ(run.exitCode, 0) << Show(run);
+        EXPECT_TRUE(run.out.startsWith("Usage: Tonvik [PATH]\n")) << Show(run);
+        EXPECT_TRUE(run.out.contains("Tonvik --batch [--jobs N] PATH...\n"));
+        EXPECT_TRUE(run.err.isEmpty()) << Show(run);
+    }
+    const QuillonRun version = RunTonvik({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Tonvik version 1.5\n");
+
+    // After "--" the words are paths: here one that names nothing.
+    const QuillonRun path = RunTonvik({"--batch", "--", "--help"});
+    EXPECT_EQ(path.exitCode, 0) << Show(path);
+    EXPECT_TRUE(path.out.startsWith("0 files scanned in ")) << Show(path);
+}
+
+// One batch over a tree with every kind of trouble: each file gets its line,
+// the unreadable one fails with the opening text, the unreadable folder and
+// the path that names nothing yield no file, and no byte changes.
+TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
+{
+    EdgeTree tree;
+    const QByteArray flac = fixtures::ReadAll(fixtures::Flac(1));
+    const QString names[] = {
+        QStringLiteral("Бах/01 - Кол.flac"),
+        QStringLiteral("東京/02 - 夜.flac"),
+        QStringLiteral("emoji 🎵/03 - 🎸.flac"),
+        QStringLiteral("x\\y:z*?\"<>|/04 - a\\b:c*d?e\"f<g>h|i.flac"),
+    };
+    for (const QString &name : names)
+        tree.file(name, flac);
+    tree.file(QStringLiteral("Shut/05.flac"), flac);
+    const QString locked = tree.file(QStringLiteral("Open/06 locked.flac"), flac);
+    const auto before = tree.snapshot();
+    EdgeTree::setMode(tree.path("Shut"), 0);
+    EdgeTree::setMode(locked, 0);
+
+    const QuillonRun run =
+        RunTonvik({"--batch", "--jobs", "2", tree.root(), tree.path("missing")}, RunningAsRoot());
+    EXPECT_EQ(run.exitCode, 1) << Show(run);
+    const QString report = run.out.mid(run.out.indexOf("files scanned in "));
+    EXPECT_TRUE(run.out.contains("\n5 files scanned in ")) << Show(run);
+    EXPECT_TRUE(report.contains("\n1 file failed\n" + locked + "\t(UNABLE TO OPEN DECODER)\n"))
+        << Show(run);
+    EXPECT_TRUE(report.contains("\n4 files passed\n")) << Show(run);
+    for (const QString &name : names)
+        EXPECT_TRUE(report.contains("\n" + tree.path(name) + "\n")) << qPrintable(name) << Show(run);
+    EXPECT_FALSE(run.out.contains("05.flac"));
+
+    EdgeTree::setMode(tree.path("Shut"), 0755);
+    EdgeTree::setMode(locked, 0644);
+    EXPECT_EQ(tree.snapshot(), before);
+}
+
+// A file queued and then removed (or renamed away) before a worker takes it
+// fails with the opening text; the rest of the batch is checked as usual.
+TEST(TonvikEdge, FileGoneAfterItWasQueued)
+{
+    EdgeTree tree;
+    const QByteArray flac = fixtures::ReadAll(fixtures::Flac(1));
+    const QString keep = tree.file(QStringLiteral("a.flac"), flac);
+    const QString gone = tree.file(QStringLiteral("b.flac"), flac);
+    const QString moved = tree.file(QStringLiteral("c.flac"), flac);
+    const QString last = tree.file(QStringLiteral("d.flac"), flac);
+
+    tonvik::CDecoders decoders;
+    tonvik::CWorkerPool pool(decoders, 2);
+    std::map<QString, std::pair<bool, QString>> results;
+    QObject::connect(&pool, &tonvik::CWorkerPool::fileChecked,
+                     [&](const QString &path, bool failed, const QString &text) {
+                         results[path] = {failed, text};
+                     });
+    for (const QString &path : {keep, gone, moved, last})
+        pool.Enqueue(path);
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QFile::rename(moved, moved + ".old"));
+
+    QEventLoop loop;
+    QObject::connect(&pool, &tonvik::CWorkerPool::batchComplete, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    pool.Wake();
+    loop.exec();
+
+    ASSERT_EQ(results.size(), 4u);
+    for (const QString &path : {gone, moved}) {
+        EXPECT_TRUE(results[path].first) << qPrintable(path);
+        EXPECT_EQ(results[path].second, QStringLiteral("UNABLE TO OPEN DECODER"));
+    }
+    for (const QString &path : {keep, last})
+        EXPECT_FALSE(results[path].first) << qPrintable(path) << qPrintable(results[path].second);
+    EXPECT_EQ(tree.read("c.flac.old"), flac);
+}
