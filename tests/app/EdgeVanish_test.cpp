@@ -9,6 +9,7 @@
 #include "core/OperationFrame.h"
 #include "core/SettingsModel.h"
 #include "fileops/Cleaner.h"
+#include "fileops/CueBatchTools.h"
 #include "fileops/ContentArrangement.h"
 #include "fileops/RenameExecutor.h"
 #include "scan/RenamerScan.h"
@@ -18,6 +19,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -193,4 +196,48 @@ TEST_F(EdgeVanish, ArrangementGoesOnWhenAnAlbumOrACoverLeavesMidRun)
     EXPECT_FALSE(tree.exists("Music/B/Cover/front.jpg"));
     EXPECT_FALSE(tree.exists("Music/C")) << "a folder that left is not made again";
     EXPECT_EQ(EdgeTree::lost(before, tree.snapshot()), QStringList());
+}
+
+// Sheets listed by the CUE tools that leave before their turn: not counted,
+// not made again, and the run goes on.
+TEST_F(EdgeVanish, CueToolsPassOverSheetsThatLeaveMidRun)
+{
+    const struct
+    {
+        const char *name;
+        std::function<CueToolOutcome()> run;
+    } tools[] = {
+        {"case", [this] { return CorrectCueCaseInTree(tree.path("Music"), state, front); }},
+        {"images", [this] {
+             return CorrectCueImageNames(tree.path("Music"), true, false, false, state, front);
+         }},
+    };
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.name);
+        QDir(tree.path("Music")).removeRecursively();
+        QDir(tree.path("away")).removeRecursively();
+        for (const QString &a : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            tree.file("Music/" + a + "/Disc.flac", SmallFlac());
+            tree.file("Music/" + a + "/Disc.cue", "performer \"x\"\r\nfile \"Old.flac\" wave\r\n");
+        }
+        const auto before = tree.snapshot();
+        bool taken = false;
+        front.onProcessEvents = [&] {
+            if (taken)
+                return;
+            taken = true;
+            TakeAway("Music/B/Disc.cue");
+            TakeAway("Music/C");
+        };
+        front.script(true);
+        const CueToolOutcome outcome = tool.run();
+        EXPECT_EQ(outcome.result, CueToolOutcome::Ran);
+        EXPECT_EQ(outcome.processed, 1);
+        EXPECT_TRUE(outcome.error.isEmpty()) << qPrintable(outcome.error);
+        EXPECT_TRUE(taken);
+        EXPECT_FALSE(tree.exists("Music/B/Disc.cue"));
+        EXPECT_FALSE(tree.exists("Music/C"));
+        EXPECT_EQ(tree.read("away/Music_B_Disc.cue"), "performer \"x\"\r\nfile \"Old.flac\" wave\r\n");
+        EXPECT_EQ(EdgeTree::lost(before, tree.snapshot()).size(), 1) << "only A's sheet was rewritten";
+    }
 }
