@@ -52,6 +52,22 @@ protected:
                                   tree.path("away/" + QString(relative).replace('/', '_'))));
     }
 
+    // The first time the running operation yields (after its first item),
+    // these paths leave; the operation is then answered Yes to its question.
+    void TakeAwayMidRun(const QStringList &relatives)
+    {
+        takenMidRun = false;
+        front.onProcessEvents = [this, relatives] {
+            if (takenMidRun)
+                return;
+            takenMidRun = true;
+            for (const QString &relative : relatives)
+                TakeAway(relative);
+        };
+        front.script(true);
+    }
+
+    bool takenMidRun = false;
     SettingsModel settings;
     AlbumTable table;
     OperationState state;
@@ -179,15 +195,7 @@ TEST_F(EdgeVanish, ArrangementGoesOnWhenAnAlbumOrACoverLeavesMidRun)
     const auto before = tree.snapshot();
     ArrangeOptions options;
     options.kind(ArrangeKind::Covers) = {true, {"*.jpg"}, "Cover"};
-    bool taken = false;
-    front.onProcessEvents = [&] {
-        if (taken)
-            return;
-        taken = true;
-        TakeAway("Music/B/front.jpg");
-        TakeAway("Music/C");
-    };
-    front.script(true);
+    TakeAwayMidRun({"Music/B/front.jpg", "Music/C"});
     const ArrangeOutcome outcome = ArrangeAllAlbums(tree.path("Music"), options, state, front);
     EXPECT_EQ(outcome.result, ArrangeOutcome::Ran);
     EXPECT_EQ(outcome.albums, 3) << "C was listed before it left";
@@ -221,20 +229,12 @@ TEST_F(EdgeVanish, CueToolsPassOverSheetsThatLeaveMidRun)
             tree.file("Music/" + a + "/Disc.cue", "performer \"x\"\r\nfile \"Old.flac\" wave\r\n");
         }
         const auto before = tree.snapshot();
-        bool taken = false;
-        front.onProcessEvents = [&] {
-            if (taken)
-                return;
-            taken = true;
-            TakeAway("Music/B/Disc.cue");
-            TakeAway("Music/C");
-        };
-        front.script(true);
+        TakeAwayMidRun({"Music/B/Disc.cue", "Music/C"});
         const CueToolOutcome outcome = tool.run();
         EXPECT_EQ(outcome.result, CueToolOutcome::Ran);
         EXPECT_EQ(outcome.processed, 1);
         EXPECT_TRUE(outcome.error.isEmpty()) << qPrintable(outcome.error);
-        EXPECT_TRUE(taken);
+        EXPECT_TRUE(takenMidRun);
         EXPECT_FALSE(tree.exists("Music/B/Disc.cue"));
         EXPECT_FALSE(tree.exists("Music/C"));
         EXPECT_EQ(tree.read("away/Music_B_Disc.cue"), "performer \"x\"\r\nfile \"Old.flac\" wave\r\n");
