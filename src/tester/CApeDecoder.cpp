@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <cstdint>
+#include <initializer_list>
 #include <mutex>
 
 #include "FfmpegApi.h"
@@ -22,7 +24,9 @@ constexpr int64_t kDescriptorSearch = 1024 * 1024;
 
 // Format flags of the header
 constexpr uint16_t kFlag8Bit = 1;
+constexpr uint16_t kFlagPeakLevel = 4;
 constexpr uint16_t kFlag24Bit = 8;
+constexpr uint16_t kFlagSeekElements = 16;
 
 uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -34,6 +38,16 @@ int BitsOf(uint16_t flags)
     if (flags & kFlag24Bit)
         return 24;
     return 16;
+}
+
+// Sums of sizes read from the file; a sum past the 64-bit range stays at its
+// top, so that it still tells "more than any file holds".
+uint64_t SizeSum(std::initializer_list<uint64_t> sizes)
+{
+    uint64_t sum = 0;
+    for (uint64_t size : sizes)
+        sum = size > UINT64_MAX - sum ? UINT64_MAX : sum + size;
+    return sum;
 }
 
 uint64_t TotalBlocks(uint32_t frames, uint32_t blocksPerFrame, uint32_t finalFrameBlocks)
@@ -118,10 +132,11 @@ bool ApeInfo::Read(CStream &stream)
         const uint16_t flags = Le16(h + 2);
         const uint32_t blocksPerFrame = Le32(h + 4);
         const uint32_t finalFrameBlocks = Le32(h + 8);
-        const uint32_t totalFrames = Le32(h + 12);
+        totalFrames = Le32(h + 12);
         const uint16_t bits = Le16(h + 16);
         const uint16_t channels = Le16(h + 18);
         sampleRate = int(Le32(h + 20));
+        seekTableLength = seekTableBytes;
         totalBlocks = TotalBlocks(totalFrames, blocksPerFrame, finalFrameBlocks);
         blockAlign = bits / 8 * channels;
         (void)flags;
@@ -135,14 +150,30 @@ bool ApeInfo::Read(CStream &stream)
     const uint16_t flags = Le16(d + 8);
     const uint16_t channels = Le16(d + 10);
     sampleRate = int(Le32(d + 12));
-    const uint32_t totalFrames = Le32(d + 24);
+    totalFrames = Le32(d + 24);
     const uint32_t finalFrameBlocks = Le32(d + 28);
+    // The seek table has one 4-byte entry per frame, or per element where the
+    // header gives their count (after the peak level, when there is one).
+    seekTableLength = uint64_t(totalFrames) * 4;
+    if (flags & kFlagSeekElements) {
+        // A count cut off by the end of the file announces more than it holds.
+        uint8_t elements[4];
+        const bool read = stream.Seek(junkBytes + 32 + ((flags & kFlagPeakLevel) ? 4 : 0))
+                          && stream.Read(elements, 4) == 4;
+        seekTableLength = read ? uint64_t(Le32(elements)) * 4 : UINT64_MAX;
+    }
     uint32_t blocksPerFrame = (version >= 3900 || (version >= 3800 && level == 4000)) ? 73728 : 9216;
     if (version >= 3950)
         blocksPerFrame = 73728 * 4;
     totalBlocks = TotalBlocks(totalFrames, blocksPerFrame, finalFrameBlocks);
     blockAlign = BitsOf(flags) / 8 * channels;
     return true;
+}
+
+bool ApeInfo::TablesFit(int64_t fileSize) const
+{
+    const uint64_t size = uint64_t(std::max<int64_t>(fileSize, 0));
+    return uint64_t(totalFrames) * 4 <= size && seekTableLength <= size;
 }
 
 CApeDecoder::CApeDecoder(bool decodeAll)
@@ -180,11 +211,12 @@ bool CApeDecoder::Start(const QString &path)
         return false;
     if (m_info.version >= 3980 && m_info.hasDescriptor && !m_decodeAll) {
         m_md5Mode = true;
-        m_length = uint64_t(m_info.headerDataBytes) + m_info.frameDataBytes + m_info.terminatingDataBytes;
+        m_length = SizeSum({m_info.headerDataBytes, m_info.frameDataBytes, m_info.terminatingDataBytes});
         return m_stream.Seek(m_info.junkBytes + int64_t(m_info.descriptorBytes) + m_info.headerBytes
                              + m_info.seekTableBytes);
     }
-    if (m_info.blockAlign <= 0)
+    // A header whose tables the file cannot hold is no file to decode.
+    if (m_info.blockAlign <= 0 || !m_info.TablesFit(m_stream.Size()))
         return false;
     m_length = m_info.totalBlocks;
     m_stepBlocks = uint64_t(std::max(kPiece / m_info.blockAlign, 1));
@@ -340,9 +372,9 @@ bool CApeDecoder::Truncated() const
 {
     if (!m_info.hasDescriptor)
         return false;
-    const uint64_t promised = uint64_t(m_info.junkBytes) + m_info.descriptorBytes + m_info.headerBytes
-        + m_info.seekTableBytes + m_info.headerDataBytes + m_info.frameDataBytes
-        + m_info.terminatingDataBytes;
+    const uint64_t promised = SizeSum({uint64_t(m_info.junkBytes), m_info.descriptorBytes, m_info.headerBytes,
+                                       m_info.seekTableBytes, m_info.headerDataBytes, m_info.frameDataBytes,
+                                       m_info.terminatingDataBytes});
     return uint64_t(m_stream.Size()) < promised;
 }
 

@@ -31,6 +31,10 @@ struct ApeInfo
     uint32_t terminatingDataBytes = 0;
     QByteArray md5;
     // Of the audio
+    uint32_t totalFrames = 0;
+    // Bytes of the seek table the header announces: the descriptor's count,
+    // or 4 per seek element or per frame in the older header.
+    uint64_t seekTableLength = 0;
     uint64_t totalBlocks = 0;
     int blockAlign = 0;
     int sampleRate = 0;
@@ -38,6 +42,10 @@ struct ApeInfo
     // Reads the descriptor and header from the stream; false when the file
     // is not Monkey's Audio.
     bool Read(CStream &stream);
+    // True when a file of this size can hold the frame and seek tables the
+    // header announces. The decoding library sizes its tables by these
+    // counts before it reads a byte of them.
+    bool TablesFit(int64_t fileSize) const;
 };
 
 // Monkey's Audio. From version 3.98 on the file carries an MD5 of its data,

@@ -1,8 +1,12 @@
 // Inputs the fuzz programs found to break the tester, rebuilt here as small
 // files. Each case states what the tester does with them.
 
+#include "CApeDecoder.h"
 #include "CStream.h"
 #include "Fixtures.h"
+
+#include <QCryptographicHash>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,104 @@ TEST_P(StreamBounds, SeeksOutsideTheFileFailAndKeepThePlace)
     EXPECT_FALSE(stream.Seek(1, SEEK_CUR));
     EXPECT_TRUE(stream.Seek(0, SEEK_END));
     EXPECT_EQ(stream.Tell(), 0);
+}
+
+QByteArray Le(uint64_t value, int bytes)
+{
+    QByteArray out(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        out[i] = char(value >> (8 * i));
+    return out;
+}
+
+// A Monkey's Audio 3.99 file checked by its MD5: descriptor, header, a
+// one-entry seek table, then data. The descriptor's sizes are given; the MD5
+// is that of hashed + header + seek table.
+QByteArray Ape399(uint32_t headerData, uint64_t frameData, uint32_t terminating, const QByteArray &data,
+                  const QByteArray &hashed)
+{
+    const QByteArray header = Le(2000, 2) + Le(0, 2) + Le(73728, 4) + Le(16, 4) + Le(1, 4) + Le(16, 2)
+                              + Le(1, 2) + Le(8000, 4);
+    const QByteArray seekTable = Le(80, 4);
+    const QByteArray md5 = QCryptographicHash::hash(hashed + header + seekTable, QCryptographicHash::Md5);
+    const QByteArray descriptor = "MAC " + Le(3990, 2) + Le(0, 2) + Le(52, 4) + Le(24, 4) + Le(4, 4)
+                                  + Le(headerData, 4) + Le(frameData, 8) + Le(terminating, 4) + md5;
+    return descriptor + header + seekTable + data;
+}
+
+// The data sizes of the descriptor add up to the length the MD5 covers. A
+// sum past the 64-bit range wrapped to a few bytes, so a file whose data
+// was mostly missing from the sum passed; the sum now stops at the top of
+// the range and every byte there is gets hashed.
+TEST(ApeSizesFromTheFile, DataSizesThatOverflowTheSumCoverAllTheData)
+{
+    const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape"));
+    const QByteArray data(100, 'd');
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        int64_t result;
+    } const cases[] = {
+        {"sizes as stored", Ape399(0, 100, 0, data, data), 0},
+        {"sum wraps to 0", Ape399(1, UINT64_MAX, 0, data, QByteArray()), -1},
+        {"sum wraps past the data", Ape399(0xFFFFFFFFu, UINT64_MAX - 0xFFFFFFFEu + 10, 0, data, data.left(10)),
+         -1},
+    };
+    const tonvik::CApeDecoder prototype;
+    for (const Case &c : cases) {
+        const QString path = dir + QStringLiteral("/case.ape");
+        fixtures::WriteAll(path, c.file);
+        const fixtures::Outcome outcome = fixtures::Check(prototype, path);
+        ASSERT_TRUE(outcome.opened) << c.name;
+        EXPECT_EQ(outcome.result, c.result) << c.name << ": " << outcome.text.toStdString();
+        if (c.result < 0) {
+            EXPECT_EQ(outcome.text, QStringLiteral("MD5 MISMATCH")) << c.name;
+        }
+    }
+}
+
+// Files before 3.98 are decoded by FFmpeg, which sizes its frame table by the
+// header's frame count and its seek table by the seek element count before
+// it reads either: a 136-byte file asked for 1.1 GB. Counts the file cannot
+// hold (4 bytes of seek table per entry) refuse the file before that; the
+// real file they are made from still opens.
+TEST(ApeSizesFromTheFile, TablesLargerThanTheFileAreRefusedBeforeDecoding)
+{
+    const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape_tables"));
+    const QByteArray real = fixtures::ReadAll(QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
+    ASSERT_EQ(real.size(), 104);
+    auto with = [&real](int at, uint32_t value) { return QByteArray(real).replace(at, 4, Le(value, 4)); };
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        bool fits;
+    } const cases[] = {
+        {"as made", real, true},
+        {"frames the file holds", with(36, 26).replace(24, 4, Le(26, 4)), true},
+        {"frames past the file", with(24, 27), false},
+        {"35 million frames", with(24, 0x02242014u), false},
+        {"seek elements past the file", with(36, 0x10000000u), false},
+        {"the finding", fixtures::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/tonvik-ape-frame-count-oom")),
+         false},
+        {"seek element count cut off", real.left(38), false},
+    };
+    const tonvik::CApeDecoder prototype;
+    for (const Case &c : cases) {
+        const QString path = dir + QStringLiteral("/case.ape");
+        fixtures::WriteAll(path, c.file);
+        CStream stream;
+        ASSERT_TRUE(stream.Open(path));
+        tonvik::ApeInfo info;
+        ASSERT_TRUE(info.Read(stream)) << c.name;
+        EXPECT_EQ(info.TablesFit(stream.Size()), c.fits) << c.name;
+        if (!c.fits) {
+            EXPECT_FALSE(fixtures::Check(prototype, path).opened) << c.name;
+        }
+    }
+    fixtures::WriteAll(dir + QStringLiteral("/real.ape"), real);
+    EXPECT_TRUE(fixtures::Check(prototype, dir + QStringLiteral("/real.ape")).opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, StreamBounds, ::testing::Values(false, true),
