@@ -368,3 +368,35 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
         EXPECT_EQ(tree.read("Music/Alb/CDImage.flac"), SmallFlac());
     }
 }
+
+// An album whose sub-folder the program may not change (no write bit: a
+// folder can only move to another parent when it is writable): the album row
+// reports the failed move, and every file is under the old or the new album
+// name.
+TEST(EdgeBatch, AlbumWithAFolderThatCannotMoveReportsItsFailure)
+{
+    EdgeTree tree;
+    tree.file(QStringLiteral("Music/Band - 2001 - live_album/01 - a.flac"), SmallFlac());
+    tree.file(QStringLiteral("Music/Band - 2001 - live_album/Scans/a.jpg"), "scan");
+    // Every word capitalised: the album and its track need new names.
+    const QString settings = tree.file(QStringLiteral("Settings.ini"), "[Controls]\r\nLettCase=3\r\n");
+    const bool nobody = RunningAsRoot();
+    if (nobody)
+        tree.giveToNobody();
+    const auto before = tree.snapshot();
+    EdgeTree::setMode(tree.path("Music/Band - 2001 - live_album/Scans"), 0555);
+
+    const QuillonRun run =
+        RunQuillonAs({"--settings", settings, "--yes", "rename", tree.path("Music")}, nobody);
+    EXPECT_EQ(run.exitCode, 1) << Show(run).toStdString();
+    EXPECT_TRUE(run.out.contains("\tBand - 2001 - Live_Album\tERROR!\t")) << Show(run).toStdString();
+    EXPECT_TRUE(run.err.contains("Переименовано папок - 0")) << Show(run).toStdString();
+
+    const auto after = tree.snapshot();
+    EXPECT_EQ(EdgeTree::lost(before, after), QStringList());
+    for (const QString &path : after.keys())
+        EXPECT_TRUE(path == "Settings.ini" || path.startsWith("Music/Band - 2001 - live_album/")
+                    || path.startsWith("Music/Band - 2001 - Live_Album/"))
+            << qPrintable(path);
+    EXPECT_FALSE(tree.exists("Music/RENAMED ALBUMS"));
+}
