@@ -17,6 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
 
 namespace cq {
 
@@ -63,6 +66,45 @@ bool IsTaken(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// Our temporaries carry this mark (where the file system keeps extended
+// attributes) until they have replaced their target, so that one left behind
+// by a process killed at that moment is known as ours and not the user's.
+#ifdef Q_OS_LINUX
+const char kTemporaryMark[] = "user.cq.temporary";
+#endif
+
+void MarkAsTemporary(int fd)
+{
+#ifdef Q_OS_LINUX
+    (void)::fsetxattr(fd, kTemporaryMark, "1", 1, 0);
+#else
+    Q_UNUSED(fd);
+#endif
+}
+
+void UnmarkTemporary(int fd)
+{
+#ifdef Q_OS_LINUX
+    (void)::fremovexattr(fd, kTemporaryMark);
+#else
+    Q_UNUSED(fd);
+#endif
+}
+
+// A plain file at path that one of our writers left behind.
+bool IsOurLeftover(const QString &path)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    return ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)
+           && ::lgetxattr(name.constData(), kTemporaryMark, nullptr, 0) >= 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 // The file a write to path really replaces: a symbolic link is followed so
@@ -121,13 +163,17 @@ bool AtomicFileWriter::open()
     // name only once it is complete and synced, just before it replaces the
     // target: a process killed while writing leaves nothing behind that would
     // stand in the way of the next write.
-    if (IsTaken(m_temp))
+    // A temporary of ours left behind by a killed process (a whole new file
+    // that never replaced the target) goes; anything else of that name may be
+    // the user's and stops the write.
+    if (IsTaken(m_temp) && !(IsOurLeftover(m_temp) && QFile::remove(m_temp)))
         return fail(QStringLiteral("the temporary file %1 already exists").arg(m_temp));
     const int fd = OpenUnnamed(QFileInfo(m_temp).absolutePath());
     if (fd >= 0) {
         m_file = new QFile;
         if (m_file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             m_unnamed = true;
+            MarkAsTemporary(fd);
             return true;
         }
         ::close(fd);
@@ -145,6 +191,9 @@ bool AtomicFileWriter::open()
         m_file = nullptr;
         return fail(why);
     }
+#ifndef Q_OS_WIN
+    MarkAsTemporary(m_file->handle());
+#endif
     return true;
 }
 
@@ -210,6 +259,9 @@ bool AtomicFileWriter::commit()
         if (::fstat(fd, &mine) == 0
             && (mine.st_uid != original.st_uid || mine.st_gid != original.st_gid))
             (void)::fchown(fd, original.st_uid, original.st_gid);
+        // Without write permission the mark could not be taken off later.
+        if (!(original.st_mode & S_IWUSR))
+            UnmarkTemporary(fd);
         if (::fchmod(fd, original.st_mode & 07777) != 0) {
             const QString why = QStringLiteral("cannot set the permissions of %1: %2").arg(m_temp, LastSystemErrorText());
             removeTemp();
@@ -232,7 +284,6 @@ bool AtomicFileWriter::commit()
         }
         m_unnamed = false;
     }
-    m_file->close();
     if (!m_replace) {
         QString why;
         if (!RenameNoReplace(m_temp, m_target, &why)) {
@@ -244,6 +295,8 @@ bool AtomicFileWriter::commit()
         removeTemp();
         return fail(why);
     }
+    UnmarkTemporary(fd);
+    m_file->close();
     SyncFolderOf(m_target);
 #endif
     delete m_file;

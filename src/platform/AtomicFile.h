@@ -11,7 +11,9 @@
 //
 // The default temporary is the target's full path followed by "~". An
 // existing file of that name is never overwritten: open() fails instead, as it
-// may be a file of the user's. When the target is a symbolic link, the file it
+// may be a file of the user's. Only a temporary that a writer of ours left
+// behind (a process killed between naming it and the rename) is removed; such
+// files carry a mark, where the file system keeps extended attributes. When the target is a symbolic link, the file it
 // points to is replaced and the link is kept.
 
 #include <QByteArray>

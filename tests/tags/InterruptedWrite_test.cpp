@@ -392,9 +392,13 @@ TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
             ASSERT_TRUE(states[name].contains(Digest(Live(name))))
                 << name.toStdString() << " is neither the old nor the new file";
         }
-        // A temporary left behind holds a whole new file, never a part of one.
+        // A temporary gets its name only when it is complete, right before
+        // it replaces the file: a kill in between leaves a whole new file
+        // beside it, never a part of one. The next write takes it away.
         for (const QString &name : Leftovers(kind)) {
             seenLeftovers << name;
+            EXPECT_TRUE(kind.files.contains(name.chopped(1)) && name.endsWith(QLatin1Char('~')))
+                << "left behind: " << name.toStdString();
             bool whole = false;
             for (const QSet<QByteArray> &set : std::as_const(states))
                 whole = whole || set.contains(Digest(Live(name)));
@@ -404,24 +408,15 @@ TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
     seenLeftovers.removeDuplicates();
     std::printf("[ %s ] left behind after the kills: %s\n", kind.name,
                 seenLeftovers.isEmpty() ? "nothing" : qPrintable(seenLeftovers.join(QLatin1String(", "))));
-    // Temporaries do not pile up from kill to kill.
-    EXPECT_LE(seenLeftovers.size(), kind.files.size());
 
-    // One more write after all the kills makes exactly the file it makes
-    // from the original and a valid file of its format. A temporary left in
-    // the last moment of a write (a whole file, see above) may be the
-    // user's as far as we know: the write is refused then, and nothing
-    // changes.
+    // One more write after all the kills, with whatever they left, makes
+    // exactly the file it makes from the original, a valid file of its
+    // format, and nothing beside it.
     Restore(kind);
-    const QStringList left = Leftovers(kind);
-    // (Settings take another free name for their temporary then.)
-    const bool blocked = kind.files.size() == 1 && left.contains(kind.files[0] + QLatin1Char('~'));
-    const QByteArray before = Digest(Live(kind.files[0]));
-    EXPECT_EQ(kind.step(Live(kind.files[0]), 'B'), !blocked) << left.join(' ').toStdString();
-    EXPECT_EQ(Digest(Live(kind.files[0])), blocked ? before : afterFirstWrite);
-    if (!blocked)
-        kind.validate(Live(kind.files[0]));
-    EXPECT_EQ(Leftovers(kind), left);
+    EXPECT_TRUE(kind.step(Live(kind.files[0]), 'B'));
+    EXPECT_EQ(Digest(Live(kind.files[0])), afterFirstWrite);
+    kind.validate(Live(kind.files[0]));
+    EXPECT_EQ(Leftovers(kind), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(InterruptedWrites, InterruptedWrite,
