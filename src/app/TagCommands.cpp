@@ -6,6 +6,7 @@
 #include "tags/FileDuration.h"
 #include "tags/TagReading.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 
@@ -34,6 +35,14 @@ QString FileArgument(BatchContext &context, int *status)
     const QString path = context.args.front();
     if (!QFileInfo(path).isFile()) {
         *status = BatchUsageError(context, QStringLiteral("no such file: %1").arg(path));
+        return QString();
+    }
+    // The readers take a file they cannot open as one without tags or
+    // length; here that would print empty values as if they were read.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *status = BatchUsageError(
+            context, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return QString();
     }
     return path;

@@ -155,6 +155,19 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
         EXPECT_TRUE(run.out.contains("Band - 2001 - Open/")) << "what was found is still listed";
     }
 
+    // A file nobody may read: the one-file commands say so instead of
+    // printing empty values.
+    const QString hidden = tree.file(QStringLiteral("Closed/01.flac"), SmallFlac());
+    EdgeTree::setMode(hidden, 0);
+    for (const char *command : {"tags", "duration"}) {
+        const QuillonRun run = RunQuillonAs({command, hidden}, nobody);
+        EXPECT_EQ(run.exitCode, 2) << Show(run).toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: cannot read " + hidden + ": ")) << Show(run).toStdString();
+    }
+    EdgeTree::setMode(hidden, 0644);
+    QFile::remove(hidden);
+
     if (nobody)
         tree.giveToNobody(); // from here on nobody may change what it can reach
     EdgeTree::setMode(tree.path("Music/Band - 2002 - Shut"), 0);
