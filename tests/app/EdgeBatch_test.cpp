@@ -363,6 +363,20 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
         EXPECT_EQ(disc.exitCode, 0) << Show(disc).toStdString();
         EXPECT_TRUE(disc.out.startsWith("02000001")) << Show(disc).toStdString();
 
+        // The Tagger writes its lines into a sheet in the sheet's encoding.
+        tree.file(QStringLiteral("Tagged/Band - 2001 - Live/CDImage.flac"), SmallFlac());
+        tree.file(QStringLiteral("Tagged/Band - 2001 - Live/Disc.cue"), bytes);
+        const QuillonRun tag = RunQuillonAs({"--yes", "tag", tree.path("Tagged")}, false);
+        EXPECT_EQ(tag.exitCode, 0) << Show(tag).toStdString();
+        const QByteArray tagged = tree.read("Tagged/Band - 2001 - Live/Disc.cue");
+        ASSERT_TRUE(tagged.startsWith(c.bom));
+        QStringDecoder decodeTagged(c.encoding);
+        const QString taggedText = decodeTagged(tagged.mid(2));
+        EXPECT_FALSE(decodeTagged.hasError());
+        EXPECT_TRUE(taggedText.contains("REM DATE \"2001\"\r\n")) << taggedText.toStdString();
+        EXPECT_TRUE(taggedText.contains("\r\nPERFORMER \"Band\"\r\nTITLE \"Live\"\r\n"));
+        EXPECT_TRUE(taggedText.endsWith("    TITLE \"🎵 one\"\r\n    INDEX 01 00:00:00\r\n"));
+
         const QuillonRun cueCase = RunQuillonAs({"--yes", "cue-case", start}, false);
         EXPECT_EQ(cueCase.exitCode, 0) << Show(cueCase).toStdString();
         const QuillonRun images = RunQuillonAs({"--yes", "cue-images", start}, false);
