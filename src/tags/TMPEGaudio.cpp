@@ -121,6 +121,10 @@ double TMPEGaudio::Duration() const
         return 0.0;
     if (m_vbrFrames > 0)
         return double(m_vbrFrames) * m_coefficient * 8 / m_sampleRate;
+    // A "frame" found at or past the audio end lies inside the tags at the
+    // end of the file: there is no audio before them.
+    if (m_audioEnd <= m_framePos)
+        return 0.0;
     return double(m_audioEnd - m_framePos) * 8 / (m_bitRate * 1000.0);
 }
 

@@ -2,6 +2,7 @@
 // small files built here. Each case states what a sound reader does with it.
 
 #include "TagTestSupport.h"
+#include "tags/FileDuration.h"
 #include "tags/TMonkey.h"
 #include "tags/TagFile.h"
 #include "tags/TWAVPackfile.h"
@@ -116,4 +117,33 @@ TEST_F(FuzzFindingsTest, ReadAtPastTheEndAllocatesNothingOfTheCount)
     EXPECT_TRUE(out.isEmpty());
     EXPECT_TRUE(ReadAt(file, 6, 4, out));
     EXPECT_EQ(out, "6789");
+}
+
+// Two frame headers one frame apart inside an ID3v1 tag made a "first frame"
+// past the end of the audio, and the duration came out negative. A first
+// frame at or past the tags at the end means no audio; one before them still
+// counts up to them.
+TEST_F(FuzzFindingsTest, MpegFrameInsideTheTrailingTagGivesNoNegativeDuration)
+{
+    // MPEG-2.5 Layer III, 8 kbit/s, 8000 Hz, mono: 72-byte frames.
+    const QByteArray header("\xFF\xE3\x18\xC4", 4);
+    const QByteArray frame = header + QByteArray(68, '\0');
+    QByteArray tagWithFrames = "TAG" + QByteArray(125, '\0');
+    tagWithFrames.replace(3, 4, header).replace(75, 4, header);
+    const QByteArray plainTag = "TAG" + QByteArray(125, '\0');
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        double seconds;
+    } const cases[] = {
+        {"the finding", tagtest::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/mpeg-frame-inside-id3v1")), 0.0},
+        {"silence, then the tag", QByteArray(60, '\0') + tagWithFrames, 0.0},
+        {"two frames, then a tag", frame + frame + plainTag, 144 * 8 / 8000.0},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("input.mp3"));
+        tagtest::WriteAll(path, c.bytes);
+        EXPECT_DOUBLE_EQ(FileDuration(path), c.seconds) << c.name;
+    }
 }
