@@ -196,6 +196,8 @@ int RunBatch(int argc, char **argv)
                          MessageIcon::Error);
         status = kExitFailed;
     }
+    if (status == kExitDone && frontend.errorShown())
+        status = kExitFailed;
     out.flush();
     return status;
 }

@@ -48,10 +48,17 @@ public:
     }
 
     void message(const QString &caption, const QString &text,
-                 MessageIcon = MessageIcon::Information) override
+                 MessageIcon icon = MessageIcon::Information) override
     {
+        if (icon == MessageIcon::Error)
+            errorShown_ = true;
         writeLine(ConsoleLine(caption, text));
     }
+
+    // A message with the error icon was shown: the operation reported a
+    // failure even when it ran to its end (a search that could not look
+    // into every folder, say).
+    bool errorShown() const { return errorShown_; }
 
     void progressOpen(const QString &) override {}
     void progressSet(int) override {}
@@ -73,6 +80,7 @@ private:
 
     bool answerYes_;
     std::FILE *sink_;
+    bool errorShown_ = false;
 };
 
 } // namespace cq

@@ -130,6 +130,7 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     }
     {
         const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.path("Locked"), nobody);
+        EXPECT_EQ(run.exitCode, 1) << Show(run).toStdString();
         EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
         EXPECT_TRUE(run.err.contains("Сообщение: Ничего не найдено!")) << Show(run).toStdString();
     }
@@ -150,7 +151,7 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     }
     {
         const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.root(), nobody);
-        EXPECT_EQ(run.exitCode, 0) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 1) << Show(run).toStdString();
         EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
         EXPECT_TRUE(run.out.contains("Band - 2001 - Open/")) << "what was found is still listed";
     }
@@ -174,6 +175,7 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     EdgeTree::setMode(tree.path("Locked"), 0);
     {
         const QuillonRun run = RunIn(tree, {"clean"}, tree.path("Music"), nobody);
+        EXPECT_EQ(run.exitCode, 1) << Show(run).toStdString();
         EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
         EXPECT_TRUE(run.err.contains("Сообщение: Чистка завершена!")) << Show(run).toStdString();
         EXPECT_TRUE(run.out.contains("\tDeleted\t")) << Show(run).toStdString();
