@@ -42,6 +42,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace cq;
 using tagtest::ReadAll;
 using tagtest::RunTool;
@@ -75,6 +77,9 @@ struct WriteKind
     std::function<bool(const QString &path, char set)> step;
     // An outside check that the file at path is a valid file of its format.
     std::function<void(const QString &path)> validate;
+    // Whether every write puts a new file in the old one's place (rather
+    // than changing bytes of the old one).
+    bool replaces = true;
 };
 
 // Encodes seconds of noise (which does not compress: a few seconds make a
@@ -159,7 +164,8 @@ const QList<WriteKind> &Kinds()
              const qint64 size = QFileInfo(path).size();
              return StoreId3v2(path, set, set == 'A' ? 1200 : 600) && QFileInfo(path).size() == size;
          },
-         ValidateMp3},
+         ValidateMp3,
+         false},
         // The original has no padding: the first write rewrites the file, the
         // later ones find room in the padding the rewrite left.
         {"FlacRewrite",
@@ -169,16 +175,16 @@ const QList<WriteKind> &Kinds()
          },
          [](const QString &path, char set) { return StoreFlac(path, set, set == 'A' ? 200000 : 400000); },
          ValidateFlac},
-        // Ample padding: every write keeps the file's length, and the
-        // comment blocks span many pages.
+        // Ample padding: every write keeps the file's length, but the
+        // comment blocks span many pages: too much to change in place.
         {"FlacInPlace",
          {QStringLiteral("song.flac")},
          [](const QString &folder) {
-             EncodeNoise(folder, 12, "song.flac", "flac", {"-s", "-f", "--padding=3000000"});
+             EncodeNoise(folder, 12, "song.flac", "flac", {"-s", "-f", "--padding=1000000"});
          },
          [](const QString &path, char set) {
              const qint64 size = QFileInfo(path).size();
-             return StoreFlac(path, set, set == 'A' ? 1000000 : 2000000) && QFileInfo(path).size() == size;
+             return StoreFlac(path, set, set == 'A' ? 300000 : 600000) && QFileInfo(path).size() == size;
          },
          ValidateFlac},
         // An Ogg Vorbis comment is always written by rewriting the file.
@@ -246,6 +252,12 @@ QByteArray Digest(const QString &path)
     return hash.result().toHex();
 }
 
+ino_t Inode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 // The child: writes B, A, B, A... to the file named by the environment until
 // it is killed.
 TEST(InterruptedWriteChild, DISABLED_WriteWithoutEnd)
@@ -290,10 +302,12 @@ protected:
         int steps = 0;
         bool periodic = false;
         for (; steps < 12 && !periodic; ++steps) {
+            const ino_t inode = Inode(Live(kind.files[0]));
             if (!kind.step(Live(kind.files[0]), steps % 2 == 0 ? 'B' : 'A')) {
                 ADD_FAILURE() << "write " << steps << " failed";
                 return 0;
             }
+            EXPECT_EQ(Inode(Live(kind.files[0])) != inode, kind.replaces) << "write " << steps;
             for (const QString &name : kind.files)
                 states[name].insert(Digest(Live(name)));
             const QByteArray now = Digest(Live(kind.files[0]));
