@@ -60,7 +60,6 @@ bool LinkUnnamed(int fd, const QString &path)
     return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(),
                     AT_SYMLINK_FOLLOW) == 0;
 }
-#endif
 
 bool IsTaken(const QString &path)
 {
@@ -106,6 +105,7 @@ bool IsOurLeftover(const QString &path)
     return false;
 #endif
 }
+#endif
 
 // The file a write to path really replaces: a symbolic link is followed so
 // that the link stays a link. Empty when the link leads nowhere.
@@ -159,15 +159,14 @@ bool AtomicFileWriter::open()
     if (m_temp == m_target)
         return fail(QStringLiteral("the temporary file must differ from the target"));
 #ifndef Q_OS_WIN
-    // The data goes into a file without a name that takes the temporary's
-    // name only once it is complete and synced, just before it replaces the
-    // target: a process killed while writing leaves nothing behind that would
-    // stand in the way of the next write.
-    // A temporary of ours left behind by a killed process (a whole new file
-    // that never replaced the target) goes; anything else of that name may be
-    // the user's and stops the write.
+    // A temporary of ours left behind by a killed process (a new file that
+    // never replaced the target) goes; anything else of that name may be the
+    // user's and stops the write.
     if (IsTaken(m_temp) && !(IsOurLeftover(m_temp) && QFile::remove(m_temp)))
         return fail(QStringLiteral("the temporary file %1 already exists").arg(m_temp));
+    // The data goes into a file without a name that takes the temporary's
+    // name only once it is complete and synced, just before it replaces the
+    // target: a process killed while writing leaves nothing behind.
     const int fd = OpenUnnamed(QFileInfo(m_temp).absolutePath());
     if (fd >= 0) {
         m_file = new QFile;
