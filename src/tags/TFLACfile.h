@@ -35,6 +35,8 @@ public:
     };
 
     // The three ways StoreTag can write; Refused when it did not write.
+    // Simple and Rearranged keep the file's length; their bytes go in place
+    // when the change is small, else through a temporary (see PatchFile).
     enum class WriteWay { Refused, Simple, Rearranged, Rewrite };
 
     void ClearFields();
