@@ -53,10 +53,16 @@ bool MoveFolderAcross(const QString &source, const QString &target, MergeReport 
 // Moves one entry to target, which was free a moment ago; never replaces.
 bool MoveTo(const FolderEntry &entry, const QString &target, MergeReport &report)
 {
-    if (!entry.isFolder)
-        return MoveFileNoReplace(entry.path, target);
-    if (RenameNoReplace(entry.path, target))
+    if (!entry.isFolder) {
+        if (!MoveFileNoReplace(entry.path, target))
+            return false;
+        report.moved.append({entry.path, target});
         return true;
+    }
+    if (RenameNoReplace(entry.path, target)) {
+        report.moved.append({entry.path, target});
+        return true;
+    }
     return LastRenameCrossedDevices() && !PathExists(target)
            && MoveFolderAcross(entry.path, target, report);
 }
@@ -129,6 +135,20 @@ bool PathIsOrUnder(const QString &path, const QString &folder)
 }
 
 } // namespace
+
+bool UndoMoves(const MergeReport &report)
+{
+    bool ok = true;
+    for (auto it = report.moved.crbegin(); it != report.moved.crend(); ++it) {
+        const QString &from = it->first;
+        const QString &to = it->second;
+        QDir().mkpath(QFileInfo(from).absolutePath());
+        // A folder in the list was renamed whole, on one file system.
+        const bool back = IsRealFolder(to) ? RenameNoReplace(to, from) : MoveFileNoReplace(to, from);
+        ok = back && ok;
+    }
+    return ok;
+}
 
 bool SameFolderPath(const QString &a, const QString &b)
 {

@@ -10,6 +10,8 @@
 // folders emptied by the move.
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace cq {
@@ -20,6 +22,9 @@ struct MergeReport
     QStringList keptAsCopies;
     // Native paths of the source entries that could not be moved.
     QStringList failed;
+    // Every entry moved, as (old path, new path) in the order of the moves; a
+    // folder renamed whole is one entry, a merged folder one per entry moved.
+    QList<QPair<QString, QString>> moved;
 };
 
 // Moves every entry of source (hidden ones included) into destination, which
@@ -29,6 +34,11 @@ struct MergeReport
 // anyway). Both are native paths. report, when given, is appended to.
 bool MoveFolderContents(const QString &source, const QString &destination,
                         MergeReport *report = nullptr);
+
+// Moves the entries of report.moved back to their old paths, the last one
+// first, making missing parent folders again and never replacing anything.
+// false when one of them could not go back (it stays where it is).
+bool UndoMoves(const MergeReport &report);
 
 // destination is source or lies below it (by path, and by the real folders
 // both names lead to when they exist).

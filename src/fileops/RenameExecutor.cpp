@@ -201,12 +201,16 @@ private:
             return;
         }
         MergeReport report;
-        const bool moved = MoveFolderContents(path, destination, &report);
-        result_.keptAsCopies += int(report.keptAsCopies.size());
-        if (!moved) {
+        if (!MoveFolderContents(path, destination, &report)) {
+            // An entry that would not move (a sub-folder without the write
+            // bit, a file in use): what did move goes back, so the album is
+            // never left split between its old and its new name.
+            if (!UndoMoves(report))
+                result_.keptAsCopies += int(report.keptAsCopies.size());
             fail(row, RenameStatusMoveFailed());
             return;
         }
+        result_.keptAsCopies += int(report.keptAsCopies.size());
         RemoveEmptiedAlbumFolder(path, base);
         addSweep(base);
         staged_.push_back(StagedAlbum{row, base, relative, int(report.keptAsCopies.size())});

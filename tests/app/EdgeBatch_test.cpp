@@ -400,8 +400,8 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
 
 // An album whose sub-folder the program may not change (no write bit: a
 // folder can only move to another parent when it is writable): the album row
-// reports the failed move, and every file is under the old or the new album
-// name.
+// reports the failed move, and what had moved already comes back, so the
+// album stays whole under its old name.
 TEST(EdgeBatch, AlbumWithAFolderThatCannotMoveReportsItsFailure)
 {
     EdgeTree tree;
@@ -423,9 +423,9 @@ TEST(EdgeBatch, AlbumWithAFolderThatCannotMoveReportsItsFailure)
 
     const auto after = tree.snapshot();
     EXPECT_EQ(EdgeTree::lost(before, after), QStringList());
-    for (const QString &path : after.keys())
-        EXPECT_TRUE(path == "Settings.ini" || path.startsWith("Music/Band - 2001 - live_album/")
-                    || path.startsWith("Music/Band - 2001 - Live_Album/"))
-            << qPrintable(path);
+    EXPECT_EQ(after.keys(), (QStringList{"Music/Band - 2001 - live_album/01 - A.flac",
+                                         "Music/Band - 2001 - live_album/Scans/a.jpg",
+                                         "Settings.ini"}));
+    EXPECT_FALSE(tree.exists("Music/Band - 2001 - Live_Album"));
     EXPECT_FALSE(tree.exists("Music/RENAMED ALBUMS"));
 }
