@@ -47,18 +47,6 @@ FoundEntry Describe(const FolderEntry &e, const QString &folder)
     return found;
 }
 
-// The folder listing gives no entries, not an error, for a folder the user
-// may not read; such a folder counts as one the search could not look into.
-bool ListSearchFolder(const QString &folder, QList<FolderEntry> *entries)
-{
-    if (!ListFolder(folder, entries))
-        return false;
-    if (!entries->isEmpty())
-        return true;
-    const QFileInfo info(folder);
-    return info.isReadable() && info.isExecutable();
-}
-
 } // namespace
 
 bool IsSkippedSearchName(const QString &name)
@@ -77,7 +65,7 @@ bool SearchFiles(const QString &root, const QStringList &masks, const QStringLis
         const QString folder = queue.front();
         queue.pop_front();
         QList<FolderEntry> entries;
-        if (!ListSearchFolder(folder, &entries)) {
+        if (!ListFolder(folder, &entries)) {
             complete = false;
             continue;
         }

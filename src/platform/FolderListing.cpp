@@ -31,6 +31,12 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries)
         return false;
     const QFileInfoList infos = dir.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    // The listing of a folder that may not be read is empty, not an error.
+    if (infos.isEmpty()) {
+        const QFileInfo self(folder);
+        if (!self.isReadable() || !self.isExecutable())
+            return false;
+    }
     entries->reserve(infos.size());
     for (const QFileInfo &info : infos) {
         FolderEntry e;
