@@ -65,10 +65,18 @@ void LogCallback(void *, int level, const char *format, va_list)
         t_crcMismatch = true;
 }
 
-void InstallLogCallback(const FfmpegApi &ff)
+// No single block the decoding library allocates for a real file comes near
+// this (its largest are a frame's bytes and samples, a few MB); sizes taken
+// from a damaged seek table or header can ask for gigabytes.
+constexpr size_t kMaxFfmpegAllocation = size_t(256) << 20;
+
+void ConfigureFfmpeg(const FfmpegApi &ff)
 {
     static std::once_flag once;
-    std::call_once(once, [&ff] { ff.av_log_set_callback(LogCallback); });
+    std::call_once(once, [&ff] {
+        ff.av_log_set_callback(LogCallback);
+        ff.av_max_alloc(kMaxFfmpegAllocation);
+    });
 }
 
 int ReadPacket(void *opaque, uint8_t *buffer, int size)
@@ -228,7 +236,7 @@ bool CApeDecoder::OpenDecoder()
     m_ff = FfmpegApi::Get();
     if (!m_ff)
         return false;
-    InstallLogCallback(*m_ff);
+    ConfigureFfmpeg(*m_ff);
     if (!m_stream.Seek(0))
         return false;
     auto *buffer = static_cast<unsigned char *>(m_ff->av_malloc(kPiece));

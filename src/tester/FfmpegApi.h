@@ -20,7 +20,8 @@ namespace tonvik {
     X(avcodec_parameters_to_context) X(avcodec_open2) X(avcodec_free_context)                    \
     X(avcodec_send_packet) X(avcodec_receive_frame) X(av_packet_alloc) X(av_packet_free)         \
     X(av_packet_unref) X(avformat_alloc_context) X(avformat_open_input) X(avformat_close_input)  \
-    X(av_find_input_format) X(av_read_frame) X(avio_alloc_context) X(avio_context_free)
+    X(av_find_input_format) X(av_read_frame) X(avio_alloc_context) X(avio_context_free)          \
+    X(av_max_alloc)
 
 struct FfmpegApi
 {

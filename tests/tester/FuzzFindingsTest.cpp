@@ -176,6 +176,21 @@ TEST(ApeSizesFromTheFile, TablesLargerThanTheFileAreRefusedBeforeDecoding)
     EXPECT_TRUE(fixtures::Check(prototype, dir + QStringLiteral("/real.ape")).opened);
 }
 
+// The distance between two seek table entries is the size FFmpeg allocates
+// for a frame before reading it: a 112-byte file asked for 2 GB. Its
+// allocations are capped, so the frame is refused as unreadable.
+TEST(ApeSizesFromTheFile, FrameSizeFromTheSeekTableIsNoAllocationOfThatSize)
+{
+    const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape_frame"));
+    const QString path = dir + QStringLiteral("/case.ape");
+    fixtures::WriteAll(path, fixtures::ReadAll(QStringLiteral(
+                                 CQ_SOURCE_DIR "/tests/fuzz/findings/tonvik-ape-seek-table-2gb-frame")));
+    const fixtures::Outcome outcome = fixtures::Check(tonvik::CApeDecoder(), path);
+    ASSERT_TRUE(outcome.opened);
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.text, QStringLiteral("I/O READ ERROR"));
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, StreamBounds, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Preloaded" : "FromFile"; });
 
