@@ -15,8 +15,6 @@ constexpr qint64 kTagSize = 128;
 constexpr qint64 kLyricsEndSize = 15; // 6 size digits + "LYRICS200"
 const QByteArray kLyricsBegin = QByteArrayLiteral("LYRICSBEGIN");
 const QByteArray kLyricsEnd = QByteArrayLiteral("LYRICS200");
-constexpr qint64 kMaxFieldLength = 99999;
-constexpr qint64 kMaxBlockSize = 999999;
 
 // What stands at the end of a file: the ID3v1 tag and the Lyrics3 block.
 struct Tail
