@@ -82,7 +82,7 @@ TEST_P(CStreamTest, EmptyFileOpensWithoutCopy)
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, CStreamTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Preloaded" : "FromFile"; });
 
-TEST(CStreamMemoryTest, SeekPastTheEndFailsOnlyInMemory)
+TEST(CStreamMemoryTest, SeekPastTheEndFailsAndKeepsThePosition)
 {
     const QString dir = fixtures::ScratchDir(QStringLiteral("stream_past"));
     const QString path = dir + QStringLiteral("/small.bin");
