@@ -138,8 +138,8 @@ bool ApeInfo::Read(CStream &stream)
         if (!stream.Seek(junkBytes + descriptorBytes) || stream.Read(h, 24) != 24)
             return false;
         const uint16_t flags = Le16(h + 2);
-        const uint32_t blocksPerFrame = Le32(h + 4);
-        const uint32_t finalFrameBlocks = Le32(h + 8);
+        blocksPerFrame = Le32(h + 4);
+        finalFrameBlocks = Le32(h + 8);
         totalFrames = Le32(h + 12);
         const uint16_t bits = Le16(h + 16);
         const uint16_t channels = Le16(h + 18);
@@ -159,7 +159,7 @@ bool ApeInfo::Read(CStream &stream)
     const uint16_t channels = Le16(d + 10);
     sampleRate = int(Le32(d + 12));
     totalFrames = Le32(d + 24);
-    const uint32_t finalFrameBlocks = Le32(d + 28);
+    finalFrameBlocks = Le32(d + 28);
     // The seek table has one 4-byte entry per frame, or per element where the
     // header gives their count (after the peak level, when there is one).
     seekTableLength = uint64_t(totalFrames) * 4;
@@ -170,12 +170,17 @@ bool ApeInfo::Read(CStream &stream)
                           && stream.Read(elements, 4) == 4;
         seekTableLength = read ? uint64_t(Le32(elements)) * 4 : UINT64_MAX;
     }
-    uint32_t blocksPerFrame = (version >= 3900 || (version >= 3800 && level == 4000)) ? 73728 : 9216;
+    blocksPerFrame = (version >= 3900 || (version >= 3800 && level == 4000)) ? 73728 : 9216;
     if (version >= 3950)
         blocksPerFrame = 73728 * 4;
     totalBlocks = TotalBlocks(totalFrames, blocksPerFrame, finalFrameBlocks);
     blockAlign = BitsOf(flags) / 8 * channels;
     return true;
+}
+
+bool ApeInfo::FramesFit() const
+{
+    return finalFrameBlocks <= blocksPerFrame;
 }
 
 bool ApeInfo::TablesFit(int64_t fileSize) const
@@ -223,8 +228,9 @@ bool CApeDecoder::Start(const QString &path)
         return m_stream.Seek(m_info.junkBytes + int64_t(m_info.descriptorBytes) + m_info.headerBytes
                              + m_info.seekTableBytes);
     }
-    // A header whose tables the file cannot hold is no file to decode.
-    if (m_info.blockAlign <= 0 || !m_info.TablesFit(m_stream.Size()))
+    // A header whose tables the file cannot hold, or whose last frame is
+    // larger than a frame, is no file to decode.
+    if (m_info.blockAlign <= 0 || !m_info.TablesFit(m_stream.Size()) || !m_info.FramesFit())
         return false;
     m_length = m_info.totalBlocks;
     m_stepBlocks = uint64_t(std::max(kPiece / m_info.blockAlign, 1));

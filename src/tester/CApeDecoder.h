@@ -32,6 +32,8 @@ struct ApeInfo
     QByteArray md5;
     // Of the audio
     uint32_t totalFrames = 0;
+    uint32_t blocksPerFrame = 0;
+    uint32_t finalFrameBlocks = 0;
     // Bytes of the seek table the header announces: the descriptor's count,
     // or 4 per seek element or per frame in the older header.
     uint64_t seekTableLength = 0;
@@ -46,6 +48,10 @@ struct ApeInfo
     // header announces. The decoding library sizes its tables by these
     // counts before it reads a byte of them.
     bool TablesFit(int64_t fileSize) const;
+    // True when the last frame holds no more blocks than any frame. Files
+    // before 3.95 are decoded a whole frame at a time, so the library sizes
+    // its output by the last frame's count.
+    bool FramesFit() const;
 };
 
 // Monkey's Audio. From version 3.98 on the file carries an MD5 of its data,

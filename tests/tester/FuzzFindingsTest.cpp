@@ -191,6 +191,47 @@ TEST(ApeSizesFromTheFile, FrameSizeFromTheSeekTableIsNoAllocationOfThatSize)
     EXPECT_EQ(outcome.text, QStringLiteral("I/O READ ERROR"));
 }
 
+// Files before 3.95 are decoded a whole frame at a time, and FFmpeg sizes
+// that frame's output by the header's block count of the last frame: a
+// 115-byte file claiming 67 million blocks there made it zero 256 MiB for
+// every try and ran for seconds. A last frame larger than a frame is refused.
+TEST(ApeSizesFromTheFile, LastFrameLargerThanAFrameIsRefused)
+{
+    const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape_final"));
+    const QByteArray real = fixtures::ReadAll(QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
+    ASSERT_EQ(real.size(), 104);
+    CStream probe;
+    fixtures::WriteAll(dir + QStringLiteral("/real.ape"), real);
+    ASSERT_TRUE(probe.Open(dir + QStringLiteral("/real.ape")));
+    tonvik::ApeInfo realInfo;
+    ASSERT_TRUE(realInfo.Read(probe));
+    const uint32_t frame = realInfo.blocksPerFrame;
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        bool fits;
+    } const cases[] = {
+        {"as made", real, true},
+        {"a full last frame", QByteArray(real).replace(28, 4, Le(frame, 4)), true},
+        {"one block more", QByteArray(real).replace(28, 4, Le(frame + 1, 4)), false},
+        {"the finding",
+         fixtures::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/tonvik-ape-final-frame-oversized")),
+         false},
+    };
+    const tonvik::CApeDecoder prototype;
+    for (const Case &c : cases) {
+        const QString path = dir + QStringLiteral("/case.ape");
+        fixtures::WriteAll(path, c.file);
+        CStream stream;
+        ASSERT_TRUE(stream.Open(path));
+        tonvik::ApeInfo info;
+        ASSERT_TRUE(info.Read(stream)) << c.name;
+        EXPECT_EQ(info.FramesFit(), c.fits) << c.name;
+        EXPECT_EQ(fixtures::Check(prototype, path).opened, c.fits) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, StreamBounds, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Preloaded" : "FromFile"; });
 
