@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 using tonvik::CStream;
@@ -133,6 +134,39 @@ TEST(ApeSizesFromTheFile, DataSizesThatOverflowTheSumCoverAllTheData)
     }
 }
 
+// A header case: a whole file and whether its header passes the check.
+struct ApeCase
+{
+    const char *name;
+    QByteArray file;
+    bool fits;
+};
+
+QByteArray Finding(const char *name)
+{
+    return fixtures::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/") + QLatin1String(name));
+}
+
+// Writes each case's file, reads its header and asks fits about it; a file
+// that does not fit never opens, and with fittingOpens one that fits does.
+void CheckApeHeaders(const QString &dir, std::initializer_list<ApeCase> cases,
+                     const std::function<bool(const tonvik::ApeInfo &, int64_t)> &fits, bool fittingOpens)
+{
+    const tonvik::CApeDecoder prototype;
+    for (const ApeCase &c : cases) {
+        const QString path = dir + QStringLiteral("/case.ape");
+        fixtures::WriteAll(path, c.file);
+        CStream stream;
+        ASSERT_TRUE(stream.Open(path));
+        tonvik::ApeInfo info;
+        ASSERT_TRUE(info.Read(stream)) << c.name;
+        EXPECT_EQ(fits(info, stream.Size()), c.fits) << c.name;
+        if (!c.fits || fittingOpens) {
+            EXPECT_EQ(fixtures::Check(prototype, path).opened, c.fits) << c.name;
+        }
+    }
+}
+
 // Files before 3.98 are decoded by FFmpeg, which sizes its frame table by the
 // header's frame count and its seek table by the seek element count before
 // it reads either: a 136-byte file asked for 1.1 GB. Counts the file cannot
@@ -144,34 +178,19 @@ TEST(ApeSizesFromTheFile, TablesLargerThanTheFileAreRefusedBeforeDecoding)
     const QByteArray real = fixtures::ReadAll(QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
     ASSERT_EQ(real.size(), 104);
     auto with = [&real](int at, uint32_t value) { return QByteArray(real).replace(at, 4, Le(value, 4)); };
-    struct Case
-    {
-        const char *name;
-        QByteArray file;
-        bool fits;
-    } const cases[] = {
-        {"as made", real, true},
-        {"frames the file holds", with(36, 26).replace(24, 4, Le(26, 4)), true},
-        {"frames past the file", with(24, 27), false},
-        {"35 million frames", with(24, 0x02242014u), false},
-        {"seek elements past the file", with(36, 0x10000000u), false},
-        {"the finding", fixtures::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/tonvik-ape-frame-count-oom")),
-         false},
-        {"seek element count cut off", real.left(38), false},
-    };
+    CheckApeHeaders(
+        dir,
+        {
+            {"as made", real, true},
+            {"frames the file holds", with(36, 26).replace(24, 4, Le(26, 4)), true},
+            {"frames past the file", with(24, 27), false},
+            {"35 million frames", with(24, 0x02242014u), false},
+            {"seek elements past the file", with(36, 0x10000000u), false},
+            {"the finding", Finding("tonvik-ape-frame-count-oom"), false},
+            {"seek element count cut off", real.left(38), false},
+        },
+        [](const tonvik::ApeInfo &info, int64_t size) { return info.TablesFit(size); }, false);
     const tonvik::CApeDecoder prototype;
-    for (const Case &c : cases) {
-        const QString path = dir + QStringLiteral("/case.ape");
-        fixtures::WriteAll(path, c.file);
-        CStream stream;
-        ASSERT_TRUE(stream.Open(path));
-        tonvik::ApeInfo info;
-        ASSERT_TRUE(info.Read(stream)) << c.name;
-        EXPECT_EQ(info.TablesFit(stream.Size()), c.fits) << c.name;
-        if (!c.fits) {
-            EXPECT_FALSE(fixtures::Check(prototype, path).opened) << c.name;
-        }
-    }
     fixtures::WriteAll(dir + QStringLiteral("/real.ape"), real);
     EXPECT_TRUE(fixtures::Check(prototype, dir + QStringLiteral("/real.ape")).opened);
 }
@@ -183,8 +202,7 @@ TEST(ApeSizesFromTheFile, FrameSizeFromTheSeekTableIsNoAllocationOfThatSize)
 {
     const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape_frame"));
     const QString path = dir + QStringLiteral("/case.ape");
-    fixtures::WriteAll(path, fixtures::ReadAll(QStringLiteral(
-                                 CQ_SOURCE_DIR "/tests/fuzz/findings/tonvik-ape-seek-table-2gb-frame")));
+    fixtures::WriteAll(path, Finding("tonvik-ape-seek-table-2gb-frame"));
     const fixtures::Outcome outcome = fixtures::Check(tonvik::CApeDecoder(), path);
     ASSERT_TRUE(outcome.opened);
     EXPECT_EQ(outcome.result, -1);
@@ -206,30 +224,15 @@ TEST(ApeSizesFromTheFile, LastFrameLargerThanAFrameIsRefused)
     tonvik::ApeInfo realInfo;
     ASSERT_TRUE(realInfo.Read(probe));
     const uint32_t frame = realInfo.blocksPerFrame;
-    struct Case
-    {
-        const char *name;
-        QByteArray file;
-        bool fits;
-    } const cases[] = {
-        {"as made", real, true},
-        {"a full last frame", QByteArray(real).replace(28, 4, Le(frame, 4)), true},
-        {"one block more", QByteArray(real).replace(28, 4, Le(frame + 1, 4)), false},
-        {"the finding",
-         fixtures::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/tonvik-ape-final-frame-oversized")),
-         false},
-    };
-    const tonvik::CApeDecoder prototype;
-    for (const Case &c : cases) {
-        const QString path = dir + QStringLiteral("/case.ape");
-        fixtures::WriteAll(path, c.file);
-        CStream stream;
-        ASSERT_TRUE(stream.Open(path));
-        tonvik::ApeInfo info;
-        ASSERT_TRUE(info.Read(stream)) << c.name;
-        EXPECT_EQ(info.FramesFit(), c.fits) << c.name;
-        EXPECT_EQ(fixtures::Check(prototype, path).opened, c.fits) << c.name;
-    }
+    CheckApeHeaders(
+        dir,
+        {
+            {"as made", real, true},
+            {"a full last frame", QByteArray(real).replace(28, 4, Le(frame, 4)), true},
+            {"one block more", QByteArray(real).replace(28, 4, Le(frame + 1, 4)), false},
+            {"the finding", Finding("tonvik-ape-final-frame-oversized"), false},
+        },
+        [](const tonvik::ApeInfo &info, int64_t) { return info.FramesFit(); }, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, StreamBounds, ::testing::Values(false, true),
