@@ -29,6 +29,9 @@ const QString kConfirm = QStringLiteral(
 const QString kNoKinds = QStringLiteral("Не задано, файлы каких типов нужно упорядочивать!");
 const QString kBadFolderName =
     QStringLiteral("Символы / : * ? \" < > | запрещены в имени папки!");
+const QString kFolderOutside = QStringLiteral(
+    "Папка должна находиться внутри альбома!\r\nУровни \"..\" и \".\", пустые уровни, "
+    "\"\\\" в начале имени и имя диска запрещены.");
 const QString kOperation = QStringLiteral("Упорядочение содержимого альбомов...");
 const QString kNoAlbums = QStringLiteral("Альбомов не найдено!");
 
@@ -56,6 +59,9 @@ void MoveInto(const QString &file, const QString &folder)
 
 void ArrangeKindIn(const QString &album, ArrangeKind kind, const ArrangeKindOptions &options)
 {
+    // The command refuses such a name up front; any other caller gets nothing moved.
+    if (!IsValidPath(options.folderName) || !IsFolderNameBeneathAlbum(options.folderName))
+        return;
     const QStringList files = ListFilesByMasksSorted(options.masks, album, true);
     // Empty or blanks only: the album folder itself.
     const bool toRoot = TrimBlanks(options.folderName).isEmpty();
@@ -126,6 +132,22 @@ QStringList ArrangeAlbumFolders(const QString &startFolder)
     return folders;
 }
 
+bool IsFolderNameBeneathAlbum(const QString &folderName)
+{
+    if (TrimBlanks(folderName).isEmpty())
+        return true;
+    QString name = folderName;
+    name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    for (const QString &level : name.split(QLatin1Char('\\'))) {
+        const bool dotsAndBlanks = std::all_of(level.begin(), level.end(), [](QChar c) {
+            return c == QLatin1Char('.') || IsBlankChar(c);
+        });
+        if (dotsAndBlanks || level.contains(QLatin1Char(':')) || level.contains(QChar(0)))
+            return false;
+    }
+    return true;
+}
+
 bool IsAuCDtectReport(const QString &nativePath)
 {
     if (ToLower(ExtractExt(QFileInfo(nativePath).fileName())) != QLatin1String(".txt"))
@@ -185,6 +207,12 @@ ArrangeOutcome ArrangeAllAlbums(const QString &startFolderText, const ArrangeOpt
         const ArrangeKindOptions &kind = options.kinds[std::size_t(k)];
         if (kind.on && !IsValidPath(kind.folderName)) {
             frontend.message(CaptionAttention(), kBadFolderName, MessageIcon::Warning);
+            outcome.result = ArrangeOutcome::BadFolderName;
+            outcome.badKind = ArrangeKind(k);
+            return outcome;
+        }
+        if (kind.on && !IsFolderNameBeneathAlbum(kind.folderName)) {
+            frontend.message(CaptionAttention(), kFolderOutside, MessageIcon::Warning);
             outcome.result = ArrangeOutcome::BadFolderName;
             outcome.badKind = ArrangeKind(k);
             return outcome;

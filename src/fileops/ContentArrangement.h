@@ -45,6 +45,13 @@ QStringList ArrangeAlbumMasks(); // *.ape *.wav *.flac *.mp3 *.mpc *.wma *.wv *.
 // differ only in letter case count once.
 QStringList ArrangeAlbumFolders(const QString &startFolder);
 
+// A kind's folder name keeps its files beneath the album: empty or blank (the
+// album folder itself), or levels joined by "\" (or "/") none of which is
+// empty, "." or "..", made of dots and blanks only (Windows reads such a level
+// as one of those), or holds a drive colon or NUL. So neither a leading
+// separator nor a drive nor a way up passes.
+bool IsFolderNameBeneathAlbum(const QString &folderName);
+
 // A text file of an audio checker's report (".txt" whose text holds
 // "auCDtect" in any letter case): it stays in the album root.
 bool IsAuCDtectReport(const QString &nativePath);
@@ -60,7 +67,9 @@ struct ArrangeOutcome
         Refused,        // CD volume or no start folder (message shown)
         Declined,       // the question was answered No
         NoKinds,        // no kind switched on: open the settings on "Обложки / Лирика"
-        BadFolderName,  // badKind's folder name holds a forbidden character
+        BadFolderName,  // badKind's folder name holds a forbidden character, or
+                        // leads out of the album (a level "..", "." or empty,
+                        // a leading separator, a drive)
         Ran,            // albums were arranged (or none found)
     };
     Result result = Refused;

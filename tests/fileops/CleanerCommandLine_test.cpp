@@ -4,6 +4,7 @@
 #include "scan/TempTree.h"
 #include "support/QuillonRun.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -103,6 +104,60 @@ TEST_F(CleanerCommandLine, ArrangeMovesCovers)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(tree.read("Music/A/Cover/front.jpg"), "jpg");
     EXPECT_TRUE(run.err.contains("Упорядочено 1 альбомов")) << run.err.toStdString();
+}
+
+// Folder settings that would lead out of the album: the message, a failing
+// exit status, and not one byte or folder of the tree changed.
+TEST_F(CleanerCommandLine, ArrangeRefusesFolderNamesLeadingOutOfTheAlbum)
+{
+    tree.file("Music/A/01.flac", "audio");
+    tree.file("Music/A/Sub/front.jpg", "jpg");
+    tree.file("Music/A/words.txt", "lyrics");
+    tree.file("Music/A/clip.avi", "video");
+    tree.file("Music/B/01.mp3", "audio b");
+    const auto snapshot = [this] {
+        QStringList out;
+        QDirIterator it(tree.path("Music"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = tree.relative({path}).front();
+            out << relative + "=" + QString::fromUtf8(tree.read(relative));
+        }
+        out.sort();
+        return out;
+    };
+    const QStringList before = snapshot();
+    const char *outside = "Папка должна находиться внутри альбома!";
+    const char *forbidden = "запрещены в имени папки!";
+    const struct
+    {
+        const char *key;
+        const char *value;
+        const char *message;
+    } cases[] = {
+        {"CoverFold", "..\\Covers", outside},
+        {"CoverFold", "..", outside},
+        {"LyricsFold", "Lyrics\\..\\..", outside},
+        {"LyricsFold", ".", outside},
+        {"DataFold", "Data\\\\Video", outside},
+        {"DataFold", "\\Video", outside},
+        {"DataFold", "/tmp/Video", forbidden},
+        {"CoverFold", "C:\\Covers", forbidden},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        QByteArray settings = "[Controls]\r\nCovers=1\r\nLyrics=1\r\nData=1\r\n";
+        for (const char *key : {"CoverFold", "LyricsFold", "DataFold"})
+            settings += QByteArray(key) + "=" + (qstrcmp(key, c.key) == 0 ? c.value : "Fine") + "\r\n";
+        settings += "[CoverExts]\r\nExt0=*.jpg\r\n[LyricsExts]\r\nExt0=*.txt\r\n"
+                    "[DataExts]\r\nExt0=*.avi\r\n";
+        tree.file("Settings.ini", settings);
+        const Outcome run = Quillon({"--yes", "arrange", tree.path("Music")});
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 } // namespace

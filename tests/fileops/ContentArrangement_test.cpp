@@ -251,6 +251,67 @@ TEST_F(ArrangeTest, CommandChecksInTheirOrder)
     EXPECT_EQ(outcome.badKind, ArrangeKind::Lyrics);
 }
 
+// A kind folder name can only name a folder beneath the album: a way up, a
+// "." or empty level, a leading separator or a drive is refused by the
+// command before anything moves, and ArrangeAlbum alone moves nothing with it.
+TEST_F(ArrangeTest, FolderNamesThatLeaveTheAlbumAreRefused)
+{
+    const QString outside = "Папка должна находиться внутри альбома!\r\nУровни \"..\" и \".\", "
+                            "пустые уровни, \"\\\" в начале имени и имя диска запрещены.";
+    const QString forbidden = "Символы / : * ? \" < > | запрещены в имени папки!";
+    const struct
+    {
+        ArrangeKind kind;
+        const char *name;
+        QString message; // empty: the name is fine
+    } cases[] = {
+        {ArrangeKind::Covers, "..\\Covers", outside},
+        {ArrangeKind::Covers, "..", outside},
+        {ArrangeKind::Lyrics, "Lyrics\\..\\..\\Up", outside},
+        {ArrangeKind::Lyrics, ".", outside},
+        {ArrangeKind::Data, "Scans\\\\Covers", outside},
+        {ArrangeKind::Data, "\\Data", outside},
+        {ArrangeKind::Covers, "Cover\\", outside},
+        {ArrangeKind::Covers, " .. ", outside},
+        {ArrangeKind::Lyrics, "...", outside},
+        {ArrangeKind::Data, "/tmp/Data", forbidden},
+        {ArrangeKind::Covers, "C:\\Covers", forbidden},
+        {ArrangeKind::Covers, "C:Covers", forbidden},
+        {ArrangeKind::Covers, "Scans\\Covers", QString()},
+        {ArrangeKind::Covers, " Cover .jpg", QString()},
+        {ArrangeKind::Covers, "..Cover", QString()},
+        {ArrangeKind::Lyrics, "   ", QString()}, // the album folder itself
+    };
+    tree.file("Music/A/01.mp3", "a");
+    tree.file("Music/A/Sub/front.jpg", "front");
+    tree.file("Music/A/lyrics.txt", "words");
+    tree.file("Music/A/clip.avi", "clip");
+    tree.file("Music/B/01.mp3", "b");
+    const QStringList before = Snapshot();
+    OperationState state;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsFolderNameBeneathAlbum(c.name), c.message.isEmpty());
+        if (c.message.isEmpty())
+            continue;
+        ArrangeOptions o = options;
+        o.kind(c.kind).folderName = c.name;
+        ScriptedFrontend front;
+        front.script(true);
+        const ArrangeOutcome outcome = ArrangeAllAlbums(tree.path("Music"), o, state, front);
+        EXPECT_EQ(outcome.result, ArrangeOutcome::BadFolderName);
+        EXPECT_EQ(outcome.badKind, c.kind);
+        ASSERT_FALSE(front.messages().empty());
+        EXPECT_EQ(front.messages().back().text, c.message);
+        EXPECT_TRUE(front.progressOpened.isEmpty());
+        // Called on its own, the album keeps the bad kind's files in place.
+        ArrangeOptions only;
+        only.kind(c.kind) = o.kind(c.kind);
+        EXPECT_TRUE(ArrangeAlbum(tree.path("Music/A"), only));
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 TEST_F(ArrangeTest, NoAlbumsAndStopRequest)
 {
     tree.file("Music/Sheets/a.cue");
