@@ -9,6 +9,7 @@
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderListing.h"
+#include "platform/TreeAnchor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,6 +146,8 @@ int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options
 bool DeleteCheckedFiles(const QString &startFolder, const CleanerOptions &options,
                         AlbumTable &table, OperationState &state, Frontend &frontend)
 {
+    // Every change of the run is resolved beneath the start folder.
+    const AnchorScope anchor(startFolder);
     OperationFrame frame(state, frontend, kDeleteOperation);
     const int rows = table.lastRow();
     for (int row = 1; row <= rows; ++row) {

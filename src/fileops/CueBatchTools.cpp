@@ -11,6 +11,7 @@
 #include "naming/TextNormaliser.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderListing.h"
+#include "platform/TreeAnchor.h"
 
 #include <QFileInfo>
 
@@ -123,6 +124,8 @@ CueToolOutcome CorrectCueCaseInTree(const QString &startFolder, OperationState &
         return outcome;
     }
     outcome.result = CueToolOutcome::Ran;
+    // Every change of the run is resolved beneath the start folder.
+    const AnchorScope anchor(startFolder);
     {
         OperationFrame frame(state, frontend, CueCaseOperationText());
         const QStringList sheets = SheetsUnder(startFolder);
@@ -170,6 +173,8 @@ CueToolOutcome CorrectCueImageNames(const QString &startFolder, bool interactive
         return outcome;
     }
     outcome.result = CueToolOutcome::Ran;
+    // Every change of the run is resolved beneath the start folder.
+    const AnchorScope anchor(startFolder);
     {
         OperationFrame frame(state, frontend, CueImagesOperationText());
         const QStringList sheets = SheetsUnder(startFolder);

@@ -2,6 +2,7 @@
 
 #include "naming/StringUtils.h"
 #include "platform/FileCopy.h"
+#include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
 #include "platform/RenameNoReplace.h"
@@ -37,7 +38,7 @@ bool MoveAllEntries(const QString &source, const QString &destination, MergeRepo
     bool ok = true;
     for (const FolderEntry &e : entries)
         ok = MoveEntryInto(e, destination, report) && ok;
-    QDir().rmdir(source); // only succeeds when everything left
+    RemoveFolderIfEmpty(source); // only succeeds when everything left
     return ok;
 }
 
@@ -45,7 +46,7 @@ bool MoveAllEntries(const QString &source, const QString &destination, MergeRepo
 // anew at target and its entries follow one by one.
 bool MoveFolderAcross(const QString &source, const QString &target, MergeReport &report)
 {
-    if (!QDir().mkdir(target)) // fails when target appeared meanwhile
+    if (!MakeFolder(target)) // fails when target appeared meanwhile
         return false;
     return MoveAllEntries(source, target, report);
 }
@@ -142,7 +143,7 @@ bool UndoMoves(const MergeReport &report)
     for (auto it = report.moved.crbegin(); it != report.moved.crend(); ++it) {
         const QString &from = it->first;
         const QString &to = it->second;
-        QDir().mkpath(QFileInfo(from).absolutePath());
+        MakeFolderPath(QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
         // A folder in the list was renamed whole, on one file system.
         const bool back = IsRealFolder(to) ? RenameNoReplace(to, from) : MoveFileNoReplace(to, from);
         ok = back && ok;
@@ -181,7 +182,7 @@ bool MoveFolderContents(const QString &source, const QString &destination, Merge
     QList<FolderEntry> entries;
     if (!ListFolder(source, &entries) || entries.isEmpty())
         return false;
-    if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination))
+    if (!MakeFolderPath(destination))
         return false;
     bool ok = true;
     for (const FolderEntry &e : entries)

@@ -6,6 +6,7 @@
 #include "naming/StringUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Codec1251.h"
+#include "platform/TreeAnchor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +70,8 @@ bool SaveXmcd(const QString &albumFolder, const QStringList &xmcdLines, Frontend
     // Single-byte text like every file the program writes; a title the code
     // page cannot hold is kept whole as UTF-8 rather than as '?'.
     const QByteArray bytes = IsCp1251Encodable(text) ? EncodeCp1251(text) : text.toUtf8();
+    // Written into the album folder itself, never through a link out of it.
+    const AnchorScope anchor(albumFolder);
     AtomicFileWriter writer(path);
     writer.setReplaceExisting(false);
     const bool ok = writer.write(bytes) && writer.commit();

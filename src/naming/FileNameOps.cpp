@@ -4,6 +4,7 @@
 #include "naming/StringUtils.h"
 
 #include "platform/FileCopy.h"
+#include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/Trash.h"
 #include "platform/Volume.h"
@@ -66,7 +67,7 @@ bool CopyOrMoveFile(const QString &src, const QString &dst, bool move)
     if (!PathExists(src) || dst.isEmpty())
         return false;
     const QString folder = QFileInfo(dst).absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    if (!QFileInfo(folder).isDir() && !MakeFolderPath(folder))
         return false;
     if (move)
         return MoveFileNoReplace(src, dst);
@@ -90,7 +91,7 @@ void RemoveEmptyFoldersBelow(const QString &folder)
             if (e.isFolder) // links to folders are entries like files: left alone
                 RemoveEmptyFoldersBelow(e.path);
     }
-    QDir().rmdir(folder); // fails, as intended, unless the folder is empty now
+    RemoveFolderIfEmpty(folder); // fails, as intended, unless the folder is empty now
 }
 
 } // namespace

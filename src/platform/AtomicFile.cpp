@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/PlatformErrors.h"
+#include "platform/FolderChanges.h"
 #include "platform/RenameNoReplace.h"
+#include "platform/TreeAnchor.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,44 +29,47 @@ namespace {
 
 #ifndef Q_OS_WIN
 // Makes a finished rename durable: the folder entry is synced as well.
-void SyncFolderOf(const QString &path)
+void SyncFolderOf(const ChangePath &path)
 {
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = path.openFolder();
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-// A file without a name in folder, for writing: it becomes visible only when
-// linked. -1 where the file system or the system cannot do that (then a
-// named temporary is used), or when the link could not be made later because
-// /proc is missing.
-int OpenUnnamed(const QString &folder)
+// A file without a name in the folder of path, for writing: it becomes
+// visible only when linked. -1 where the file system or the system cannot do
+// that (then a named temporary is used), or when the link could not be made
+// later because /proc is missing.
+int OpenUnnamed(const ChangePath &path)
 {
 #ifdef O_TMPFILE
     if (::access("/proc/self/fd", X_OK) != 0)
         return -1;
-    return ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int folder = path.openFolder();
+    if (folder < 0)
+        return -1;
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    ::close(folder);
+    return fd;
 #else
-    Q_UNUSED(folder);
+    Q_UNUSED(path);
     return -1;
 #endif
 }
 
-// Gives the unnamed file open as fd the name path; fails when path exists.
-bool LinkUnnamed(int fd, const QString &path)
+// Gives the unnamed file open as fd the name of path; fails when it exists.
+bool LinkUnnamed(int fd, const ChangePath &path)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(),
-                    AT_SYMLINK_FOLLOW) == 0;
+    return ::linkat(AT_FDCWD, self.constData(), path.dir(), path.name(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-bool IsTaken(const QString &path)
+bool IsTaken(const ChangePath &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    struct stat st;
+    return ::fstatat(path.dir(), path.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 // Our temporaries carry this mark (where the file system keeps extended
@@ -93,13 +98,18 @@ void UnmarkTemporary(int fd)
 }
 
 // A plain file at path that one of our writers left behind.
-bool IsOurLeftover(const QString &path)
+bool IsOurLeftover(const ChangePath &path)
 {
 #ifdef Q_OS_LINUX
-    const QByteArray name = QFile::encodeName(path);
+    // Opened without following a link and without waiting on a FIFO.
+    const int fd = ::openat(path.dir(), path.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat st;
-    return ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)
-           && ::lgetxattr(name.constData(), kTemporaryMark, nullptr, 0) >= 0;
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                      && ::fgetxattr(fd, kTemporaryMark, nullptr, 0) >= 0;
+    ::close(fd);
+    return ours;
 #else
     Q_UNUSED(path);
     return false;
@@ -107,24 +117,16 @@ bool IsOurLeftover(const QString &path)
 }
 #endif
 
-// The file a write to path really replaces: a symbolic link is followed so
-// that the link stays a link. Empty when the link leads nowhere.
-QString ResolveTarget(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? QString() : QDir::toNativeSeparators(real);
-}
-
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(const QString &targetPath, const QString &tempPath)
-    : m_target(ResolveTarget(targetPath))
 {
+    // A link is followed so that the link stays a link; while an anchor is
+    // installed only to a file beneath it.
+    QString why;
+    m_target = ResolveChangeTarget(targetPath, &why);
     if (m_target.isEmpty()) {
-        fail(QStringLiteral("the symbolic link %1 leads nowhere").arg(targetPath));
+        fail(why);
         return;
     }
     m_temp = tempPath.isEmpty() ? m_target + QLatin1Char('~') : tempPath;
@@ -159,15 +161,21 @@ bool AtomicFileWriter::open()
     if (m_temp == m_target)
         return fail(QStringLiteral("the temporary file must differ from the target"));
 #ifndef Q_OS_WIN
+    m_tempAt = std::make_unique<ChangePath>(m_temp);
+    m_targetAt = std::make_unique<ChangePath>(m_target);
+    if (!m_tempAt->ok() || !m_targetAt->ok())
+        return fail(QStringLiteral("cannot write %1: %2")
+                        .arg(m_target, QString::fromLocal8Bit(std::strerror(
+                                           m_targetAt->ok() ? m_tempAt->error() : m_targetAt->error()))));
     // A temporary of ours left behind by a killed process (a new file that
     // never replaced the target) goes; anything else of that name may be the
     // user's and stops the write.
-    if (IsTaken(m_temp) && !(IsOurLeftover(m_temp) && QFile::remove(m_temp)))
+    if (IsTaken(*m_tempAt) && !(IsOurLeftover(*m_tempAt) && RemoveFile(m_temp)))
         return fail(QStringLiteral("the temporary file %1 already exists").arg(m_temp));
     // The data goes into a file without a name that takes the temporary's
     // name only once it is complete and synced, just before it replaces the
     // target: a process killed while writing leaves nothing behind.
-    const int fd = OpenUnnamed(QFileInfo(m_temp).absolutePath());
+    const int fd = OpenUnnamed(*m_tempAt);
     if (fd >= 0) {
         m_file = new QFile;
         if (m_file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -179,7 +187,23 @@ bool AtomicFileWriter::open()
         delete m_file;
         m_file = nullptr;
     }
-#endif
+    // An existing file of the temporary's name is never touched.
+    const int named = ::openat(m_tempAt->dir(), m_tempAt->name(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (named < 0)
+        return fail(errno == EEXIST
+                        ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
+                        : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText()));
+    m_file = new QFile;
+    if (!m_file->open(named, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(named);
+        ::unlinkat(m_tempAt->dir(), m_tempAt->name(), 0);
+        delete m_file;
+        m_file = nullptr;
+        return fail(QStringLiteral("cannot create %1").arg(m_temp));
+    }
+    MarkAsTemporary(named);
+#else
     m_file = new QFile(m_temp);
     // NewOnly: an existing file of the temporary's name is never touched.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -190,8 +214,6 @@ bool AtomicFileWriter::open()
         m_file = nullptr;
         return fail(why);
     }
-#ifndef Q_OS_WIN
-    MarkAsTemporary(m_file->handle());
 #endif
     return true;
 }
@@ -249,9 +271,13 @@ bool AtomicFileWriter::commit()
         return fail(QStringLiteral("cannot replace %1 (error %2)").arg(m_target).arg(::GetLastError()));
     }
 #else
-    const QString &modeFrom = m_permissionSource.isEmpty() ? m_target : m_permissionSource;
     struct stat original;
-    if (::stat(QFile::encodeName(modeFrom).constData(), &original) == 0) {
+    const bool haveOriginal =
+        m_permissionSource.isEmpty()
+            ? ::fstatat(m_targetAt->dir(), m_targetAt->name(), &original, AT_SYMLINK_NOFOLLOW) == 0
+                  && S_ISREG(original.st_mode)
+            : ::stat(QFile::encodeName(m_permissionSource).constData(), &original) == 0;
+    if (haveOriginal) {
         // Owner first: changing it may clear mode bits that chmod then restores.
         // Only the owner can be kept where the system allows it.
         struct stat mine;
@@ -274,7 +300,7 @@ bool AtomicFileWriter::commit()
     }
     if (m_unnamed) {
         // A file of that name that came meanwhile is left alone.
-        if (!LinkUnnamed(fd, m_temp)) {
+        if (!LinkUnnamed(fd, *m_tempAt)) {
             const QString why = errno == EEXIST
                                     ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
                                     : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText());
@@ -289,14 +315,14 @@ bool AtomicFileWriter::commit()
             removeTemp();
             return fail(why);
         }
-    } else if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
+    } else if (::renameat(m_tempAt->dir(), m_tempAt->name(), m_targetAt->dir(), m_targetAt->name()) != 0) {
         const QString why = QStringLiteral("cannot replace %1: %2").arg(m_target, LastSystemErrorText());
         removeTemp();
         return fail(why);
     }
     UnmarkTemporary(fd);
     m_file->close();
-    SyncFolderOf(m_target);
+    SyncFolderOf(*m_targetAt);
 #endif
     delete m_file;
     m_file = nullptr;
@@ -311,8 +337,13 @@ void AtomicFileWriter::removeTemp()
         return;
     m_file->close();
     // An unnamed file vanishes with its handle; the name may be someone else's.
+#ifndef Q_OS_WIN
+    if (!m_unnamed && m_tempAt)
+        ::unlinkat(m_tempAt->dir(), m_tempAt->name(), 0);
+#else
     if (!m_unnamed)
         QFile::remove(m_temp);
+#endif
     m_unnamed = false;
     delete m_file;
     m_file = nullptr;

@@ -13,15 +13,22 @@
 // existing file of that name is never overwritten: open() fails instead, as it
 // may be a file of the user's. Only a temporary that a writer of ours left
 // behind (a process killed between naming it and the rename) is removed; such
-// files carry a mark, where the file system keeps extended attributes. When the target is a symbolic link, the file it
-// points to is replaced and the link is kept.
+// files carry a mark, where the file system keeps extended attributes. When
+// the target is a symbolic link, the file it points to is replaced and the
+// link is kept; while a run's anchor is installed (TreeAnchor.h) only when
+// that file lies beneath the anchor, and every step of the write is resolved
+// beneath it.
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class QFile;
 
 namespace cq {
+
+class ChangePath;
 
 class AtomicFileWriter
 {
@@ -76,6 +83,12 @@ private:
     bool m_failed = false;
     bool m_committed = false;
     bool m_unnamed = false; // the data is in a file without a name yet
+#ifndef Q_OS_WIN
+    // The temporary and the target as the system calls take them, resolved
+    // once by open().
+    std::unique_ptr<ChangePath> m_tempAt;
+    std::unique_ptr<ChangePath> m_targetAt;
+#endif
 };
 
 // Replaces (or creates) the file at nativePath with data through an

@@ -6,7 +6,12 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include "platform/TreeAnchor.h"
+
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace cq {
@@ -65,17 +70,30 @@ bool ReadFileAttributes(const QString &nativePath, FileAttributes *attributes)
 
 bool SetReadOnly(const QString &nativePath, bool readOnly)
 {
-    const QByteArray path = QFile::encodeName(nativePath);
-    struct stat st;
-    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
+    // Resolved beneath the run's anchor when one is installed; the entry is
+    // opened itself (never what a link leads to) and changed through that
+    // handle, so a name swapped for a link meanwhile changes nothing else.
+    const ChangePath at(nativePath);
+    if (!at.ok())
         return false;
-    if (S_ISLNK(st.st_mode))
-        return true; // a link has no permissions of its own
-    mode_t mode = st.st_mode & 07777;
-    mode = readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-    if (mode == (st.st_mode & 07777))
-        return true;
-    return ::chmod(path.constData(), mode) == 0;
+    const int fd = ::openat(at.dir(), at.name(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISLNK(st.st_mode)) { // a link has no permissions of its own
+        mode_t mode = st.st_mode & 07777;
+        mode = readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+        if (mode != (st.st_mode & 07777)) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            ok = ::chmod(self.constData(), mode) == 0;
+            if (!ok && errno == ENOENT) // no /proc: by name, checked once more
+                ok = ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                     && !S_ISLNK(st.st_mode) && ::fchmodat(at.dir(), at.name(), mode, 0) == 0;
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 bool ResetToArchiveOnly(const QString &nativePath)

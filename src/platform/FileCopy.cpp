@@ -2,6 +2,7 @@
 #include "platform/FileCopy.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/RenameNoReplace.h"
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 
 #ifndef Q_OS_WIN
+#include "platform/TreeAnchor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
@@ -28,7 +31,9 @@ void CopyModificationTime(const QString &src, const QString &dst)
     if (::stat(QFile::encodeName(src).constData(), &st) != 0)
         return;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, QFile::encodeName(dst).constData(), times, 0);
+    const ChangePath at(dst);
+    if (at.ok())
+        ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW);
 #endif
 }
 
@@ -69,10 +74,10 @@ bool MoveFileNoReplace(const QString &src, const QString &dst, QString *error)
         return false;
     if (!CopyFileTo(src, dst, false, error))
         return false;
-    if (!QFile::remove(src)) {
+    if (!RemoveFile(src)) {
         // Keep the original rather than leave two half-owned copies: the copy
         // goes again and the move reports failure.
-        QFile::remove(dst);
+        RemoveFile(dst);
         return Fail(error, QStringLiteral("cannot remove %1 after copying it").arg(src));
     }
     return true;

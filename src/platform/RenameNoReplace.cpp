@@ -1,5 +1,6 @@
 #include "platform/PlatformErrors.h"
 #include "platform/RenameNoReplace.h"
+#include "platform/TreeAnchor.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,11 @@ bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString 
     return RenameNoReplace(from, to, error);
 }
 
+bool RenameNoReplaceOutOfTree(const QString &from, const QString &to, QString *error)
+{
+    return RenameNoReplace(from, to, error);
+}
+
 #else
 
 namespace {
@@ -74,20 +80,20 @@ bool ExactEntryExists(const QString &path)
         .contains(info.fileName(), Qt::CaseSensitive);
 }
 
-bool SameFile(const QByteArray &a, const QByteArray &b)
+bool SameFile(const ChangePath &a, const ChangePath &b)
 {
     struct stat sa, sb;
-    return ::lstat(a.constData(), &sa) == 0 && ::lstat(b.constData(), &sb) == 0
+    return ::fstatat(a.dir(), a.name(), &sa, AT_SYMLINK_NOFOLLOW) == 0
+           && ::fstatat(b.dir(), b.name(), &sb, AT_SYMLINK_NOFOLLOW) == 0
            && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // 0 on success, else an errno value; EINVAL / ENOSYS when the file system or
 // kernel lacks the no-replace flag.
-int RenameAtomicNoReplace(const QByteArray &from, const QByteArray &to)
+int RenameAtomicNoReplace(const ChangePath &from, const ChangePath &to)
 {
 #if defined(__linux__) && defined(SYS_renameat2)
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                  RENAME_NOREPLACE) == 0)
+    if (::syscall(SYS_renameat2, from.dir(), from.name(), to.dir(), to.name(), RENAME_NOREPLACE) == 0)
         return 0;
     return errno;
 #else
@@ -101,25 +107,25 @@ int RenameAtomicNoReplace(const QByteArray &from, const QByteArray &to)
 // and removing the old name then finishes the move. Folders (and file
 // systems without hard links) fall back to checking first; the window between
 // check and rename is the only place a target could appear unnoticed.
-int RenameByLinkOrCheck(const QByteArray &from, const QByteArray &to)
+int RenameByLinkOrCheck(const ChangePath &from, const ChangePath &to)
 {
     struct stat st;
-    if (::lstat(from.constData(), &st) != 0)
+    if (::fstatat(from.dir(), from.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISDIR(st.st_mode)) {
-        if (::link(from.constData(), to.constData()) == 0) {
-            if (::unlink(from.constData()) == 0)
+        if (::linkat(from.dir(), from.name(), to.dir(), to.name(), 0) == 0) {
+            if (::unlinkat(from.dir(), from.name(), 0) == 0)
                 return 0;
             const int code = errno;
-            ::unlink(to.constData());
+            ::unlinkat(to.dir(), to.name(), 0);
             return code;
         }
         if (errno == EEXIST || errno == EXDEV || errno == ENOENT || errno == EACCES)
             return errno;
     }
-    if (::lstat(to.constData(), &st) == 0)
+    if (::fstatat(to.dir(), to.name(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    if (::rename(from.constData(), to.constData()) == 0)
+    if (::renameat(from.dir(), from.name(), to.dir(), to.name()) == 0)
         return 0;
     return errno;
 }
@@ -128,15 +134,20 @@ int RenameByLinkOrCheck(const QByteArray &from, const QByteArray &to)
 
 namespace {
 
-bool RenameImpl(const QString &from, const QString &to, bool useFlag, QString *error)
+bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath::Mode targetMode,
+                QString *error)
 {
     t_crossedDevices = false;
-    const QByteArray f = QFile::encodeName(from);
-    const QByteArray t = QFile::encodeName(to);
-    if (f.isEmpty() || t.isEmpty())
+    if (from.isEmpty() || to.isEmpty())
         return Fail(error, QStringLiteral("empty path"));
-    if (f == t)
+    if (QFile::encodeName(from) == QFile::encodeName(to))
         return Fail(error, QStringLiteral("cannot rename %1 onto itself").arg(from));
+    // Both ends resolved beneath the run's anchor, when one is installed.
+    const ChangePath f(from);
+    const ChangePath t(to, targetMode);
+    if (!f.ok() || !t.ok())
+        return Fail(error, QStringLiteral("cannot rename %1 to %2: %3")
+                               .arg(from, to, ErrnoText(f.ok() ? t.error() : f.error())));
 
     int code = useFlag ? RenameAtomicNoReplace(f, t) : ENOSYS;
     if (code == EINVAL || code == ENOSYS || code == ENOTSUP)
@@ -146,7 +157,7 @@ bool RenameImpl(const QString &from, const QString &to, bool useFlag, QString *e
         // The "existing" target is the source under another letter case: a
         // case-only rename on a file system that ignores case. (Two hard
         // links spelt differently are two entries and stay refused.)
-        code = ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+        code = ::renameat(f.dir(), f.name(), t.dir(), t.name()) == 0 ? 0 : errno;
     }
     if (code == 0)
         return true;
@@ -160,12 +171,17 @@ bool RenameImpl(const QString &from, const QString &to, bool useFlag, QString *e
 
 bool RenameNoReplace(const QString &from, const QString &to, QString *error)
 {
-    return RenameImpl(from, to, true, error);
+    return RenameImpl(from, to, true, ChangePath::Anchored, error);
 }
 
 bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString *error)
 {
-    return RenameImpl(from, to, false, error);
+    return RenameImpl(from, to, false, ChangePath::Anchored, error);
+}
+
+bool RenameNoReplaceOutOfTree(const QString &from, const QString &to, QString *error)
+{
+    return RenameImpl(from, to, true, ChangePath::Unanchored, error);
 }
 
 #endif

@@ -8,6 +8,8 @@ namespace cq {
 // an existing target: every rename of the program goes through here. A rename
 // that changes only the letter case of a name on a file system that ignores
 // case (the target "exists" as the source itself) works as expected.
+// While a run's anchor is installed (TreeAnchor.h) both paths are resolved
+// beneath it and a link on the way makes the rename fail.
 // Native paths. On failure returns false and fills *error when given.
 bool RenameNoReplace(const QString &from, const QString &to, QString *error = nullptr);
 
@@ -18,6 +20,10 @@ bool RenameNoReplace(const QString &from, const QString &to, QString *error = nu
 // back to this by itself; callable directly so that it can be checked on
 // any file system.
 bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString *error = nullptr);
+
+// The same with the target outside the run's anchor (TreeAnchor.h): the
+// trash. The source is still resolved beneath the anchor.
+bool RenameNoReplaceOutOfTree(const QString &from, const QString &to, QString *error = nullptr);
 
 // True when the last failed RenameNoReplace of this thread failed because
 // source and target lie on different file systems (a copy is needed).

@@ -2,6 +2,7 @@
 #include "platform/Trash.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/Volume.h"
@@ -67,17 +68,15 @@ bool DeleteForGood(const QString &nativePath, QString *error)
             ok = DeleteForGood(e.path, error) && ok;
         if (!ok)
             return false;
-        if (!QDir().rmdir(nativePath))
+        if (!RemoveFolderIfEmpty(nativePath))
             return Fail(error, QStringLiteral("cannot remove the folder %1").arg(nativePath));
         return true;
     }
 #ifdef Q_OS_WIN
     QFile::setPermissions(nativePath, QFile::permissions(nativePath) | QFile::WriteOwner);
 #endif
-    // A link is removed itself; QFile::remove never follows it.
-    if (!QFile::remove(nativePath))
-        return Fail(error, QStringLiteral("cannot delete %1").arg(nativePath));
-    return true;
+    // A link is removed itself, never what it leads to.
+    return RemoveFile(nativePath, error);
 }
 
 #ifdef Q_OS_WIN
@@ -244,7 +243,9 @@ bool MoveToTrash(const QString &nativePath, QString *error)
         if (name.isEmpty())
             return false;
         const QString infoPath = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
-        if (RenameNoReplace(item, trash + QStringLiteral("/files/") + name, &why))
+        // The trash lies outside the start folder; the item itself is still
+        // resolved beneath it.
+        if (RenameNoReplaceOutOfTree(item, trash + QStringLiteral("/files/") + name, &why))
             return true;
         QFile::remove(infoPath);
         // Another program took the name between the two steps: try the next.

@@ -6,6 +6,7 @@
 #include "core/SettingsModel.h"
 #include "fileops/CueTagLines.h"
 #include "naming/StringUtils.h"
+#include "platform/TreeAnchor.h"
 
 #include <QFileInfo>
 
@@ -153,6 +154,8 @@ TaggerExecuteResult TaggerExecuteCommand(const QString &startFolderText, AlbumTa
                          MessageIcon::Warning);
         return TaggerExecuteResult::Refused;
     }
+    // Every change of the run is resolved beneath the start folder.
+    const AnchorScope anchor(startFolderText.trimmed());
     const TaggerRunSummary result = WriteCheckedTags(table, mode, options, state, frontend);
     if (summary)
         *summary = result;

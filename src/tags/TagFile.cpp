@@ -1,6 +1,8 @@
 #include "tags/TagFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+#include "platform/TreeAnchor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,8 +25,8 @@ constexpr qint64 kAtomicBlock = 4096;
 bool PatchInPlace(const QString &path, const QList<FilePatch> &patches, bool *tooLarge)
 {
     *tooLarge = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    QFile file;
+    if (!OpenFileForChange(file, path, true))
         return false;
     qint64 first = -1;
     qint64 last = -1;
@@ -134,10 +136,11 @@ bool MakeWritable(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return false;
-    const QFileDevice::Permissions perms = QFile::permissions(path);
-    if (perms & QFileDevice::WriteOwner)
+    if (QFile::permissions(path) & QFileDevice::WriteOwner)
         return true;
-    return QFile::setPermissions(path, perms | QFileDevice::WriteOwner);
+    // The file a link leads to, and only when a write may go there.
+    const QString target = ResolveChangeTarget(path);
+    return !target.isEmpty() && SetReadOnly(target, false);
 }
 
 bool PatchFile(const QString &path, const QList<FilePatch> &patches)

@@ -1,0 +1,150 @@
+#pragma once
+// Every change that a run makes to the user's files is resolved beneath the
+// folder the run started in, through a handle on that folder opened once when
+// the run starts. No path that a change touches may step through a symbolic
+// link or leave that folder: a folder swapped for a link between the scan and
+// the change makes the change fail instead of reaching the folder the link
+// leads to, and a path outside the folder is refused.
+//
+// An AnchorScope installs the anchor of a run for the calling thread. While
+// one is installed, the platform's file-changing helpers (RenameNoReplace,
+// AtomicFileWriter, the folder and file changes of FolderChanges.h,
+// attributes, the trash, DeleteForGood) go through it; without one they act
+// on the paths as given. Scopes nest; the innermost one is in force.
+//
+// Content is written through a symbolic link only when the link's final
+// target lies beneath the anchor (ResolveChangeTarget); renames, moves and
+// deletions act on a link itself, never on what it leads to.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QFile;
+
+namespace cq {
+
+class TreeAnchor
+{
+public:
+    ~TreeAnchor();
+    TreeAnchor(const TreeAnchor &) = delete;
+    TreeAnchor &operator=(const TreeAnchor &) = delete;
+
+    // Opens the folder (links in the path as given are followed: the user
+    // chose it). nullptr when it is no folder or cannot be opened.
+    static std::unique_ptr<TreeAnchor> Open(const QString &folder, QString *error = nullptr);
+
+    // The folder as given (clean, absolute, native) and with every link
+    // resolved; a path under either lies beneath the anchor.
+    const QString &root() const { return root_; }
+    const QString &resolvedRoot() const { return resolvedRoot_; }
+
+    // The levels of a path below the anchor. false when the path lies
+    // outside it, is the anchor itself, or names a "." or ".." level.
+    bool levelsOf(const QString &nativePath, QStringList *levels) const;
+    // The path is the anchor itself or lies beneath it.
+    bool contains(const QString &nativePath) const;
+
+#ifndef Q_OS_WIN
+    // The folder that holds the path, opened beneath the anchor without
+    // following any link (a handle for *at calls; the caller closes it), and
+    // the path's last level. -1 with errno set when it cannot be: ELOOP for a
+    // link on the way, EPERM for a path outside the anchor or the anchor
+    // itself, or the system's own error.
+    int openParent(const QString &nativePath, QByteArray *leaf) const;
+    // The folder at levels below the anchor (an empty list: the anchor).
+    int openLevels(const QStringList &levels) const;
+    // The folder above the anchor, opened by its resolved path, and the
+    // anchor's own name in it; -1 when that name no longer is the anchor's
+    // folder (it was moved or swapped meanwhile).
+    int openAbove(QByteArray *leaf) const;
+    int handle() const { return fd_; }
+#endif
+
+private:
+    TreeAnchor() = default;
+    QString root_;
+    QString resolvedRoot_;
+#ifndef Q_OS_WIN
+    int fd_ = -1;
+#endif
+};
+
+// Installs the anchor of a run for this thread until it goes out of scope.
+class AnchorScope
+{
+public:
+    explicit AnchorScope(const QString &folder);
+    ~AnchorScope();
+    AnchorScope(const AnchorScope &) = delete;
+    AnchorScope &operator=(const AnchorScope &) = delete;
+
+    // false when the folder could not be opened: nothing is installed, and
+    // every change of this scope would act on plain paths. Runs check their
+    // start folder before, so this only happens when it vanished meanwhile.
+    bool isOpen() const { return anchor_ != nullptr; }
+    const TreeAnchor *anchor() const { return anchor_.get(); }
+
+private:
+    std::unique_ptr<TreeAnchor> anchor_;
+    const TreeAnchor *previous_ = nullptr;
+};
+
+// The innermost anchor installed on this thread, nullptr when none is.
+const TreeAnchor *ActiveAnchor();
+
+// Where the system has no openat2 (Linux before 5.6, other systems), paths are
+// resolved beneath the anchor level by level with O_NOFOLLOW. false makes
+// every anchor of the process resolve that way; tests check the walk with it.
+void ResolveWithOpenat2(bool use);
+
+// The file whose content a write to nativePath changes: the path itself, or
+// for a symbolic link the file it finally leads to. Empty, with *error set,
+// when the link leads nowhere or, while an anchor is installed, to a file
+// outside it.
+QString ResolveChangeTarget(const QString &nativePath, QString *error = nullptr);
+
+// Opens the file whose content a change of nativePath writes
+// (ResolveChangeTarget) for reading and writing, beneath the anchor when one
+// is installed and never through a link on the way. unbuffered: every write
+// reaches the file as one system call.
+bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered,
+                       QString *error = nullptr);
+
+#ifndef Q_OS_WIN
+// A path as the system calls of a change take it: a folder handle and a name
+// in it. With an anchor installed the folder is opened beneath it without
+// following links; without one the handle is AT_FDCWD and the name the whole
+// path. Outside the anchor the path fails with EPERM, unless it is made with
+// Unanchored (the trash, which lies outside). The anchor itself is reached
+// through the folder above it, checked to be the very folder the anchor holds.
+class ChangePath
+{
+public:
+    enum Mode { Anchored, Unanchored };
+    explicit ChangePath(const QString &nativePath, Mode mode = Anchored);
+    ~ChangePath();
+    ChangePath(const ChangePath &) = delete;
+    ChangePath &operator=(const ChangePath &) = delete;
+
+    bool ok() const { return error_ == 0; }
+    int error() const { return error_; } // an errno value, 0 when ok
+    int dir() const { return dir_; }
+    const char *name() const { return name_.constData(); }
+    // A new handle on the folder that holds the path (the caller closes it),
+    // -1 with errno set on failure.
+    int openFolder() const;
+
+private:
+    int dir_;
+    bool ownDir_ = false;
+    QByteArray name_;
+    QByteArray folder_; // the folder as a path, when not anchored
+    int error_ = 0;
+};
+#endif
+
+} // namespace cq
