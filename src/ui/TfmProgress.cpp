@@ -163,8 +163,9 @@ void TfmProgress::closeEvent(QCloseEvent *event)
 
 void TfmProgress::reject()
 {
-    // Esc in the progress window is its close box.
-    stop();
+    // Esc lands here. While an operation runs only F1 and Space act: Esc
+    // neither stops it nor closes anything. The close box and the Stop
+    // button stop it (closeEvent, stop()).
 }
 
 void TfmProgress::changeEvent(QEvent *event)

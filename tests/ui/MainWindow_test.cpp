@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace cq;
 using cq::test::BoxWatcher;
@@ -416,6 +417,38 @@ TEST(DesktopEntryText, QuotesAProgramPathForTheExecKey)
     // doubles %; the key file escapes each backslash once more.
     EXPECT_TRUE(FolderEntryText(QStringLiteral("/opt/a b/$x\"%.bin"))
                     .contains(QStringLiteral("Exec=\"/opt/a b/\\\\$x\\\\\"%%.bin\" %f\n")));
+}
+
+// Esc is no stop: neither in the progress window nor in the main window does
+// it end the operation, and the window stays open after it.
+TEST_F(MainWindowTest, EscWhileBusyLeavesTheOperationRunningAndTheWindowOpen)
+{
+    auto w = open();
+    w->show();
+    bool ran = false;
+    w->commands().scan[0] = [&](CommandContext &c) {
+        OperationFrame frame(c.operations, c.frontend, QStringLiteral("Сканирование альбомов..."));
+        TfmProgress *progress = w->progressWindow();
+        ASSERT_TRUE(progress->isVisible());
+        const std::vector<QWidget *> targets{progress, progress->stopButton(), w->grid(), w.get()};
+        for (QWidget *target : targets) {
+            SendKey(target, Qt::Key_Escape);
+            frame.processEvents();
+            EXPECT_FALSE(frame.stopRequested()) << target->objectName().toStdString();
+            EXPECT_TRUE(progress->isVisible()) << target->objectName().toStdString();
+            EXPECT_TRUE(w->operations().busy());
+        }
+        ran = true;
+    };
+    w->setStartFolderText(work.path());
+    w->scan();
+    QApplication::processEvents();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->operations().running());
+    // Once idle, Esc is Exit again.
+    SendKey(w->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(MainWindowTest, ProgressWindowStopAndMinimise)
