@@ -10,17 +10,44 @@ namespace {
 
 constexpr int kMaxJobs = 64;
 
+// Every control character (0x00-0x1F, 0x7F) as "\xNN"; with keepLayout the
+// tabs and line breaks stay.
+QString EscapeControls(const QString &text, bool keepLayout)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool layout = c == '\t' || c == '\r' || c == '\n';
+        if ((c < 0x20 || c == 0x7F) && !(keepLayout && layout)) {
+            out += QLatin1String("\\x");
+            out += QLatin1Char(digits[(c >> 4) & 0xF]);
+            out += QLatin1Char(digits[c & 0xF]);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 void Print(FILE *out, QString text)
 {
 #if !defined(_WIN32)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 #endif
-    const QByteArray bytes = text.toUtf8();
+    // A last guard; names and error texts come escaped already.
+    const QByteArray bytes = EscapeControls(text, true).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
     std::fflush(out);
 }
 
 } // namespace
+
+QString EscapedReportText(const QString &text)
+{
+    return EscapeControls(text, false);
+}
 
 bool WantsBatch(const QStringList &args)
 {
@@ -72,6 +99,7 @@ int RunBatch(const BatchOptions &options, FILE *out)
     CTester tester(options.jobs > 0 ? options.jobs : CWorkerPool::DefaultWorkerCount());
     QEventLoop loop;
     int failedFiles = 0;
+    tester.SetReportTextFilter(EscapedReportText);
     QObject::connect(&tester, &CTester::reportChanged, [out](const QString &text) { Print(out, text); });
     QObject::connect(&tester, &CTester::batchFinished, [&](int failed, int) {
         failedFiles = failed;
@@ -88,7 +116,7 @@ int BatchMain(const QStringList &args, FILE *out, FILE *err)
     BatchOptions options;
     QString error;
     if (!ParseBatchArguments(args, options, error)) {
-        Print(err, QStringLiteral("Tonvik: ") + error
+        Print(err, QStringLiteral("Tonvik: ") + EscapedReportText(error)
                        + QStringLiteral("\nusage: Tonvik --batch [--jobs N] PATH...\n"));
         return kBatchUsage;
     }

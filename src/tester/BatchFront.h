@@ -17,6 +17,12 @@ struct BatchOptions
 
 enum BatchExit { kBatchPassed = 0, kBatchFailed = 1, kBatchUsage = 2 };
 
+// A file name or error text as the batch front prints it: every control
+// character (0x00-0x1F, 0x7F; tabs and line breaks too, which would pass
+// for the report's own) as "\xNN", the rest as it is, so the terminal never
+// gets one raw and a Windows path keeps its single backslashes.
+QString EscapedReportText(const QString &text);
+
 // True when the arguments (without the program name) ask for the batch front.
 bool WantsBatch(const QStringList &args);
 // Fills options from the arguments; false (with a message in error) on bad usage.

@@ -16,7 +16,7 @@ QString CBatchReport::AddResult(const QString &path, bool failed, const QString 
         m_failed.insert(path, text);
     else
         m_passed.append(path);
-    return QString::asprintf("[%d/%d]\t%s\t", m_done, m_queued, failed ? "FAIL" : "OK") + path
+    return QString::asprintf("[%d/%d]\t%s\t", m_done, m_queued, failed ? "FAIL" : "OK") + Shown(path)
         + QStringLiteral("\r\n");
 }
 
@@ -29,14 +29,14 @@ QString CBatchReport::Summary(float seconds) const
     out += QString::asprintf("\r\n---\r\n%d ", int(m_failed.size())) + Files(m_failed.size())
         + QStringLiteral(" failed");
     for (auto it = m_failed.cbegin(); it != m_failed.cend(); ++it) {
-        out += QStringLiteral("\r\n") + it.key();
+        out += QStringLiteral("\r\n") + Shown(it.key());
         if (!it.value().isEmpty())
-            out += QStringLiteral("\t(") + it.value() + QLatin1Char(')');
+            out += QStringLiteral("\t(") + Shown(it.value()) + QLatin1Char(')');
     }
     out += QString::asprintf("\r\n---\r\n%d ", int(m_passed.size())) + Files(m_passed.size())
         + QStringLiteral(" passed");
     for (const QString &path : m_passed)
-        out += QStringLiteral("\r\n") + path;
+        out += QStringLiteral("\r\n") + Shown(path);
     out += QStringLiteral("\r\n");
     return out;
 }

@@ -34,6 +34,11 @@ public:
     const CWorkerPool &Pool() const { return m_pool; }
     const CDecoders &Decoders() const { return *m_decoders; }
     const CBatchReport &Report() const { return m_report; }
+    // See CBatchReport::SetTextFilter.
+    void SetReportTextFilter(std::function<QString(const QString &)> filter)
+    {
+        m_report.SetTextFilter(std::move(filter));
+    }
 
 signals:
     // The report box's new text: a running line or the summary.

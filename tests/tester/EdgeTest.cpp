@@ -99,6 +99,29 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
     EXPECT_EQ(tree.snapshot(), before);
 }
 
+// Names with ESC, BEL, DEL, tabs and line breaks: the running lines, the
+// summary and a usage message show each control character as "\xNN", so
+// the terminal gets none raw and every line is the report's own.
+TEST(TonvikEdge, ControlCharactersInNamesAreEscaped)
+{
+    EdgeTree tree;
+    const QByteArray flac = fixtures::ReadAll(fixtures::Flac(1));
+    tree.file(QStringLiteral("a\x1b]0;x\a/ok\x1b[2J\t\n.flac"), flac);
+    tree.file(QStringLiteral("a\x1b]0;x\a/bad\x7f\r.flac"), "not a flac at all");
+    const QuillonRun run = RunTonvik({"--batch", tree.root()});
+    const QuillonRun usage = RunTonvik({"--batch", "--frob\x1b[2J"});
+    EXPECT_EQ(run.exitCode, 1) << Show(run);
+    EXPECT_EQ(usage.exitCode, 2) << Show(usage);
+    for (const QString &text : {run.out, run.err, usage.out, usage.err})
+        for (const QChar c : text)
+            EXPECT_FALSE((c.unicode() < 0x20 && c != '\n' && c != '\t') || c.unicode() == 0x7F)
+                << "raw " << int(c.unicode()) << Show(run) << Show(usage);
+    const QString folder = tree.root() + "/a\\x1B]0;x\\x07/";
+    EXPECT_TRUE(run.out.contains("\tOK\t" + folder + "ok\\x1B[2J\\x09\\x0A.flac\n")) << Show(run);
+    EXPECT_TRUE(run.out.contains("\n1 file failed\n" + folder + "bad\\x7F\\x0D.flac\t(")) << Show(run);
+    EXPECT_TRUE(usage.err.contains("unknown option --frob\\x1B[2J\n")) << Show(usage);
+}
+
 // A file queued and then removed (or renamed away) before a worker takes it
 // fails with the opening text; the rest of the batch is checked as usual.
 TEST(TonvikEdge, FileGoneAfterItWasQueued)
