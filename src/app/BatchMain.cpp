@@ -2,10 +2,12 @@
 
 #include "app/BatchCommand.h"
 #include "app/ConsoleFrontend.h"
+#include "app/StopSignals.h"
 #include "app/Version.h"
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "core/SettingsStore.h"
+#include "core/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -113,6 +115,15 @@ BatchOptions ParseOptions(const QStringList &arguments)
     return options;
 }
 
+// Qt's own warnings may quote a file name; they reach standard error on one
+// line with its control characters escaped like every other message.
+void EscapedQtMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    const QByteArray bytes = EscapedMessageText(text).toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 bool IsBatchInvocation(int argc, char **argv)
@@ -127,6 +138,8 @@ bool IsBatchInvocation(int argc, char **argv)
 
 int RunBatch(int argc, char **argv)
 {
+    InstallStopSignals();
+    qInstallMessageHandler(EscapedQtMessage);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
@@ -179,6 +192,7 @@ int RunBatch(int argc, char **argv)
 
     AlbumTable table;
     OperationState operations;
+    frontend.stopWhen(&operations, StopSignalled);
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) {
         frontend.message(caption, QStringLiteral("cannot write to standard output"),
@@ -196,7 +210,7 @@ int RunBatch(int argc, char **argv)
                          MessageIcon::Error);
         status = kExitFailed;
     }
-    if (status == kExitDone && frontend.errorShown())
+    if (status == kExitDone && (frontend.errorShown() || StopSignalled()))
         status = kExitFailed;
     out.flush();
     return status;

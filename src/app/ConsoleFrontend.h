@@ -1,27 +1,41 @@
 #pragma once
 // The --batch front end: messages and questions go to standard error, one
-// line each, as "caption: text" with every line break shown as a blank.
-// Questions print the answer given after " -> ": with --yes every question
-// answers Yes / OK, without it No / Cancel. Progress prints nothing; the
-// program's standard output stays free for command results.
+// line each, as "caption: text" with every line break shown as a blank and
+// every other control character as "\xNN". Questions print the answer given
+// after " -> ": with --yes every question answers Yes / OK, without it
+// No / Cancel. Side changes (a duplicate sheet deleted, a read-only file made
+// writable) are changes like any other: each is reported, and made only with
+// --yes. Progress prints nothing; the program's standard output stays free
+// for command results.
 
 #include "core/Frontend.h"
+#include "core/OperationFrame.h"
+#include "core/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 
 namespace cq {
 
 // One console line for a message: line breaks ("\r\n", "\n", "\r") as blanks.
 inline QString ConsoleLine(const QString &caption, const QString &text)
 {
-    QString flat = text;
-    flat.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return caption + QStringLiteral(": ") + flat;
+    return EscapedMessageText(caption) + QStringLiteral(": ") + EscapedMessageText(text);
+}
+
+// What a side change does to its path, as the console reports it.
+inline QString SideChangeText(SideChange change, const QString &nativePath)
+{
+    switch (change) {
+    case SideChange::DeleteDuplicateCue:
+        return QStringLiteral("delete duplicate CUE sheet \"%1\"").arg(nativePath);
+    case SideChange::ResetAttributes:
+        break;
+    }
+    return QStringLiteral("clear the read-only attribute of \"%1\"").arg(nativePath);
 }
 
 inline QString AnswerText(QuestionButtons buttons, bool yes)
@@ -60,7 +74,27 @@ public:
     // into every folder, say).
     bool errorShown() const { return errorShown_; }
 
-    void progressOpen(const QString &) override {}
+    // Reported as "CQ_Quillon: <change>", or without --yes as
+    // "CQ_Quillon: would <change> (needs --yes)" and not made.
+    bool allowSideChange(SideChange change, const QString &nativePath) override
+    {
+        const QString what = SideChangeText(change, nativePath);
+        writeLine(ConsoleLine(QStringLiteral("CQ_Quillon"),
+                              answerYes_ ? what
+                                         : QStringLiteral("would ") + what
+                                               + QStringLiteral(" (needs --yes)")));
+        return answerYes_;
+    }
+
+    // Once signalled() turns true, every operation of state is told to stop
+    // (each one that opens later too), exactly as the progress window's Stop.
+    void stopWhen(OperationState *state, std::function<bool()> signalled)
+    {
+        stopState_ = state;
+        signalled_ = std::move(signalled);
+    }
+
+    void progressOpen(const QString &) override { passStopOn(); }
     void progressSet(int) override {}
     void progressClose() override {}
 
@@ -68,9 +102,17 @@ public:
     {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
+        passStopOn();
     }
 
 private:
+    void passStopOn()
+    {
+        if (stopState_ && signalled_ && stopState_->running() && !stopState_->stopRequested()
+            && signalled_())
+            stopState_->requestStop();
+    }
+
     void writeLine(const QString &line)
     {
         const QByteArray bytes = line.toUtf8() + '\n';
@@ -81,6 +123,8 @@ private:
     bool answerYes_;
     std::FILE *sink_;
     bool errorShown_ = false;
+    OperationState *stopState_ = nullptr;
+    std::function<bool()> signalled_;
 };
 
 } // namespace cq

@@ -8,6 +8,7 @@
 #include "app/BatchCommand.h"
 #include "core/Frontend.h"
 #include "core/SettingsModel.h"
+#include "core/TextEscapes.h"
 #include "freedb/Connection.h"
 #include "freedb/DiscId.h"
 #include "freedb/Tcddbinfo.h"
@@ -23,10 +24,12 @@ namespace cq {
 
 namespace {
 
+// Server answers may carry any character: each line is written as one
+// escaped field, so none reaches the terminal raw.
 void WriteLines(QIODevice &out, const QStringList &lines)
 {
     for (const QString &line : lines)
-        out.write(line.toUtf8() + '\n');
+        out.write(EscapedTsvField(line).toUtf8() + '\n');
 }
 
 // The identifier of the album folder; reports why there is none and sets
@@ -129,11 +132,11 @@ int RunFreeDB(BatchContext &context)
     }
     const int count = client.MatchCount();
     if (options.read == 0) {
-        QStringList lines;
+        QByteArray text; // number, a tab, the match as one field
         for (int i = 0; i < count; ++i)
-            lines << QString::number(i + 1) + QLatin1Char('\t') + client.Match(i);
-        WriteLines(context.out, lines);
-        return kExitDone;
+            text += QByteArray::number(i + 1) + '\t' + EscapedTsvField(client.Match(i)).toUtf8()
+                    + '\n';
+        return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
     }
     if (options.read > count)
         return BatchUsageError(context, QStringLiteral("the server gave %1 matches, no match %2")

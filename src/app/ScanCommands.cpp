@@ -2,6 +2,7 @@
 
 #include "app/BatchCommand.h"
 #include "core/OperationFrame.h"
+#include "core/TextEscapes.h"
 #include "scan/FileClass.h"
 #include "scan/FolderWalk.h"
 
@@ -23,19 +24,25 @@ int RunAlbums(BatchContext &context)
         return BatchUsageError(context, QStringLiteral("no such folder \"%1\"").arg(start));
 
     OperationFrame frame(context.operations, context.frontend, QStringLiteral("..."));
-    const QStringList albums = FindAlbumFolders(start, AudioMasks());
+    const QStringList albums = FindAlbumFolders(start, AudioMasks(), [&frame] {
+        frame.processEvents();
+        return !frame.stopRequested();
+    });
     for (const QString &album : albums) {
-        QByteArray block = "album\t" + album.toUtf8() + '\n';
+        if (frame.stopRequested())
+            break;
+        QByteArray block = "album\t" + EscapedTsvField(album).toUtf8() + '\n';
         const QStringList files = ListAlbumFiles(album, AudioMasks());
         const QStringList cues = ListCueSheets(files);
         for (const QString &file : files) {
-            block += FileRoleName(ClassifyFile(file, files, cues)).toUtf8() + '\t' + file.toUtf8()
-                     + '\n';
+            block += FileRoleName(ClassifyFile(file, files, cues)).toUtf8() + '\t'
+                     + EscapedTsvField(file).toUtf8() + '\n';
         }
         if (context.out.write(block) != block.size())
             return kExitFailed;
+        frame.processEvents();
     }
-    return kExitDone;
+    return frame.stopRequested() ? kExitFailed : kExitDone;
 }
 
 const BatchCommandRegistration kAlbums{BatchCommand{

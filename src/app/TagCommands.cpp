@@ -2,6 +2,7 @@
 // loader the tag reading uses.
 
 #include "app/BatchCommand.h"
+#include "core/TextEscapes.h"
 #include "fileops/CueSheet.h"
 #include "tags/FileDuration.h"
 #include "tags/TagReading.h"
@@ -60,7 +61,7 @@ int RunTags(BatchContext &context)
         {"number", &info.number}, {"title", &info.title}, {"genre", &info.genre}};
     QByteArray text;
     for (const auto &[name, value] : fields)
-        text += QByteArray(name) + '=' + value->toUtf8() + '\n';
+        text += QByteArray(name) + '=' + EscapedTsvField(*value).toUtf8() + '\n';
     return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
 }
 

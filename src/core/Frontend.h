@@ -12,6 +12,11 @@ enum class MessageIcon { Information, Question, Warning, Error };
 
 enum class QuestionButtons { YesNo, OkCancel };
 
+// Changes an operation makes on its own, with no question of its own before
+// them: the duplicate sheets deleted before a Renamer scan, the read-only
+// attribute the scans clear on every file they list.
+enum class SideChange { DeleteDuplicateCue, ResetAttributes };
+
 // Message box captions used throughout the program.
 inline QString CaptionAttention() { return QStringLiteral("Внимание!"); }
 inline QString CaptionMessage() { return QStringLiteral("Сообщение"); }
@@ -37,6 +42,17 @@ public:
 
     // Lets pending events run (window repaint, the Stop button).
     virtual void processEvents() = 0;
+
+    // Asked just before a side change really happens (the sheet is a
+    // duplicate, the file is read-only); false leaves the path as it is. The
+    // window allows every one silently; the console front reports each one
+    // and allows it only when told to answer Yes.
+    virtual bool allowSideChange(SideChange change, const QString &nativePath)
+    {
+        (void)change;
+        (void)nativePath;
+        return true;
+    }
 };
 
 } // namespace cq

@@ -7,13 +7,15 @@
 //   album 1      ...                             4=#FFFF00 5=#FFFFE1
 //
 // Kind is album, track, separator or file; Check is 1, 0 or "-" for a row
-// without a box. In a cell, a backslash is written "\\", a tab "\t", a
-// carriage return "\r" and a line feed "\n". Marks lists "column=#RRGGBB"
+// without a box. A cell is escaped by EscapedTsvField: a backslash is written
+// "\\", a tab "\t", a carriage return "\r", a line feed "\n" and any other
+// control character "\xNN". Marks lists "column=#RRGGBB"
 // for every cell whose background is set and is not the album row grey; the
 // system's tool-tip background, which has no fixed value, is written as the
 // classic #FFFFE1.
 
 #include "core/AlbumTable.h"
+#include "core/TextEscapes.h"
 
 #include <QString>
 
@@ -23,7 +25,6 @@ namespace cq {
 
 inline constexpr CellColor kPrintedToolTipColor = CellColor::rgb(255, 255, 225);
 
-QString EscapedTsvField(const QString &text);
 // "#RRGGBB" in capitals; empty for no background.
 QString ColorText(CellColor color);
 QString ScanTableHeaderLine(const AlbumTable &table);

@@ -1,6 +1,7 @@
 #include "core/TableTextWriter.h"
 
 #include "core/AlbumTable.h"
+#include "core/TextEscapes.h"
 
 #include <QIODevice>
 
@@ -10,14 +11,7 @@ namespace cq {
 
 QString TsvField(const QString &text)
 {
-    QString field = text;
-    // "\r\n" is one line break and becomes one blank.
-    field.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : field) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    }
-    return field;
+    return EscapedTsvField(text);
 }
 
 QString TsvLine(const AlbumTable &table, int row)

@@ -1,7 +1,8 @@
 #pragma once
 // The album table as tab-separated text, one line per row: cells joined by a
-// tab, every tab and line break inside a cell shown as a blank, lines ended by
-// "\n". The batch front prints tables with it.
+// tab, each escaped as EscapedTsvField does (tabs, line breaks, backslashes
+// and other control characters inside a cell), lines ended by "\n". The
+// batch front prints tables with it.
 
 #include <QString>
 
@@ -11,7 +12,7 @@ namespace cq {
 
 class AlbumTable;
 
-// A cell's text made safe for one TSV field.
+// A cell's text made safe for one TSV field: EscapedTsvField.
 QString TsvField(const QString &text);
 // One row without its line end.
 QString TsvLine(const AlbumTable &table, int row);

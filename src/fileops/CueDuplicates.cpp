@@ -70,7 +70,7 @@ QStringList FolderCueSheets(const QString &folder)
     return sheets;
 }
 
-int DeleteDuplicateCues(const QString &nativePath)
+int DeleteDuplicateCues(const QString &nativePath, const MayDeleteCue &mayDelete)
 {
     if (!QFileInfo(nativePath).isFile())
         return 0;
@@ -87,6 +87,8 @@ int DeleteDuplicateCues(const QString &nativePath)
             continue;
         if (!IsDuplicateCue(reference.lines, sheet.lines))
             continue;
+        if (mayDelete && !mayDelete(sheets[i]))
+            continue;
         ResetToArchiveOnly(sheets[i]);
         if (QFile::remove(sheets[i]))
             ++deleted;
@@ -94,7 +96,8 @@ int DeleteDuplicateCues(const QString &nativePath)
     return deleted;
 }
 
-int DeleteDuplicateCuesInTree(const QString &start, const std::function<bool()> &keepGoing)
+int DeleteDuplicateCuesInTree(const QString &start, const std::function<bool()> &keepGoing,
+                              const MayDeleteCue &mayDelete)
 {
     QStringList sheets;
     ListByMask(CueMask(), start, true, &sheets);
@@ -106,7 +109,7 @@ int DeleteDuplicateCuesInTree(const QString &start, const std::function<bool()> 
         if (!haveFolder || !EqualCI(folder, lastFolder)) {
             lastFolder = folder;
             haveFolder = true;
-            deleted += DeleteDuplicateCues(sheet);
+            deleted += DeleteDuplicateCues(sheet, mayDelete);
         }
         if (keepGoing && !keepGoing())
             break;

@@ -21,14 +21,19 @@ bool IsDuplicateCue(const QStringList &reference, const QStringList &sheet);
 // ("..._wav.cue") last (the first one is the reference that is always kept).
 QStringList FolderCueSheets(const QString &folder);
 
+// Asked with the path of a sheet found to be a duplicate, just before it is
+// deleted; false keeps it. Empty: every duplicate is deleted.
+using MayDeleteCue = std::function<bool(const QString &nativePath)>;
+
 // Deletes the duplicates of the folder that holds the sheet at nativePath.
 // Nothing happens when that sheet does not exist or the folder holds fewer
 // than two sheets. Returns the number of sheets deleted.
-int DeleteDuplicateCues(const QString &nativePath);
+int DeleteDuplicateCues(const QString &nativePath, const MayDeleteCue &mayDelete = {});
 
 // Runs DeleteDuplicateCues for every folder under start that holds a sheet.
 // keepGoing is called after each sheet of the listing (it lets pending events
 // run); returning false ends the pass. Returns the number of sheets deleted.
-int DeleteDuplicateCuesInTree(const QString &start, const std::function<bool()> &keepGoing = {});
+int DeleteDuplicateCuesInTree(const QString &start, const std::function<bool()> &keepGoing = {},
+                              const MayDeleteCue &mayDelete = {});
 
 } // namespace cq

@@ -96,12 +96,16 @@ void SetStatus(AlbumTable &table, int row, bool nameOk)
 class RenamerScanStep : public ScanStep
 {
 public:
-    explicit RenamerScanStep(const SettingsModel &settings) : settings_(settings) {}
+    RenamerScanStep(const SettingsModel &settings, Frontend &frontend)
+        : settings_(settings), frontend_(frontend)
+    {
+    }
     void prepare() override;
     void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
 
 private:
     const SettingsModel &settings_;
+    Frontend &frontend_;
     std::unique_ptr<Prepared> prepared_;
 };
 
@@ -145,7 +149,7 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
     for (int i = 0; i < album.files.size(); ++i) {
         const QString &path = album.files[i];
         const int fileRow = row + 1 + i;
-        ResetToArchiveOnly(path); // a refusal leaves the file as it was
+        ResetListedFileAttributes(path, frontend_);
         const QString fileName = FileNameOf(path);
         const QString ext = FileExtension(fileName, p.extLowCase);
         const QString baseName = fileName.left(fileName.size() - ExtractExt(fileName).size());
@@ -196,12 +200,17 @@ ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFol
         // up between them; the scan frame nests in it.
         OperationFrame frame(state, frontend, ScanOperationText());
         if (settings.DelDoubleCUEs && !IsCdFileSystem(startFolder)) {
-            DeleteDuplicateCuesInTree(startFolder, [&frame] {
-                frame.processEvents();
-                return !frame.stopRequested();
-            });
+            DeleteDuplicateCuesInTree(
+                startFolder,
+                [&frame] {
+                    frame.processEvents();
+                    return !frame.stopRequested();
+                },
+                [&frontend](const QString &sheet) {
+                    return frontend.allowSideChange(SideChange::DeleteDuplicateCue, sheet);
+                });
         }
-        RenamerScanStep step(settings);
+        RenamerScanStep step(settings, frontend);
         const ScanOutcome outcome = RunScanFrame(table, state, frontend, startFolder, step);
         result.stopped = outcome.stopped || frame.stopRequested();
         result.albumFolders = int(outcome.albumFolders.size());

@@ -1,11 +1,29 @@
 #include "scan/ScanFrame.h"
 
 #include "core/AlbumTable.h"
+#include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "naming/StringUtils.h"
+#include "platform/FileAttributes.h"
 #include "scan/FolderWalk.h"
 
 namespace cq {
+
+void ResetListedFileAttributes(const QString &nativePath, Frontend &frontend)
+{
+    FileAttributes attributes;
+    if (!ReadFileAttributes(nativePath, &attributes))
+        return;
+#ifdef Q_OS_WIN
+    const bool changes = attributes.readOnly || attributes.hidden || attributes.system;
+#else
+    // Here the reset only gives the owner the write bit back; a hidden name
+    // is not renamed.
+    const bool changes = attributes.readOnly;
+#endif
+    if (changes && frontend.allowSideChange(SideChange::ResetAttributes, nativePath))
+        ResetToArchiveOnly(nativePath);
+}
 
 QString ScanOperationText()
 {

@@ -47,6 +47,13 @@ struct ScanOutcome
     bool stopped = false;     // the stop request ended the scan early
 };
 
+// The scans' first step for every file they list: its attributes reset to
+// the archive attribute alone, which clears read-only (and on Windows hidden
+// and system). Only a file that carries one of these is changed, and only
+// when the front end allows the side change; a refusal by the file system
+// leaves the file as it was.
+void ResetListedFileAttributes(const QString &nativePath, Frontend &frontend);
+
 // Runs a scan over startFolder (a native path) inside the operation frame:
 // the busy flag, the stop request tested before each album, the progress
 // window, and at the end panel 0 = number of album folders found, column

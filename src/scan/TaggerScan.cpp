@@ -98,12 +98,16 @@ void SetAlbumFieldCells(AlbumTable &table, int row, const TagFields &f)
 class TaggerScanStep : public ScanStep
 {
 public:
-    explicit TaggerScanStep(const SettingsModel &settings) : settings_(settings) {}
+    TaggerScanStep(const SettingsModel &settings, Frontend &frontend)
+        : settings_(settings), frontend_(frontend)
+    {
+    }
     void prepare() override;
     void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
 
 private:
     const SettingsModel &settings_;
+    Frontend &frontend_;
     std::unique_ptr<Prepared> prepared_;
 };
 
@@ -143,7 +147,7 @@ void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
     for (int i = 0; i < album.files.size(); ++i) {
         const QString &path = album.files[i];
         const int fileRow = row + 1 + i;
-        ResetToArchiveOnly(path); // a refusal leaves the file as it was
+        ResetListedFileAttributes(path, frontend_);
         const QString fileName = FileNameOf(path);
         const QString ext = FileExtension(fileName, true);
         const TrackParams fromName = GetTrackParams(fileName, p.leadZero);
@@ -177,7 +181,7 @@ ScanResult RunTaggerScan(const SettingsModel &settings, const QString &startFold
     result.ran = true;
     if (table.mode() != TableMode::Tagger)
         table.SetupColumns(TableMode::Tagger);
-    TaggerScanStep step(settings);
+    TaggerScanStep step(settings, frontend);
     const ScanOutcome outcome = RunScanFrame(table, state, frontend, startFolder, step);
     result.stopped = outcome.stopped;
     result.albumFolders = int(outcome.albumFolders.size());

@@ -1,6 +1,7 @@
 // The command-line front, run as the built program.
 
 #include "app/ConsoleFrontend.h"
+#include "core/OperationFrame.h"
 #include "core/TableLayout.h"
 #include "support/QuillonRun.h"
 
@@ -129,28 +130,61 @@ TEST(ConsoleFrontend, OneLinePerMessageAndTheAnswerGiven)
         QString expected;
     } cases[] = {
         {true,
-         "Внимание!: two lines and a third\n"
+         "Внимание!: two lines and a third \\x1B[31mred\\x07\\x00\\x7F\\x09\n"
          "Запрос: Delete? -> Yes\n"
-         "Запрос: Go on? -> OK\n"},
+         "Запрос: Go on? -> OK\n"
+         "CQ_Quillon: delete duplicate CUE sheet \"/m/b.cue\"\n"
+         "CQ_Quillon: clear the read-only attribute of \"/m/\\x1B.mp3\"\n"},
         {false,
-         "Внимание!: two lines and a third\n"
+         "Внимание!: two lines and a third \\x1B[31mred\\x07\\x00\\x7F\\x09\n"
          "Запрос: Delete? -> No\n"
-         "Запрос: Go on? -> Cancel\n"},
+         "Запрос: Go on? -> Cancel\n"
+         "CQ_Quillon: would delete duplicate CUE sheet \"/m/b.cue\" (needs --yes)\n"
+         "CQ_Quillon: would clear the read-only attribute of \"/m/\\x1B.mp3\" (needs --yes)\n"},
     };
     for (const Case &c : cases) {
         std::FILE *sink = std::tmpfile();
         ASSERT_NE(sink, nullptr);
         cq::ConsoleFrontend fe(c.yes, sink);
-        fe.message(cq::CaptionAttention(), "two\r\nlines\nand a\rthird", cq::MessageIcon::Warning);
+        fe.message(cq::CaptionAttention(),
+                   QString("two\r\nlines\nand a\rthird \x1b[31mred\a") + QChar(0) + "\x7f\t",
+                   cq::MessageIcon::Warning);
         EXPECT_EQ(fe.ask(cq::CaptionRequest(), "Delete?", cq::QuestionButtons::YesNo), c.yes);
         fe.progressOpen("op");
         fe.progressSet(50);
         fe.progressClose();
         EXPECT_EQ(fe.ask(cq::CaptionRequest(), "Go on?", cq::QuestionButtons::OkCancel), c.yes);
+        EXPECT_EQ(fe.allowSideChange(cq::SideChange::DeleteDuplicateCue, "/m/b.cue"), c.yes);
+        EXPECT_EQ(fe.allowSideChange(cq::SideChange::ResetAttributes, "/m/\x1b.mp3"), c.yes);
         std::rewind(sink);
         QByteArray written(4096, '\0');
         written.resize(qsizetype(std::fread(written.data(), 1, std::size_t(written.size()), sink)));
         std::fclose(sink);
         EXPECT_EQ(QString::fromUtf8(written), c.expected);
     }
+}
+
+// A stop signal becomes the stop request of the operation that runs, and of
+// every one that opens after it, as the progress window's Stop would.
+TEST(ConsoleFrontend, StopSignalStopsEveryOperationFromThenOn)
+{
+    std::FILE *sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    cq::ConsoleFrontend fe(true, sink);
+    cq::OperationState state;
+    bool signalled = false;
+    fe.stopWhen(&state, [&signalled] { return signalled; });
+    {
+        cq::OperationFrame frame(state, fe, "first");
+        frame.processEvents();
+        EXPECT_FALSE(frame.stopRequested());
+        signalled = true;
+        EXPECT_FALSE(frame.stopRequested()); // only at the next chance for events
+        frame.processEvents();
+        EXPECT_TRUE(frame.stopRequested());
+    }
+    EXPECT_FALSE(state.running());
+    cq::OperationFrame later(state, fe, "second");
+    EXPECT_TRUE(later.stopRequested());
+    std::fclose(sink);
 }

@@ -94,7 +94,10 @@ protected:
     }
     static void Combo(ChoiceList &list, const QString &text) { SetListItems(list, {text}, false, 0); }
 
-    ScanRun Scan(const char *mode, const std::function<void(SettingsModel &)> &edit)
+    // yes: with --yes, so the scan's own changes (duplicate sheets deleted,
+    // read-only files made writable) are made.
+    ScanRun Scan(const char *mode, const std::function<void(SettingsModel &)> &edit,
+                 bool yes = false)
     {
         SettingsModel settings;
         settings.LettCase = CaseAsIs;
@@ -105,9 +108,11 @@ protected:
         EXPECT_TRUE(SaveSettingsFile(ini, settings));
 
         QProcess process;
+        QStringList args{QStringLiteral("--batch"), QStringLiteral("--settings"), ini};
+        if (yes)
+            args << QStringLiteral("--yes");
         process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
-                      {QStringLiteral("--batch"), QStringLiteral("--settings"), ini,
-                       QStringLiteral("scan"), QString::fromLatin1(mode), root()});
+                      args + QStringList{QStringLiteral("scan"), QString::fromLatin1(mode), root()});
         ScanRun run;
         if (!process.waitForFinished(60000))
             return run;
@@ -149,6 +154,7 @@ TEST(ScanTableWriter, EscapesCellsAndListsColouredCells)
         {"a\\tb", "a\\\\tb"},          // a backslash and a "t" stay apart from a tab
         {"x\ty\r\nz", "x\\ty\\r\\nz"},  // tab, CR, LF
         {"C:\\Music\\", "C:\\\\Music\\\\"},
+        {"\x1b]0;t\a\x7f", "\\x1B]0;t\\x07\\x7F"}, // any other control character as \xNN
     };
     for (const auto &f : fields)
         EXPECT_EQ(EscapedTsvField(QString::fromUtf8(f.cell)), QString::fromUtf8(f.printed)) << f.cell;
@@ -380,6 +386,9 @@ TEST_F(ScanTable, RenamerDeletesDuplicateCueSheetsFirstWhenAsked)
     EXPECT_EQ(run.ofKind("track").size(), 3u);
     EXPECT_TRUE(QFileInfo::exists(copy));
     run = Scan("renamer", [](SettingsModel &s) { s.DelDoubleCUEs = true; });
+    EXPECT_EQ(run.ofKind("track").size(), 3u); // not without --yes
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    run = Scan("renamer", [](SettingsModel &s) { s.DelDoubleCUEs = true; }, true);
     EXPECT_EQ(run.ofKind("track").size(), 2u);
     EXPECT_FALSE(QFileInfo::exists(copy));
 }
@@ -388,9 +397,12 @@ TEST_F(ScanTable, RenamerMakesListedFilesWritable)
 {
     const QString path = file(QStringLiteral("Band - 2001 - Album/01 - A.mp3"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    const ScanRun run = Scan("renamer", [](SettingsModel &) {});
+    ScanRun run = Scan("renamer", [](SettingsModel &) {});
     ASSERT_EQ(run.code, 0);
-    EXPECT_TRUE(QFileInfo(path).isWritable());
+    EXPECT_FALSE(QFileInfo(path).permissions() & QFileDevice::WriteOwner); // not without --yes
+    run = Scan("renamer", [](SettingsModel &) {}, true);
+    ASSERT_EQ(run.code, 0);
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
 }
 
 TEST_F(ScanTable, TaggerMarksMissingAndMixedValues)

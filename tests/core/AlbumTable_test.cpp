@@ -515,13 +515,13 @@ TEST(AlbumTableNotifications, SuspendedUpdateReportsOneReset)
     EXPECT_TRUE(seen.empty());
 }
 
-TEST(TableTextWriter, OneLinePerRowWithBlanksForBreaksAndTabs)
+TEST(TableTextWriter, OneLinePerRowWithEscapedCells)
 {
     AlbumTable t;
     t.SetupColumns(TableMode::Cleaner);
     t.SetRowCount(3);
     t.SetCell(CleanerCol::File, 1, "a\tb");
-    t.SetCell(CleanerCol::Type, 1, "x\r\ny\nz\rw");
+    t.SetCell(CleanerCol::Type, 1, "x\r\ny\nz\rw\x1b\\");
     t.SetCell(CleanerCol::Path, 2, "/m/Ünïcode/");
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -529,7 +529,7 @@ TEST(TableTextWriter, OneLinePerRowWithBlanksForBreaksAndTabs)
     const QStringList lines = QString::fromUtf8(buffer.data()).split('\n');
     ASSERT_EQ(lines.size(), 4); // three rows and the empty rest after the last "\n"
     EXPECT_EQ(lines[0], "#\t#\tФайл\tТип\tРазмер\tАттр.\tДата\tСтатус\tПуть");
-    EXPECT_EQ(lines[1], "\t\ta b\tx y z w\t\t\t\t\t");
+    EXPECT_EQ(lines[1], "\t\ta\\tb\tx\\r\\ny\\nz\\rw\\x1B\\\\\t\t\t\t\t");
     EXPECT_EQ(lines[2], "\t\t\t\t\t\t\t\t/m/Ünïcode/");
     EXPECT_EQ(lines[3], "");
 }

@@ -164,6 +164,31 @@ TEST_F(FreeDBBatchTest, NothingFoundAndBadUsage)
     }
 }
 
+// A server's answers may carry ESC, BEL, NUL and DEL anywhere: the matches,
+// the XMCD text and the album parsed from it reach the terminal escaped.
+TEST_F(FreeDBBatchTest, ServerTextsReachTheTerminalEscaped)
+{
+    const QByteArray evil("\x1b]0;x\a\x1b[2J\0\x7f", 12);
+    queryAnswer = HttpAnswer{200, "211 Found inexact matches, list follows (until terminating `.')\r\n"
+                                  "rock 1200b403 Band " + evil + " / Album\r\n.\r\n"};
+    readAnswer = HttpAnswer{200, "210 rock 1200b403 CD database entry follows (until terminating `.')\r\n"
+                                 "# xmcd " + evil + "\r\nDISCID=1200b403\r\n"
+                                 "DTITLE=Band " + evil + " / Album " + evil + "\r\n"
+                                 "DYEAR=20" + evil + "\r\nDGENRE=" + evil + "\r\n"
+                                 "TTITLE0=" + evil + "\r\nTTITLE1=B\r\nTTITLE2=C\r\n.\r\n"};
+    const QString settings = settingsFor(server.url());
+    for (const QStringList &args : {QStringList{"freedb", album}, QStringList{"freedb", album, "--read", "1"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProgramRun run = RunQuillon(QStringList{"--batch", "--settings", settings} + args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        for (const QString &text : {run.out, run.err})
+            for (const QChar c : text)
+                EXPECT_FALSE((c.unicode() < 0x20 && c != '\n' && c != '\t') || c.unicode() == 0x7F)
+                    << "raw " << int(c.unicode()) << " in\n" << text.toStdString();
+        EXPECT_TRUE(run.out.contains("Band \\x1B]0;x\\x07\\x1B[2J")) << run.out.toStdString();
+    }
+}
+
 TEST(FreeDBConnection, ServersOnThisMachineAreAlwaysTried)
 {
     struct Case
