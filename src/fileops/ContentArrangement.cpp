@@ -6,7 +6,9 @@
 #include "fileops/ListByMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
+#include "platform/FolderChanges.h"
 #include "platform/NativePath.h"
+#include "platform/TreeAnchor.h"
 
 #include <QCollator>
 #include <QDir>
@@ -87,7 +89,7 @@ void ArrangeKindIn(const QString &album, ArrangeKind kind, const ArrangeKindOpti
         } else if (SameFolder(folder, kindFolder)) {
             continue;
         }
-        if (QDir().mkpath(kindFolder))
+        if (MakeFolderPath(kindFolder))
             MoveInto(file, kindFolder);
     }
 }
@@ -220,6 +222,8 @@ ArrangeOutcome ArrangeAllAlbums(const QString &startFolderText, const ArrangeOpt
     }
 
     outcome.result = ArrangeOutcome::Ran;
+    // Every change of the run is resolved beneath the start folder.
+    const AnchorScope anchor(startFolderText);
     {
         OperationFrame frame(state, frontend, kOperation);
         const QStringList albums = ArrangeAlbumFolders(startFolderText);

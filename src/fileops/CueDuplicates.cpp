@@ -4,6 +4,7 @@
 #include "fileops/ListByMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
+#include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 
 #include <QFile>
@@ -90,7 +91,7 @@ int DeleteDuplicateCues(const QString &nativePath, const MayDeleteCue &mayDelete
         if (mayDelete && !mayDelete(sheets[i]))
             continue;
         ResetToArchiveOnly(sheets[i]);
-        if (QFile::remove(sheets[i]))
+        if (RemoveFile(sheets[i]))
             ++deleted;
     }
     return deleted;

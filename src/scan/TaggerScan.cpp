@@ -6,6 +6,7 @@
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
 #include "scan/ScanFrame.h"
+#include "platform/TreeAnchor.h"
 
 #include <memory>
 
@@ -181,6 +182,8 @@ ScanResult RunTaggerScan(const SettingsModel &settings, const QString &startFold
     result.ran = true;
     if (table.mode() != TableMode::Tagger)
         table.SetupColumns(TableMode::Tagger);
+    // Every change of the run is resolved beneath the start folder.
+    const AnchorScope anchor(startFolder);
     TaggerScanStep step(settings, frontend);
     const ScanOutcome outcome = RunScanFrame(table, state, frontend, startFolder, step);
     result.stopped = outcome.stopped;
