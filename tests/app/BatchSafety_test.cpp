@@ -135,6 +135,7 @@ struct Interrupted
     bool signalled = false; // the signal went to a running process
     QProcess::ExitStatus status = QProcess::NormalExit;
     int exitCode = -1;
+    QString out;
     QString err;
 };
 
@@ -159,6 +160,7 @@ Interrupted RunRename(const EdgeTree &tree, const QString &settings, int delayMs
     EXPECT_TRUE(process.waitForFinished(120000));
     result.status = process.exitStatus();
     result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
 }
@@ -240,6 +242,7 @@ TEST(BatchSafety, InterruptedRenameKeepsEveryFileOnceAndNoStagingFolder)
             EXPECT_EQ(files, renamed) << run.err.toStdString();
         } else if (run.signalled) {
             EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+            EXPECT_TRUE(run.out.startsWith(QLatin1String("Kind\tCheck\t"))); // the table all the same
             ++stoppedRounds;
         }
     }
