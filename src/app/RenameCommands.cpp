@@ -57,7 +57,8 @@ int RunRename(BatchContext &context)
         if (outcome.result != RenamerExecuteOutcome::Ran)
             exitCode = kExitUsage;
         else if (outcome.run.failed || outcome.run.stopped || AnyRowFailed(context.table)
-                 || !outcome.run.stagingLeft.isEmpty() || !outcome.cueCorrection.error.isEmpty())
+                 || !outcome.run.stagingLeft.isEmpty() || !outcome.run.temporariesLeft.isEmpty()
+                 || !outcome.cueCorrection.error.isEmpty())
             exitCode = kExitFailed;
     }
     if (!WriteScanTable(context.table, context.out))

@@ -4,9 +4,11 @@
 #include "core/OperationFrame.h"
 #include "core/TableLayout.h"
 #include "fileops/FolderMerge.h"
+#include "fileops/InterruptedRename.h"
 #include "naming/StringUtils.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
+#include "platform/RenameMark.h"
 #include "platform/RenameNoReplace.h"
 
 #include <QDir>
@@ -81,6 +83,7 @@ public:
     void execute()
     {
         OperationFrame frame(state_, frontend_, RenameOperationText());
+        finishInterrupted();
         filePass(frame);
         table_.CollapseAll();
         if (!result_.stopped)
@@ -106,6 +109,20 @@ private:
         table_.SetBackground(RenamerCol::Status, row, color);
     }
     void fail(int row, const QString &status) { setStatus(row, status, RenameColors::Failed); }
+
+    // What a killed run left beneath the start folder is finished first, so
+    // that no file stays under a temporary name and no album in a staging
+    // folder, whatever this run is asked to do.
+    void finishInterrupted()
+    {
+        if (startFolder_.isEmpty())
+            return;
+        const InterruptedRenameOutcome outcome = FinishInterruptedRename(startFolder_);
+        result_.temporariesFinished = outcome.filesFinished;
+        result_.temporariesLeft = outcome.filesLeft;
+        result_.stagingLeft << outcome.stagingLeft;
+        result_.keptAsCopies += int(outcome.keptAsCopies.size());
+    }
 
     void filePass(OperationFrame &frame)
     {
@@ -386,16 +403,29 @@ QString RenameFileRow(const QString &path, const QString &newNameCell)
     const QString target = folder + newName + ext;
     const QString temp = folder + QLatin1Char('~') + newName + ext;
 
-    // A file left under its temporary name by an interrupted run is there already.
-    if (temp != path && !RenameNoReplace(path, temp))
+    // A file already under its temporary name (the user's own name) never
+    // leaves its old name before the last rename and needs no mark. Any other
+    // file carries its way from the old name while it is under the temporary
+    // one, so that a run killed in between is finished by the next one.
+    const bool marked =
+        temp != path && SetRenameMark(path, {QLatin1Char('~') + newName + ext, name});
+    if (temp != path && !RenameNoReplace(path, temp)) {
+        if (marked)
+            ClearRenameMark(path);
         return RenameStatusTempFailed();
+    }
     if (PathExists(target)) {
-        if (temp == path || RenameNoReplace(temp, path))
+        if (temp == path || RenameNoReplace(temp, path)) {
+            if (marked)
+                ClearRenameMark(path);
             return RenameStatusFileExists();
-        return RenameStatusFinalFailed(); // it stays under its temporary name
+        }
+        return RenameStatusFinalFailed(); // it stays under its temporary name, marked
     }
     if (!RenameNoReplace(temp, target) || !PathExists(target))
         return RenameStatusFinalFailed();
+    if (marked)
+        ClearRenameMark(target);
     return RenameStatusRenamed();
 }
 
@@ -408,7 +438,7 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
     if (!isNumber || albums <= 0)
         return result;
     table.ExpandAll();
-    if (!AnyRowTicked(table)) {
+    if (!AnyRowTicked(table) && FindInterruptedRename(startFolder).isEmpty()) {
         frontend.message(CaptionAttention(), kNothingTicked, MessageIcon::Warning);
         return result;
     }
@@ -427,6 +457,11 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
     if (result.keptAsCopies > 0)
         summary += QStringLiteral("\r\nСовпадения имён: сохранено под именами «Копия ...» - %1")
                        .arg(result.keptAsCopies);
+    if (result.temporariesFinished > 0)
+        summary += QStringLiteral("\r\nЗавершено переименование временных файлов \"~\" - %1")
+                       .arg(result.temporariesFinished);
+    for (const QString &temporary : result.temporariesLeft)
+        summary += QStringLiteral("\r\nНе удалось вернуть имя файлу: %1").arg(temporary);
     for (const QString &staging : result.stagingLeft)
         summary += QStringLiteral("\r\nНе удалось освободить папку: %1").arg(staging);
     frontend.message(CaptionAttention(), summary, MessageIcon::Information);

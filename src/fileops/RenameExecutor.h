@@ -70,11 +70,19 @@ struct RenameRunResult
     bool stopped = false; // a stop request (or error #101) ended the passes
     bool failed = false;  // error #102 ended the run; no summary
     QStringList stagingLeft; // staging folders that could not be emptied
+    // Temporaries that an interrupted run had left beneath the start folder,
+    // finished before this run's passes (its staging folders are emptied then
+    // too, as this run's own are at its end).
+    int temporariesFinished = 0;
+    QStringList temporariesLeft; // temporaries whose old and new names are both taken
 };
 
 // Renames the ticked file rows, then moves the ticked album rows, writes the
 // statuses and shows the summary. startFolder (native) bounds the clean-up:
-// empty folders are swept only from base folders inside it.
+// empty folders are swept only from base folders inside it. Before the
+// passes, what an interrupted run left beneath startFolder is finished
+// (FinishInterruptedRename); with leftovers there the run goes ahead even
+// when no row is ticked.
 RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
                                   OperationState &state, Frontend &frontend);
 

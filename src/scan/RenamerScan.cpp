@@ -6,6 +6,7 @@
 #include "core/SettingsModel.h"
 #include "fileops/CueDuplicates.h"
 #include "fileops/CueFileLine.h"
+#include "fileops/InterruptedRename.h"
 #include "naming/GeneratorMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
@@ -216,6 +217,9 @@ ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFol
         result.albumFolders = int(outcome.albumFolders.size());
         result.cueCount = outcome.cueCount;
     }
+    // A killed rename run's temporaries and staging folders show up as rows
+    // of their own; the user hears about them before Execute finishes them.
+    ReportInterruptedRename(startFolder, frontend);
     CheckDuplicateNames(table, frontend, settings.DisableConflictMess);
     return result;
 }

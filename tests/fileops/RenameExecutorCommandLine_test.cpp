@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,44 @@ QStringList ContentDigests(const TempTree &tree, const QString &start)
     return digests;
 }
 
+// The name a file of MakeCollection had when it was made: its content begins
+// with its path ("existing cover" files were all called cover.jpg).
+QString MadeName(const QByteArray &content)
+{
+    if (content.startsWith("existing cover"))
+        return QStringLiteral("cover.jpg");
+    qsizetype end = -1;
+    for (const char *ext : {".mp3", ".jpg"}) {
+        const qsizetype at = content.indexOf(ext);
+        if (at >= 0 && (end < 0 || at < end))
+            end = at;
+    }
+    const QByteArray path = content.left(end + 4);
+    return QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
+}
+
+// After a run to its end: no "~" temporary and no staging folder is left
+// under start, and every file has the name it was made with or the one the
+// scan gives it ("01_track 1" -> "01 - track 1"), possibly kept as a copy.
+void ExpectFinished(const TempTree &tree, const QString &start)
+{
+    const QMap<QString, QByteArray> files = FilesOf(tree);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (!it.key().startsWith(start + "/"))
+            continue;
+        QString name = it.key().mid(it.key().lastIndexOf('/') + 1);
+        EXPECT_FALSE(name.startsWith('~')) << qPrintable(it.key());
+        name.remove(QRegularExpression(QStringLiteral("^Копия (\\(\\d+\\) )?")));
+        const QString made = MadeName(it.value());
+        QString renamed = made;
+        renamed.replace('_', " - ");
+        EXPECT_TRUE(name == made || name == renamed) << qPrintable(it.key() + " made as " + made);
+    }
+    for (const QString &folder : cq::test::FoldersOf(tree))
+        EXPECT_FALSE(folder.startsWith(start + "/") && folder.contains("RENAMED ALBUMS"))
+            << qPrintable(folder);
+}
+
 // Runs "--batch --yes rename" over start; with killAfterMs >= 0 the program
 // is killed that long after it confirmed the rename. Returns the time from
 // the confirmation to the end.
@@ -135,12 +174,16 @@ TEST(RenameCommandLine, KilledAtRandomMomentsItNeverLosesAFile)
     ASSERT_EQ(ContentDigests(tree, "full"), fullBefore);
     ASSERT_TRUE(tree.exists("full/Artist 03 - 1999 - Album 03/Копия cover.jpg"));
     ASSERT_FALSE(tree.exists("full/Artist 01"));
+    ExpectFinished(tree, "full");
 
     for (int round = 0; round < rounds; ++round) {
         const QString start = QStringLiteral("round%1").arg(round);
         MakeCollection(tree, start, random);
         const QStringList before = ContentDigests(tree, start);
-        const int killAfter = int(random.bounded(quint32(fullRun + 1)));
+        // Every other kill falls into the first fifth of the run, where the
+        // files pass through their temporary names.
+        const quint32 window = round % 2 ? quint32(fullRun / 5 + 1) : quint32(fullRun + 1);
+        const int killAfter = int(random.bounded(window));
         SCOPED_TRACE(QStringLiteral("seed %1, round %2, killed after %3 of %4 ms")
                          .arg(seed)
                          .arg(round)
@@ -152,6 +195,7 @@ TEST(RenameCommandLine, KilledAtRandomMomentsItNeverLosesAFile)
         // The next run finishes the job from wherever the kill left it.
         RenameAndKill(tree.path(start), -1);
         ASSERT_EQ(ContentDigests(tree, start), before);
+        ExpectFinished(tree, start);
     }
 }
 
