@@ -6,14 +6,17 @@
 #include "fileops/FolderMerge.h"
 #include "fileops/InterruptedRename.h"
 #include "naming/StringUtils.h"
+#include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
 #include "platform/RenameMark.h"
 #include "platform/RenameNoReplace.h"
+#include "platform/TreeAnchor.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <memory>
 #include <vector>
 
 namespace cq {
@@ -64,10 +67,20 @@ void RemoveEmptiedAlbumFolder(const QString &albumFolder, const QString &base)
     QString folder = QFileInfo(albumFolder).path();
     folder = QDir::toNativeSeparators(folder);
     while (folder.size() > stop.size() && folder.startsWith(WithSeparator(stop))) {
-        if (!QDir().rmdir(folder))
+        if (!RemoveFolderIfEmpty(folder))
             break;
         folder = QDir::toNativeSeparators(QFileInfo(folder).path());
     }
+}
+
+// The start folder itself is an album whose base folder lies above the run's
+// anchor: the moves of that album are resolved beneath its base folder.
+std::unique_ptr<AnchorScope> ScopeAbove(const QString &base)
+{
+    const TreeAnchor *anchor = ActiveAnchor();
+    if (!anchor || anchor->contains(base))
+        return nullptr;
+    return std::make_unique<AnchorScope>(base);
 }
 
 class RenameRun
@@ -195,6 +208,7 @@ private:
             return;
         }
         enterBase(base);
+        const auto above = ScopeAbove(base);
 
         const QString newName = TrimBlanks(table_.cell(RenamerCol::NewName, row));
         if (newName.isEmpty()) { // its contents would pour into the base folder
@@ -247,7 +261,7 @@ private:
             if (PathExists(folder) && !IsRealFolder(folder))
                 return false;
         }
-        return QDir().mkpath(folder) && IsRealFolder(folder);
+        return MakeFolderPath(folder) && IsRealFolder(folder);
     }
 
     void showRenamed(const StagedAlbum &album)
@@ -271,6 +285,7 @@ private:
     // folder, merging with what is there.
     void flushBase(const QString &base)
     {
+        const auto above = ScopeAbove(base);
         const QString staging = base + StagingFolderName();
         if (!IsRealFolder(staging)) // missing, or a link that is not ours to follow
             return;
@@ -443,6 +458,8 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
         return result;
     }
     result.ran = true;
+    // Every change of the run is resolved beneath the start folder.
+    const AnchorScope anchor(startFolder);
     try {
         RenameRun(table, startFolder, state, frontend, result).execute();
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "scan/DuplicateNames.h"
 #include "scan/FileClass.h"
 #include "scan/ScanFrame.h"
+#include "platform/TreeAnchor.h"
 
 #include <memory>
 
@@ -196,6 +197,8 @@ ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFol
     result.ran = true;
     if (table.mode() != TableMode::Renamer)
         table.SetupColumns(TableMode::Renamer);
+    // Every change of the run is resolved beneath the start folder.
+    const AnchorScope anchor(startFolder);
     {
         // One frame over the sheet deletion and the scan keeps the busy flag
         // up between them; the scan frame nests in it.
