@@ -3,9 +3,13 @@
 #include <QFile>
 
 #ifdef Q_OS_LINUX
+#include "platform/TreeAnchor.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #endif
 
 namespace cq {
@@ -24,10 +28,21 @@ bool IsPlainName(const QByteArray &name)
            && !name.contains('\0');
 }
 
-bool IsRegularFile(const QByteArray &path)
+// The plain file at path, opened itself (never through a link, never waiting
+// on a FIFO) and beneath the run's anchor when one is installed; -1 when it
+// is anything else or cannot be reached. The caller closes it.
+int OpenPlainFile(const QString &nativePath)
 {
+    const ChangePath at(nativePath);
+    if (!at.ok())
+        return -1;
+    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 #endif
 
@@ -36,14 +51,17 @@ bool IsRegularFile(const QByteArray &path)
 bool SetRenameMark(const QString &nativePath, const RenameMark &mark)
 {
 #ifdef Q_OS_LINUX
-    const QByteArray path = QFile::encodeName(nativePath);
     const QByteArray temporary = QFile::encodeName(mark.temporaryName);
     const QByteArray old = QFile::encodeName(mark.oldName);
-    if (!IsPlainName(temporary) || !IsPlainName(old) || !IsRegularFile(path))
+    if (!IsPlainName(temporary) || !IsPlainName(old))
+        return false;
+    const int fd = OpenPlainFile(nativePath);
+    if (fd < 0)
         return false;
     const QByteArray value = temporary + kJoin + old;
-    return ::lsetxattr(path.constData(), kRenameMark, value.constData(), size_t(value.size()), 0)
-           == 0;
+    const bool ok = ::fsetxattr(fd, kRenameMark, value.constData(), size_t(value.size()), 0) == 0;
+    ::close(fd);
+    return ok;
 #else
     Q_UNUSED(nativePath);
     Q_UNUSED(mark);
@@ -54,12 +72,13 @@ bool SetRenameMark(const QString &nativePath, const RenameMark &mark)
 bool ReadRenameMark(const QString &nativePath, RenameMark *mark)
 {
 #ifdef Q_OS_LINUX
-    const QByteArray path = QFile::encodeName(nativePath);
-    if (!IsRegularFile(path))
+    const int fd = OpenPlainFile(nativePath);
+    if (fd < 0)
         return false;
     // Two names of at most a few hundred bytes each; anything longer is not ours.
     char buffer[2048];
-    const ssize_t size = ::lgetxattr(path.constData(), kRenameMark, buffer, sizeof buffer);
+    const ssize_t size = ::fgetxattr(fd, kRenameMark, buffer, sizeof buffer);
+    ::close(fd);
     if (size <= 0)
         return false;
     const QByteArray value(buffer, qsizetype(size));
@@ -85,7 +104,11 @@ bool ReadRenameMark(const QString &nativePath, RenameMark *mark)
 void ClearRenameMark(const QString &nativePath)
 {
 #ifdef Q_OS_LINUX
-    (void)::lremovexattr(QFile::encodeName(nativePath).constData(), kRenameMark);
+    const int fd = OpenPlainFile(nativePath);
+    if (fd >= 0) {
+        (void)::fremovexattr(fd, kRenameMark);
+        ::close(fd);
+    }
 #else
     Q_UNUSED(nativePath);
 #endif

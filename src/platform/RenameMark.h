@@ -20,7 +20,8 @@ struct RenameMark
     QString oldName;       // the name it had before
 };
 
-// Marks the file at nativePath (not following a link). false when the mark
+// Marks the file at nativePath (not following a link; beneath the run's anchor
+// when one is installed, TreeAnchor.h). false when the mark
 // could not be kept.
 bool SetRenameMark(const QString &nativePath, const RenameMark &mark);
 
