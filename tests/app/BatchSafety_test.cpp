@@ -21,33 +21,13 @@ namespace {
 using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunQuillonAs;
+using cq::test::Show;
 
-QString Show(const QuillonRun &run)
-{
-    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(run.exitCode).arg(run.out, run.err);
-}
-
-// relative path -> mode bits and the MD5 of the bytes (folders: mode alone).
 QMap<QString, QString> ExactState(const EdgeTree &tree)
 {
-    QMap<QString, QString> state;
-    QDirIterator it(tree.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        struct stat st;
-        EXPECT_EQ(::lstat(QFile::encodeName(p).constData(), &st), 0) << qPrintable(p);
-        QString entry = QString::number(st.st_mode, 8);
-        if (S_ISREG(st.st_mode)) {
-            QFile f(p);
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(p);
-            entry += QLatin1Char(' ')
-                     + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
-        }
-        state.insert(QDir(tree.root()).relativeFilePath(p), entry);
-    }
-    return state;
+    return cq::test::ExactState(tree.root());
 }
+
 
 const QByteArray kCapitals = "[Controls]\r\nLettCase=3\r\n";
 const QByteArray kSheet = "PERFORMER \"band\"\r\nTITLE \"live\"\r\nFILE \"Disc.ape\" WAVE\r\n";

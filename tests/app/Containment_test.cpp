@@ -35,40 +35,13 @@ namespace {
 using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunQuillonAs;
+using cq::test::ExactState;
+using cq::test::Show;
 
 const QByteArray kSettings = "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=1\r\nDelToRecycle=0\r\n"
                              "Covers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
                              "[FindIncudeExts]\r\nExt0=*.tmp\r\n"
                              "[CoverExts]\r\nExt0=*.jpg\r\n";
-
-QString Show(const QuillonRun &run)
-{
-    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(run.exitCode).arg(run.out, run.err);
-}
-
-// Every entry under folder (links not followed): relative path -> kind, mode
-// and the MD5 of the bytes.
-QMap<QString, QString> Exact(const QString &folder)
-{
-    QMap<QString, QString> out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        struct stat st;
-        if (::lstat(QFile::encodeName(p).constData(), &st) != 0)
-            continue;
-        QString value = QString::number(st.st_mode, 8);
-        if (S_ISREG(st.st_mode)) {
-            QFile f(p);
-            if (f.open(QIODevice::ReadOnly))
-                value += QLatin1Char(' ')
-                         + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
-        }
-        out.insert(QDir(folder).relativeFilePath(p), value);
-    }
-    return out;
-}
 
 // A short audio file made by ffmpeg's encoder for ext, once per extension.
 QByteArray SmallAudio(const QString &ext)
@@ -138,7 +111,7 @@ TEST(Containment, TheTaggerNeverWritesThroughALinkOut)
         tree.file(QStringLiteral("outside/") + out, bytes);
         Link(tree, QStringLiteral("outside/") + out, album + out);
     }
-    const auto before = Exact(tree.path(QStringLiteral("outside")));
+    const auto before = ExactState(tree.path(QStringLiteral("outside")));
 
     const QuillonRun run = RunOn(tree, {QStringLiteral("tag")});
 
@@ -152,7 +125,7 @@ TEST(Containment, TheTaggerNeverWritesThroughALinkOut)
         EXPECT_EQ(StatusOf(run, out), "Error!") << qPrintable(Show(run));
         EXPECT_TRUE(QFileInfo(tree.path(album + out)).isSymLink());
     }
-    EXPECT_EQ(Exact(tree.path(QStringLiteral("outside"))), before);
+    EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before);
 }
 
 // A CUE sheet that is a link out of the tree: the Tagger's CUE lines, both
@@ -180,11 +153,11 @@ TEST(Containment, CueSheetsThatLeadOutAreNeverRewritten)
         tree.file(album + QLatin1String(c.imageName), cq::test::SmallFlac());
         tree.file(QStringLiteral("outside/notes.cue"), kSheet);
         Link(tree, QStringLiteral("outside/notes.cue"), album + QStringLiteral("CDImage.cue"));
-        const auto before = Exact(tree.path(QStringLiteral("outside")));
+        const auto before = ExactState(tree.path(QStringLiteral("outside")));
 
         const QuillonRun run = RunOn(tree, c.command);
 
-        EXPECT_EQ(Exact(tree.path(QStringLiteral("outside"))), before) << qPrintable(Show(run));
+        EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before) << qPrintable(Show(run));
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.expectInErr))) << qPrintable(Show(run));
         if (*c.expectInErr)
             EXPECT_EQ(run.exitCode, 1) << qPrintable(Show(run));
@@ -264,7 +237,7 @@ TEST(Containment, AFolderSwappedForALinkNeverLeadsARunOut)
             SCOPED_TRACE(QStringLiteral("%1, round %2").arg(command.join(' ')).arg(round).toStdString());
             EdgeTree tree;
             MakeCollection(tree);
-            const auto outside = Exact(tree.path(QStringLiteral("outside")));
+            const auto outside = ExactState(tree.path(QStringLiteral("outside")));
             const auto files = tree.snapshot();
 
             Swapper swapper(tree.path(QStringLiteral("col/band - 2001 - real")),
@@ -274,7 +247,7 @@ TEST(Containment, AFolderSwappedForALinkNeverLeadsARunOut)
 
             ASSERT_GE(run.exitCode, 0) << qPrintable(Show(run));
             EXPECT_GT(swapper.swaps(), 0);
-            EXPECT_EQ(Exact(tree.path(QStringLiteral("outside"))), outside) << qPrintable(Show(run));
+            EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), outside) << qPrintable(Show(run));
             // Inside, the Cleaner may delete junk; every other byte is still there.
             QStringList lost = EdgeTree::lost(files, tree.snapshot());
             lost.removeIf([](const QString &p) { return p.endsWith(QLatin1String(".tmp")) || p.contains(QLatin1String("outside/")); });

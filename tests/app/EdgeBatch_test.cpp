@@ -21,6 +21,7 @@ using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunQuillonAs;
 using cq::test::RunningAsRoot;
+using cq::test::Show;
 using cq::test::SmallFlac;
 
 const QString kNoStartFolder =
@@ -31,11 +32,6 @@ const QByteArray kSettings = "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=0\
                              "SizeInBytes=1\r\nCovers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
                              "[FindIncudeExts]\r\nExt0=*.tmp\r\n"
                              "[CoverExts]\r\nExt0=*.jpg\r\n";
-
-QString Show(const QuillonRun &run)
-{
-    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(run.exitCode).arg(run.out, run.err);
-}
 
 // Every command that takes a start folder, with --yes so that no question is
 // what stops it.

@@ -135,6 +135,36 @@ private:
     QTemporaryDir dir_;
 };
 
+// A run as a failure message shows it.
+inline QString Show(const QuillonRun &run)
+{
+    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(run.exitCode).arg(run.out, run.err);
+}
+
+// Every entry under folder, links not followed: relative path -> mode bits
+// and, for a file, the MD5 of its bytes. Equal states mean equal names,
+// contents and modes.
+inline QMap<QString, QString> ExactState(const QString &folder)
+{
+    QMap<QString, QString> state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        struct stat st;
+        EXPECT_EQ(::lstat(QFile::encodeName(p).constData(), &st), 0) << qPrintable(p);
+        QString entry = QString::number(st.st_mode, 8);
+        if (S_ISREG(st.st_mode)) {
+            QFile f(p);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(p);
+            entry += QLatin1Char(' ')
+                     + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
+        }
+        state.insert(QDir(folder).relativeFilePath(p), entry);
+    }
+    return state;
+}
+
 // A child run of a built program with no display. As root with asNobody the
 // child runs as the user nobody through setpriv.
 inline QuillonRun RunProgram(const QString &program, const QStringList &args, bool asNobody,
