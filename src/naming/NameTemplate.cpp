@@ -20,7 +20,44 @@ QString WithoutDotLevels(const QString &name)
     return levels.join(QLatin1Char('\\'));
 }
 
+const QString kFieldCodes[] = {QStringLiteral("%B"), QStringLiteral("%Y"), QStringLiteral("%A"),
+                               QStringLiteral("%N"), QStringLiteral("%T")};
+
+// The template's own text: what it writes whatever the fields hold.
+QString TemplateText(const QString &tmpl)
+{
+    QString text = tmpl;
+    for (const QString &code : kFieldCodes)
+        text = ReplaceAllCI(text, code, QString());
+    return text;
+}
+
+bool HasFieldCode(const QString &tmpl)
+{
+    return TemplateText(tmpl) != tmpl;
+}
+
+// A name that says no more than the same template over empty fields.
+bool HoldsNoField(const QString &name, const QString &nameOfNoFields, const QString &tmpl)
+{
+    const QString content = NameContent(name, tmpl);
+    return content.isEmpty() || (HasFieldCode(tmpl) && content == NameContent(nameOfNoFields, tmpl));
+}
+
 } // namespace
+
+QString NameContent(const QString &name, const QString &tmpl)
+{
+    QString separators = QStringLiteral("-_\\/");
+    for (const QChar c : TemplateText(tmpl))
+        if (!c.isLetterOrNumber())
+            separators += c;
+    QString content;
+    for (const QChar c : name)
+        if (!IsBlankChar(c) && c != QLatin1Char('.') && !separators.contains(c))
+            content += c;
+    return content;
+}
 
 NameOptions::NameOptions(const NormaliserOptions &normaliser_, bool upCase_, const QStringList &upCaseValueList,
                          bool replace_, const QStringList &replaceLines)
@@ -74,6 +111,9 @@ AlbumName MakeAlbumName(const QString &artist, const QString &album, const QStri
     // hand-edited list file) are not checked when they are read; whatever they
     // bring, the name stays a relative path of valid folder names.
     r.name = WithoutDotLevels(ReplaceInvalidPathChars(r.name, kUnderscore));
+    const bool noFields = artist.isEmpty() && album.isEmpty() && year.isEmpty();
+    r.withoutContent = HoldsNoField(
+        r.name, noFields ? r.name : MakeAlbumName({}, {}, {}, tmpl, o).name, tmpl);
     return r;
 }
 
@@ -96,6 +136,10 @@ TrackName MakeTrackName(const QString &artist, const QString &album, const QStri
     r.number = ReplaceInvalidNameChars(number, kUnderscore);
     r.title = ReplaceInvalidNameChars(r.title, kUnderscore);
     r.name = ReplaceInvalidNameChars(name, kUnderscore);
+    const bool noFields = artist.isEmpty() && album.isEmpty() && year.isEmpty()
+                          && number.isEmpty() && title.isEmpty();
+    r.withoutContent = HoldsNoField(
+        r.name, noFields ? r.name : MakeTrackName({}, {}, {}, {}, {}, tmpl, o).name, tmpl);
     return r;
 }
 

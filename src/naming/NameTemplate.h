@@ -37,13 +37,23 @@ struct AlbumName
 {
     QString artist, album, year; // the prepared fields the album row shows
     QString name;                // the new folder name, program notation
+    bool withoutContent = false; // name holds nothing of the fields (NameContent)
 };
 
 struct TrackName
 {
     QString artist, album, year, number, title; // the prepared fields
     QString name;                               // the new name without extension
+    bool withoutContent = false;
 };
+
+// What a name says once the blanks, the dots and the separators are taken
+// away. Separators are the characters of the template's own text (its codes
+// left out) that are neither letters nor digits, and the "-", "_", "\" and
+// "/" that names are joined, trimmed and split with. An empty result is a
+// name of nothing but separators: " -  - " from "%B - %Y - %A", "-", "".
+// A template without codes ("CDImage") is text of its own and stays.
+QString NameContent(const QString &name, const QString &tmpl);
 
 // Fill a template: each code replaced, in the order %B, %Y, %A (then %N, %T),
 // over the result of the step before, so a field holding a code text is
@@ -56,6 +66,10 @@ QString BuildTrackName(const QString &artist, const QString &album, const QStrin
 // "19" in front: "'97" -> "1997", "' 05" -> "2005", "n/a" -> "".
 QString NormalizeYear(const QString &year);
 
+// The Make functions set withoutContent when the name holds nothing of the
+// fields: its NameContent is empty, or the template has codes and the name
+// says no more than the template filled with empty fields ("Disc " from
+// "Disc %N"). Such a name is no name for a folder or a file.
 AlbumName MakeAlbumName(const QString &artist, const QString &album, const QString &year, const QString &tmpl,
                         const NameOptions &options);
 TrackName MakeTrackName(const QString &artist, const QString &album, const QString &year, const QString &number,

@@ -150,6 +150,57 @@ TEST(NameTemplate, AlbumNameStaysBelowTheBaseFolder)
               QStringLiteral("...\\a.."));
 }
 
+TEST(NameTemplate, NamesWithoutContent)
+{
+    struct AlbumCase
+    {
+        const char *artist, *album, *year, *tmpl;
+        bool withoutContent;
+    } albums[] = {
+        {"", "", "", "%B - %Y - %A", true},        // " -  - "
+        {"", "", "", "%B\\%Y - %A", true},         // no folder level of its own
+        {"...", "-", "", "%B - %Y - %A", true},    // fields of dots and separators
+        {"", "", "", "Disc %Y", true},             // the template's own words only
+        {"", "", "1999", "%B - %Y - %A", false},
+        {"Я", "", "", "%B - %Y - %A", false},
+        {"!!!", "", "", "%B - %A", false},         // "!" is no separator of this template
+        {"Disc", "", "", "Disc %B", false},
+        {"", "", "", "CDImage", false},            // a name of its own, whatever the fields
+    };
+    for (const AlbumCase &c : albums) {
+        const AlbumName a = MakeAlbumName(QString::fromUtf8(c.artist), QString::fromUtf8(c.album),
+                                          QString::fromUtf8(c.year), QString::fromUtf8(c.tmpl), Plain());
+        EXPECT_EQ(a.withoutContent, c.withoutContent) << a.name.toStdString() << " / " << c.tmpl;
+    }
+
+    struct TrackCase
+    {
+        const char *number, *title, *tmpl;
+        bool withoutContent;
+    } tracks[] = {
+        {"", "", "%N - %T", true},     // "" would make the hidden file ".flac"
+        {"", "...", "%N - %T", true},
+        {"", "-", "%N_%T", true},
+        {"", "", "%N (%T)", true},     // "()"
+        {"01", "", "%N - %T", false},  // the number is a field of its own
+        {"", "Intro", "%N_%T", false},
+        {"", "", "CDImage", false},
+    };
+    for (const TrackCase &c : tracks) {
+        const TrackName t = MakeTrackName(QString(), QString(), QString(), QString::fromUtf8(c.number),
+                                          QString::fromUtf8(c.title), QString::fromUtf8(c.tmpl), Plain());
+        EXPECT_EQ(t.withoutContent, c.withoutContent) << t.name.toStdString() << " / " << c.tmpl;
+    }
+
+    // A name as the executor meets it, with the template of its Mask cell
+    // (empty when there is none).
+    EXPECT_EQ(NameContent(QStringLiteral("-  -"), QString()), QString());
+    EXPECT_EQ(NameContent(QStringLiteral(" . _\\/"), QString()), QString());
+    EXPECT_EQ(NameContent(QStringLiteral("[ ]"), QStringLiteral("[%N] %T")), QString());
+    EXPECT_EQ(NameContent(QStringLiteral("[ ]"), QStringLiteral("%N - %T")), QStringLiteral("[]"));
+    EXPECT_EQ(NameContent(QStringLiteral("01 - "), QStringLiteral("%N - %T")), QStringLiteral("01"));
+}
+
 TEST(NameTemplate, FileExtension)
 {
     EXPECT_EQ(FileExtension(QStringLiteral("01 Song.FLAC"), true), QStringLiteral(".flac"));
