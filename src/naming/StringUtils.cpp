@@ -419,9 +419,24 @@ QString FloatToCommaText(double value, int decimals)
 
 QString CleanTagText(const QString &s)
 {
-    QString out = ReplaceAllCI(s, QStringLiteral("яю"), QString());
+    // What is left of a byte-order mark read as single-byte text stands at
+    // the start only: FF FE and FE FF of UTF-16, EF BB BF of UTF-8. The same
+    // letters inside a word ("Я сияю") are the word's own.
+    static const QString marks[] = {QStringLiteral("яю"), QStringLiteral("юя"),
+                                    QStringLiteral("п»ї"), QString(QChar(0xFEFF))};
+    QString out = s;
     out.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return TrimBlanks(out);
+    out = TrimBlanks(out);
+    for (bool found = true; found;) {
+        found = false;
+        for (const QString &mark : marks) {
+            if (out.startsWith(mark)) {
+                out = TrimBlanks(out.mid(mark.size()));
+                found = true;
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace cq

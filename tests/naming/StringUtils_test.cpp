@@ -267,9 +267,24 @@ TEST(StrNumbers, CleanTagText)
 {
     const QString bom = DecodeCp1251(QByteArray("\xFF\xFE", 2));
     EXPECT_EQ(bom, S("яю"));
-    EXPECT_EQ(CleanTagText(bom + S("Title\tPart ") + S("ЯЮ")), S("Title Part"));
-    EXPECT_EQ(CleanTagText(S("\t a \t")), S("a"));
-    EXPECT_EQ(CleanTagText(S("Моя юность")), S("Моя юность")); // "я ю" is no mark
+    // A mark is taken away where one can stand, at the start; the same
+    // letters inside the text are words.
+    const struct { QString in, out; } cases[] = {
+        {bom + S("Title\tPart"), S("Title Part")},
+        {S("юя") + S("Big endian"), S("Big endian")},                 // FE FF
+        {DecodeCp1251("\xEF\xBB\xBF") + S("Utf8"), S("Utf8")},         // EF BB BF
+        {QChar(0xFEFF) + S("Mark"), S("Mark")},
+        {S(" ") + bom + bom + S(" Twice"), S("Twice")},
+        {S("Я сияю"), S("Я сияю")},
+        {S("Сияю") + bom, S("Сияю") + bom},
+        {S("ЯЮ Caps"), S("ЯЮ Caps")},                                 // not the bytes FF FE
+        {S("Title\tPart ЯЮ"), S("Title Part ЯЮ")},
+        {S("\t a \t"), S("a")},
+        {S("Моя юность"), S("Моя юность")},
+        {bom, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CleanTagText(c.in), c.out) << c.in.toStdString();
 }
 
 } // namespace
