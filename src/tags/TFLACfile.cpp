@@ -19,6 +19,8 @@ constexpr quint8 kVorbisComment = 4;
 constexpr quint8 kInvalidType = 127;
 constexpr qint64 kMaxBlock = 0xFFFFFF;
 constexpr int kRewritePadding = 4096;
+// The vendor text of a comment block that had none.
+const char *const kDefaultVendor = "reference libFLAC 1.1.0 20030126";
 
 const char *const kNames[TFLACfile::FieldCount] = {
     "TRACKNUMBER", "ARTIST", "ALBUM", "TITLE", "DATE", "GENRE", "COMMENT", "COMPOSER",
@@ -207,11 +209,37 @@ QByteArray TFLACfile::BuildComments(bool basicOnly, int *written) const
         }
     }
     *written = int(fields.size());
-    const QByteArray vendor = m_vendor.isEmpty() ? QByteArray("reference libFLAC 1.1.0 20030126") : m_vendor;
+    const QByteArray vendor = m_vendor.isEmpty() ? QByteArray(kDefaultVendor) : m_vendor;
     return BuildVorbisComments(vendor, fields);
 }
 
 bool TFLACfile::StoreTag(const QString &path, bool basicOnly)
+{
+    return WriteComment(path, [&](const Layout &, QByteArray *comment, int *written) {
+        *comment = BuildComments(basicOnly, written);
+        return true;
+    });
+}
+
+bool TFLACfile::StoreEdits(const QString &path, const QList<VorbisFieldEdit> &edits)
+{
+    return WriteComment(path, [&](const Layout &layout, QByteArray *comment, int *written) {
+        VorbisCommentData old;
+        if (layout.commentIndex >= 0) {
+            old = ParseVorbisComments(layout.commentData, 0);
+            if (!old.complete)
+                return false;
+        }
+        const QList<QByteArray> fields = ApplyVorbisEdits(old.fields, edits);
+        *written = int(fields.size());
+        *comment = BuildVorbisComments(
+            old.vendor.isEmpty() ? QByteArray(kDefaultVendor) : old.vendor, fields);
+        return true;
+    });
+}
+
+template <typename Build>
+bool TFLACfile::WriteComment(const QString &path, Build build)
 {
     m_lastWay = WriteWay::Refused;
     QFile file;
@@ -228,8 +256,8 @@ bool TFLACfile::StoreTag(const QString &path, bool basicOnly)
             return false;
     }
     int written = 0;
-    const QByteArray comment = BuildComments(basicOnly, &written);
-    if (comment.size() > kMaxBlock)
+    QByteArray comment;
+    if (!build(layout, &comment, &written) || comment.size() > kMaxBlock)
         return false;
     const qint64 oldLength = layout.commentIndex >= 0 ? layout.commentLength : 0;
     const qint64 newLength = comment.size();

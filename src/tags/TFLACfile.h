@@ -5,6 +5,8 @@
 // temporary file. An ID3v2 tag in front of "fLaC" is kept; every position of
 // the metadata counts from "fLaC".
 
+#include "tags/VorbisComment.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -48,6 +50,10 @@ public:
     // Writes a comment block made of the fields: the basic group, and unless
     // basicOnly the further group and the extra fields.
     bool StoreTag(const QString &path, bool basicOnly);
+    // Writes the file's comment block with only the edits applied: every
+    // other field stays byte for byte, in its place. Refused, as StoreTag is,
+    // and also when the old block cannot be read whole.
+    bool StoreEdits(const QString &path, const QList<VorbisFieldEdit> &edits);
     WriteWay LastWriteWay() const { return m_lastWay; }
 
     const QString &FieldValue(int field) const { return m_fields[field]; }
@@ -96,6 +102,10 @@ private:
     void TakeStreamInfo(const Layout &layout, qint64 fileLength);
     void ReadComments(const QByteArray &data);
     QByteArray BuildComments(bool basicOnly, int *written) const;
+    // Writes the comment block that build makes of the re-read layout;
+    // build returns false to refuse the write.
+    template <typename Build>
+    bool WriteComment(const QString &path, Build build);
 
     QString m_fields[FieldCount];
     QList<ExtraField> m_extras;

@@ -52,12 +52,14 @@ int EntryOf(const QByteArray &name, int version)
     return -1;
 }
 
-// Frames the writer composes itself, so that old ones are not carried over.
-// A 2.4 tag holds the year in TDRC.
-bool IsComposedFrame(const QByteArray &id, int version)
+// The written entry whose frame id is (a 2.4 tag holds the year in TDRC);
+// -1 for a frame the writer does not compose.
+int ComposedEntry(const QByteArray &id, int version)
 {
     const int entry = EntryOf(id, 3);
-    return (entry >= 0 && entry < kWrittenEntries) || (version == 4 && id == "TDRC");
+    if (entry >= 0 && entry < kWrittenEntries)
+        return entry;
+    return version == 4 && id == "TDRC" ? EYear : -1;
 }
 
 quint32 BigEndian(const QByteArray &bytes, qint64 pos, int count)
@@ -184,6 +186,12 @@ bool IsMovableFrame(const Frame &frame, int version, qint64 tagSize)
     // Compressed, encrypted, unsynchronised or length-prefixed frames are
     // left out, and those asking to be discarded when the tag changes.
     return !(frame.statusFlags & 0x40) && !(frame.formatFlags & 0x0F);
+}
+
+// A frame that asks to be dropped when the tag changes.
+bool IsDiscardedOnChange(const Frame &frame, int version)
+{
+    return frame.statusFlags & (version == 3 ? 0x80 : 0x40);
 }
 
 // --- text decoding ---
@@ -336,13 +344,18 @@ void TID3v2::ClearFields()
     m_carried = carried;
 }
 
-void TID3v2::SetTitle(const QString &value) { m_title = TrimText(value); }
-void TID3v2::SetArtist(const QString &value) { m_artist = TrimText(value); }
-void TID3v2::SetAlbum(const QString &value) { m_album = TrimText(value); }
-void TID3v2::SetYear(const QString &value) { m_year = TrimText(value); }
-void TID3v2::SetGenre(const QString &value) { m_genre = TrimText(value); }
-void TID3v2::SetComment(const QString &value) { m_comment = TrimText(value); }
-void TID3v2::SetLink(const QString &value) { m_link = TrimText(value); }
+void TID3v2::SetTitle(const QString &value) { m_title = TrimText(value); MarkSet(FTitle); }
+void TID3v2::SetArtist(const QString &value) { m_artist = TrimText(value); MarkSet(FArtist); }
+void TID3v2::SetAlbum(const QString &value) { m_album = TrimText(value); MarkSet(FAlbum); }
+void TID3v2::SetYear(const QString &value) { m_year = TrimText(value); MarkSet(FYear); }
+void TID3v2::SetGenre(const QString &value) { m_genre = TrimText(value); MarkSet(FGenre); }
+void TID3v2::SetComment(const QString &value) { m_comment = TrimText(value); MarkSet(FComment); }
+void TID3v2::SetLink(const QString &value) { m_link = TrimText(value); MarkSet(FLink); }
+void TID3v2::SetTrack(const QString &value) { m_track = value; MarkSet(FTrack); }
+void TID3v2::SetComposer(const QString &value) { m_composer = value; MarkSet(FComposer); }
+void TID3v2::SetEncodedBy(const QString &value) { m_encodedBy = value; MarkSet(FEncodedBy); }
+void TID3v2::SetCopyright(const QString &value) { m_copyright = value; MarkSet(FCopyright); }
+void TID3v2::SetLanguage(const QString &value) { m_language = value; MarkSet(FLanguage); }
 
 namespace {
 
@@ -392,8 +405,10 @@ bool TID3v2::LoadTag(const QString &path)
     m_majorVersion = uchar(header.at(3));
     m_tagSize = TagSizeFromHeader(header, fileSize);
     const int version = m_majorVersion;
-    if (version < 2 || version > 4 || m_tagSize <= 0)
+    if (version < 2 || version > 4 || m_tagSize <= 0) {
+        m_carried.complete = false;
         return true;
+    }
     const quint8 flags = uchar(header.at(5));
 
     TagReader reader(file, fileSize, m_tagSize);
@@ -409,11 +424,24 @@ bool TID3v2::LoadTag(const QString &path)
             values[entry] = value;
     };
     auto carry = [&](const Frame &frame) {
-        if (!IsComposedFrame(frame.id, version) && IsMovableFrame(frame, version, m_tagSize))
+        const int entry = ComposedEntry(frame.id, version);
+        if (entry >= 0 && entry != EComment && entry != ELink) {
+            // Whether the frame holds text, even text its field does not show.
+            const QByteArray data = reader.Bytes(frame.offset + frame.headerSize,
+                                                 qMin(frame.dataSize, kValueBytes));
+            if (!data.isEmpty() && (uchar(data.at(0)) > 3
+                                    || !DecodeText(data.mid(1), uchar(data.at(0))).isEmpty()))
+                m_framesWithText |= 1u << entry;
+        }
+        if (IsMovableFrame(frame, version, m_tagSize))
             m_carried.frames.append(CarriedFrame{frame.offset, frame.id, QByteArray(),
-                                                 frame.headerSize + frame.dataSize});
+                                                 frame.headerSize + frame.dataSize, entry});
+        else if (!IsDiscardedOnChange(frame, version))
+            m_carried.complete = false;
     };
     const qint64 carryStart = CarryStart(reader, version, flags);
+    if (carryStart < 0)
+        m_carried.complete = false;
     WalkFrames(reader, version, kHeaderSize, m_tagSize, [&](const Frame &frame) {
         readField(frame);
         if (carryStart == kHeaderSize)
@@ -492,7 +520,7 @@ bool TID3v2::PrepareCarried(const QString &path)
     return true;
 }
 
-QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool *rewrite) const
+QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool edits, bool *rewrite) const
 {
     const int version = m_carried.version;
     const QString *texts[kWrittenEntries] = {&m_title, &m_artist, &m_album, &m_track, &m_year,
@@ -501,7 +529,7 @@ QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool *rewrite) 
     QByteArray frames;
     for (int entry = 0; entry < kWrittenEntries; ++entry) {
         const QString &value = *texts[entry];
-        if (value.isEmpty())
+        if (value.isEmpty() || (edits && !(m_set & (1u << entry))))
             continue;
         const char *id = (entry == EYear && version == 4) ? "TDRC" : kFrames[entry].v3;
         const QByteArray data = entry == EComment ? CommentFrameData(value)
@@ -509,8 +537,12 @@ QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool *rewrite) 
                                                  : TextFrameData(value);
         frames += FrameBytes(id, data, version);
     }
-    for (const CarriedFrame &frame : m_carried.frames)
-        frames += frame.bytes;
+    for (const CarriedFrame &frame : m_carried.frames) {
+        // A composed field's old frame stays only in an edit that leaves the
+        // field alone.
+        if (frame.field < 0 || (edits && !(m_set & (1u << frame.field))))
+            frames += frame.bytes;
+    }
     const qint64 needed = kHeaderSize + frames.size();
     *rewrite = !hasOldTag || oldTagSize < needed || oldTagSize > kPaddedTagSize;
     const qint64 padding = *rewrite ? kPaddedTagSize - needed : oldTagSize - needed;
@@ -529,16 +561,26 @@ QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool *rewrite) 
 
 bool TID3v2::StoreTag(const QString &path)
 {
+    return Store(path, false);
+}
+
+bool TID3v2::StoreEdits(const QString &path)
+{
+    return Store(path, true);
+}
+
+bool TID3v2::Store(const QString &path, bool edits)
+{
     QByteArray header;
     qint64 fileSize = 0;
     if (!ReadFileHeader(path, header, fileSize))
         return false;
     const bool hasOldTag = header.startsWith("ID3");
     const qint64 oldTagSize = TagSizeFromHeader(header, fileSize);
-    if (!PrepareCarried(path))
+    if (!PrepareCarried(path) || (edits && !m_carried.complete))
         return false;
     bool rewrite = false;
-    const QByteArray tag = ComposeTag(oldTagSize, hasOldTag, &rewrite);
+    const QByteArray tag = ComposeTag(oldTagSize, hasOldTag, edits, &rewrite);
     if (tag.isEmpty())
         return false;
     if (!(rewrite ? RewriteFile(path, &tag) : ReplaceInPlace(path, tag)))

@@ -3,7 +3,8 @@
 // a tag is written as version 2.3, or as 2.4 when the file's old tag was 2.4.
 // Fields are Unicode text. Frames this component does not compose (pictures,
 // lyrics, user texts, replay gain...) are carried from the loaded tag into
-// the written one unchanged.
+// the written one unchanged. StoreEdits goes further and carries every frame
+// but those of the fields set since the tag was loaded.
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +25,12 @@ public:
     // place when the old tag has room and is not larger than 4096 bytes,
     // else by rewriting the file with a tag padded to 4096 bytes.
     bool StoreTag(const QString &path);
+    // Writes the loaded tag back with only the fields set since LoadTag (or
+    // ClearFields) changed: their frames give way to one new frame each (none
+    // for an empty value); every other frame stays byte for byte, fallback
+    // frames and long values included. Refused, leaving the file as it was,
+    // when some frame of the old tag could not be kept as it is.
+    bool StoreEdits(const QString &path);
     // Rewrites the file without its ID3v2 tag; false when the file does not
     // begin with "ID3".
     bool StripTag(const QString &path);
@@ -39,11 +46,21 @@ public:
     void SetGenre(const QString &value);
     void SetComment(const QString &value);
     void SetLink(const QString &value);
-    void SetTrack(const QString &value) { m_track = value; }
-    void SetComposer(const QString &value) { m_composer = value; }
-    void SetEncodedBy(const QString &value) { m_encodedBy = value; }
-    void SetCopyright(const QString &value) { m_copyright = value; }
-    void SetLanguage(const QString &value) { m_language = value; }
+    void SetTrack(const QString &value);
+    void SetComposer(const QString &value);
+    void SetEncodedBy(const QString &value);
+    void SetCopyright(const QString &value);
+    void SetLanguage(const QString &value);
+
+    // The fields a writer sets, in the order their frames are written.
+    enum Field {
+        FTitle, FArtist, FAlbum, FTrack, FYear, FGenre, FComment, FComposer, FEncodedBy,
+        FCopyright, FLanguage, FLink
+    };
+    // Whether the loaded tag holds a frame of field (not a fallback frame)
+    // with some text, even text the field's value does not show, such as a
+    // genre "(17)".
+    bool HasFrameText(Field field) const { return m_framesWithText & (1u << field); }
 
     bool Exists() const { return m_exists; }
     int MajorVersion() const { return m_majorVersion; }
@@ -76,12 +93,14 @@ private:
         QByteArray id;
         QByteArray bytes; // whole frame, header included, once fetched
         qint64 size = 0;
+        int field = -1;   // the Field it holds; -1 for any other frame
     };
     struct Carried
     {
         QString path;
         int version = 3;
         bool fetched = false;
+        bool complete = true; // every frame of the tag can be kept as it is
         QList<CarriedFrame> frames;
     };
 
@@ -89,13 +108,18 @@ private:
     bool PrepareCarried(const QString &path);
     // Writes tag over the old tag of the same size.
     bool ReplaceInPlace(const QString &path, const QByteArray &tag);
-    QByteArray ComposeTag(qint64 oldTagSize, bool hasOldTag, bool *rewrite) const;
+    // edits: compose only the fields set and carry every other frame.
+    QByteArray ComposeTag(qint64 oldTagSize, bool hasOldTag, bool edits, bool *rewrite) const;
+    bool Store(const QString &path, bool edits);
+    void MarkSet(Field field) { m_set |= 1u << field; }
 
     bool m_exists = false;
     int m_majorVersion = 0;
     qint64 m_tagSize = 0;
     QString m_title, m_artist, m_album, m_track, m_trackText, m_year, m_genre, m_comment;
     QString m_composer, m_encodedBy, m_copyright, m_language, m_link, m_sizeText;
+    quint32 m_set = 0;            // Fields set since LoadTag or ClearFields
+    quint32 m_framesWithText = 0; // Fields whose frame holds text
     Carried m_carried;
 };
 

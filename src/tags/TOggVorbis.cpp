@@ -101,6 +101,7 @@ bool TOggVorbis::ReadLayout(QFile &file, Layout &layout, bool withParameters)
 
 void TOggVorbis::ReadFields(const Layout &layout)
 {
+    m_rawFields = layout.comments.fields;
     QString performer, description;
     QList<QByteArray> items;
     items.append(layout.comments.vendor);
@@ -209,6 +210,51 @@ bool TOggVorbis::ClearTag(const QString &path)
 
 bool TOggVorbis::StoreTag(const QString &path)
 {
+    return WriteComments(path, [this](const QList<QByteArray> &old) {
+        QList<QByteArray> fields;
+        const QString values[] = {m_title, m_artist, m_album,
+                                  m_track > 0 ? QString::number(m_track) : QString(),
+                                  m_date, m_genre, m_comment};
+        for (int i = 0; i < 7; ++i) {
+            const QString value = TrimText(values[i]);
+            if (!value.isEmpty())
+                fields.append(MakeVorbisField(kWrittenNames[i], value));
+        }
+        for (const QByteArray &field : old) {
+            QByteArray name, value;
+            bool written = false;
+            if (SplitVorbisField(field, &name, &value)) {
+                for (const char *w : kWrittenNames)
+                    written = written || name == w;
+            }
+            if (!written)
+                fields.append(field);
+        }
+        return fields;
+    });
+}
+
+bool TOggVorbis::StoreEdits(const QString &path, const QList<VorbisFieldEdit> &edits)
+{
+    return WriteComments(path, [&edits](const QList<QByteArray> &old) {
+        return ApplyVorbisEdits(old, edits);
+    });
+}
+
+bool TOggVorbis::HasValue(const QByteArray &name) const
+{
+    for (const QByteArray &field : m_rawFields) {
+        QByteArray fieldName, value;
+        if (SplitVorbisField(field, &fieldName, &value) && fieldName == name
+            && !TrimBytes(value).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+template <typename Build>
+bool TOggVorbis::WriteComments(const QString &path, Build build)
+{
     // A read-only file is not replaced (the attribute is the user's word).
     FileAttributes attributes;
     if (!ReadFileAttributes(path, &attributes) || attributes.readOnly)
@@ -225,25 +271,7 @@ bool TOggVorbis::StoreTag(const QString &path)
     if ((old.flags & 1) || !layout.packetInSecondPage || !layout.comments.complete)
         return false;
 
-    QList<QByteArray> fields;
-    const QString values[] = {m_title, m_artist, m_album,
-                              m_track > 0 ? QString::number(m_track) : QString(),
-                              m_date, m_genre, m_comment};
-    for (int i = 0; i < 7; ++i) {
-        const QString value = TrimText(values[i]);
-        if (!value.isEmpty())
-            fields.append(MakeVorbisField(kWrittenNames[i], value));
-    }
-    for (const QByteArray &field : layout.comments.fields) {
-        QByteArray name, value;
-        bool written = false;
-        if (SplitVorbisField(field, &name, &value)) {
-            for (const char *w : kWrittenNames)
-                written = written || name == w;
-        }
-        if (!written)
-            fields.append(field);
-    }
+    const QList<QByteArray> fields = build(layout.comments.fields);
     const QByteArray comment = QByteArray("\x03vorbis", 7)
                                + BuildVorbisComments(layout.comments.vendor, fields);
 

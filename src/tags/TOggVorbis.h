@@ -32,6 +32,13 @@ public:
     // when the comment header does not start the second page, or when it
     // cannot be rebuilt within that page.
     bool StoreTag(const QString &path);
+    // Rewrites the comment header with only the edits applied: every other
+    // field, a long or repeated one included, stays byte for byte. Refused
+    // as StoreTag is.
+    bool StoreEdits(const QString &path, const QList<VorbisFieldEdit> &edits);
+    // Whether the comments hold a field of this name (upper case) whose value
+    // is not blank.
+    bool HasValue(const QByteArray &name) const;
     // Empties title, artist, album, track, date, genre and comment, then
     // StoreTag.
     bool ClearTag(const QString &path);
@@ -78,6 +85,9 @@ private:
     bool ReadLayout(QFile &file, Layout &layout, bool withParameters);
     void ReadFields(const Layout &layout);
     qint64 LastGranule(QFile &file, qint64 fileSize) const;
+    // Rewrites the comment header with the fields build makes of the old ones.
+    template <typename Build>
+    bool WriteComments(const QString &path, Build build);
 
     qint64 m_fileSize = 0;
     int m_channels = 0;
@@ -87,6 +97,7 @@ private:
     qint64 m_id3v2Size = 0;
     QString m_title, m_artist, m_album, m_date, m_genre, m_comment, m_vendor;
     int m_track = 0;
+    QList<QByteArray> m_rawFields; // the comment fields as stored
 };
 
 } // namespace cq

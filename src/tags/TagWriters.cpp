@@ -44,20 +44,6 @@ bool NamesTrack(const QString &number)
 
 // ---------------------------------------------------------------- APEv2
 
-// The extended items, in the order the fill-empty mode writes them back.
-const char *const kApeExtended[] = {
-    "Composer", "OriginalArtist", "Copyright", "EncodedBy", "Lyrics", "Ensemble", "Conductor",
-    "Lyricist", "OriginalLyricist", "AudioFileURL", "AudioSourceURL", "RadiostationURL",
-    "BuyCDURL", "Label", "Version", "ISRC", "LabelNO", "AuthorURL", "RadiostationName"};
-
-// The order of the comment-only mode: extended items first, then the basic
-// ones.
-const char *const kApeCommentOnlyOrder[] = {
-    "COMPOSER", "ORIGINALARTIST", "COPYRIGHT", "EncodedBy", "Lyrics", "Ensemble", "Conductor",
-    "Lyricist", "OriginalLyricist", "AudioFileURL", "AudioSourceURL", "RadiostationName",
-    "RadiostationURL", "BuyCDURL", "Label", "Version", "ISRC", "LabelNO", "AuthorURL", "Artist",
-    "Album", "Year", "Genre", "Track", "Title"};
-
 // Builds the new item list of a file from its old items. An old value is
 // written back as it was stored (never the shortened display value), under
 // the name this writer gives it.
@@ -96,9 +82,45 @@ public:
     // Every old item not written yet follows the written ones.
     void carryRest() { tag_.CarryOverItems(old_); }
 
+    // Edits of the old list: the first old item of name takes value (its
+    // name as stored), the others of that name go; appended when there is
+    // none. Every other item stays as stored, in its place.
+    void edit(const char *name, const QString &value)
+    {
+        if (!editing_) {
+            edited_ = old_;
+            editing_ = true;
+        }
+        const QByteArray wanted = UpperAscii(QByteArray(name));
+        const QByteArray bytes = value.toUtf8();
+        bool done = false;
+        for (qsizetype i = 0; i < edited_.size();) {
+            TAPEItem &item = edited_[i];
+            if (UpperAscii(item.name) != wanted) {
+                ++i;
+            } else if (!done) {
+                item = TAPEItem{item.name, bytes, bytes, 0};
+                done = true;
+                ++i;
+            } else {
+                edited_.removeAt(i);
+            }
+        }
+        if (!done)
+            edited_.append(TAPEItem{QByteArray(name), bytes, bytes, 0});
+    }
+    // The old list with its edits becomes the new one.
+    void finishEdits()
+    {
+        for (const TAPEItem &item : editing_ ? edited_ : old_)
+            tag_.AppendStoredItem(item);
+    }
+
 private:
     TAPETag &tag_;
     const QList<TAPEItem> &old_;
+    QList<TAPEItem> edited_;
+    bool editing_ = false;
 };
 
 // Loads the tag, lets build fill the new item list and stores it. The old
@@ -166,45 +188,39 @@ bool ApeFillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteO
             }
             return;
         }
-        auto oldOrNew = [&](const char *name, const QString &value) {
-            if (!items.oldEmpty(name) || value.isEmpty())
-                items.keepOld(name);
-            else
-                items.put(name, value);
+        // Only the fields this mode fills change; every other item stays.
+        auto fill = [&](const char *name, const QString &value) {
+            if (items.oldEmpty(name) && !value.isEmpty())
+                items.edit(name, value);
         };
-        oldOrNew("Artist", f.artist);
-        oldOrNew("Album", f.album);
-        oldOrNew("Year", f.year);
-        oldOrNew("Genre", f.genre);
-        oldOrNew("Track", f.number);
-        oldOrNew("Title", f.title);
+        fill("Artist", f.artist);
+        fill("Album", f.album);
+        fill("Year", f.year);
+        fill("Genre", f.genre);
+        fill("Track", f.number);
+        fill("Title", f.title);
         if (o.writeComment)
-            items.put("Comment", o.commentText);
-        else
-            items.keepOld("Comment");
+            items.edit("Comment", o.commentText);
         if (o.writeURL) {
-            items.put("Link", o.urlText);
-            items.put("URL", o.urlText);
-        } else {
-            items.keepOld("Link");
-            items.keepOld("URL");
+            items.edit("Link", o.urlText);
+            items.edit("URL", o.urlText);
         }
-        for (const char *name : kApeExtended)
-            if (!items.oldEmpty(name))
-                items.keepOld(name);
+        items.finishEdits();
     });
 }
 
 bool ApeCommentAndUrl(const QString &path, const TaggerWriteOptions &o)
 {
     return RewriteApe(path, [&](ApeItems &items, bool existed) {
-        if (existed)
-            for (const char *name : kApeCommentOnlyOrder)
-                items.keepOld(name);
-        items.put("Comment", o.commentText);
-        items.put("Link", o.urlText);
-        if (existed)
-            items.put("URL", o.urlText);
+        if (!existed) {
+            items.put("Comment", o.commentText);
+            items.put("Link", o.urlText);
+            return;
+        }
+        items.edit("Comment", o.commentText);
+        items.edit("Link", o.urlText);
+        items.edit("URL", o.urlText);
+        items.finishEdits();
     });
 }
 
@@ -278,22 +294,28 @@ bool Id3v2FillEmpty(const QString &path, const TaggerFields &f, const TaggerWrit
     TID3v2 tag;
     if (!tag.LoadTag(path))
         return false;
-    auto fill = [](const QString &old, const QString &value, auto set) {
-        if (old.isEmpty() && !value.isEmpty())
+    // A field is empty when neither its value nor its own frame holds text
+    // (a genre "(17)" shows no name but is not empty). Only the fields set
+    // here change; every other frame stays as it is.
+    auto empty = [&](const QString &old, TID3v2::Field field) {
+        return old.isEmpty() && !tag.HasFrameText(field);
+    };
+    auto fill = [&](const QString &old, TID3v2::Field field, const QString &value, auto set) {
+        if (empty(old, field) && !value.isEmpty())
             set(value);
     };
-    fill(tag.Artist(), f.artist, [&](const QString &v) { tag.SetArtist(v); });
-    fill(tag.Album(), f.album, [&](const QString &v) { tag.SetAlbum(v); });
-    fill(tag.Year(), f.year, [&](const QString &v) { tag.SetYear(v); });
-    fill(tag.Genre(), f.genre, [&](const QString &v) { tag.SetGenre(v); });
-    fill(tag.Title(), f.title, [&](const QString &v) { tag.SetTitle(v); });
-    if (tag.Track().isEmpty() && NamesTrack(f.number))
+    fill(tag.Artist(), TID3v2::FArtist, f.artist, [&](const QString &v) { tag.SetArtist(v); });
+    fill(tag.Album(), TID3v2::FAlbum, f.album, [&](const QString &v) { tag.SetAlbum(v); });
+    fill(tag.Year(), TID3v2::FYear, f.year, [&](const QString &v) { tag.SetYear(v); });
+    fill(tag.Genre(), TID3v2::FGenre, f.genre, [&](const QString &v) { tag.SetGenre(v); });
+    fill(tag.Title(), TID3v2::FTitle, f.title, [&](const QString &v) { tag.SetTitle(v); });
+    if (empty(tag.Track(), TID3v2::FTrack) && NamesTrack(f.number))
         tag.SetTrack(f.number);
     if (o.writeComment)
         tag.SetComment(o.commentText);
     if (o.writeURL)
         tag.SetLink(o.urlText);
-    return tag.StoreTag(path);
+    return tag.StoreEdits(path);
 }
 
 bool Id3v1FillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
@@ -325,7 +347,7 @@ bool Mp3CommentAndUrl(const QString &path, const TaggerWriteOptions &o)
         return false;
     v2.SetComment(o.commentText);
     v2.SetLink(o.urlText);
-    if (!v2.StoreTag(path))
+    if (!v2.StoreEdits(path))
         return false;
     TID3v1 v1;
     if (!v1.LoadTag(path))
@@ -336,11 +358,40 @@ bool Mp3CommentAndUrl(const QString &path, const TaggerWriteOptions &o)
 
 // ---------------------------------------------------------------- Ogg Vorbis
 
+// The fields a fill-empty write sets in an Ogg file: each of artist, album,
+// date, genre and title that holds nothing (PERFORMER counts for the artist,
+// as the reader shows it), a track without any number, the comment.
+QList<VorbisFieldEdit> OggFillEdits(const TOggVorbis &tag, const TaggerFields &f,
+                                    const TaggerWriteOptions &o)
+{
+    QList<VorbisFieldEdit> edits;
+    auto fill = [&](const QString &old, const char *name, const QString &value) {
+        const QString text = TrimText(value);
+        if (old.isEmpty() && !tag.HasValue(name) && !text.isEmpty())
+            edits.append({QByteArray(name), text});
+    };
+    fill(tag.Title(), "TITLE", f.title);
+    fill(tag.Artist(), "ARTIST", f.artist);
+    fill(tag.Album(), "ALBUM", f.album);
+    const int number = TrackNumberOf(f.number) & 0xFF;
+    if (tag.Track() == 0 && !tag.HasValue("TRACKNUMBER") && NamesTrack(f.number) && number > 0)
+        edits.append({QByteArray("TRACKNUMBER"), QString::number(number)});
+    fill(tag.Date(), "DATE", f.year);
+    fill(tag.Genre(), "GENRE", f.genre);
+    if (o.writeComment)
+        edits.append({QByteArray("COMMENT"), TrimText(o.commentText)});
+    return edits;
+}
+
 bool OggWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
               const TaggerWriteOptions &o)
 {
     TOggVorbis tag;
-    if (!tag.LoadTag(path) || !tag.IsValid())
+    if (!tag.LoadTag(path))
+        return false;
+    // A full update writes any Ogg Vorbis file; the other modes only files
+    // whose stream looks sound.
+    if (mode != TaggerWriteMode::Full && !tag.IsValid())
         return false;
     switch (mode) {
     case TaggerWriteMode::Full:
@@ -352,28 +403,13 @@ bool OggWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
         if (NamesTrack(f.number))
             tag.SetTrack(TrackNumberOf(f.number));
         tag.SetComment(o.commentText);
-        break;
+        return tag.StoreTag(path);
     case TaggerWriteMode::FillEmpty:
-        if (tag.Artist().isEmpty())
-            tag.SetArtist(f.artist);
-        if (tag.Album().isEmpty())
-            tag.SetAlbum(f.album);
-        if (tag.Date().isEmpty())
-            tag.SetDate(f.year);
-        if (tag.Genre().isEmpty())
-            tag.SetGenre(f.genre);
-        if (tag.Title().isEmpty())
-            tag.SetTitle(f.title);
-        if (tag.Track() == 0 && NamesTrack(f.number))
-            tag.SetTrack(TrackNumberOf(f.number));
-        if (o.writeComment)
-            tag.SetComment(o.commentText);
-        break;
+        return tag.StoreEdits(path, OggFillEdits(tag, f, o));
     case TaggerWriteMode::CommentAndUrl:
-        tag.SetComment(o.commentText);
-        break;
+        return tag.StoreEdits(path, {{QByteArray("COMMENT"), TrimText(o.commentText)}});
     }
-    return tag.StoreTag(path);
+    return false;
 }
 
 // ---------------------------------------------------------------- FLAC
@@ -400,27 +436,29 @@ bool FlacWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
         set(TFLACfile::Url, o.urlText);
         break;
     case TaggerWriteMode::FillEmpty: {
-        auto fill = [&](int which, const QString &value) {
-            if (field(which).isEmpty() && !value.isEmpty())
-                set(which, value);
+        // Only the fields filled here change; every other one stays as stored.
+        QList<VorbisFieldEdit> edits;
+        auto edit = [&](int which, const QString &value) {
+            edits.append({QByteArray(TFLACfile::FieldName(which)), value});
         };
-        fill(TFLACfile::Artist, f.artist);
-        fill(TFLACfile::Album, f.album);
-        fill(TFLACfile::Date, f.year);
-        fill(TFLACfile::Genre, f.genre);
-        fill(TFLACfile::Title, f.title);
-        if (field(TFLACfile::TrackNumber).isEmpty())
-            set(TFLACfile::TrackNumber, f.number);
+        if (field(TFLACfile::TrackNumber).isEmpty() && !f.number.isEmpty())
+            edit(TFLACfile::TrackNumber, f.number);
+        const std::pair<int, const QString *> filled[] = {
+            {TFLACfile::Artist, &f.artist}, {TFLACfile::Album, &f.album},
+            {TFLACfile::Title, &f.title},   {TFLACfile::Date, &f.year},
+            {TFLACfile::Genre, &f.genre}};
+        for (const auto &[which, value] : filled)
+            if (field(which).isEmpty() && !value->isEmpty())
+                edit(which, *value);
         if (o.writeComment)
-            set(TFLACfile::Comment, o.commentText);
+            edit(TFLACfile::Comment, o.commentText);
         if (o.writeURL)
-            set(TFLACfile::Url, o.urlText);
-        break;
+            edit(TFLACfile::Url, o.urlText);
+        return tag.StoreEdits(path, edits);
     }
     case TaggerWriteMode::CommentAndUrl:
-        set(TFLACfile::Comment, o.commentText);
-        set(TFLACfile::Url, o.urlText);
-        break;
+        return tag.StoreEdits(path, {{QByteArray("COMMENT"), o.commentText},
+                                     {QByteArray("URL"), o.urlText}});
     }
     // A file that had comments keeps every field this mode does not write;
     // a new comment block holds the basic group alone.

@@ -107,4 +107,31 @@ QByteArray MakeVorbisField(const QByteArray &name, const QString &value)
     return name + '=' + value.toUtf8();
 }
 
+QList<QByteArray> ApplyVorbisEdits(const QList<QByteArray> &fields,
+                                   const QList<VorbisFieldEdit> &edits)
+{
+    QList<QByteArray> out = fields;
+    for (const VorbisFieldEdit &edit : edits) {
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < out.size();) {
+            QByteArray name, value;
+            if (SplitVorbisField(out.at(i), &name, &value) && name == edit.name) {
+                if (first < 0)
+                    first = i;
+                out.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+        if (edit.value.isEmpty())
+            continue;
+        const QByteArray field = MakeVorbisField(edit.name, edit.value);
+        if (first < 0)
+            out.append(field);
+        else
+            out.insert(first, field);
+    }
+    return out;
+}
+
 } // namespace cq

@@ -36,4 +36,19 @@ bool SplitVorbisField(const QByteArray &field, QByteArray *name, QByteArray *val
 // "NAME=value" with the value in UTF-8.
 QByteArray MakeVorbisField(const QByteArray &name, const QString &value);
 
+// One field a writer sets: every field of that name (letter case of ASCII
+// letters ignored) gives way to one "NAME=value", which stands where the first
+// of them stood, or at the end when there was none. An empty value leaves no
+// field of that name.
+struct VorbisFieldEdit
+{
+    QByteArray name; // upper case
+    QString value;
+};
+
+// fields with the edits applied; every other field stays as it was, byte for
+// byte and in its place.
+QList<QByteArray> ApplyVorbisEdits(const QList<QByteArray> &fields,
+                                   const QList<VorbisFieldEdit> &edits);
+
 } // namespace cq
