@@ -77,10 +77,13 @@ const std::array<ListSection, 10> &Sections()
          false, "NewImgMaskIDX", "NewImgMAskIDX"},
         {"UpCaseValues", "Ext", &M::UpCaseValues, Texts({"CD", "EP", "LP", "CDEP"}), true, "", ""},
         {"FindIncudeExts", "Ext", &M::FindIncudeExts, Texts({"*.*"}), true, "", ""},
+        // The keep list holds every audio type the program reads (Ogg and
+        // Opus too), so a Cleaner run with the defaults never deletes music.
         {"FindExcudeExts", "Ext", &M::FindExcudeExts,
          Texts({"*.ape", "*.cue", "*.wav", "*.flac", "*.mpc", "*.mp3", "*.wma", "*.aac",
-                "*.asf", "*.wv", "*.m4a", "*.m4b", "*.ofr", "*.apl", "*.mac", "*.jpg",
-                "*.jpeg", "*.bmp", "*.tiff", "*.gif", "*.txt", "*.doc", "*.rtf", "*.log"}),
+                "*.asf", "*.wv", "*.m4a", "*.m4b", "*.ofr", "*.apl", "*.mac", "*.ogg",
+                "*.opus", "*.jpg", "*.jpeg", "*.bmp", "*.tiff", "*.gif", "*.txt", "*.doc",
+                "*.rtf", "*.log"}),
          true, "", ""},
         {"CoverExts", "Ext", &M::CoverExts, Texts({"*.jpg", "*.jpeg", "*.bmp"}), true, "", ""},
         {"LyricsExts", "Ext", &M::LyricsExts, Texts({"*.txt", "*.doc", "*.rtf"}), true, "", ""},

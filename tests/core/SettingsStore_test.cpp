@@ -105,8 +105,13 @@ TEST_F(SettingsStoreTest, ExcludeMaskDefaultsAreSortedCaseBlind)
     EXPECT_EQ(m.FindExcudeExts.items,
               (QStringList{"*.aac", "*.ape", "*.apl", "*.asf", "*.bmp", "*.cue", "*.doc", "*.flac",
                            "*.gif", "*.jpeg", "*.jpg", "*.log", "*.m4a", "*.m4b", "*.mac", "*.mp3",
-                           "*.mpc", "*.ofr", "*.rtf", "*.tiff", "*.txt", "*.wav", "*.wma", "*.wv"}));
+                           "*.mpc", "*.ofr", "*.ogg", "*.opus", "*.rtf", "*.tiff", "*.txt", "*.wav",
+                           "*.wma", "*.wv"}));
     EXPECT_TRUE(m.FindExcudeExts.keepSorted);
+
+    // A saved keep list is the user's own: no default is added to it.
+    const SettingsModel saved = loadFrom(Crlf("[FindExcudeExts]\nExt0=*.mp3\nExt1=*.flac\n"));
+    EXPECT_EQ(saved.FindExcudeExts.items, (QStringList{"*.flac", "*.mp3"}));
 }
 
 TEST_F(SettingsStoreTest, LoadedExtListsAndRulesAreSortedCaseBlind)
