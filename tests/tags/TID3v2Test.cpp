@@ -302,6 +302,53 @@ TEST_F(ID3v2Test, InPlaceOrRewriteAndPadding)
     }
 }
 
+// An edit replaces the frames of the fields set and keeps every other frame
+// byte for byte: a title longer than the read limit, a genre "(17)" that
+// shows no name, a fallback frame, a frame in UTF-16.
+TEST_F(ID3v2Test, EditsChangeOnlyTheFramesOfTheFieldsSet)
+{
+    const QByteArray title = Frame("TIT2", Text(QByteArray(697, 'x') + "end"));
+    const QByteArray artist = Frame("TPE1", '\x01' + Utf16LE(QStringLiteral("Артист")));
+    const QByteArray genre = Frame("TCON", Text("(17)"));
+    const QByteArray group = Frame("TIT1", Text("Group"));
+    const QByteArray discard = Frame("PRIV", "gone").replace(8, 1, "\x80"); // tag alter: discard
+    WriteAll(Path(), Tag(3, title + artist + genre + Frame("COMM", QByteArray("\0eng\0old", 8)) + group
+                                + discard, 2048) + audio);
+    ASSERT_TRUE(tag.LoadTag(Path()));
+    EXPECT_TRUE(tag.Genre().isEmpty());
+    EXPECT_TRUE(tag.HasFrameText(TID3v2::FGenre));
+    EXPECT_FALSE(tag.HasFrameText(TID3v2::FAlbum));
+    tag.SetAlbum(QStringLiteral("Album"));
+    tag.SetComment(QStringLiteral("new"));
+    ASSERT_TRUE(tag.StoreEdits(Path()));
+    EXPECT_EQ(ReadAll(Path()),
+              Tag(3, Frame("TALB", Text("Album")) + Frame("COMM", QByteArray("\0eng\0new", 8)) + title
+                         + artist + genre + group, 2048) + audio);
+}
+
+// A tag that cannot be kept frame for frame is not edited at all.
+TEST_F(ID3v2Test, EditsRefuseTagsTheyCannotKeepWhole)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray tag;
+    } cases[] = {
+        {"version 2.2", Tag(2, Frame22("TT2", Text("Title")) + Frame22("TP1", Text("Artist")), 512)},
+        {"unsynchronised", Tag(3, Frame("TIT2", Text("Title")), 512, char(0x80))},
+        {"frame with a length indicator",
+         Tag(4, Frame("TIT2", Text("Title"), 4) + Frame("TXXX", QByteArray("\0a\0b", 4), 4, 0x01), 512)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Path(), c.tag + audio);
+        ASSERT_TRUE(tag.LoadTag(Path()));
+        tag.SetComment(QStringLiteral("new"));
+        EXPECT_FALSE(tag.StoreEdits(Path()));
+        EXPECT_EQ(ReadAll(Path()), c.tag + audio);
+    }
+}
+
 TEST_F(ID3v2Test, OtherFramesAreCarriedOver)
 {
     const QByteArray apic = Frame("APIC", QByteArray("\0image/jpeg\0\3\0", 14) + AudioBytes(3000));
