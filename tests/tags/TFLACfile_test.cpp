@@ -154,6 +154,22 @@ TEST_F(FlacTest, ChoosesTheWriteWayAndKeepsTheFileValid)
     }
 }
 
+// An edit replaces the fields of its name where the first of them stood and
+// leaves every other field as stored, the further group and extras included.
+TEST_F(FlacTest, StoreEditsChangeOnlyTheEditedFieldsInTheirPlace)
+{
+    const QString path = Make({QStringLiteral("artist=A1"), QStringLiteral("PERFORMER=P"),
+                               QStringLiteral("ARTIST=A2"), QStringLiteral("URL=old"),
+                               QStringLiteral("MINE=kept"), QStringLiteral("url=older")});
+    const QByteArray samples = audiotest::DecodedSamples(path);
+    TFLACfile flac;
+    ASSERT_TRUE(flac.LoadTag(path));
+    ASSERT_TRUE(flac.StoreEdits(path, {{"URL", QString()}, {"COMMENT", QStringLiteral("Новый")}}));
+    ExpectIntact(path, samples);
+    EXPECT_EQ(Tags(path), (QStringList{"artist=A1", "PERFORMER=P", "ARTIST=A2", "MINE=kept",
+                                       "COMMENT=Новый"}));
+}
+
 TEST_F(FlacTest, BasicOnlyDropsTheFurtherGroupAndExtras)
 {
     const QString path = Make({QStringLiteral("ARTIST=A"), QStringLiteral("ARTIST=B"),

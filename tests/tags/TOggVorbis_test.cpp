@@ -185,6 +185,30 @@ TEST_F(OggTest, StoreTagWritesTheFieldsAndKeepsEverythingElse)
     }
 }
 
+// An edit replaces the fields of its name where the first of them stood and
+// leaves every other field as stored: its name's letter case, its place, a
+// value longer than the read limit, a second value of a name.
+TEST_F(OggTest, StoreEditsChangeOnlyTheEditedFieldsInTheirPlace)
+{
+    const QString longTitle = QStringLiteral("Длинное название ").repeated(20);
+    const QString path = Make({QStringLiteral("artist=A1"), QStringLiteral("TITLE=") + longTitle,
+                               QStringLiteral("ARTIST=A2"), QStringLiteral("comment=old"),
+                               QStringLiteral("TRACKNUMBER=5/12"), QStringLiteral("COMMENT=older"),
+                               QStringLiteral("DATE=1977-01-02")});
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.LoadTag(path));
+    EXPECT_TRUE(ogg.HasValue("TRACKNUMBER"));
+    EXPECT_FALSE(ogg.HasValue("ALBUM"));
+    ASSERT_TRUE(ogg.StoreEdits(path, {{"COMMENT", QStringLiteral("new")},
+                                      {"ALBUM", QStringLiteral("Альбом")},
+                                      {"DATE", QString()}}));
+    ExpectValidOgg(path);
+    EXPECT_EQ(Listed(path),
+              (QStringList{QStringLiteral("artist=A1"), QStringLiteral("TITLE=") + longTitle,
+                           QStringLiteral("ARTIST=A2"), QStringLiteral("COMMENT=new"),
+                           QStringLiteral("TRACKNUMBER=5/12"), QStringLiteral("ALBUM=Альбом")}));
+}
+
 TEST_F(OggTest, ClearTagRemovesOnlyTheProgramsFields)
 {
     const QString path = Make({QStringLiteral("ARTIST=A"), QStringLiteral("album=B"),
