@@ -9,7 +9,12 @@
 // Every write goes through the tag components, which replace a file's tag in
 // place or through a temporary file renamed over the original, so a failed
 // write leaves the file as it was. Whatever a mode does not write is kept:
-// other APE items, ID3v2 frames, Vorbis comments and pictures.
+// other APE items, ID3v2 frames, Vorbis comments and pictures. The fill-empty
+// and comment-only modes edit the tag: only the fields they set change, and
+// every other one stays as stored, however long its value, with all its
+// values, its frame and its encoding (the values the readers show are cut
+// for display and never written back). A field counts as empty only when the
+// file holds no text for it at all.
 
 #include <QString>
 
