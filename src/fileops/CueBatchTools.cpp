@@ -70,6 +70,10 @@ QStringList SheetsUnder(const QString &startFolder)
 
 QString CorrectCaseOfLine(const QString &line)
 {
+    // A FILE line names a file: "title " inside "Main title theme.flac" is
+    // part of the name, not a keyword, and the name is never recased.
+    if (IsFileLine(line))
+        return line;
     for (const QString &keyword : kCaseKeywords) {
         const int pos = PosCI(keyword, line);
         if (pos == 0)

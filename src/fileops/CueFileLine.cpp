@@ -25,7 +25,9 @@ bool ImageNameRange(const QString &line, int *first, int *last)
 
 } // namespace
 
-QString NormalizeCueKeywords(const QString &text)
+namespace {
+
+QString NormalizeKeywordsIn(const QString &text)
 {
     static const char *const kPairs[][2] = {
         {"file \"", "FILE \""},   {"\" wave", "\" WAVE"},     {"rem genre", "REM GENRE"},
@@ -39,21 +41,58 @@ QString NormalizeCueKeywords(const QString &text)
     return out;
 }
 
+// One line. The file name of a FILE line names a file on disk, so only the
+// keyword in front of it and the type word behind it are upper-cased: a name
+// such as "Main title theme.flac" keeps every letter.
+QString NormalizeKeywordLine(const QString &line)
+{
+    int first = 0, last = 0;
+    if (!IsFileLine(line) || !ImageNameRange(line, &first, &last))
+        return NormalizeKeywordsIn(line);
+    // first and last are 1-based positions just inside the quotes.
+    const int open = first - 2;   // 0-based index of the opening quote
+    const int close = last;       // 0-based index of the closing quote
+    return NormalizeKeywordsIn(line.left(open + 1)) + line.mid(open + 1, close - open - 1)
+           + NormalizeKeywordsIn(line.mid(close));
+}
+
+} // namespace
+
+bool IsFileLine(const QString &line)
+{
+    return PosCI(QStringLiteral("file \""), TrimBlanks(line)) == 1;
+}
+
+QString NormalizeCueKeywords(const QString &text)
+{
+    // Line by line (no pattern holds a line break); the line ends stay as they are.
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+            continue;
+        out += NormalizeKeywordLine(text.mid(start, i - start));
+        if (i < text.size())
+            out += text[i];
+        start = i + 1;
+    }
+    return out;
+}
+
 QStringList NormalizeCueKeywordLines(const QStringList &lines)
 {
-    // No pattern holds a line break, so line by line is the same as the whole text.
     QStringList out;
     out.reserve(lines.size());
     for (const QString &line : lines)
-        out.append(NormalizeCueKeywords(line));
+        out.append(NormalizeKeywordLine(line));
     return out;
 }
 
 int FindFileLine(const QStringList &lines)
 {
-    const QString head = QStringLiteral("file \"");
     for (int i = 0; i < lines.size(); ++i) {
-        if (PosCI(head, TrimBlanks(lines[i])) == 1)
+        if (IsFileLine(lines[i]))
             return i;
     }
     return -1;

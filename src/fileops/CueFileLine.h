@@ -16,11 +16,16 @@ namespace cq {
 // ten case-blind replacements in a fixed order, each with its neighbouring
 // blank or quote, values included ("file \"" -> "FILE \"", "\" wave" ->
 // "\" WAVE", "rem genre", "rem date", "rem discid", "title ", "performer ",
-// "track ", " audio", "index ").
+// "track ", " audio", "index "). The file name between the quotes of a FILE
+// line (every one of them, not only the first) is never touched: it names a
+// file on disk, letter for letter.
 QString NormalizeCueKeywords(const QString &text);
 // The same over the lines of a sheet.
 QStringList NormalizeCueKeywordLines(const QStringList &lines);
 
+// The line, trimmed of blanks and control characters, begins with FILE, one
+// blank and a double quote in any letter case.
+bool IsFileLine(const QString &line);
 // Index of the FILE line, -1 when there is none.
 int FindFileLine(const QStringList &lines);
 // The image file name of a FILE line; empty when the quotes enclose nothing

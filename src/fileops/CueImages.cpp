@@ -3,6 +3,7 @@
 #include "fileops/CueDuplicates.h"
 #include "fileops/CueFileLine.h"
 #include "fileops/CueSheet.h"
+#include "fileops/FolderMerge.h"
 #include "fileops/ListByMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace cq {
 
@@ -21,12 +24,36 @@ QString InFolder(const QString &folder, const QString &name)
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
 }
 
+// The image as a sheet in folder names it: its path below that folder. An
+// image in a sub-folder keeps the sub-folder in the name (a sheet that names
+// only the file would lead its player nowhere): spelt as the old name spelt
+// it when that already pointed into the same sub-folder, otherwise with the
+// program's backslash between the levels.
+QString ImageNameForSheet(const QString &folder, const QString &image, const QString &oldName)
+{
+    const QString fileName = QFileInfo(image).fileName();
+    const QString relative = QDir(folder).relativeFilePath(QDir::fromNativeSeparators(image));
+    const qsizetype cut = relative.lastIndexOf(QLatin1Char('/'));
+    if (cut < 0)
+        return fileName;
+    const QString subFolder = relative.left(cut);
+    const qsizetype oldCut =
+        std::max(oldName.lastIndexOf(QLatin1Char('\\')), oldName.lastIndexOf(QLatin1Char('/')));
+    if (oldCut > 0) {
+        QString oldFolder = oldName.left(oldCut);
+        oldFolder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (SameFolderPath(QDir::cleanPath(oldFolder), subFolder))
+            return oldName.left(oldCut + 1) + fileName;
+    }
+    return QString(subFolder).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('\\')
+           + fileName;
+}
+
 // One pair: false when saving failed (the run ends), with *error set.
 bool MatchPair(const QString &folder, const QString &image, const QString &sheetPath,
                bool addPrefix, bool create2Cue, QString *error)
 {
-    const QString imageName = QFileInfo(image).fileName();
-    const QString type = NameExtension(imageName);
+    const QString type = NameExtension(QFileInfo(image).fileName());
     const QString sheetName = QFileInfo(sheetPath).fileName();
 
     CueSheet sheet;
@@ -36,6 +63,8 @@ bool MatchPair(const QString &folder, const QString &image, const QString &sheet
     const int fileLine = FindFileLine(sheet.lines);
     if (fileLine < 0)
         return true;
+    const QString imageName =
+        ImageNameForSheet(folder, image, FileLineImageName(sheet.lines[fileLine]));
     sheet.lines[fileLine] = RepointFileLine(sheet.lines[fileLine], imageName);
 
     const QString newName = NewCueSheetName(sheetName, type, addPrefix);

@@ -30,6 +30,11 @@ TEST(CueKeywords, EachKeywordOnlyWithItsNeighbour)
         {"title \"Last track of the night\"", "TITLE \"Last TRACK of the night\""},
         {"title\"x\"", "title\"x\""},
         {"TITLE \"subtitle \"", "TITLE \"subTITLE \""},   // values are not spared
+        // The file name of a FILE line is spared: it names a file on disk.
+        {"file \"Main title theme.flac\" wave", "FILE \"Main title theme.flac\" WAVE"},
+        {"  FILE \"track 01 index .ape\" wave", "  FILE \"track 01 index .ape\" WAVE"},
+        {"FILE \"a \"performer \" b.ape\" WAVE", "FILE \"a \"performer \" b.ape\" WAVE"},
+        {"FILE \"title .ape", "FILE \"TITLE .ape"},       // one quote: no name to spare
     };
     for (const Case &c : cases) {
         EXPECT_EQ(NormalizeCueKeywords(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
@@ -37,6 +42,11 @@ TEST(CueKeywords, EachKeywordOnlyWithItsNeighbour)
     }
     EXPECT_EQ(NormalizeCueKeywords(QStringLiteral("title \"a\"\r\nperformer \"b\"")),
               QStringLiteral("TITLE \"a\"\r\nPERFORMER \"b\""));
+    // Every FILE line of a text is spared, whatever ends its lines.
+    EXPECT_EQ(NormalizeCueKeywords(QStringLiteral("file \"title a.ape\" wave\rtitle \"a\"\n"
+                                                  "file \"track b.ape\" wave\r\n")),
+              QStringLiteral("FILE \"title a.ape\" WAVE\rTITLE \"a\"\n"
+                             "FILE \"track b.ape\" WAVE\r\n"));
 }
 
 TEST(CueFileLine, FindsTheFirstFileLineAndItsImageName)

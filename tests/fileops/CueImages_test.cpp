@@ -144,11 +144,11 @@ TEST(CueImages, LeavesFoldersAndSheetsItCannotPair)
     EXPECT_EQ(t.names(QStringLiteral("NoFile")), (QStringList{QStringLiteral("Disc.ape"), QStringLiteral("Disc.cue")}));
     EXPECT_EQ(t.read(QStringLiteral("NoFile/Disc.cue")), QByteArray("title \"x\"\nFILE Disc.ape WAVE\n"));
 
-    // Images in sub-folders count.
+    // Images in sub-folders count, and the sheet names the sub-folder too.
     t.file(QStringLiteral("Nested/CD/Disc.ape"));
     const QString nested = t.file(QStringLiteral("Nested/Disc.cue"), Sheet("Old.ape"));
     EXPECT_TRUE(MatchCuesToImages(nested, false, false));
-    EXPECT_EQ(t.read(QStringLiteral("Nested/Disc.cue")), Sheet("Disc.ape"));
+    EXPECT_EQ(t.read(QStringLiteral("Nested/Disc.cue")), Sheet("CD\\Disc.ape"));
 }
 
 TEST(CueImages, ANameAlreadyTakenKeepsTheSheetUnderItsOldName)
