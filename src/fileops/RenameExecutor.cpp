@@ -3,9 +3,12 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "core/TableLayout.h"
+#include "fileops/CueImages.h"
 #include "fileops/FolderMerge.h"
 #include "fileops/InterruptedRename.h"
+#include "naming/NameTemplate.h"
 #include "naming/StringUtils.h"
+#include "naming/WildcardMask.h"
 #include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
@@ -151,7 +154,13 @@ private:
             const QString path = table_.cell(RenamerCol::Path, row);
             if (!PathExists(path) || IsRealFolder(path))
                 continue;
-            const QString status = RenameFileRow(path, table_.cell(RenamerCol::NewName, row));
+            const QString newName = table_.cell(RenamerCol::NewName, row);
+            if (NameContent(newName, table_.cell(RenamerCol::Mask, row)).isEmpty()) {
+                // "", "-", " - ": a hidden ".flac" or a name that says nothing
+                fail(row, RenameStatusRefused());
+                continue;
+            }
+            const QString status = RenameFileRow(path, newName);
             if (status == RenameStatusRenamed()) {
                 ++result_.renamedFiles;
                 setStatus(row, status, RenameColors::Renamed);
@@ -202,9 +211,17 @@ private:
             fail(row, RenameStatusMoveFailed());
             return;
         }
-        const QString base = AlbumBaseFolder(path, table_.cell(RenamerCol::CurrentName, row));
+        const QString currentName = table_.cell(RenamerCol::CurrentName, row);
+        const QString base = AlbumBaseFolder(path, currentName);
         if (base.isEmpty()) {
             fail(row, RenameStatusPathFailed());
+            return;
+        }
+        // The start folder goes along only when it is this one album: with
+        // other albums beneath it the whole collection would move.
+        if (!startFolder_.isEmpty() && MovesStartFolder(path, currentName, startFolder_)
+            && HoldsOtherAlbum(startFolder_, path)) {
+            fail(row, RenameStatusRefused());
             return;
         }
         enterBase(base);
@@ -218,6 +235,10 @@ private:
         QStringList levels;
         if (!SplitAlbumLevels(newName, &levels)) {
             fail(row, RenameStatusPathFailed());
+            return;
+        }
+        if (NameContent(newName, table_.cell(RenamerCol::Mask, row)).isEmpty()) { // "-  -"
+            fail(row, RenameStatusRefused());
             return;
         }
         const QString staging = base + StagingFolderName();
@@ -391,6 +412,35 @@ QString AlbumBaseFolder(const QString &pathCell, const QString &currentName)
         return QString();
     const QString base = path.left(path.size() - tail.size());
     return base.endsWith(NativeSeparator()) ? base : QString();
+}
+
+bool MovesStartFolder(const QString &pathCell, const QString &currentName,
+                      const QString &startFolder)
+{
+    const QString base = AlbumBaseFolder(pathCell, currentName);
+    return !base.isEmpty() && !IsSameOrInside(base, startFolder);
+}
+
+bool HoldsOtherAlbum(const QString &folder, const QString &album)
+{
+    QList<FolderEntry> entries;
+    if (!ListFolder(folder, &entries))
+        return true; // what cannot be seen may well be an album
+    if (!SameFolderPath(WithoutTrailingSeparator(folder), WithoutTrailingSeparator(album))) {
+        static const QStringList masks =
+            (ImageMasks() + QStringLiteral(",*.cue")).split(QLatin1Char(','));
+        for (const FolderEntry &e : entries) {
+            if (e.isFolder)
+                continue;
+            for (const QString &mask : masks)
+                if (MatchesWildcard(e.name, mask))
+                    return true;
+        }
+    }
+    for (const FolderEntry &e : entries)
+        if (e.isFolder && HoldsOtherAlbum(e.path, album))
+            return true;
+    return false;
 }
 
 bool SplitAlbumLevels(const QString &newName, QStringList *levels)

@@ -31,6 +31,11 @@ inline QString RenameStatusFileExists() { return QStringLiteral("File exists!");
 inline QString RenameStatusFinalFailed() { return QStringLiteral("ERROR #203!"); }
 inline QString RenameStatusMoveFailed() { return QStringLiteral("ERROR!"); }
 inline QString RenameStatusPathFailed() { return QStringLiteral("ERROR_2!"); }
+// A row that must not be carried out: a new name with nothing of its fields,
+// or the start folder while other albums lie beneath it. The Renamer scan
+// shows it so too and leaves the row unticked; the executor refuses it again
+// when the user ticks it.
+inline QString RenameStatusRefused() { return RenameStatusMoveFailed(); } // "ERROR!"
 // An album that was moved while some of its files met files of the same name
 // at the destination and were kept under copy names.
 QString RenameStatusRenamedWithCopies(int copies); // "Renamed (N kept as copies)"
@@ -55,6 +60,18 @@ QString AlbumBaseFolder(const QString &pathCell, const QString &currentName);
 // made only of dots and blanks, or holds a NUL character: such a name could
 // leave the base folder or pour the album into it.
 bool SplitAlbumLevels(const QString &newName, QStringList *levels);
+
+// Moving the album of this row carries the start folder along: the album
+// folder is the start folder, or the levels its Current name names reach up
+// to or above it. false when the row has no base folder (AlbumBaseFolder).
+bool MovesStartFolder(const QString &pathCell, const QString &currentName,
+                      const QString &startFolder);
+
+// Some folder under folder (folder itself included) other than album
+// directly holds an album file (an audio file or a CUE sheet): another
+// album lies there. A folder that cannot be listed counts as one that does.
+// Links are never entered.
+bool HoldsOtherAlbum(const QString &folder, const QString &album);
 
 // The outcome of one file row: renames the file at path to newNameCell (the
 // nine forbidden characters become "_") plus its own extension, through the

@@ -7,6 +7,7 @@
 #include "fileops/CueDuplicates.h"
 #include "fileops/CueFileLine.h"
 #include "fileops/InterruptedRename.h"
+#include "fileops/RenameExecutor.h"
 #include "naming/GeneratorMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
@@ -95,11 +96,19 @@ void SetStatus(AlbumTable &table, int row, bool nameOk)
     table.AddCheckBox(row, !nameOk);
 }
 
+// A row the executor would refuse: shown as it will end, and left unticked.
+void SetRefused(AlbumTable &table, int row)
+{
+    table.SetCell(RenamerCol::Status, row, RenameStatusRefused());
+    table.SetBackground(RenamerCol::Status, row, RenameColors::Failed);
+    table.AddCheckBox(row, false);
+}
+
 class RenamerScanStep : public ScanStep
 {
 public:
-    RenamerScanStep(const SettingsModel &settings, Frontend &frontend)
-        : settings_(settings), frontend_(frontend)
+    RenamerScanStep(const SettingsModel &settings, const QString &startFolder, Frontend &frontend)
+        : settings_(settings), startFolder_(startFolder), frontend_(frontend)
     {
     }
     void prepare() override;
@@ -107,6 +116,7 @@ public:
 
 private:
     const SettingsModel &settings_;
+    QString startFolder_;
     Frontend &frontend_;
     std::unique_ptr<Prepared> prepared_;
 };
@@ -136,9 +146,9 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
     const TGenInfoFromFolder gen = p.masks.read(album.folder);
 
     const int row = album.albumRow;
+    const QString currentName = gen.Success ? gen.Matched : LastPathParts(album.folder, false);
     table.SetCell(RenamerCol::Path, row, album.folder);
-    table.SetCell(RenamerCol::CurrentName, row,
-                  gen.Success ? gen.Matched : LastPathParts(album.folder, false));
+    table.SetCell(RenamerCol::CurrentName, row, currentName);
     const Fields f = AlbumFields(p.priority, gen, tags.summary);
     const AlbumName name = MakeAlbumName(f.artist, f.album, f.year, p.albumTemplate, p.options);
     table.SetCell(RenamerCol::Artist, row, name.artist);
@@ -146,7 +156,13 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
     table.SetCell(RenamerCol::Year, row, name.year);
     table.SetCell(RenamerCol::NewName, row, name.name);
     table.SetCell(RenamerCol::Mask, row, p.albumTemplate);
-    SetStatus(table, row, gen.Matched == name.name);
+    if (name.withoutContent)
+        SetRefused(table, row);
+    else if (gen.Matched != name.name && MovesStartFolder(album.folder, currentName, startFolder_)
+             && HoldsOtherAlbum(startFolder_, album.folder))
+        SetRefused(table, row); // the whole collection would move with it
+    else
+        SetStatus(table, row, gen.Matched == name.name);
 
     for (int i = 0; i < album.files.size(); ++i) {
         const QString &path = album.files[i];
@@ -182,7 +198,10 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
         table.SetCell(RenamerCol::Year, fileRow, track.year);
         table.SetCell(RenamerCol::NewName, fileRow, newName);
         table.SetCell(RenamerCol::Mask, fileRow, tmpl);
-        SetStatus(table, fileRow, baseName == newName);
+        if (track.withoutContent)
+            SetRefused(table, fileRow);
+        else
+            SetStatus(table, fileRow, baseName == newName);
     }
 }
 
@@ -214,7 +233,7 @@ ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFol
                     return frontend.allowSideChange(SideChange::DeleteDuplicateCue, sheet);
                 });
         }
-        RenamerScanStep step(settings, frontend);
+        RenamerScanStep step(settings, startFolder, frontend);
         const ScanOutcome outcome = RunScanFrame(table, state, frontend, startFolder, step);
         result.stopped = outcome.stopped || frame.stopRequested();
         result.albumFolders = int(outcome.albumFolders.size());

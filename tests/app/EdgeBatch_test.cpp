@@ -314,8 +314,9 @@ TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
             EXPECT_FALSE(name.contains(QRegularExpression(R"([\\:*?"<>|])"))) << qPrintable(path);
     }
     // A folder named with a backslash reads as two levels in the program's
-    // notation; its move fails with a status and its content stays.
-    EXPECT_TRUE(rename.out.contains("\tERROR_2!\t")) << Show(rename).toStdString();
+    // notation; no mask fits it, so its new name holds nothing of its fields:
+    // it is refused with a status and its content stays.
+    EXPECT_TRUE(rename.out.contains("\t -  - \tERROR!\t")) << Show(rename).toStdString();
     EXPECT_EQ(rename.exitCode, 1);
     EXPECT_TRUE(tree.exists(forbidden + "/01 - q_w.flac"));
 

@@ -216,13 +216,16 @@ TEST_F(ScanTable, RenamerPriorityChoosesGeneratorOrTags)
     {
         int priority;
         const char *albumArtist, *trackArtist, *trackYear, *trackNumber, *trackTitle;
-        const char *looseAlbumArtist, *looseTitle;
+        const char *looseAlbumArtist, *looseTitle, *looseStatus;
     } cases[] = {
-        {GeneratorThenTag, "Gen", "Gen", "1990", "05", "Name Title", "LooseArt", "x"},
-        {TagThenGenerator, "TagArt", "TagArt", "1987", "03", "TagTitle", "LooseArt", "LooseTitle"},
-        // Generator only: no tag is read, a folder no mask fits gives nothing.
-        {GeneratorOnly, "Gen", "Gen", "1990", "05", "Name Title", "", "x"},
-        {TagOnly, "TagArt", "TagArt", "1987", "03", "TagTitle", "LooseArt", "LooseTitle"},
+        {GeneratorThenTag, "Gen", "Gen", "1990", "05", "Name Title", "LooseArt", "x", "Need rename!"},
+        {TagThenGenerator, "TagArt", "TagArt", "1987", "03", "TagTitle", "LooseArt", "LooseTitle",
+         "Need rename!"},
+        // Generator only: no tag is read, a folder no mask fits gives
+        // nothing, and a name of nothing is refused.
+        {GeneratorOnly, "Gen", "Gen", "1990", "05", "Name Title", "", "x", "ERROR!"},
+        {TagOnly, "TagArt", "TagArt", "1987", "03", "TagTitle", "LooseArt", "LooseTitle",
+         "Need rename!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.priority);
@@ -246,8 +249,8 @@ TEST_F(ScanTable, RenamerPriorityChoosesGeneratorOrTags)
         // A folder no mask fits keeps its own name but compares the new name
         // with an empty text.
         EXPECT_EQ(loose[RenamerCol::CurrentName], QStringLiteral("Loose"));
-        EXPECT_EQ(loose[RenamerCol::Status], QStringLiteral("Need rename!"));
-        EXPECT_EQ(loose.check, QStringLiteral("1"));
+        EXPECT_EQ(loose[RenamerCol::Status], QLatin1String(c.looseStatus));
+        EXPECT_EQ(loose.check, c.looseStatus == std::string("ERROR!") ? "0" : "1");
     }
 }
 

@@ -306,6 +306,39 @@ TEST_F(RenameExecutorTest, AlbumRowsThatCannotBePlacedSafelyAreRefused)
     EXPECT_FALSE(tree.exists("start/RENAMED ALBUMS"));
 }
 
+TEST_F(RenameExecutorTest, TickedRowsThatTheScanRefusesAreRefusedAgain)
+{
+    // The start folder is an album and holds another one; the other album's
+    // new names say nothing. The user ticked every row all the same.
+    tree.file("start/own.mp3", "own");
+    tree.file("start/Sub/01.mp3", "one");
+    tree.file("start/Sub/02.mp3", "two");
+    tree.file("start/Sub/03.mp3", "three");
+    FillRenamerTable(table, tree,
+                     {{"start", "start", "Solo - 1990 - Home", true, {{"own.mp3", "01 - Own"}}},
+                      {"start/Sub", "Sub", "-  -", true,
+                       {{"01.mp3", ""}, {"02.mp3", " - "}, {"03.mp3", "..."}}}});
+
+    const RenameRunResult result = Run();
+
+    // The file row stays in its folder and is renamed; nothing leaves start.
+    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{{"start/01 - Own.mp3", "own"},
+                                                      {"start/Sub/01.mp3", "one"},
+                                                      {"start/Sub/02.mp3", "two"},
+                                                      {"start/Sub/03.mp3", "three"}}));
+    EXPECT_EQ(QDir(tree.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"start"});
+    EXPECT_EQ(Status(2), "Renamed");
+    for (const int row : {1, 4, 5, 6, 7}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Status(row), "ERROR!");
+        EXPECT_EQ(StatusColor(row), RenameColors::Failed);
+        EXPECT_TRUE(table.isChecked(row));
+    }
+    EXPECT_EQ(result.renamedFolders, 0);
+    EXPECT_EQ(result.renamedFiles, 1);
+}
+
 TEST_F(RenameExecutorTest, BaseFolderIsTheFolderAboveTheNamedLevels)
 {
     // The album's name also occurs higher up in its path.
