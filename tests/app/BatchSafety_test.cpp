@@ -21,7 +21,7 @@ namespace {
 using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunQuillonAs;
-using cq::test::Show;
+using cq::test::ShowRun;
 
 QMap<QString, QString> ExactState(const EdgeTree &tree)
 {
@@ -69,30 +69,30 @@ TEST(BatchSafety, WithoutYesNothingChangesWithYesEachChangeIsReported)
         SCOPED_TRACE(c.command.join(' ').toStdString());
         const QuillonRun run =
             RunQuillonAs(QStringList{"--settings", settings} + c.command + QStringList{music}, false);
-        EXPECT_EQ(run.exitCode, c.exitCode) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << ShowRun(run).toStdString();
         EXPECT_EQ(ExactState(tree), before);
-        EXPECT_EQ(run.err.contains(wouldDelete), c.deletion) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.contains(wouldClear.arg(track))) << Show(run).toStdString();
+        EXPECT_EQ(run.err.contains(wouldDelete), c.deletion) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.contains(wouldClear.arg(track))) << ShowRun(run).toStdString();
         // The duplicate stays listed, so the scans meet its read-only bit too.
-        EXPECT_TRUE(run.err.contains(wouldClear.arg(copy))) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.contains(wouldClear.arg(copy))) << ShowRun(run).toStdString();
     }
 
     const QuillonRun yes =
         RunQuillonAs({"--settings", settings, "--yes", "scan", "renamer", music}, false);
-    EXPECT_EQ(yes.exitCode, 0) << Show(yes).toStdString();
+    EXPECT_EQ(yes.exitCode, 0) << ShowRun(yes).toStdString();
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_TRUE(QFileInfo(track).permissions() & QFile::WriteOwner);
     EXPECT_EQ(yes.err.count(QStringLiteral("CQ_Quillon: delete duplicate CUE sheet \"%1\"\n").arg(copy)), 1)
-        << Show(yes).toStdString();
+        << ShowRun(yes).toStdString();
     EXPECT_EQ(yes.err.count(QStringLiteral("CQ_Quillon: clear the read-only attribute of \"%1\"\n").arg(track)), 1)
-        << Show(yes).toStdString();
-    EXPECT_FALSE(yes.err.contains(QStringLiteral("would "))) << Show(yes).toStdString();
+        << ShowRun(yes).toStdString();
+    EXPECT_FALSE(yes.err.contains(QStringLiteral("would "))) << ShowRun(yes).toStdString();
 
     // Only real changes are reported: a file that is writable is left alone.
     const QuillonRun again =
         RunQuillonAs({"--settings", settings, "--yes", "scan", "renamer", music}, false);
-    EXPECT_EQ(again.exitCode, 0) << Show(again).toStdString();
-    EXPECT_FALSE(again.err.contains(QStringLiteral("CQ_Quillon: "))) << Show(again).toStdString();
+    EXPECT_EQ(again.exitCode, 0) << ShowRun(again).toStdString();
+    EXPECT_FALSE(again.err.contains(QStringLiteral("CQ_Quillon: "))) << ShowRun(again).toStdString();
 }
 
 namespace {
@@ -302,11 +302,11 @@ TEST(BatchSafety, ControlCharactersNeverReachTheTerminalRaw)
     for (const QStringList &command : commands) {
         SCOPED_TRACE(command.join(' ').toStdString());
         const QuillonRun run = RunQuillonAs(QStringList{"--settings", settings} + command, false);
-        EXPECT_EQ(RawControls(run.out), QStringList()) << Show(run).toStdString();
-        EXPECT_EQ(RawControls(run.err), QStringList()) << Show(run).toStdString();
-        EXPECT_TRUE((run.out + run.err).contains(QLatin1String("\\x1B"))) << Show(run).toStdString();
+        EXPECT_EQ(RawControls(run.out), QStringList()) << ShowRun(run).toStdString();
+        EXPECT_EQ(RawControls(run.err), QStringList()) << ShowRun(run).toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(QLatin1String("\\x1B"))) << ShowRun(run).toStdString();
     }
     const QuillonRun tags = RunQuillonAs({"tags", track}, false);
     EXPECT_TRUE(tags.out.contains(QStringLiteral("title=title \\x1B]0;pwned\\x07 \\x1B[2J")))
-        << Show(tags).toStdString();
+        << ShowRun(tags).toStdString();
 }

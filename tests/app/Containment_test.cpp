@@ -36,7 +36,7 @@ using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunQuillonAs;
 using cq::test::ExactState;
-using cq::test::Show;
+using cq::test::ShowRun;
 
 const QByteArray kSettings = "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=1\r\nDelToRecycle=0\r\n"
                              "Covers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
@@ -115,14 +115,14 @@ TEST(Containment, TheTaggerNeverWritesThroughALinkOut)
 
     const QuillonRun run = RunOn(tree, {QStringLiteral("tag")});
 
-    EXPECT_EQ(run.exitCode, 1) << qPrintable(Show(run));
+    EXPECT_EQ(run.exitCode, 1) << qPrintable(ShowRun(run));
     n = 0;
     for (const QString ext : {"mp3", "flac", "ogg", "wv", "ape", "mpc"}) {
         const QString in = QStringLiteral("%1 - In.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
         const QString out = QStringLiteral("%1 - Out.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
         if (ext != QLatin1String("ape") && ext != QLatin1String("mpc"))
-            EXPECT_EQ(StatusOf(run, in), "Tagged!") << qPrintable(Show(run));
-        EXPECT_EQ(StatusOf(run, out), "Error!") << qPrintable(Show(run));
+            EXPECT_EQ(StatusOf(run, in), "Tagged!") << qPrintable(ShowRun(run));
+        EXPECT_EQ(StatusOf(run, out), "Error!") << qPrintable(ShowRun(run));
         EXPECT_TRUE(QFileInfo(tree.path(album + out)).isSymLink());
     }
     EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before);
@@ -157,10 +157,10 @@ TEST(Containment, CueSheetsThatLeadOutAreNeverRewritten)
 
         const QuillonRun run = RunOn(tree, c.command);
 
-        EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before) << qPrintable(Show(run));
-        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.expectInErr))) << qPrintable(Show(run));
+        EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before) << qPrintable(ShowRun(run));
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.expectInErr))) << qPrintable(ShowRun(run));
         if (*c.expectInErr)
-            EXPECT_EQ(run.exitCode, 1) << qPrintable(Show(run));
+            EXPECT_EQ(run.exitCode, 1) << qPrintable(ShowRun(run));
     }
 }
 
@@ -245,14 +245,14 @@ TEST(Containment, AFolderSwappedForALinkNeverLeadsARunOut)
             const QuillonRun run = RunOn(tree, command);
             swapper.stop();
 
-            ASSERT_GE(run.exitCode, 0) << qPrintable(Show(run));
+            ASSERT_GE(run.exitCode, 0) << qPrintable(ShowRun(run));
             EXPECT_GT(swapper.swaps(), 0);
-            EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), outside) << qPrintable(Show(run));
+            EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), outside) << qPrintable(ShowRun(run));
             // Inside, the Cleaner may delete junk; every other byte is still there.
             QStringList lost = EdgeTree::lost(files, tree.snapshot());
             lost.removeIf([](const QString &p) { return p.endsWith(QLatin1String(".tmp")) || p.contains(QLatin1String("outside/")); });
             if (command.front() != QLatin1String("tag")) // tags change the bytes of tracks
-                EXPECT_TRUE(lost.isEmpty()) << qPrintable(lost.join('\n') + '\n' + Show(run));
+                EXPECT_TRUE(lost.isEmpty()) << qPrintable(lost.join('\n') + '\n' + ShowRun(run));
         }
     }
 }

@@ -21,7 +21,7 @@ using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunQuillonAs;
 using cq::test::RunningAsRoot;
-using cq::test::Show;
+using cq::test::ShowRun;
 using cq::test::SmallFlac;
 
 const QString kNoStartFolder =
@@ -73,7 +73,7 @@ TEST(EdgeBatch, StartFolderThatIsNoFolderGetsTheScanMessageAndTouchesNothing)
         for (const QString &start : starts) {
             SCOPED_TRACE((command.join(' ') + " [" + start + "]").toStdString());
             const QuillonRun run = RunIn(tree, command, start);
-            EXPECT_EQ(run.exitCode, 2) << Show(run).toStdString();
+            EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
             EXPECT_EQ(run.err, kNoStartFolder);
             EXPECT_TRUE(run.out.isEmpty());
         }
@@ -91,8 +91,8 @@ TEST(EdgeBatch, StartFolderThatIsNoFolderGetsTheScanMessageAndTouchesNothing)
     };
     for (const auto &c : own) {
         const QuillonRun run = RunQuillonAs(c.args, false);
-        EXPECT_EQ(run.exitCode, 2) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.contains(c.err)) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << ShowRun(run).toStdString();
     }
     tree.file(QStringLiteral("Settings.ini"), QByteArray()); // not part of the comparison
     auto after = tree.snapshot();
@@ -121,34 +121,34 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
           QStringList{"tag"}}) {
         SCOPED_TRACE(command.join(' ').toStdString());
         const QuillonRun run = RunIn(tree, command, tree.path("Locked"), nobody);
-        EXPECT_EQ(run.exitCode, 0) << Show(run).toStdString();
-        EXPECT_EQ(run.out.count('\n'), 1) << "the header alone:\n" << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
+        EXPECT_EQ(run.out.count('\n'), 1) << "the header alone:\n" << ShowRun(run).toStdString();
     }
     {
         const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.path("Locked"), nobody);
-        EXPECT_EQ(run.exitCode, 1) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.contains("Сообщение: Ничего не найдено!")) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.contains("Сообщение: Ничего не найдено!")) << ShowRun(run).toStdString();
     }
     for (const QStringList &command : {QStringList{"arrange"}, QStringList{"cue-case"}}) {
         const QuillonRun run = RunIn(tree, command, tree.path("Locked"), nobody);
-        EXPECT_EQ(run.exitCode, 0) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains("Альбомов не найдено!") || run.err.contains("Не найдено ни одного CUE-файла!"))
-            << Show(run).toStdString();
+            << ShowRun(run).toStdString();
     }
 
     // Unreadable folders under a readable start folder.
     {
         const QuillonRun run = RunIn(tree, {"scan", "renamer"}, tree.path("Music"), nobody);
-        EXPECT_EQ(run.exitCode, 0) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("Band - 2001 - Open/01 - One.flac"));
         EXPECT_FALSE(run.out.contains("Shut"));
-        EXPECT_TRUE(run.err.endsWith("1\n")) << Show(run).toStdString();
+        EXPECT_TRUE(run.err.endsWith("1\n")) << ShowRun(run).toStdString();
     }
     {
         const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.root(), nobody);
-        EXPECT_EQ(run.exitCode, 1) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("Band - 2001 - Open/")) << "what was found is still listed";
     }
 
@@ -158,9 +158,9 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     EdgeTree::setMode(hidden, 0);
     for (const char *command : {"tags", "duration"}) {
         const QuillonRun run = RunQuillonAs({command, hidden}, nobody);
-        EXPECT_EQ(run.exitCode, 2) << Show(run).toStdString();
-        EXPECT_TRUE(run.out.isEmpty()) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: cannot read " + hidden + ": ")) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: cannot read " + hidden + ": ")) << ShowRun(run).toStdString();
     }
     EdgeTree::setMode(hidden, 0644);
     QFile::remove(hidden);
@@ -171,10 +171,10 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     EdgeTree::setMode(tree.path("Locked"), 0);
     {
         const QuillonRun run = RunIn(tree, {"clean"}, tree.path("Music"), nobody);
-        EXPECT_EQ(run.exitCode, 1) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.contains("Сообщение: Чистка завершена!")) << Show(run).toStdString();
-        EXPECT_TRUE(run.out.contains("\tDeleted\t")) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.contains("Сообщение: Чистка завершена!")) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.out.contains("\tDeleted\t")) << ShowRun(run).toStdString();
     }
     EXPECT_FALSE(tree.exists("Music/Band - 2001 - Open/x.tmp"));
     EXPECT_EQ(RunIn(tree, {"arrange"}, tree.path("Music"), nobody).exitCode, 0);
@@ -229,10 +229,10 @@ TEST(EdgeBatch, ReadOnlyCollectionReportsEveryFailureAndChangesNothing)
             continue;
         const QuillonRun run = RunQuillonAs(
             QStringList{"--settings", settings, "--yes"} + c.command + QStringList{start}, nobody);
-        EXPECT_EQ(run.exitCode, c.exitCode) << Show(run).toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << ShowRun(run).toStdString();
         if (!c.inOut.isEmpty())
-            EXPECT_TRUE(run.out.contains(c.inOut)) << Show(run).toStdString();
-        EXPECT_TRUE(run.err.contains(c.inErr)) << Show(run).toStdString();
+            EXPECT_TRUE(run.out.contains(c.inOut)) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.contains(c.inErr)) << ShowRun(run).toStdString();
         EXPECT_EQ(tree.snapshot(), before);
     }
     EXPECT_FALSE(tree.exists("Music/band - 2001 - live/Cover"));
@@ -257,26 +257,26 @@ TEST(EdgeBatch, FilesWithoutTheWriteBitFollowTheirRules)
     };
 
     const QuillonRun tag = run({"tag"});
-    EXPECT_EQ(tag.exitCode, 0) << Show(tag).toStdString();
-    EXPECT_EQ(tag.out.count("\tTagged!\t"), 3) << Show(tag).toStdString();
+    EXPECT_EQ(tag.exitCode, 0) << ShowRun(tag).toStdString();
+    EXPECT_EQ(tag.out.count("\tTagged!\t"), 3) << ShowRun(tag).toStdString();
     EXPECT_TRUE(QFileInfo(album + "/01 - One.flac").permissions() & QFile::WriteOwner);
     QProcess flac;
     flac.start("flac", {"-t", "-s", album + "/01 - One.flac"});
     ASSERT_TRUE(flac.waitForFinished(30000));
     EXPECT_EQ(flac.exitCode(), 0) << flac.readAllStandardError().toStdString();
     const QuillonRun tags = RunQuillonAs({"tags", album + "/01 - One.flac"}, false);
-    EXPECT_TRUE(tags.out.contains("artist=Band\n")) << Show(tags).toStdString();
+    EXPECT_TRUE(tags.out.contains("artist=Band\n")) << ShowRun(tags).toStdString();
 
     EdgeTree::setMode(album + "/02 two.flac", 0444);
     const auto before = tree.snapshot();
     const QuillonRun clean = run({"clean"});
-    EXPECT_EQ(clean.exitCode, 0) << Show(clean).toStdString();
-    EXPECT_TRUE(clean.out.contains("\tDeleted\t")) << Show(clean).toStdString();
+    EXPECT_EQ(clean.exitCode, 0) << ShowRun(clean).toStdString();
+    EXPECT_TRUE(clean.out.contains("\tDeleted\t")) << ShowRun(clean).toStdString();
     EXPECT_FALSE(QFileInfo::exists(album + "/x.tmp"));
 
     const QuillonRun rename = run({"rename"});
-    EXPECT_EQ(rename.exitCode, 0) << Show(rename).toStdString();
-    EXPECT_TRUE(rename.out.contains("\tRenamed\t")) << Show(rename).toStdString();
+    EXPECT_EQ(rename.exitCode, 0) << ShowRun(rename).toStdString();
+    EXPECT_TRUE(rename.out.contains("\tRenamed\t")) << ShowRun(rename).toStdString();
     EXPECT_TRUE(QFileInfo::exists(album + "/02 - two.flac"));
     auto expected = before;
     expected.remove("Music/Band - 2001 - Live/x.tmp");
@@ -296,14 +296,14 @@ TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
     const auto before = tree.snapshot();
 
     const QuillonRun scan = RunQuillonAs({"scan", "renamer", tree.root()}, false);
-    EXPECT_EQ(scan.exitCode, 0) << Show(scan).toStdString();
+    EXPECT_EQ(scan.exitCode, 0) << ShowRun(scan).toStdString();
     EXPECT_TRUE(scan.out.contains(tree.root() + "/" + unicode + "/01 - Кол 🎵.flac"))
-        << Show(scan).toStdString();
+        << ShowRun(scan).toStdString();
     EXPECT_TRUE(scan.err.endsWith("2\n"));
 
     const QuillonRun rename = RunQuillonAs({"--yes", "rename", tree.root()}, false);
     const auto after = tree.snapshot();
-    EXPECT_EQ(EdgeTree::lost(before, after), QStringList()) << Show(rename).toStdString();
+    EXPECT_EQ(EdgeTree::lost(before, after), QStringList()) << ShowRun(rename).toStdString();
     EXPECT_EQ(after.size(), before.size());
     // The names that needed it were renamed, and no new name holds a
     // forbidden character; the name in other scripts was right already.
@@ -316,15 +316,15 @@ TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
     // A folder named with a backslash reads as two levels in the program's
     // notation; no mask fits it, so its new name holds nothing of its fields:
     // it is refused with a status and its content stays.
-    EXPECT_TRUE(rename.out.contains("\t -  - \tERROR!\t")) << Show(rename).toStdString();
+    EXPECT_TRUE(rename.out.contains("\t -  - \tERROR!\t")) << ShowRun(rename).toStdString();
     EXPECT_EQ(rename.exitCode, 1);
     EXPECT_TRUE(tree.exists(forbidden + "/01 - q_w.flac"));
 
     const QuillonRun tag = RunQuillonAs({"--yes", "tag", tree.root()}, false);
-    EXPECT_EQ(tag.exitCode, 0) << Show(tag).toStdString();
-    EXPECT_EQ(tag.out.count("\tTagged!\t"), 3) << Show(tag).toStdString();
+    EXPECT_EQ(tag.exitCode, 0) << ShowRun(tag).toStdString();
+    EXPECT_EQ(tag.out.count("\tTagged!\t"), 3) << ShowRun(tag).toStdString();
     const QuillonRun tags = RunQuillonAs({"tags", tree.path(unicode + "/01 - Кол 🎵.flac")}, false);
-    EXPECT_TRUE(tags.out.contains("artist=Бах\n")) << Show(tags).toStdString();
+    EXPECT_TRUE(tags.out.contains("artist=Бах\n")) << ShowRun(tags).toStdString();
 }
 
 // CUE sheets in UTF-16 with a byte-order mark, in both byte orders: read,
@@ -359,14 +359,14 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
         const QString start = tree.path("Music");
 
         const QuillonRun disc = RunQuillonAs({"discid", tree.path("Music/Alb")}, false);
-        EXPECT_EQ(disc.exitCode, 0) << Show(disc).toStdString();
-        EXPECT_TRUE(disc.out.startsWith("02000001")) << Show(disc).toStdString();
+        EXPECT_EQ(disc.exitCode, 0) << ShowRun(disc).toStdString();
+        EXPECT_TRUE(disc.out.startsWith("02000001")) << ShowRun(disc).toStdString();
 
         // The Tagger writes its lines into a sheet in the sheet's encoding.
         tree.file(QStringLiteral("Tagged/Band - 2001 - Live/CDImage.flac"), SmallFlac());
         tree.file(QStringLiteral("Tagged/Band - 2001 - Live/Disc.cue"), bytes);
         const QuillonRun tag = RunQuillonAs({"--yes", "tag", tree.path("Tagged")}, false);
-        EXPECT_EQ(tag.exitCode, 0) << Show(tag).toStdString();
+        EXPECT_EQ(tag.exitCode, 0) << ShowRun(tag).toStdString();
         const QByteArray tagged = tree.read("Tagged/Band - 2001 - Live/Disc.cue");
         ASSERT_TRUE(tagged.startsWith(c.bom));
         QStringDecoder decodeTagged(c.encoding);
@@ -377,9 +377,9 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
         EXPECT_TRUE(taggedText.endsWith("    TITLE \"🎵 one\"\r\n    INDEX 01 00:00:00\r\n"));
 
         const QuillonRun cueCase = RunQuillonAs({"--yes", "cue-case", start}, false);
-        EXPECT_EQ(cueCase.exitCode, 0) << Show(cueCase).toStdString();
+        EXPECT_EQ(cueCase.exitCode, 0) << ShowRun(cueCase).toStdString();
         const QuillonRun images = RunQuillonAs({"--yes", "cue-images", start}, false);
-        EXPECT_EQ(images.exitCode, 0) << Show(images).toStdString();
+        EXPECT_EQ(images.exitCode, 0) << ShowRun(images).toStdString();
 
         QStringList cues = QDir(tree.path("Music/Alb")).entryList({"*.cue"});
         ASSERT_EQ(cues.size(), 1) << cues.join(' ').toStdString();
@@ -414,9 +414,9 @@ TEST(EdgeBatch, AlbumWithAFolderThatCannotMoveReportsItsFailure)
 
     const QuillonRun run =
         RunQuillonAs({"--settings", settings, "--yes", "rename", tree.path("Music")}, nobody);
-    EXPECT_EQ(run.exitCode, 1) << Show(run).toStdString();
-    EXPECT_TRUE(run.out.contains("\tBand - 2001 - Live_Album\tERROR!\t")) << Show(run).toStdString();
-    EXPECT_TRUE(run.err.contains("Переименовано папок - 0")) << Show(run).toStdString();
+    EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
+    EXPECT_TRUE(run.out.contains("\tBand - 2001 - Live_Album\tERROR!\t")) << ShowRun(run).toStdString();
+    EXPECT_TRUE(run.err.contains("Переименовано папок - 0")) << ShowRun(run).toStdString();
 
     const auto after = tree.snapshot();
     EXPECT_EQ(EdgeTree::lost(before, after), QStringList());

@@ -136,7 +136,7 @@ private:
 };
 
 // A run as a failure message shows it.
-inline QString Show(const QuillonRun &run)
+inline QString ShowRun(const QuillonRun &run)
 {
     return QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(run.exitCode).arg(run.out, run.err);
 }
