@@ -1,9 +1,11 @@
 #include "app/BatchCommand.h"
 
 #include "core/Frontend.h"
+#include "platform/UnreadableNames.h"
 #include "scan/FolderWalk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -16,6 +18,12 @@ std::vector<BatchCommand> &Registry()
 {
     static std::vector<BatchCommand> commands;
     return commands;
+}
+
+QList<QByteArray> &RawArguments()
+{
+    static QList<QByteArray> arguments;
+    return arguments;
 }
 
 } // namespace
@@ -53,10 +61,37 @@ int BatchUsageError(BatchContext &context, const QString &text)
     return kExitUsage;
 }
 
+void KeepRawArguments(int argc, char **argv)
+{
+    RawArguments().clear();
+    for (int i = 0; i < argc; ++i)
+        RawArguments().append(QByteArray(argv[i]));
+}
+
+bool RefuseUnreadableArgument(BatchContext &context, const QString &argument)
+{
+    for (const QByteArray &raw : RawArguments()) {
+        if (IsUnreadableName(raw) && QFile::decodeName(raw) == argument) {
+            context.frontend.message(
+                CaptionAttention(),
+                QStringLiteral("Имя стартовой директории не в кодировке UTF-8, программа не "
+                               "может с ней работать: \"%1\"")
+                    .arg(SpelledRawPath(raw)),
+                MessageIcon::Warning);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool BatchStartFolder(BatchContext &context, QString *start, int *exitCode)
 {
     if (context.args.size() != 1) {
         *exitCode = BatchUsageError(context, QStringLiteral("expects one start folder"));
+        return false;
+    }
+    if (RefuseUnreadableArgument(context, context.args.front())) {
+        *exitCode = kExitUsage;
         return false;
     }
     *start = StartFolderFromText(context.args.front());

@@ -64,6 +64,14 @@ int BatchUsageError(BatchContext &context, const QString &text);
 // (the Scan command's message shown); *exitCode is then kExitUsage.
 bool BatchStartFolder(BatchContext &context, QString *start, int *exitCode);
 
+// The program's arguments as the system gave them, kept before they are
+// decoded: a name whose bytes are not valid UTF-8 decodes to a different name.
+void KeepRawArguments(int argc, char **argv);
+// An argument (as decoded) came from bytes that are not valid UTF-8: reports
+// that the program cannot work with such a start folder, in its own spelling
+// of the bytes, and returns true. false for every other argument.
+bool RefuseUnreadableArgument(BatchContext &context, const QString &argument);
+
 struct BatchCommandRegistration
 {
     explicit BatchCommandRegistration(BatchCommand command)

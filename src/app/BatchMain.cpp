@@ -143,6 +143,7 @@ bool IsBatchInvocation(int argc, char **argv)
 int RunBatch(int argc, char **argv)
 {
     InstallStopSignals();
+    KeepRawArguments(argc, argv);
     qInstallMessageHandler(EscapedQtMessage);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));

@@ -19,6 +19,8 @@ int RunAlbums(BatchContext &context)
 {
     if (context.args.size() != 1)
         return BatchUsageError(context, QStringLiteral("expects one start folder"));
+    if (RefuseUnreadableArgument(context, context.args.front()))
+        return kExitUsage;
     const QString start = StartFolderFromText(context.args.front());
     if (!QFileInfo(start).isDir())
         return BatchUsageError(context, QStringLiteral("no such folder \"%1\"").arg(start));

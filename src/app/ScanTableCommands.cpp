@@ -40,6 +40,8 @@ int RunScan(BatchContext &context)
 
     // Every operation sets the working folder back to the program's folder at
     // its end, so a relative start folder is made absolute first.
+    if (RefuseUnreadableArgument(context, context.args[1]))
+        return kExitUsage;
     QString start = StartFolderFromText(context.args[1]);
     if (!start.isEmpty())
         start = QDir::toNativeSeparators(QFileInfo(start).absoluteFilePath());

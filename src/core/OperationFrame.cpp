@@ -2,6 +2,7 @@
 
 #include "core/Frontend.h"
 #include "platform/ProgramFolder.h"
+#include "platform/UnreadableNames.h"
 
 #include <QDir>
 
@@ -21,6 +22,9 @@ OperationFrame::OperationFrame(OperationState &state, Frontend &frontend, const 
     ++state_.depth_;
     if (!outermost_)
         return;
+    // Notes left by listings outside any operation are old news; the
+    // operation's own listings note what it meets.
+    TakeUnreadableNames();
     state_.busy_ = true;
     state_.stopRequested_ = false;
     state_.percent_ = 0;
@@ -45,6 +49,23 @@ OperationFrame::~OperationFrame()
     }
     state_.operationText_ = QStringLiteral("...");
     state_.busy_ = false;
+    try {
+        reportUnreadableNames();
+    } catch (...) {
+    }
+}
+
+void OperationFrame::reportUnreadableNames()
+{
+    QList<QByteArray> fresh;
+    for (const QByteArray &path : TakeUnreadableNames()) {
+        if (!state_.reportedUnreadable_.contains(path)) {
+            state_.reportedUnreadable_.insert(path);
+            fresh.append(path);
+        }
+    }
+    if (!fresh.isEmpty())
+        frontend_.message(CaptionAttention(), UnreadableNamesText(fresh), MessageIcon::Warning);
 }
 
 void OperationFrame::setPercent(int percent)

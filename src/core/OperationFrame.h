@@ -19,7 +19,11 @@
 // still closes the progress window, clears the busy flag and resets the
 // working folder. Frames nest: an inner frame (a search inside a scan) leaves
 // the busy flag, the stop request and the progress window to the outermost.
+// The outermost frame also tells the user, in one message at its end, of the
+// entries its listings left out because their names are not valid UTF-8.
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 
 namespace cq {
@@ -45,6 +49,12 @@ public:
     // the busy flag. The operation ends at its next test.
     void requestStop();
 
+    // A new run of the user's starts: the names that cannot be read
+    // (platform/UnreadableNames.h) are told again. Within one run each such
+    // name is told once, at the end of the first operation that met it,
+    // however many operations the run chains.
+    void startRun() { reportedUnreadable_.clear(); }
+
 private:
     friend class OperationFrame;
     bool busy_ = false;
@@ -52,6 +62,7 @@ private:
     int depth_ = 0;
     int percent_ = 0;
     QString operationText_ = QStringLiteral("...");
+    QSet<QByteArray> reportedUnreadable_;
 };
 
 class OperationFrame
@@ -72,6 +83,8 @@ public:
     Frontend &frontend() { return frontend_; }
 
 private:
+    void reportUnreadableNames();
+
     OperationState &state_;
     Frontend &frontend_;
     bool outermost_;

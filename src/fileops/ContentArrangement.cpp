@@ -3,6 +3,7 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "core/SettingsModel.h"
+#include "fileops/FolderMerge.h"
 #include "fileops/ListByMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
@@ -42,10 +43,12 @@ QString FolderOf(const QString &nativePath)
     return QDir::toNativeSeparators(QFileInfo(nativePath).path());
 }
 
+// Letter case counts where the file system lets "Cover" and "cover" be two
+// folders.
 bool SameFolder(const QString &a, const QString &b)
 {
-    return EqualCI(QDir::cleanPath(QDir::fromNativeSeparators(a)),
-                   QDir::cleanPath(QDir::fromNativeSeparators(b)));
+    return SameFolderPath(QDir::cleanPath(QDir::fromNativeSeparators(a)),
+                          QDir::cleanPath(QDir::fromNativeSeparators(b)));
 }
 
 // Moves file into folder under a free name. A file already in that folder
@@ -119,11 +122,14 @@ QStringList ArrangeAlbumFolders(const QString &startFolder)
     if (!QFileInfo(startFolder).isDir())
         return {};
     QStringList folders;
+    // Two folders that differ only in letter case are two albums where the
+    // file system tells them apart.
     QSet<QString> seen;
     for (const QString &file : ListFilesByMasksSorted(ArrangeAlbumMasks(), startFolder, true)) {
         const QString folder = FolderOf(file);
-        if (!seen.contains(ToUpper(folder))) {
-            seen.insert(ToUpper(folder));
+        const QString key = FolderPathKey(folder);
+        if (!seen.contains(key)) {
+            seen.insert(key);
             folders.append(folder);
         }
     }

@@ -1,6 +1,7 @@
 #include "fileops/CueDuplicates.h"
 
 #include "fileops/CueSheet.h"
+#include "fileops/FolderMerge.h"
 #include "fileops/ListByMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
@@ -107,7 +108,7 @@ int DeleteDuplicateCuesInTree(const QString &start, const std::function<bool()> 
     int deleted = 0;
     for (const QString &sheet : sheets) {
         const QString folder = FolderOf(sheet);
-        if (!haveFolder || !EqualCI(folder, lastFolder)) {
+        if (!haveFolder || !SameFolderPath(folder, lastFolder)) {
             lastFolder = folder;
             haveFolder = true;
             deleted += DeleteDuplicateCues(sheet, mayDelete);

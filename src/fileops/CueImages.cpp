@@ -9,6 +9,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FolderListing.h"
 #include "platform/RenameNoReplace.h"
+#include "platform/UnreadableNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,6 +125,10 @@ bool MatchCuesToImages(const QString &nativePath, bool addPrefix, bool create2Cu
     if (!info.isFile())
         return false;
     const QString folder = info.absolutePath();
+    // An image or sheet whose name cannot be read would be missing from the
+    // pairs below, and the others would pair wrongly: the folder is left alone.
+    if (HoldsUnreadableName(folder))
+        return false;
 
     const QStringList images = ListFilesByMasksSorted(ImageMasks().split(QLatin1Char(',')),
                                                       folder, true);

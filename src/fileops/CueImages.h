@@ -22,14 +22,17 @@ QString WavCueSheetName(const QString &newSheetName, const QString &type);
 // For the folder that holds the sheet at nativePath: when it holds as many
 // sheets as images (images in sub-folders count), the i-th sheet in sorted
 // order is paired with the i-th image: keywords normalised, FILE line pointed
-// at the image, the sheet renamed by NewCueSheetName and, with create2Cue and
+// at the image (by its path below the folder, so an image in a sub-folder
+// keeps that sub-folder in the line), the sheet renamed by NewCueSheetName and, with create2Cue and
 // an image type other than "wav", a missing wav sheet written. Duplicate
 // sheets are deleted first.
 //
 // A sheet is first rewritten in place (atomically) and then renamed without
 // ever replacing another file, so a failed save or a name already taken never
 // loses a sheet: it stays under its old name. A sheet without a FILE line is
-// left alone.
+// left alone, and so is a folder that holds, anywhere below, a name that is
+// not valid UTF-8 (its images and sheets cannot all be seen, so no pairing
+// could be trusted).
 //
 // Returns true when the folder holds at least one image and one sheet. A save
 // that fails ends the run, with *error telling why (empty otherwise).

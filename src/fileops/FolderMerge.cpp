@@ -6,6 +6,7 @@
 #include "platform/FolderListing.h"
 #include "platform/NativePath.h"
 #include "platform/RenameNoReplace.h"
+#include "platform/UnreadableNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,11 +32,16 @@ bool MoveEntryInto(const FolderEntry &entry, const QString &destFolder, MergeRep
 bool MoveAllEntries(const QString &source, const QString &destination, MergeReport &report)
 {
     QList<FolderEntry> entries;
-    if (!ListFolder(source, &entries)) {
+    int unreadable = 0;
+    if (!ListFolder(source, &entries, &unreadable)) {
         report.failed.append(source);
         return false;
     }
-    bool ok = true;
+    // An entry whose name cannot be read cannot follow the others; the
+    // caller takes back what moved, so the folder is not split.
+    bool ok = unreadable == 0;
+    if (!ok)
+        report.failed.append(source);
     for (const FolderEntry &e : entries)
         ok = MoveEntryInto(e, destination, report) && ok;
     RemoveFolderIfEmpty(source); // only succeeds when everything left
@@ -160,6 +166,15 @@ bool SameFolderPath(const QString &a, const QString &b)
 #endif
 }
 
+QString FolderPathKey(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return ToUpper(path);
+#else
+    return path;
+#endif
+}
+
 bool IsSameOrInside(const QString &destination, const QString &source)
 {
     if (destination.isEmpty() || source.isEmpty())
@@ -179,6 +194,12 @@ bool MoveFolderContents(const QString &source, const QString &destination, Merge
         return false;
     if (IsSameOrInside(destination, source))
         return false;
+    // A name that cannot be read anywhere below source would stay behind
+    // alone: nothing moves at all.
+    if (HoldsUnreadableName(source)) {
+        out.failed.append(source);
+        return false;
+    }
     QList<FolderEntry> entries;
     if (!ListFolder(source, &entries) || entries.isEmpty())
         return false;

@@ -30,8 +30,9 @@ struct MergeReport
 // Moves every entry of source (hidden ones included) into destination, which
 // is created when missing. false when neither folder exists, when source holds
 // no entry or cannot be listed, when destination is source itself or lies
-// inside it, or when any entry could not be moved (the others are moved
-// anyway). Both are native paths. report, when given, is appended to.
+// inside it, when an entry anywhere below source has a name that is not valid
+// UTF-8 (then nothing moves: such an entry could not follow), or when any
+// entry could not be moved (the others are moved anyway). Both are native paths. report, when given, is appended to.
 bool MoveFolderContents(const QString &source, const QString &destination,
                         MergeReport *report = nullptr);
 
@@ -47,5 +48,7 @@ bool IsSameOrInside(const QString &destination, const QString &source);
 // Two native paths name the same folder: equal without regard to letter case
 // where the file system ignores it (Windows), exactly equal elsewhere.
 bool SameFolderPath(const QString &a, const QString &b);
+// A key that two paths share exactly when SameFolderPath holds for them.
+QString FolderPathKey(const QString &path);
 
 } // namespace cq

@@ -1,10 +1,15 @@
 #include "platform/FolderListing.h"
 
+#include "platform/UnreadableNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #ifndef Q_OS_WIN
+#include <dirent.h>
 #include <sys/stat.h>
 #endif
 
@@ -23,9 +28,13 @@ bool IsLinkInfo(const QFileInfo &info)
 
 } // namespace
 
-bool ListFolder(const QString &folder, QList<FolderEntry> *entries)
+#ifdef Q_OS_WIN
+
+bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreadable)
 {
     entries->clear();
+    if (unreadable)
+        *unreadable = 0;
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return false;
@@ -48,6 +57,56 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries)
     }
     return true;
 }
+
+#else
+
+// The raw names straight from the folder: a name that is not UTF-8 has to be
+// seen as bytes, before any decoding turns it into something else.
+bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreadable)
+{
+    entries->clear();
+    if (unreadable)
+        *unreadable = 0;
+    if (folder.isEmpty())
+        return false;
+    const QByteArray rawFolder = QFile::encodeName(folder);
+    DIR *dir = ::opendir(rawFolder.constData());
+    if (!dir)
+        return false;
+    const QDir qdir(folder);
+    const QByteArray prefix = rawFolder.endsWith('/') ? rawFolder : rawFolder + '/';
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray name(d->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray rawPath = prefix + name;
+        if (IsUnreadableName(name)) {
+            NoteUnreadableName(rawPath);
+            if (unreadable)
+                ++*unreadable;
+            continue;
+        }
+        FolderEntry e;
+        e.name = QFile::decodeName(name);
+        e.path = QDir::toNativeSeparators(qdir.filePath(e.name));
+        struct stat st;
+        if (::lstat(rawPath.constData(), &st) == 0) {
+            e.isLink = S_ISLNK(st.st_mode);
+            e.isFolder = S_ISDIR(st.st_mode);
+        }
+        entries->append(e);
+    }
+    ::closedir(dir);
+    // In the order a folder listing has always come in here: by name without
+    // regard to letter case, names equal that way by their code units.
+    std::stable_sort(entries->begin(), entries->end(), [](const FolderEntry &a, const FolderEntry &b) {
+        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return true;
+}
+
+#endif
 
 bool PathExists(const QString &nativePath)
 {

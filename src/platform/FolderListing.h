@@ -17,8 +17,10 @@ struct FolderEntry
 };
 
 // Every entry of the folder, hidden ones included, "." and ".." left out.
-// false when the folder cannot be read.
-bool ListFolder(const QString &folder, QList<FolderEntry> *entries);
+// false when the folder cannot be read. An entry whose name is not valid
+// UTF-8 is left out and noted (UnreadableNames.h); *unreadable, when given,
+// counts them.
+bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreadable = nullptr);
 
 // The path exists; a symbolic link counts even when it leads nowhere.
 bool PathExists(const QString &nativePath);

@@ -1,12 +1,13 @@
 #include "scan/FolderWalk.h"
 
+#include "fileops/FolderMerge.h"
 #include "naming/StringUtils.h"
 #include "naming/WildcardMask.h"
 #include "platform/FileAttributes.h"
+#include "platform/FolderListing.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 
@@ -39,23 +40,25 @@ bool IsHiddenSystem(const QFileInfo &info)
 }
 
 // The entries of one folder in enumeration order; nothing for a folder that
-// cannot be read.
+// cannot be read. Names that are not valid UTF-8 are left out (and noted for
+// the end of the run) by the listing itself.
 void ListEntries(const QString &folder, std::vector<WalkEntry> *entries)
 {
     entries->clear();
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
+    QList<FolderEntry> listed;
+    if (!ListFolder(folder, &listed))
+        return;
+    for (const FolderEntry &listedEntry : listed) {
+        const QFileInfo info(listedEntry.path);
         if (IsHiddenSystem(info))
             continue;
         WalkEntry e;
-        e.name = info.fileName();
-        e.path = QDir::toNativeSeparators(info.filePath());
-        if (info.isSymLink()) {
+        e.name = listedEntry.name;
+        e.path = listedEntry.path;
+        if (listedEntry.isLink) {
             e.file = info.isFile(); // follows the link; folders behind links are not entered
         } else {
-            e.folder = info.isDir();
+            e.folder = listedEntry.isFolder;
             e.file = info.isFile();
         }
         entries->push_back(std::move(e));
@@ -82,7 +85,10 @@ struct FolderSearch
     const QStringList &masks;
     const WalkYield &yield;
     QStringList found;
-    QSet<QString> seen; // upper-cased through the case table
+    // Two paths that differ only in letter case name one folder where the
+    // file system ignores letter case (Windows); elsewhere they are two
+    // folders, both albums, neither hidden behind the other.
+    QSet<QString> seen; // FolderPathKey of each folder found
     bool aborted = false;
 
     void visit(const QString &folder)
@@ -93,7 +99,7 @@ struct FolderSearch
             return e.file && MatchesAnyMask(e.name, masks);
         });
         if (album) {
-            const QString key = ToUpper(folder);
+            const QString key = FolderPathKey(folder);
             if (!seen.contains(key)) {
                 seen.insert(key);
                 found.append(folder);

@@ -11,7 +11,9 @@
 // to a file is listed like the file. Folders that cannot be read are passed
 // over without a word; entries that carry both the hidden and the system
 // attribute are neither entered nor listed (POSIX has no system attribute, so
-// there nothing is skipped for it).
+// there nothing is skipped for it). Entries whose names are not valid UTF-8
+// are neither entered nor listed either; the listing notes them so that the
+// run can name them (platform/UnreadableNames.h).
 
 #include <QString>
 #include <QStringList>
@@ -42,7 +44,9 @@ void SortPathsCollated(QStringList &paths);
 using WalkYield = std::function<bool()>;
 
 // The album folder list. Empty when start does not exist or maskText is empty.
-// Two folders whose paths differ only in letter case count as one.
+// Two folders whose paths differ only in letter case count as one where the
+// file system ignores letter case (Windows); on a case-sensitive file system
+// they are two albums.
 QStringList FindAlbumFolders(const QString &start, const QString &maskText,
                              const WalkYield &yield = {});
 // The album file list of one album folder, under the same conditions.

@@ -497,6 +497,7 @@ void TfmMain::runCommand(WindowCommand &command, int column, int row)
 {
     if (isBusy() || !command)
         return;
+    operations_.startRun();
     CommandContext context{table_, operations_, *progress_, settings_, startFolder_, cueCount_,
                            column, row};
     context.scan = [this] { scanNow(); };
@@ -516,8 +517,10 @@ void TfmMain::runCommand(WindowCommand &command, int column, int row)
 
 void TfmMain::scan()
 {
-    if (!isBusy())
-        scanNow();
+    if (isBusy())
+        return;
+    operations_.startRun();
+    scanNow();
 }
 
 void TfmMain::scanNow()

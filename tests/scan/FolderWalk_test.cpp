@@ -103,7 +103,7 @@ TEST(FolderWalk, NothingForAMissingFolderOrNoMasks)
     EXPECT_TRUE(ListAlbumFiles(t.path(QStringLiteral("A/1.mp3")), AudioMasks()).isEmpty());
 }
 
-TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsCountOnce)
+TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsAreTwoAlbums)
 {
     TempTree t;
     t.file(QStringLiteral("b.mp3"));
@@ -113,14 +113,20 @@ TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsCountOnce)
               (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"),
                            QStringLiteral("C.mp3")}));
 
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a case-blind file system holds no case twins";
+#endif
+    // On a case-sensitive file system the twins are two folders, side by
+    // side in the order, each with its own files.
     TempTree twins;
     twins.file(QStringLiteral("Album/1.mp3"));
-    twins.file(QStringLiteral("ALBUM/1.mp3"));
+    twins.file(QStringLiteral("ALBUM/2.mp3"));
     twins.file(QStringLiteral("beta/1.mp3"));
     const QStringList albums = twins.relative(FindAlbumFolders(twins.root(), AudioMasks()));
-    ASSERT_EQ(albums.size(), 2) << qPrintable(albums.join(QLatin1Char(' ')));
-    EXPECT_EQ(albums[0].toUpper(), QStringLiteral("ALBUM"));
-    EXPECT_EQ(albums[1], QStringLiteral("beta"));
+    EXPECT_EQ(albums, (QStringList{QStringLiteral("ALBUM"), QStringLiteral("Album"),
+                                   QStringLiteral("beta")}));
+    EXPECT_EQ(twins.relative(ListAlbumFiles(twins.path(QStringLiteral("ALBUM")), AudioMasks())),
+              QStringList{QStringLiteral("ALBUM/2.mp3")});
 }
 
 TEST(FolderWalk, LinkedFoldersAreNotEnteredAndLoopsEnd)
