@@ -72,12 +72,8 @@ bool RefuseUnreadableArgument(BatchContext &context, const QString &argument)
 {
     for (const QByteArray &raw : RawArguments()) {
         if (IsUnreadableName(raw) && QFile::decodeName(raw) == argument) {
-            context.frontend.message(
-                CaptionAttention(),
-                QStringLiteral("Имя стартовой директории не в кодировке UTF-8, программа не "
-                               "может с ней работать: \"%1\"")
-                    .arg(SpelledRawPath(raw)),
-                MessageIcon::Warning);
+            context.frontend.message(CaptionAttention(), UnreadableStartFolderText(raw),
+                                     MessageIcon::Warning);
             return true;
         }
     }

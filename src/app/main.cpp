@@ -1,6 +1,7 @@
 #include "app/BatchMain.h"
 #include "app/Version.h"
 
+#include "platform/UnreadableNames.h"
 #include "ui/TfmMain.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
     // is first active.
     cq::MainWindowOptions options;
     options.commandLineFolder = QApplication::arguments().value(1);
+    if (argc > 1 && cq::IsUnreadableName(QByteArray(argv[1])))
+        options.unreadableCommandLineFolder = QByteArray(argv[1]);
     cq::TfmMain window(options);
     window.show();
     return app.exec();

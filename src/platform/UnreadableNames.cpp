@@ -137,4 +137,11 @@ QString UnreadableNamesText(const QList<QByteArray> &rawPaths)
     return text;
 }
 
+QString UnreadableStartFolderText(const QByteArray &rawPath)
+{
+    return QStringLiteral("Имя стартовой директории не в кодировке UTF-8, программа не может с "
+                          "ней работать: \"%1\"")
+        .arg(SpelledRawPath(rawPath));
+}
+
 } // namespace cq

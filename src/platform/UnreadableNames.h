@@ -39,5 +39,7 @@ bool HoldsUnreadableName(const QString &nativeFolder);
 // The text that tells the user about the notes: how many and where, at most
 // a few paths spelled out, the rest counted. Empty for no paths.
 QString UnreadableNamesText(const QList<QByteArray> &rawPaths);
+// The text that refuses a start folder whose bytes are not valid UTF-8.
+QString UnreadableStartFolderText(const QByteArray &rawPath);
 
 } // namespace cq

@@ -6,6 +6,7 @@
 #include "naming/StringUtils.h"
 #include "platform/DesktopServices.h"
 #include "platform/ProgramFolder.h"
+#include "platform/UnreadableNames.h"
 #include "scan/FolderWalk.h"
 #include "ui/AlbumGrid.h"
 #include "ui/AlbumTableModel.h"
@@ -719,6 +720,12 @@ void TfmMain::takeCommandLineFolder()
     if (commandLineTaken_)
         return;
     commandLineTaken_ = true;
+    if (!options_.unreadableCommandLineFolder.isEmpty()) {
+        progress_->message(CaptionAttention(),
+                           UnreadableStartFolderText(options_.unreadableCommandLineFolder),
+                           MessageIcon::Warning);
+        return;
+    }
     if (options_.commandLineFolder.isEmpty())
         return;
     setStartFolderText(options_.commandLineFolder);

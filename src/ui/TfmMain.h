@@ -10,6 +10,7 @@
 #include "core/SettingsModel.h"
 #include "ui/WindowCommands.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 
 #include <memory>
@@ -33,6 +34,9 @@ struct MainWindowOptions
     QString settingsFolder;
     // The first command-line parameter (a folder), empty when none.
     QString commandLineFolder;
+    // Its bytes when they are not valid UTF-8 (no folder can then be reached
+    // by the decoded name): the window says so instead of taking it.
+    QByteArray unreadableCommandLineFolder;
 };
 
 class TfmMain : public QMainWindow

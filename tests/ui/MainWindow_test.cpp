@@ -222,6 +222,37 @@ TEST_F(MainWindowTest, CommandLineFolderScansOnlyWithRunAutoScan)
     }
 }
 
+// A command-line folder whose bytes are not UTF-8 is named as such, once,
+// and neither becomes the start folder nor starts a scan.
+TEST_F(MainWindowTest, CommandLineFolderThatIsNotUtf8IsNamedAsSuch)
+{
+    {
+        SettingsModel model;
+        model.RunAutoScan = true;
+        ASSERT_TRUE(SaveSettings(settingsDir.path(), model));
+    }
+    MainWindowOptions options;
+    options.settingsFolder = settingsDir.path();
+    options.unreadableCommandLineFolder = QByteArray("/music/\xCC\xF3\xE7");
+    options.commandLineFolder = QFile::decodeName(options.unreadableCommandLineFolder);
+    TfmMain w(options);
+    w.commands().scan[0] = [this](CommandContext &c) { scans << c.startFolder; };
+    BoxWatcher boxes;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activate);
+    QApplication::processEvents();
+    QApplication::sendEvent(&w, &activate);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(boxes.boxes()[0].text,
+              QStringLiteral("Имя стартовой директории не в кодировке UTF-8, программа не может "
+                             "с ней работать: \"/music/\\xCC\\xF3\\xE7\""));
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(w.findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text().isEmpty());
+    EXPECT_TRUE(scans.isEmpty());
+}
+
 TEST_F(MainWindowTest, CtrlVEditsOnlyFromTheTable)
 {
     auto w = open();
