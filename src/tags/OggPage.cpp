@@ -1,7 +1,7 @@
 #include "tags/OggPage.h"
 
+#include "tags/ByteReader.h"
 #include "tags/OggCrc.h"
-#include "tags/StreamIO.h"
 #include "tags/TagFile.h"
 
 #include <QFile>
@@ -37,13 +37,14 @@ bool ReadOggPageHeader(QFile &file, qint64 pos, OggPageHeader &page)
     QByteArray fixed;
     if (!ReadAt(file, pos, 27, fixed) || !fixed.startsWith("OggS"))
         return false;
-    page.version = quint8(fixed[4]);
-    page.flags = quint8(fixed[5]);
-    page.granule = qFromLittleEndian<quint64>(fixed.constData() + 6);
-    page.serial = LeU32(fixed, 14);
-    page.sequence = LeU32(fixed, 18);
-    page.checksum = LeU32(fixed, 22);
-    return ReadAt(file, pos + 27, uchar(fixed[26]), page.lacing);
+    ByteReader in(fixed);
+    page.version = in.U8(4);
+    page.flags = in.U8(5);
+    page.granule = in.LeU64(6);
+    page.serial = in.LeU32(14);
+    page.sequence = in.LeU32(18);
+    page.checksum = in.LeU32(22);
+    return ReadAt(file, pos + 27, in.U8(26), page.lacing);
 }
 
 quint32 OggPageChecksum(const QByteArray &header, const QByteArray &data)

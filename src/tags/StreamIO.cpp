@@ -19,27 +19,6 @@ qint64 LeadingId3v2Size(QFile &file)
     return TID3v2::TagSizeFromHeader(header, file.size());
 }
 
-quint32 LeU32(const QByteArray &bytes, qsizetype pos)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + pos);
-}
-
-quint16 LeU16(const QByteArray &bytes, qsizetype pos)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + pos);
-}
-
-quint32 BeU32(const QByteArray &bytes, qsizetype pos)
-{
-    return qFromBigEndian<quint32>(bytes.constData() + pos);
-}
-
-quint32 BeU24(const QByteArray &bytes, qsizetype pos)
-{
-    return (quint32(uchar(bytes[pos])) << 16) | (quint32(uchar(bytes[pos + 1])) << 8)
-           | uchar(bytes[pos + 2]);
-}
-
 QByteArray LeBytes32(quint32 value)
 {
     QByteArray bytes(4, '\0');

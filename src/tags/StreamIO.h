@@ -15,12 +15,7 @@ namespace cq {
 // than the file.
 qint64 LeadingId3v2Size(QFile &file);
 
-// Little- and big-endian numbers inside a byte array; the caller makes sure
-// the bytes are there.
-quint32 LeU32(const QByteArray &bytes, qsizetype pos);
-quint16 LeU16(const QByteArray &bytes, qsizetype pos);
-quint32 BeU32(const QByteArray &bytes, qsizetype pos);
-quint32 BeU24(const QByteArray &bytes, qsizetype pos);
+// The four little-endian bytes of value.
 QByteArray LeBytes32(quint32 value);
 
 // Copies the bytes [from, to) of source to writer.

@@ -1,11 +1,12 @@
 #include "tags/TAPETag.h"
 
+#include "tags/ByteReader.h"
+#include "tags/StreamIO.h"
 #include "tags/TagFile.h"
 #include "tags/TagText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 namespace cq {
 
@@ -17,18 +18,6 @@ constexpr int kShownValueBytes = 250;
 constexpr quint32 kHasHeader = 0x80000000u;
 constexpr quint32 kIsHeader = 0x20000000u;
 const QByteArray kPreamble = QByteArrayLiteral("APETAGEX");
-
-quint32 U32(const QByteArray &bytes, qint64 pos)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + pos);
-}
-
-QByteArray LE32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
 
 struct Footer
 {
@@ -75,10 +64,11 @@ bool ReadFooter(QFile &file, Footer &footer)
     if (!bytes.startsWith(kPreamble))
         return true;
     footer.valid = true;
-    footer.version = U32(bytes, 8);
-    footer.tagSize = U32(bytes, 12);
-    footer.itemCount = U32(bytes, 16);
-    footer.flags = U32(bytes, 20);
+    ByteReader in(bytes);
+    footer.version = in.LeU32(8);
+    footer.tagSize = in.LeU32(12);
+    footer.itemCount = in.LeU32(16);
+    footer.flags = in.LeU32(20);
     return true;
 }
 
@@ -93,13 +83,14 @@ bool ReadFooter(const QString &path, Footer &footer)
 QList<TAPEItem> ParseItems(const QByteArray &data, quint32 count)
 {
     QList<TAPEItem> items;
+    ByteReader in(data);
     qint64 pos = 0;
     for (quint32 i = 0; i < count; ++i) {
-        if (pos + 8 > data.size())
+        if (!in.Has(pos, 8))
             break;
-        const qint64 length = U32(data, pos);
+        const qint64 length = in.LeU32(pos);
         TAPEItem item;
-        item.flags = U32(data, pos + 4);
+        item.flags = in.LeU32(pos + 4);
         pos += 8;
         const qint64 zero = data.indexOf('\0', pos);
         if (zero < 0)
@@ -187,13 +178,13 @@ QByteArray TAPETag::BuildTag() const
 {
     QByteArray items;
     for (const TAPEItem &item : m_items) {
-        items += LE32(quint32(item.stored.size())) + LE32(item.flags) + item.name + '\0'
+        items += LeBytes32(quint32(item.stored.size())) + LeBytes32(item.flags) + item.name + '\0'
                  + item.stored;
     }
     const quint32 tagSize = quint32(items.size() + kFooterSize);
     auto frame = [&](quint32 flags) {
-        return kPreamble + LE32(2000) + LE32(tagSize) + LE32(quint32(m_items.size()))
-               + LE32(flags) + QByteArray(8, '\0');
+        return kPreamble + LeBytes32(2000) + LeBytes32(tagSize) + LeBytes32(quint32(m_items.size()))
+               + LeBytes32(flags) + QByteArray(8, '\0');
     };
     return frame(kHasHeader | kIsHeader) + items + frame(kHasHeader);
 }

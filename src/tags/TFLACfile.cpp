@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "tags/ByteReader.h"
 #include "tags/StreamIO.h"
 #include "tags/TagFile.h"
 #include "tags/VorbisComment.h"
@@ -66,16 +67,17 @@ bool TFLACfile::ReadLayout(QFile &file, Layout &layout, bool withBlockData)
         return false;
     layout.flac = true;
     qint64 pos = layout.streamStart + 42;
-    bool last = uchar(layout.head[4]) & 0x80;
+    bool last = ByteReader(layout.head).U8(4) & 0x80;
     for (int index = 1; !last; ++index) {
         QByteArray header;
         if (!ReadAt(file, pos, 4, header)) {
             layout.cutShort = true;
             break;
         }
-        const quint8 type = uchar(header[0]) & 0x7F;
-        last = uchar(header[0]) & 0x80;
-        const qint64 length = BeU24(header, 1);
+        ByteReader in(header);
+        const quint8 type = in.U8(0) & 0x7F;
+        last = in.U8(0) & 0x80;
+        const qint64 length = in.BeU24(1);
         pos += 4;
         if (length == 0) {
             layout.cutShort = true;
@@ -121,12 +123,12 @@ void TFLACfile::TakeStreamInfo(const Layout &layout, qint64 fileLength)
     m_fileLength = fileLength;
     if (!layout.flac)
         return;
-    const QByteArray &h = layout.head;
-    auto b = [&h](int i) { return int(uchar(h[i])); };
+    ByteReader h(layout.head);
+    auto b = [&h](int i) { return int(h.U8(i)); };
     m_sampleRate = b(18) * 4096 + b(19) * 16 + (b(20) >> 4);
     m_channels = ((b(20) >> 1) & 7) + 1;
     m_bitsPerSample = ((b(20) & 1) * 16 + (b(21) >> 4)) + 1;
-    m_samples = layout.badType ? 0 : qint64(BeU32(h, 22));
+    m_samples = layout.badType ? 0 : qint64(h.BeU32(22));
     m_valid = m_channels > 0 && m_sampleRate > 0 && m_bitsPerSample > 0 && m_samples != 0;
     if (m_valid) {
         m_audioOffset = layout.scanEnd;
@@ -139,8 +141,9 @@ void TFLACfile::ReadComments(const QByteArray &data)
 {
     const VorbisCommentData comments = ParseVorbisComments(data, 0);
     m_vendor = comments.vendor;
-    if (data.size() >= 4 + comments.vendor.size() + 4)
-        m_exists = LeU32(data, 4 + comments.vendor.size()) > 0;
+    ByteReader in(data);
+    if (in.Has(4 + comments.vendor.size(), 4))
+        m_exists = in.LeU32(4 + comments.vendor.size()) > 0;
     bool seen[FieldCount] = {};
     for (const QByteArray &field : comments.fields) {
         QByteArray name, value;

@@ -1,6 +1,7 @@
 #include "tags/TID3v2.h"
 
 #include "platform/Codec1251.h"
+#include "tags/ByteReader.h"
 #include "tags/TagFile.h"
 #include "tags/TagText.h"
 
@@ -60,22 +61,6 @@ int ComposedEntry(const QByteArray &id, int version)
     if (entry >= 0 && entry < kWrittenEntries)
         return entry;
     return version == 4 && id == "TDRC" ? EYear : -1;
-}
-
-quint32 BigEndian(const QByteArray &bytes, qint64 pos, int count)
-{
-    quint32 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | uchar(bytes.at(pos + i));
-    return value;
-}
-
-quint32 Synchsafe(const QByteArray &bytes, qint64 pos)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = (value << 7) | (uchar(bytes.at(pos + i)) & 0x7F);
-    return value;
 }
 
 QByteArray SynchsafeBytes(quint32 value)
@@ -143,18 +128,18 @@ void WalkFrames(TagReader &reader, int version, qint64 start, qint64 tagSize,
         Frame frame;
         frame.offset = pos;
         frame.headerSize = headerSize;
+        ByteReader in(header);
         if (version == 2) {
             frame.id = header.left(3);
-            frame.dataSize = BigEndian(header, 3, 3);
+            frame.dataSize = in.BeU24(3);
         } else {
             frame.id = header.left(4);
             // Version 2.4 sizes are synchsafe; a size with a high bit set can
             // only be a plain number, as some writers put there.
-            const bool synchsafe = version == 4 && !((header.at(4) | header.at(5) | header.at(6)
-                                                      | header.at(7)) & 0x80);
-            frame.dataSize = synchsafe ? Synchsafe(header, 4) : BigEndian(header, 4, 4);
-            frame.statusFlags = uchar(header.at(8));
-            frame.formatFlags = uchar(header.at(9));
+            const bool synchsafe = version == 4 && !(in.BeU32(4) & 0x80808080u);
+            frame.dataSize = synchsafe ? in.Synchsafe32(4) : in.BeU32(4);
+            frame.statusFlags = in.U8(8);
+            frame.formatFlags = in.U8(9);
         }
         if (!visit(frame))
             return;
@@ -198,23 +183,21 @@ bool IsDiscardedOnChange(const Frame &frame, int version)
 
 QString Utf16Text(const QByteArray &bytes, bool bigEndian)
 {
+    ByteReader in(bytes);
     qsizetype pos = 0;
-    if (bytes.size() >= 2) {
-        const uchar b0 = uchar(bytes.at(0));
-        const uchar b1 = uchar(bytes.at(1));
-        if (b0 == 0xFF && b1 == 0xFE) {
+    if (in.Has(0, 2)) {
+        const quint16 mark = in.BeU16(0);
+        if (mark == 0xFFFE) {
             bigEndian = false;
             pos = 2;
-        } else if (b0 == 0xFE && b1 == 0xFF) {
+        } else if (mark == 0xFEFF) {
             bigEndian = true;
             pos = 2;
         }
     }
     QString text;
-    for (; pos + 1 < bytes.size(); pos += 2) {
-        const uchar lo = uchar(bytes.at(bigEndian ? pos + 1 : pos));
-        const uchar hi = uchar(bytes.at(bigEndian ? pos : pos + 1));
-        const char16_t unit = char16_t((hi << 8) | lo);
+    for (; in.Has(pos, 2); pos += 2) {
+        const char16_t unit = bigEndian ? in.BeU16(pos) : in.LeU16(pos);
         if (unit == 0)
             break;
         text.append(QChar(unit));
@@ -331,8 +314,9 @@ qint64 TID3v2::TagSizeFromHeader(const QByteArray &header, qint64 fileSize)
 {
     if (header.size() < kHeaderSize || !header.startsWith("ID3"))
         return 0;
-    qint64 size = qint64(Synchsafe(header, 6)) + kHeaderSize;
-    if (uchar(header.at(5)) & kHasFooter)
+    ByteReader in(header);
+    qint64 size = qint64(in.Synchsafe32(6)) + kHeaderSize;
+    if (in.U8(5) & kHasFooter)
         size += kHeaderSize;
     return size > fileSize ? 0 : size;
 }
@@ -367,11 +351,11 @@ qint64 CarryStart(TagReader &reader, int version, quint8 flags)
         return -1;
     if (!(flags & kExtendedHeader))
         return kHeaderSize;
-    const QByteArray size = reader.Bytes(kHeaderSize, 4);
-    if (size.size() < 4)
+    ByteReader size(reader.Bytes(kHeaderSize, 4));
+    if (!size.Has(0, 4))
         return -1;
-    return version == 3 ? kHeaderSize + 4 + BigEndian(size, 0, 4)
-                        : kHeaderSize + Synchsafe(size, 0);
+    return version == 3 ? kHeaderSize + 4 + size.BeU32(0)
+                        : kHeaderSize + size.Synchsafe32(0);
 }
 
 // The first 10 bytes of a file and its size; false when they cannot be read.
@@ -402,14 +386,15 @@ bool TID3v2::LoadTag(const QString &path)
         return true;
     const qint64 fileSize = file.size();
     m_exists = true;
-    m_majorVersion = uchar(header.at(3));
+    ByteReader in(header);
+    m_majorVersion = in.U8(3);
     m_tagSize = TagSizeFromHeader(header, fileSize);
     const int version = m_majorVersion;
     if (version < 2 || version > 4 || m_tagSize <= 0) {
         m_carried.complete = false;
         return true;
     }
-    const quint8 flags = uchar(header.at(5));
+    const quint8 flags = in.U8(5);
 
     TagReader reader(file, fileSize, m_tagSize);
     QByteArray values[EEntryCount];

@@ -1,6 +1,6 @@
 #include "tags/TMPEGaudio.h"
 
-#include "tags/StreamIO.h"
+#include "tags/ByteReader.h"
 #include "tags/TID3v1.h"
 #include "tags/TID3v2.h"
 #include "tags/TagFile.h"
@@ -104,9 +104,9 @@ bool TMPEGaudio::ReadFromFile(const QString &path)
             QByteArray vbr;
             if (ReadAt(file, m_framePos + first.vbrOffset, 18, vbr)) {
                 if (vbr.startsWith("Xing"))
-                    m_vbrFrames = BeU32(vbr, 8);
+                    m_vbrFrames = ByteReader(vbr).BeU32(8);
                 else if (vbr.startsWith("VBRI"))
-                    m_vbrFrames = BeU32(vbr, 14);
+                    m_vbrFrames = ByteReader(vbr).BeU32(14);
             }
             return true;
         }

@@ -1,5 +1,6 @@
 #include "tags/TMonkey.h"
 
+#include "tags/ByteReader.h"
 #include "tags/StreamIO.h"
 #include "tags/TagFile.h"
 
@@ -24,18 +25,19 @@ bool TMonkey::ReadFromFile(const QString &path)
     QByteArray magic;
     if (!ReadAt(file, pos, 6, magic) || !magic.startsWith("MAC "))
         return false;
-    m_version = LeU16(magic, 4);
+    m_version = ByteReader(magic).LeU16(4);
     pos += 6;
     quint32 blocksPerFrame = 0, finalBlocks = 0, totalFrames = 0;
     QByteArray h;
     if (m_version < 3980) {
         if (!ReadAt(file, pos, 30, h))
             return false;
-        const int compression = LeU16(h, 0);
-        m_channels = LeU16(h, 4);
-        m_sampleRate = int(LeU32(h, 6));
-        totalFrames = LeU32(h, 18);
-        finalBlocks = LeU32(h, 22);
+        ByteReader in(h);
+        const int compression = in.LeU16(0);
+        m_channels = in.LeU16(4);
+        m_sampleRate = int(in.LeU32(6));
+        totalFrames = in.LeU32(18);
+        finalBlocks = in.LeU32(22);
         if (m_version >= 3950)
             blocksPerFrame = 294912;
         else if (m_version >= 3900 || (m_version >= 3800 && compression == 4000))
@@ -46,18 +48,20 @@ bool TMonkey::ReadFromFile(const QString &path)
         QByteArray descriptor;
         if (!ReadAt(file, pos, 46, descriptor))
             return false;
-        const quint32 descriptorBytes = LeU32(descriptor, 2);
-        const quint32 headerBytes = LeU32(descriptor, 6);
+        ByteReader d(descriptor);
+        const quint32 descriptorBytes = d.LeU32(2);
+        const quint32 headerBytes = d.LeU32(6);
         pos += 46;
         if (descriptorBytes != 52)
             pos += qint64(descriptorBytes) - 52;
         if (!ReadAt(file, pos, qMin<qint64>(headerBytes, 24), h) || h.size() < 24)
             return false;
-        blocksPerFrame = LeU32(h, 4);
-        finalBlocks = LeU32(h, 8);
-        totalFrames = LeU32(h, 12);
-        m_channels = LeU16(h, 18);
-        m_sampleRate = int(LeU32(h, 20));
+        ByteReader in(h);
+        blocksPerFrame = in.LeU32(4);
+        finalBlocks = in.LeU32(8);
+        totalFrames = in.LeU32(12);
+        m_channels = in.LeU16(18);
+        m_sampleRate = int(in.LeU32(20));
     }
     // Both counts come from the file: a product past the 64-bit range is no
     // real sample count, and gives no duration.

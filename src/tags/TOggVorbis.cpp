@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "tags/ByteReader.h"
 #include "tags/StreamIO.h"
 #include "tags/TagFile.h"
 #include "tags/TagText.h"
@@ -45,9 +46,10 @@ bool TOggVorbis::ReadLayout(QFile &file, Layout &layout, bool withParameters)
         return false;
     layout.vorbis = true;
     if (withParameters) {
-        m_channels = uchar(ident[11]);
-        m_sampleRate = int(LeU32(ident, 12));
-        m_bitRateNominal = qint32(LeU32(ident, 20)) / 1000;
+        ByteReader in(ident);
+        m_channels = in.U8(11);
+        m_sampleRate = int(in.LeU32(12));
+        m_bitRateNominal = qint32(in.LeU32(20)) / 1000;
     }
     // The identification header fills the first page alone.
     layout.secondPagePos = identPos + layout.first.DataSize();

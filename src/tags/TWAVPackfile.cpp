@@ -1,6 +1,6 @@
 #include "tags/TWAVPackfile.h"
 
-#include "tags/StreamIO.h"
+#include "tags/ByteReader.h"
 #include "tags/TagFile.h"
 
 #include <QFile>
@@ -31,8 +31,9 @@ bool TWAVPackfile::ReadFromFile(const QString &path)
         if (!ReadAt(file, 0, 32, block))
             return false;
         m_version = 4;
-        m_totalSamples = LeU32(block, 12);
-        const quint32 index = (LeU32(block, 24) >> 23) & 31;
+        ByteReader in(block);
+        m_totalSamples = in.LeU32(12);
+        const quint32 index = (in.LeU32(24) >> 23) & 31;
         m_sampleRate = index < 15 ? kRates[index] : 44100;
         return true;
     }
@@ -43,14 +44,14 @@ bool TWAVPackfile::ReadFromFile(const QString &path)
     bool fmtSeen = false;
     QByteArray chunk;
     while (pos < size && ReadAt(file, pos, 8, chunk)) {
-        const quint32 chunkSize = LeU32(chunk, 4);
+        const quint32 chunkSize = ByteReader(chunk).LeU32(4);
         if (chunkSize == 0)
             break;
         if (chunk.startsWith("fmt ") && chunkSize >= 16) {
             QByteArray fmt;
             if (!ReadAt(file, pos + 8, 16, fmt))
                 break;
-            m_sampleRate = int(LeU32(fmt, 4));
+            m_sampleRate = int(ByteReader(fmt).LeU32(4));
             fmtSeen = true;
         } else if (chunk.startsWith("data") && fmtSeen) {
             QByteArray wv;
@@ -58,7 +59,7 @@ bool TWAVPackfile::ReadFromFile(const QString &path)
                 m_version = 3;
                 // The version 3 header: id, size, version, bits, flags, shift,
                 // then the total sample count.
-                m_totalSamples = LeU32(wv, 16);
+                m_totalSamples = ByteReader(wv).LeU32(16);
             }
             break;
         } else {

@@ -1,6 +1,6 @@
 #include "tags/TWAVfile.h"
 
-#include "tags/StreamIO.h"
+#include "tags/ByteReader.h"
 #include "tags/TagFile.h"
 
 #include <QFile>
@@ -26,14 +26,15 @@ bool TWAVfile::ReadFromFile(const QString &path)
     QByteArray h;
     if (!OpenForRead(file, path, true) || !ReadAt(file, 0, 36, h))
         return false;
-    const quint32 riffSize = LeU32(h, 4);
-    const quint32 fmtSize = LeU32(h, 16);
-    m_formatTag = LeU16(h, 20);
-    m_channels = LeU16(h, 22);
-    m_sampleRate = int(LeU32(h, 24));
-    m_bytesPerSecond = LeU32(h, 28);
-    m_blockAlign = LeU16(h, 32);
-    m_bitsPerSample = LeU16(h, 34);
+    ByteReader in(h);
+    const quint32 riffSize = in.LeU32(4);
+    const quint32 fmtSize = in.LeU32(16);
+    m_formatTag = in.LeU16(20);
+    m_channels = in.LeU16(22);
+    m_sampleRate = int(in.LeU32(24));
+    m_bytesPerSecond = in.LeU32(28);
+    m_blockAlign = in.LeU16(32);
+    m_bitsPerSample = in.LeU16(34);
     m_valid = h.startsWith("RIFF") && h.mid(8, 4) == "WAVE" && h.mid(12, 4) == "fmt " && m_channels != 0;
     if (!m_valid)
         return false;
@@ -47,7 +48,7 @@ bool TWAVfile::ReadFromFile(const QString &path)
         QByteArray chunk;
         if (!ReadAt(file, pos, 8, chunk))
             break;
-        const quint32 chunkSize = LeU32(chunk, 4);
+        const quint32 chunkSize = ByteReader(chunk).LeU32(4);
         if (i == 0)
             dataSize = chunkSize;
         if (chunk.startsWith("data")) {

@@ -1,6 +1,6 @@
 #include "tags/TWMAfile.h"
 
-#include "tags/StreamIO.h"
+#include "tags/ByteReader.h"
 #include "tags/TagFile.h"
 #include "tags/TagText.h"
 
@@ -20,17 +20,17 @@ const QUuid kStreamProperties(0xB7DC0791, 0xA9B7, 0x11CF, 0x8E, 0xE6, 0x00, 0xC0
 const QUuid kContentDescription(0x75B22633, 0x668E, 0x11CF, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C);
 const QUuid kExtendedContent(0xD2D0A440, 0xE307, 0x11D2, 0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50);
 
-// Reads little-endian items from the header bytes; once an item does not
-// fit, ok turns false and every later read gives 0.
+// Reads little-endian items one after another from the header bytes; once an
+// item does not fit, ok turns false and every later read gives 0.
 struct Cursor
 {
-    const QByteArray &bytes;
+    ByteReader bytes;
     qsizetype pos = 0;
     bool ok = true;
 
     bool Need(qint64 count)
     {
-        ok = ok && count >= 0 && count <= bytes.size() - pos;
+        ok = ok && bytes.Has(pos, count);
         return ok;
     }
     void Skip(qint64 count)
@@ -43,14 +43,14 @@ struct Cursor
         if (!Need(2))
             return 0;
         pos += 2;
-        return LeU16(bytes, pos - 2);
+        return bytes.LeU16(pos - 2);
     }
     quint32 U32()
     {
         if (!Need(4))
             return 0;
         pos += 4;
-        return LeU32(bytes, pos - 4);
+        return bytes.LeU32(pos - 4);
     }
     quint64 U64()
     {
@@ -61,11 +61,11 @@ struct Cursor
     {
         if (!Need(16))
             return QUuid();
+        const qsizetype g = pos;
         pos += 16;
-        const char *g = bytes.constData() + pos - 16;
-        return QUuid(LeU32(bytes, pos - 16), LeU16(bytes, pos - 12), LeU16(bytes, pos - 10), uchar(g[8]),
-                     uchar(g[9]), uchar(g[10]), uchar(g[11]), uchar(g[12]), uchar(g[13]), uchar(g[14]),
-                     uchar(g[15]));
+        return QUuid(bytes.LeU32(g), bytes.LeU16(g + 4), bytes.LeU16(g + 6), bytes.U8(g + 8),
+                     bytes.U8(g + 9), bytes.U8(g + 10), bytes.U8(g + 11), bytes.U8(g + 12),
+                     bytes.U8(g + 13), bytes.U8(g + 14), bytes.U8(g + 15));
     }
     // A UTF-16 string of length bytes; characters past the 250th are skipped.
     QString Text(qint64 length)
@@ -75,7 +75,7 @@ struct Cursor
         const qint64 chars = qMin<qint64>(length / 2, kMaxChars);
         QString text(qsizetype(chars), Qt::Uninitialized);
         for (qint64 i = 0; i < chars; ++i)
-            text[qsizetype(i)] = QChar(LeU16(bytes, pos + 2 * i));
+            text[qsizetype(i)] = QChar(bytes.LeU16(pos + 2 * i));
         pos += length;
         return text;
     }
@@ -105,7 +105,7 @@ bool TWMAfile::LoadTag(const QString &path)
     QByteArray start;
     if (!ReadAt(file, 0, 30, start))
         return false;
-    Cursor head{start};
+    Cursor head{ByteReader(start)};
     if (head.Guid() != kHeader)
         return true;
     const quint64 headerSize = head.U64();
@@ -119,7 +119,7 @@ bool TWMAfile::LoadTag(const QString &path)
     int channels = 0;
     quint64 playDuration = 0, preroll = 0;
     QString title, artist, album, track, year, genre, comment;
-    Cursor in{bytes, 30};
+    Cursor in{ByteReader(bytes), 30};
     for (quint32 i = 0; i < objects && in.ok; ++i) {
         const qsizetype objectPos = in.pos;
         const QUuid guid = in.Guid();

@@ -1,5 +1,6 @@
 #include "tags/VorbisComment.h"
 
+#include "tags/ByteReader.h"
 #include "tags/StreamIO.h"
 #include "tags/TagText.h"
 
@@ -9,10 +10,11 @@ VorbisCommentData ParseVorbisComments(const QByteArray &data, qsizetype pos)
 {
     VorbisCommentData out;
     const qsizetype size = data.size();
+    ByteReader in(data);
     auto item = [&](QByteArray &bytes) {
-        if (pos < 0 || size - pos < 4)
+        if (!in.Has(pos, 4))
             return false;
-        const quint32 length = LeU32(data, pos);
+        const quint32 length = in.LeU32(pos);
         if (quint64(length) > quint64(size - pos - 4))
             return false;
         bytes = data.mid(pos + 4, length);
@@ -23,9 +25,9 @@ VorbisCommentData ParseVorbisComments(const QByteArray &data, qsizetype pos)
     if (!item(out.vendor))
         return out;
     out.end = pos;
-    if (size - pos < 4)
+    if (!in.Has(pos, 4))
         return out;
-    const quint32 count = LeU32(data, pos);
+    const quint32 count = in.LeU32(pos);
     pos += 4;
     out.end = pos;
     for (quint32 i = 0; i < count; ++i) {
