@@ -1,10 +1,7 @@
 #include "ui/TfmMain.h"
 
-#include "ui/TfmFreeDBSearch.h"
-
 #include "core/SettingsStore.h"
 #include "naming/StringUtils.h"
-#include "platform/DesktopServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UnreadableNames.h"
 #include "scan/FolderWalk.h"
@@ -12,10 +9,12 @@
 #include "ui/AlbumTableModel.h"
 #include "ui/DesktopEntry.h"
 #include "ui/GridSort.h"
+#include "ui/Launchers.h"
 #include "ui/SettingsPage.h"
 #include "ui/TfmInfo.h"
 #include "ui/TfmProgress.h"
 #include "ui/TfmValueEditorCommands.h"
+#include "ui/WindowActions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,16 +75,6 @@ bool IsTextInput(const QWidget *widget)
         || qobject_cast<const QPlainTextEdit *>(widget);
 }
 
-QString TesterPath()
-{
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("Tonvik.exe");
-#else
-    const QString name = QStringLiteral("Tonvik");
-#endif
-    return QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/Tools/tonvik/") + name);
-}
-
 QString ProgramPath()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
@@ -110,20 +99,15 @@ QString TfmMain::ApplicationTitle()
 }
 
 TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
-    : QMainWindow(parent), options_(options), commands_(DefaultWindowCommands())
+    : QMainWindow(parent), options_(options),
+      editors_(std::make_unique<CellEditorDialogs>(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(WindowCaption());
     setMinimumSize(754, 520);
 
     progress_ = new TfmProgress(operations_, this);
-    editors_ = std::make_unique<CellEditorDialogs>(this);
-    editors_->bind(commands_);
-    // The FreeDB window is created on first use and kept with the commands.
-    auto freeDbWindow = std::make_shared<std::unique_ptr<TfmFreeDBSearch>>();
-    commands_.freeDb = [this, freeDbWindow](CommandContext &c) {
-        TfmFreeDBSearch::Open(*freeDbWindow, c.table, c.settings, c.frontend, this);
-    };
+    commands_ = BindWindowCommands(*editors_, this);
     settingsFolder_ =
         options_.settingsFolder.isEmpty() ? SettingsFolder() : options_.settingsFolder;
     LoadSettings(settingsFolder_, settings_);
@@ -249,23 +233,6 @@ QString TfmMain::modeCaption() const
 
 // --- building ---
 
-QToolButton *TfmMain::toolButton(QWidget *parent, const QString &name, const QString &hint,
-                                 const QString &text, int icon)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
-    if (icon >= 0)
-        button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    if (!text.isEmpty()) {
-        button->setText(text);
-        button->setToolButtonStyle(icon >= 0 ? Qt::ToolButtonTextBesideIcon
-                                             : Qt::ToolButtonTextOnly);
-    }
-    return button;
-}
-
 QWidget *TfmMain::buildTopPanel()
 {
     auto *panel = new QWidget(this);
@@ -278,10 +245,6 @@ QWidget *TfmMain::buildTopPanel()
     edStartFolder_ = new QLineEdit(panel);
     edStartFolder_->setObjectName(QStringLiteral("edStartFolder"));
     connect(edStartFolder_, &QLineEdit::textChanged, this, &TfmMain::setStartFolderText);
-    auto *btOpenDir = toolButton(panel, QStringLiteral("btOpenDir"),
-                                 QStringLiteral("Выбрать директорию"), QString(),
-                                 QStyle::SP_DirOpenIcon);
-    connect(btOpenDir, &QToolButton::clicked, this, &TfmMain::browse);
     modePanel_ = new QLabel(panel);
     modePanel_->setObjectName(QStringLiteral("ModePanel"));
     modePanel_->setStyleSheet(QStringLiteral("QLabel { color: green; font-weight: bold; }"));
@@ -289,82 +252,17 @@ QWidget *TfmMain::buildTopPanel()
                                     QStringLiteral("Mode: Renamer"))
                                 + 24);
     first->addWidget(edStartFolder_, 1);
-    first->addWidget(btOpenDir);
+    AddActionButtons(*this, ActionPlace::FolderRow, panel, first);
     first->addSpacing(8);
     first->addWidget(modePanel_);
     first->addSpacing(8);
-    const auto right = [&](const QString &name, const QString &hint, int icon,
-                           const std::function<void()> &action) {
-        auto *button = toolButton(panel, name, hint, QString(), icon);
-        connect(button, &QToolButton::clicked, this, action);
-        first->addWidget(button);
-    };
-    right(QStringLiteral("btShowPanel"), QStringLiteral("Показать / спрятать панель кнопок"),
-          QStyle::SP_TitleBarShadeButton, [this] { toggleButtonRow(); });
-    right(QStringLiteral("btRenSettings"), QStringLiteral("Настройки"),
-          QStyle::SP_FileDialogDetailedView, [this] { toggleSettingsPanel(); });
-    right(QStringLiteral("btInfo"), QStringLiteral("Информация"),
-          QStyle::SP_MessageBoxInformation, [this] { showInfo(); });
-    right(QStringLiteral("btHelp"), QStringLiteral("Помощь"), QStyle::SP_DialogHelpButton,
-          [this] { help(); });
-    right(QStringLiteral("btClose"), QStringLiteral("Выход"), QStyle::SP_DialogCloseButton,
-          [this] { close(); });
+    AddActionButtons(*this, ActionPlace::WindowButtons, panel, first);
     rows->addLayout(first);
 
     auto *second = new QHBoxLayout;
-    const auto tool = [&](const QString &name, const QString &hint, const QString &text, int icon,
-                          const std::function<void()> &action) {
-        auto *button = toolButton(panel, name, hint, text, icon);
-        connect(button, &QToolButton::clicked, this, action);
-        second->addWidget(button);
-        return button;
-    };
-    tool(QStringLiteral("btCorrectCaseInCues"),
-         QStringLiteral("Коррекция регистра содержимого всех \r\nCUE-файлов в стартовой директории"),
-         QStringLiteral("Аа"), -1, [this] { runCommand(commands_.correctCueCase); });
-    tool(QStringLiteral("btCorrectPathInCues"),
-         QStringLiteral("Коррекция имени образа во всех \r\nCUE-файлах в стартовой директории."),
-         QStringLiteral("CUE"), -1, [this] { runCommand(commands_.correctCueImages); });
-    tool(QStringLiteral("btCorrectContent"),
-         QStringLiteral("Упорядочить обложки и лирику во всех \r\nальбомах в стартовой директории"),
-         QString(), QStyle::SP_FileDialogNewFolder,
-         [this] { runCommand(commands_.arrangeContent); });
-    tool(QStringLiteral("sbDBSearch"), QStringLiteral("Поиск на FreeDB"), QStringLiteral("FreeDB"),
-         -1, [this] {
-             if (mode_ != TableMode::Cleaner)
-                 runCommand(commands_.freeDb);
-         });
-    second->addSpacing(12);
     modeButtons_ = new QButtonGroup(this);
     modeButtons_->setExclusive(true);
-    const auto modeButton = [&](const QString &name, const QString &hint, TableMode mode) {
-        QToolButton *button = tool(name, hint, ModeName(mode), -1, [this, mode] {
-            if (!isBusy())
-                setMode(mode);
-            else
-                modeButtons_->button(int(mode_))->setChecked(true);
-        });
-        button->setCheckable(true);
-        modeButtons_->addButton(button, int(mode));
-    };
-    modeButton(QStringLiteral("sbRenameMode"), QStringLiteral("Режим переименования"),
-               TableMode::Renamer);
-    modeButton(QStringLiteral("sbTaggerMode"), QStringLiteral("Режим заполнения тэгов"),
-               TableMode::Tagger);
-    modeButton(QStringLiteral("sbCleanMode"), QStringLiteral("Режим чистки альбомов"),
-               TableMode::Cleaner);
-    second->addSpacing(12);
-    tool(QStringLiteral("btScan"), QStringLiteral("Сканировать"), QStringLiteral("Сканировать"),
-         QStyle::SP_BrowserReload, [this] { scan(); });
-    tool(QStringLiteral("btAllRename"), QStringLiteral("Выполнить операцию"),
-         QStringLiteral("Выполнить"), QStyle::SP_DialogApplyButton, [this] { execute(); });
-    second->addSpacing(12);
-    tool(QStringLiteral("btOpenInExplorer"), QStringLiteral("Открыть в проводнике"), QString(),
-         QStyle::SP_DirLinkIcon, [this] { openInFileManager(); });
-    tool(QStringLiteral("btOpenInTagEditior"), QStringLiteral("Открыть во внешнем редакторе тэгов"),
-         QString(), QStyle::SP_FileDialogInfoView, [this] { openInTagEditor(); });
-    tool(QStringLiteral("sbTonvik"), QStringLiteral("Тонвик"), QStringLiteral("Tonvik"),
-         QStyle::SP_MediaPlay, [this] { startTester(); });
+    AddActionButtons(*this, ActionPlace::Tools, panel, second, modeButtons_);
     second->addStretch();
     rows->addLayout(second);
     return panel;
@@ -377,47 +275,7 @@ QWidget *TfmMain::buildButtonRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    struct Button
-    {
-        const char *name;
-        const char *hint;
-        const char *text;
-        std::function<void()> action;
-    };
-    const Button buttons[] = {
-        {"btCollapsAll", "Закрыть все альбомы", "[−]", [this] { table_.CollapseAll(); }},
-        {"btExpandAll", "Раскрыть все альбомы", "[+]", [this] { table_.ExpandAll(); }},
-        {"btChekAllAlbums", "Выбрать все папки", "✔ папки", [this] { table_.CheckAllAlbums(); }},
-        {"btUncheckAllAlbums", "Снять выбор со всех папок", "✘ папки",
-         [this] { table_.UncheckAllAlbums(); }},
-        {"btCheckAllTracks", "Выбрать все треки", "✔ треки", [this] { table_.CheckAllTracks(); }},
-        {"btUnCheckAllTracks", "Снять выбор со всех треков", "✘ треки",
-         [this] { table_.UncheckAllTracks(); }},
-        {"btCheckSel", "Выбрать выделенное", "✔ выдел.", [this] { table_.CheckSelection(); }},
-        {"btUnCheckSel", "Снять выбор с выделенного", "✘ выдел.",
-         [this] { table_.UncheckSelection(); }},
-        {"btSelectAll", "Выделить всё", "Выделить всё", [this] { table_.SelectAllCells(); }},
-        {"btCopySelection", "Копировать выделенное в буфер", "Копировать",
-         [this] { copySelection(); }},
-        {"btSetValue", "Редактировать новое имя", "Правка", [this] { editCurrentCell(); }},
-        {"btFindReplace", "Найти и заменить", "Замена",
-         [this] { runCommand(commands_.findReplace); }},
-        {"btSetValueForSel", "Задать значение выделенным ячейкам", "Значение",
-         [this] { runCommand(commands_.setValueForSelection); }},
-    };
-    for (const Button &b : buttons) {
-        auto *button = toolButton(row, QString::fromUtf8(b.name), QString::fromUtf8(b.hint),
-                                  QString::fromUtf8(b.text), -1);
-        const std::function<void()> action = b.action;
-        connect(button, &QToolButton::clicked, this, [this, action] {
-            if (isBusy())
-                return;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            action();
-            QApplication::restoreOverrideCursor();
-        });
-        layout->addWidget(button);
-    }
+    AddActionButtons(*this, ActionPlace::ButtonRow, row, layout);
     layout->addStretch();
     return row;
 }
@@ -471,6 +329,14 @@ void TfmMain::setMode(TableMode mode)
     refreshStatusBar();
 }
 
+void TfmMain::pickMode(TableMode mode)
+{
+    if (!isBusy())
+        setMode(mode);
+    else
+        modeButtons_->button(int(mode_))->setChecked(true);
+}
+
 void TfmMain::setStartFolderText(const QString &text)
 {
     if (edStartFolder_->text() != text) {
@@ -514,6 +380,11 @@ void TfmMain::runCommand(WindowCommand &command, int column, int row)
     if (!home.isEmpty())
         QDir::setCurrent(home);
     refreshStatusBar();
+}
+
+void TfmMain::runWindowCommand(WindowCommand WindowCommands::*command)
+{
+    runCommand(commands_.*command);
 }
 
 void TfmMain::scan()
@@ -578,14 +449,7 @@ void TfmMain::showInfo()
 
 void TfmMain::help()
 {
-    const QString path = QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/help.chm"));
-    if (QFileInfo(path).isFile()) {
-        OpenWithDesktop(path);
-        return;
-    }
-    progress_->message(CaptionMessage(),
-                       QStringLiteral("Файл справки [") + path + QStringLiteral("] не найден!"),
-                       MessageIcon::Warning);
+    OpenHelp(*progress_);
 }
 
 QString TfmMain::currentRowFolder() const
@@ -603,67 +467,25 @@ QString TfmMain::currentRowFolder() const
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
-void TfmMain::openFolderInFileManager(const QString &folder)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return;
-    const QString program = settings_.AltExplorer;
-    if (!program.isEmpty() && QFileInfo(program).isFile()) {
-        QStringList arguments;
-        if (ToLower(QFileInfo(program).fileName()) == QStringLiteral("totalcmd.exe"))
-            arguments << QStringLiteral("/O");
-        arguments << folder;
-        StartDetached(program, arguments);
-        return;
-    }
-    OpenWithDesktop(folder);
-}
-
 void TfmMain::openInFileManager()
 {
     if (isBusy())
         return;
-    openFolderInFileManager(currentRowFolder());
+    OpenFolderInFileManager(currentRowFolder(), settings_.AltExplorer);
 }
 
 void TfmMain::openInTagEditor()
 {
     if (isBusy())
         return;
-    const QString folder = currentRowFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        progress_->message(CaptionAttention(),
-                           QStringLiteral("Не найден путь, который нужно открыть!"),
-                           MessageIcon::Warning);
-        return;
-    }
-    const QString program = settings_.TagEditor;
-    if (program.isEmpty() || !QFileInfo(program).isFile()) {
-        progress_->message(CaptionAttention(),
-                           QStringLiteral("Не указан или не найден внешний редактор тэгов!"),
-                           MessageIcon::Warning);
-        return;
-    }
-    StartDetached(program, {folder});
+    OpenInTagEditor(currentRowFolder(), settings_.TagEditor, *progress_);
 }
 
 void TfmMain::startTester()
 {
     if (isBusy())
         return;
-    const QString folder = startFolder_;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        progress_->message(CaptionAttention(), QStringLiteral("Не найдена стартовая директория!"),
-                           MessageIcon::Warning);
-        return;
-    }
-    const QString tester = TesterPath();
-    if (!QFileInfo(tester).isFile()) {
-        progress_->message(CaptionAttention(), QStringLiteral("Не найден Tonvik!"),
-                           MessageIcon::Warning);
-        return;
-    }
-    StartDetached(tester, {folder});
+    StartTester(startFolder_, *progress_);
 }
 
 void TfmMain::addExplorerEntry()
@@ -756,7 +578,8 @@ void TfmMain::onDoubleClick(int column, int row)
         runCommand(commands_.editRow, column, row);
         return;
     case DoubleClickAction::OpenFolder:
-        openFolderInFileManager(FolderOf(table_.cell(PathColumn(mode_), row)));
+        OpenFolderInFileManager(FolderOf(table_.cell(PathColumn(mode_), row)),
+                                settings_.AltExplorer);
         return;
     }
 }
@@ -770,17 +593,7 @@ void TfmMain::onContextMenu(int column, int row, const QPoint &globalPos)
     if (column >= 0 && (row < s.top || row > s.bottom || column < s.left || column > s.right))
         grid_->setCurrentCell(column, row);
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Снять выбор с выделенного"), this,
-                   [this] { table_.UncheckSelection(); });
-    menu.addAction(QStringLiteral("Выбрать выделенное"), this, [this] { table_.CheckSelection(); });
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Редактировать значение"), this, [this] { editCurrentCell(); });
-    menu.addAction(QStringLiteral("Задать значение для выделенных ячеек"), this,
-                   [this] { runCommand(commands_.setValueForSelection); });
-    menu.addAction(QStringLiteral("Поиск - замена"), this,
-                   [this] { runCommand(commands_.findReplace); });
-    menu.addAction(QStringLiteral("Выделить всё"), this, [this] { table_.SelectAllCells(); });
-    menu.addAction(QStringLiteral("Копировать в буфер"), this, [this] { copySelection(); });
+    FillContextMenu(menu, *this);
     menu.exec(globalPos);
 }
 
@@ -805,115 +618,27 @@ void TfmMain::onCurrentRowChanged(int row)
 
 bool TfmMain::handleKey(QKeyEvent *key, QWidget *target)
 {
-    const int k = key->key();
-    const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    if (k == Qt::Key_F1) {
-        help();
-        return true;
-    }
-    if (k == Qt::Key_Space && !ctrl) {
+    if (key->key() == Qt::Key_Space && !(key->modifiers() & Qt::ControlModifier)) {
         if (!operations_.running())
             return false; // an ordinary blank for the focused control
         progress_->stop();
         return true;
     }
-    if (isBusy())
-        return true; // every other key waits for the operation's end
     // The key goes to the focused control: the event's receiver.
-    QWidget *focus = target;
-    const bool gridFocus = focus && (focus == grid_ || grid_->isAncestorOf(focus));
-    const bool textFocus = IsTextInput(focus);
-    if (!ctrl) {
-        switch (k) {
-        case Qt::Key_Escape:
-            close();
-            return true;
-        case Qt::Key_F2:
-            toggleSettingsPanel();
-            return true;
-        case Qt::Key_F3:
-            table_.CheckSelection();
-            return true;
-        case Qt::Key_F4:
-            table_.UncheckSelection();
-            return true;
-        case Qt::Key_F5:
-            table_.CheckAllAlbums();
-            return true;
-        case Qt::Key_F6:
-            table_.UncheckAllAlbums();
-            return true;
-        case Qt::Key_F7:
-            table_.CheckAllTracks();
-            return true;
-        case Qt::Key_F8:
-            table_.UncheckAllTracks();
-            return true;
-        default:
-            return false;
-        }
+    const KeyFocus focus = target && (target == grid_ || grid_->isAncestorOf(target))
+        ? KeyFocus::Table
+        : IsTextInput(target) ? KeyFocus::TextBox : KeyFocus::Other;
+    const WindowAction *action = ActionForKey(key->key(), key->modifiers(), focus);
+    if (isBusy()) {
+        // Every other key waits for the operation's end.
+        if (action && action->keyWhileBusy)
+            action->run(*this);
+        return true;
     }
-    const bool keypad = key->modifiers() & Qt::KeypadModifier;
-    switch (k) {
-    case Qt::Key_B:
-        if (mode_ != TableMode::Cleaner)
-            runCommand(commands_.freeDb);
-        return true;
-    case Qt::Key_Q:
-        close();
-        return true;
-    case Qt::Key_O:
-        browse();
-        return true;
-    case Qt::Key_R:
-        execute();
-        return true;
-    case Qt::Key_C:
-        if (textFocus)
-            return false; // the edit box copies its own text
-        copySelection();
-        return true;
-    case Qt::Key_A:
-        if (textFocus)
-            return false;
-        table_.SelectAllCells();
-        return true;
-    case Qt::Key_E:
-    case Qt::Key_T:
-        openInFileManager();
-        return true;
-    case Qt::Key_F:
-        scan();
-        return true;
-    case Qt::Key_L:
-        runCommand(commands_.findReplace);
-        return true;
-    case Qt::Key_V:
-        if (!gridFocus)
-            return false;
-        editCurrentCell();
-        return true;
-    case Qt::Key_N:
-        if (!gridFocus)
-            return false;
-        runCommand(commands_.setValueForSelection);
-        return true;
-    case Qt::Key_Plus:
-        if (!keypad)
-            return false;
-        table_.ExpandAll();
-        return true;
-    case Qt::Key_Minus:
-        if (!keypad)
-            return false;
-        table_.CollapseAll();
-        return true;
-    case Qt::Key_W:
-        toggleButtonRow();
-        return true;
-    default:
+    if (!action)
         return false;
-    }
+    action->run(*this);
+    return true;
 }
 
 bool TfmMain::eventFilter(QObject *watched, QEvent *event)

@@ -18,7 +18,6 @@
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QToolButton;
 
 namespace cq {
 
@@ -63,6 +62,10 @@ public:
 
     // --- commands ---
     void setMode(TableMode mode);
+    // A mode button pressed: the mode switch, unless an operation runs.
+    void pickMode(TableMode mode);
+    // One of the commands the window starts but does not do itself.
+    void runWindowCommand(WindowCommand WindowCommands::*command);
     void browse();
     void scan();
     void execute();
@@ -98,8 +101,6 @@ protected:
 private:
     QWidget *buildTopPanel();
     QWidget *buildButtonRow();
-    QToolButton *toolButton(QWidget *parent, const QString &name, const QString &hint,
-                            const QString &text, int icon);
     // The Scan command's steps; also run from inside Execute when it offers a scan.
     void scanNow();
     bool handleKey(QKeyEvent *key, QWidget *target);
@@ -113,7 +114,6 @@ private:
     void onCurrentRowChanged(int row);
     void scheduleColumnWidths();
     QString currentRowFolder() const;
-    void openFolderInFileManager(const QString &folder);
     void saveSettings();
 
     MainWindowOptions options_;

@@ -43,13 +43,6 @@ CellEditorDialogs::CellEditorDialogs(QWidget *parent, const QString &programFold
 
 CellEditorDialogs::~CellEditorDialogs() = default;
 
-void CellEditorDialogs::bind(WindowCommands &commands)
-{
-    commands.editRow = [this](CommandContext &c) { editRow(c); };
-    commands.findReplace = [this](CommandContext &c) { findReplace(c); };
-    commands.setValueForSelection = [this](CommandContext &c) { setValue(c); };
-}
-
 void CellEditorDialogs::readUmlauts()
 {
     umlauts_ = LoadUmlautTable(QDir(folder_).filePath(kUmlautFileName));

@@ -5,9 +5,8 @@
 // are needed and kept, with their settings, until this object goes; the tag
 // value editor then writes the genre list to Genres.txt.
 //
-// The main window keeps one CellEditorDialogs and binds it into its commands:
-//     editors_ = std::make_unique<CellEditorDialogs>(this);
-//     editors_->bind(commands_);
+// The main window keeps one CellEditorDialogs; BindWindowCommands() binds it
+// into the window's commands.
 
 #include "ui/WindowCommands.h"
 
@@ -32,8 +31,6 @@ public:
     // program's own folder.
     explicit CellEditorDialogs(QWidget *parent, const QString &programFolder = QString());
     ~CellEditorDialogs();
-
-    void bind(WindowCommands &commands);
 
     void editRow(CommandContext &context);
     void findReplace(CommandContext &context);

@@ -9,29 +9,16 @@
 #include "scan/RenamerScan.h"
 #include "scan/TaggerExecute.h"
 #include "scan/TaggerScan.h"
+#include "ui/TfmFreeDBSearch.h"
+#include "ui/TfmValueEditorCommands.h"
+
+#include <memory>
 
 namespace cq {
 
-QString CommandNotReadyText()
-{
-    return QStringLiteral("Эта команда в этой версии программы ещё не готова.");
-}
-
-WindowCommand NotReadyCommand()
-{
-    return [](CommandContext &context) {
-        context.frontend.message(CaptionMessage(), CommandNotReadyText(),
-                                 MessageIcon::Information);
-    };
-}
-
-WindowCommands DefaultWindowCommands()
+WindowCommands BindWindowCommands(CellEditorDialogs &editors, QWidget *window)
 {
     WindowCommands commands;
-    for (int mode = 0; mode < 3; ++mode) {
-        commands.scan[mode] = NotReadyCommand();
-        commands.execute[mode] = NotReadyCommand();
-    }
     commands.scanFor(TableMode::Renamer) = [](CommandContext &c) {
         const ScanResult result =
             RunRenamerScan(c.settings, c.startFolder, c.table, c.frontend, c.operations);
@@ -80,10 +67,13 @@ WindowCommands DefaultWindowCommands()
             c.showSettings(ArrangeSettingsTab(),
                            QString::fromLatin1(kFolderBoxes[int(outcome.badKind)]));
     };
-    commands.freeDb = NotReadyCommand();
-    commands.editRow = NotReadyCommand();
-    commands.setValueForSelection = NotReadyCommand();
-    commands.findReplace = NotReadyCommand();
+    auto freeDbWindow = std::make_shared<std::unique_ptr<TfmFreeDBSearch>>();
+    commands.freeDb = [freeDbWindow, window](CommandContext &c) {
+        TfmFreeDBSearch::Open(*freeDbWindow, c.table, c.settings, c.frontend, window);
+    };
+    commands.editRow = [&editors](CommandContext &c) { editors.editRow(c); };
+    commands.findReplace = [&editors](CommandContext &c) { editors.findReplace(c); };
+    commands.setValueForSelection = [&editors](CommandContext &c) { editors.setValue(c); };
     return commands;
 }
 

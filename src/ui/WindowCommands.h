@@ -2,8 +2,7 @@
 // The commands the main window starts but does not do itself: the scan and
 // the execute command of each mode, the CUE tools, the content arrangement,
 // the FreeDB window and the cell editors. Each is a function over the
-// window's state; DefaultWindowCommands() binds the ones that exist and
-// lets the others tell the user that this version does not have them yet.
+// window's state; BindWindowCommands() binds every one of them.
 
 #include "core/TableLayout.h"
 
@@ -11,9 +10,12 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace cq {
 
 class AlbumTable;
+class CellEditorDialogs;
 class Frontend;
 class OperationState;
 struct SettingsModel;
@@ -52,11 +54,9 @@ struct WindowCommands
     WindowCommand &executeFor(TableMode mode) { return execute[int(mode)]; }
 };
 
-// "Эта команда в этой версии программы ещё не готова."
-QString CommandNotReadyText();
-// A command that shows CommandNotReadyText().
-WindowCommand NotReadyCommand();
-
-WindowCommands DefaultWindowCommands();
+// The commands of the window. The cell editor commands open the dialogs
+// kept by editors; the FreeDB window is created on first use and kept with
+// the commands, the window hidden while it runs (window may be null).
+WindowCommands BindWindowCommands(CellEditorDialogs &editors, QWidget *window);
 
 } // namespace cq

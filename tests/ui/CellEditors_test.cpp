@@ -169,8 +169,7 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
     CommandContext context{t, operations, front, settings, QString(), cueCount};
     QTemporaryDir dir;
     CellEditorDialogs editors(nullptr, dir.path());
-    WindowCommands commands;
-    editors.bind(commands);
+    WindowCommands commands = BindWindowCommands(editors, nullptr);
 
     t.SetSelection({RenamerCol::NewName, 2, RenamerCol::NewName, 4});
     AcceptWhenShown<TfmFindReplace>([](TfmFindReplace &d) {

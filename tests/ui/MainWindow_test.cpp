@@ -7,8 +7,10 @@
 #include "ui/AlbumTableModel.h"
 #include "ui/DesktopEntry.h"
 #include "ui/SettingsPage.h"
+#include "ui/TfmFreeDBSearch.h"
 #include "ui/TfmMain.h"
 #include "ui/TfmProgress.h"
+#include "ui/WindowActions.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -17,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -168,15 +171,92 @@ TEST_F(MainWindowTest, ScanChecksTheStartFolderFirst)
     EXPECT_EQ(scans, QStringList{QStringLiteral("0:") + QDir::toNativeSeparators(work.path())});
 }
 
-TEST_F(MainWindowTest, UnbuiltCommandsSayTheyAreNotReady)
+// Ctrl+B and the FreeDB button open the FreeDB window in Renamer and Tagger
+// (which first asks for a scanned album) and do nothing in Cleaner.
+TEST_F(MainWindowTest, FreeDbKeyAndButtonOpenTheSearchOutsideTheCleaner)
 {
     auto w = open();
-    w->commands() = DefaultWindowCommands();
     w->setStartFolderText(work.path());
     BoxWatcher boxes;
-    SendKey(w->grid(), Qt::Key_B, Qt::ControlModifier); // the FreeDB window is not there yet
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, CommandNotReadyText());
+    const struct { const char *modeButton; std::size_t messages; } cases[] = {
+        {"sbRenameMode", 2}, {"sbTaggerMode", 2}, {"sbCleanMode", 0}};
+    for (const auto &c : cases) {
+        child<QToolButton>(*w, c.modeButton)->click();
+        const std::size_t before = boxes.boxes().size();
+        SendKey(w->grid(), Qt::Key_B, Qt::ControlModifier);
+        child<QToolButton>(*w, "sbDBSearch")->click();
+        EXPECT_EQ(boxes.boxes().size() - before, c.messages) << c.modeButton;
+    }
+    for (const auto &box : boxes.boxes()) {
+        // The box shows one break per "\r\n".
+        EXPECT_EQ(box.text,
+                  FreeDBNeedsAlbumText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+    }
+}
+
+// A table command reached by its button, its key and its context menu entry
+// runs the same command on the same cell.
+TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
+{
+    auto w = open();
+    FillAlbums(w->table(), {2}, true);
+    QStringList ran;
+    const auto record = [&ran, &w](const char *name) {
+        return [&ran, &w, name](CommandContext &) {
+            ran << QStringLiteral("%1@%2").arg(QLatin1String(name)).arg(
+                w->grid()->currentTableRow());
+        };
+    };
+    w->commands().findReplace = record("find");
+    w->commands().setValueForSelection = record("value");
+    w->commands().editRow = record("edit");
+    w->toggleButtonRow();
+    w->show();
+    w->grid()->setFocus();
+    w->grid()->setCurrentCell(RenamerCol::NewName, 2);
+
+    const struct
+    {
+        const char *button;
+        int key;
+        const char *menuEntry;
+        const char *command;
+    } cases[] = {
+        {"btFindReplace", Qt::Key_L, "Поиск - замена", "find"},
+        {"btSetValueForSel", Qt::Key_N, "Задать значение для выделенных ячеек", "value"},
+        {"btSetValue", Qt::Key_V, "Редактировать значение", "edit"},
+    };
+    QStringList menuEntries;
+    for (const auto &c : cases) {
+        ran.clear();
+        child<QToolButton>(*w, c.button)->click();
+        SendKey(w->grid(), c.key, Qt::ControlModifier);
+        QTimer::singleShot(0, [&menuEntries, &c] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            menuEntries.clear();
+            for (QAction *action : menu->actions()) {
+                menuEntries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (action->text() == QString::fromUtf8(c.menuEntry))
+                    action->trigger();
+            }
+            menu->close();
+        });
+        emit w->grid()->contextMenuWanted(RenamerCol::NewName, 2, w->mapToGlobal(QPoint(50, 50)));
+        const QString once = QStringLiteral("%1@2").arg(QLatin1String(c.command));
+        EXPECT_EQ(ran, (QStringList{once, once, once})) << c.button;
+    }
+    const QStringList menuOrder{QStringLiteral("Снять выбор с выделенного"),
+                                QStringLiteral("Выбрать выделенное"),
+                                QStringLiteral("-"),
+                                QStringLiteral("Редактировать значение"),
+                                QStringLiteral("Задать значение для выделенных ячеек"),
+                                QStringLiteral("Поиск - замена"),
+                                QStringLiteral("Выделить всё"),
+                                QStringLiteral("Копировать в буфер")};
+    EXPECT_EQ(menuEntries, menuOrder);
+    w->hide();
 }
 
 TEST_F(MainWindowTest, DroppedPathDecidesTheStartFolder)
@@ -558,6 +638,71 @@ TEST_F(MainWindowTest, KeyboardTableRunsTheTableCommands)
     EXPECT_TRUE(w->settings().ShowSettings);
     SendKey(w->grid(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier); // other modifiers ignored
     EXPECT_TRUE(w->settings().ShowButtonPanel);
+}
+
+} // namespace
+
+namespace {
+
+// Which action a key stands for, by modifiers and by where the key is aimed;
+// null: the key belongs to the focused control.
+TEST(WindowActionKeys, KeysFindTheirActionOnlyWithTheirModifiersAndFocus)
+{
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        KeyFocus focus;
+        const char *button; // null: no action
+    } cases[] = {
+        {Qt::Key_F1, none, KeyFocus::TextBox, "btHelp"},
+        {Qt::Key_F1, ctrl, KeyFocus::Other, "btHelp"},
+        {Qt::Key_Escape, none, KeyFocus::TextBox, "btClose"},
+        {Qt::Key_Escape, ctrl, KeyFocus::Table, nullptr},
+        {Qt::Key_Q, ctrl | Qt::AltModifier, KeyFocus::TextBox, "btClose"},
+        {Qt::Key_Q, none, KeyFocus::Table, nullptr},
+        {Qt::Key_F5, none, KeyFocus::Table, "btChekAllAlbums"},
+        {Qt::Key_F5, ctrl, KeyFocus::Table, nullptr},
+        {Qt::Key_E, ctrl, KeyFocus::Other, "btOpenInExplorer"},
+        {Qt::Key_T, ctrl, KeyFocus::Other, "btOpenInExplorer"},
+        {Qt::Key_C, ctrl, KeyFocus::Table, "btCopySelection"},
+        {Qt::Key_C, ctrl, KeyFocus::TextBox, nullptr},
+        {Qt::Key_A, ctrl, KeyFocus::Other, "btSelectAll"},
+        {Qt::Key_A, ctrl, KeyFocus::TextBox, nullptr},
+        {Qt::Key_V, ctrl, KeyFocus::Table, "btSetValue"},
+        {Qt::Key_V, ctrl, KeyFocus::Other, nullptr},
+        {Qt::Key_N, ctrl, KeyFocus::Table, "btSetValueForSel"},
+        {Qt::Key_N, ctrl, KeyFocus::TextBox, nullptr},
+        {Qt::Key_Plus, ctrl | Qt::KeypadModifier, KeyFocus::Other, "btExpandAll"},
+        {Qt::Key_Plus, ctrl, KeyFocus::Table, nullptr},
+        {Qt::Key_Minus, Qt::KeypadModifier, KeyFocus::Table, nullptr},
+        {Qt::Key_Space, none, KeyFocus::Table, nullptr},
+    };
+    for (const auto &c : cases) {
+        const WindowAction *action = ActionForKey(c.key, c.modifiers, c.focus);
+        const char *found = action ? action->name : nullptr;
+        EXPECT_STREQ(found, c.button) << "key " << c.key << " focus " << int(c.focus);
+    }
+}
+
+// Every action that has a key is found by it: no key of the table is taken
+// twice, so none silently hides another.
+TEST(WindowActionKeys, NoKeyIsTakenTwice)
+{
+    for (const WindowAction &action : WindowActions()) {
+        for (const ActionKey &k : action.keys) {
+            if (k.key == 0)
+                continue;
+            Qt::KeyboardModifiers modifiers =
+                k.mods == KeyMods::Plain ? Qt::NoModifier : Qt::ControlModifier;
+            if (k.when == KeyWhen::Keypad)
+                modifiers |= Qt::KeypadModifier;
+            const KeyFocus focus = k.when == KeyWhen::Always ? KeyFocus::Other : KeyFocus::Table;
+            EXPECT_EQ(ActionForKey(k.key, modifiers, focus), &action) << action.name;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+#include "ui/Launchers.h"
+
+#include "core/Frontend.h"
+#include "naming/StringUtils.h"
+#include "platform/DesktopServices.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace cq {
+
+namespace {
+
+bool IsFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+void Warn(Frontend &frontend, const QString &text)
+{
+    frontend.message(CaptionAttention(), text, MessageIcon::Warning);
+}
+
+} // namespace
+
+QString TesterPath()
+{
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("Tonvik.exe");
+#else
+    const QString name = QStringLiteral("Tonvik");
+#endif
+    return QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/Tools/tonvik/") + name);
+}
+
+void OpenHelp(Frontend &frontend)
+{
+    const QString path = QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/help.chm"));
+    if (QFileInfo(path).isFile()) {
+        OpenWithDesktop(path);
+        return;
+    }
+    frontend.message(CaptionMessage(),
+                     QStringLiteral("Файл справки [") + path + QStringLiteral("] не найден!"),
+                     MessageIcon::Warning);
+}
+
+void OpenFolderInFileManager(const QString &folder, const QString &altExplorer)
+{
+    if (!IsFolder(folder))
+        return;
+    if (!altExplorer.isEmpty() && QFileInfo(altExplorer).isFile()) {
+        QStringList arguments;
+        if (ToLower(QFileInfo(altExplorer).fileName()) == QStringLiteral("totalcmd.exe"))
+            arguments << QStringLiteral("/O");
+        arguments << folder;
+        StartDetached(altExplorer, arguments);
+        return;
+    }
+    OpenWithDesktop(folder);
+}
+
+void OpenInTagEditor(const QString &folder, const QString &tagEditor, Frontend &frontend)
+{
+    if (!IsFolder(folder)) {
+        Warn(frontend, QStringLiteral("Не найден путь, который нужно открыть!"));
+        return;
+    }
+    if (tagEditor.isEmpty() || !QFileInfo(tagEditor).isFile()) {
+        Warn(frontend, QStringLiteral("Не указан или не найден внешний редактор тэгов!"));
+        return;
+    }
+    StartDetached(tagEditor, {folder});
+}
+
+void StartTester(const QString &startFolder, Frontend &frontend)
+{
+    if (!IsFolder(startFolder)) {
+        Warn(frontend, QStringLiteral("Не найдена стартовая директория!"));
+        return;
+    }
+    const QString tester = TesterPath();
+    if (!QFileInfo(tester).isFile()) {
+        Warn(frontend, QStringLiteral("Не найден Tonvik!"));
+        return;
+    }
+    StartDetached(tester, {startFolder});
+}
+
+} // namespace cq

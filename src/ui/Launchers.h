@@ -1,0 +1,28 @@
+#pragma once
+// The outside programs the window starts: the file manager, the external tag
+// editor, the tester and the help file. Each checks what it needs first and
+// tells the user through the front end what is missing; none waits for the
+// program it starts.
+
+#include <QString>
+
+namespace cq {
+
+class Frontend;
+
+// "<program folder>/Tools/tonvik/Tonvik" (".exe" on Windows).
+QString TesterPath();
+
+// Opens help.chm from the program's folder, or says it is missing.
+void OpenHelp(Frontend &frontend);
+
+// A folder that does not exist is left alone. The alternative file manager
+// is started with the folder (Total Commander with "/O" before it) when it
+// exists; otherwise the desktop opens the folder.
+void OpenFolderInFileManager(const QString &folder, const QString &altExplorer);
+
+void OpenInTagEditor(const QString &folder, const QString &tagEditor, Frontend &frontend);
+
+void StartTester(const QString &startFolder, Frontend &frontend);
+
+} // namespace cq
