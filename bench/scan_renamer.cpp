@@ -9,10 +9,9 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "core/SettingsModel.h"
-#include "fileops/CueSheet.h"
 #include "scan/FolderWalk.h"
 #include "scan/RenamerScan.h"
-#include "tags/TagReading.h"
+#include "scan/ScanCommand.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,13 +55,6 @@ int main(int argc, char **argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    SetCueLinesLoader([](const QString &path, QStringList *lines) {
-        CueSheet sheet;
-        if (!LoadCueSheet(path, &sheet))
-            return false;
-        *lines = sheet.lines;
-        return true;
-    });
 
     SettingsModel settings;
     settings.Priority = 0;
@@ -94,7 +86,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         for (const QString &path : files)
-            checksum += std::size_t(ReadTrackTags(path).title.size());
+            checksum += std::size_t(ReadFileTags(path).title.size());
         const qint64 ms = timer.elapsed();
         if (bestTags < 0 || ms < bestTags)
             bestTags = ms;

@@ -1,11 +1,9 @@
-// Batch commands about one file's tags and playing time, and the CUE sheet
-// loader the tag reading uses.
+// Batch commands about one file's tags and playing time.
 
 #include "app/BatchCommand.h"
 #include "core/TextEscapes.h"
-#include "fileops/CueSheet.h"
+#include "scan/ScanCommand.h"
 #include "tags/FileDuration.h"
-#include "tags/TagReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,17 +12,6 @@
 namespace cq {
 
 namespace {
-
-bool LoadCueLines(const QString &nativePath, QStringList *lines)
-{
-    CueSheet sheet;
-    if (!LoadCueSheet(nativePath, &sheet))
-        return false;
-    *lines = sheet.lines;
-    return true;
-}
-
-const bool kCueLoaderInstalled = (SetCueLinesLoader(LoadCueLines), true);
 
 // The one FILE argument; empty after reporting a usage error.
 QString FileArgument(BatchContext &context, int *status)
@@ -55,7 +42,7 @@ int RunTags(BatchContext &context)
     const QString path = FileArgument(context, &status);
     if (path.isEmpty())
         return status;
-    const TTagTrackInfo info = ReadTrackTags(path);
+    const TTagTrackInfo info = ReadFileTags(path);
     const std::pair<const char *, const QString *> fields[] = {
         {"artist", &info.artist}, {"album", &info.album}, {"year", &info.year},
         {"number", &info.number}, {"title", &info.title}, {"genre", &info.genre}};

@@ -13,6 +13,10 @@ const QString kRemGenre = QStringLiteral("rem genre");
 const QString kRemDate = QStringLiteral("rem date");
 const QString kTitle = QStringLiteral("title ");
 const QString kPerformer = QStringLiteral("performer ");
+// Reading finds a performer by the word alone and skips two characters after
+// it (the blank and the opening quote's place).
+const QString kPerformerWord = QStringLiteral("performer");
+const QString kFile = QStringLiteral("file ");
 
 QString Quoted(const QString &value)
 {
@@ -61,7 +65,55 @@ void ReplaceAt(QStringList &lines, int at, const QString &keyword, const QString
     lines[at] = Replaced(lines[at], PosCI(keyword, lines[at]), keyword, value, false);
 }
 
+// The rest of line after the keyword found at pos (1-based), skipping skip
+// characters, with double quotes removed at both ends.
+QString ValueAfter(const QString &line, int pos, const QString &keyword, int skip)
+{
+    return TrimChar(line.mid(pos - 1 + keyword.size() + skip), QLatin1Char('"'));
+}
+
 } // namespace
+
+TTagTrackInfo ReadCueAlbumTags(const QStringList &lines)
+{
+    TTagTrackInfo info;
+    QStringList performers;
+    for (const QString &line : lines) {
+        int pos;
+        if (info.genre.isEmpty() && (pos = PosCI(kRemGenre, line)) > 0) {
+            info.genre = ValueAfter(line, pos, kRemGenre, 1);
+        } else if (info.year.isEmpty() && (pos = PosCI(kRemDate, line)) > 0) {
+            info.year = ValueAfter(line, pos, kRemDate, 1);
+        } else if ((pos = PosCI(kPerformerWord, line)) > 0) {
+            const QString performer = ValueAfter(line, pos, kPerformerWord, 2);
+            bool known = false;
+            for (const QString &p : performers)
+                known = known || EqualCI(p, performer);
+            if (!known)
+                performers << performer;
+        } else if ((pos = PosCI(kFile, line)) > 0) {
+            const QString name = TrimChar(line.mid(pos - 1 + kFile.size(), qMax(0, int(line.size()) - 8)),
+                                          QLatin1Char('"'));
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            info.title = dot < 0 ? QString() : name.left(dot);
+        } else if (info.album.isEmpty() && (pos = PosCI(kTitle, line)) > 0) {
+            info.album = ValueAfter(line, pos, kTitle, 1);
+        }
+    }
+    if (performers.size() == 1)
+        info.artist = performers.first();
+    else if (performers.size() > 1)
+        info.artist = kVariousArtists;
+    return info;
+}
+
+TTagTrackInfo ReadCueAlbumTags(const QString &cuePath)
+{
+    CueSheet sheet;
+    if (!LoadCueSheet(cuePath, &sheet))
+        return TTagTrackInfo();
+    return ReadCueAlbumTags(sheet.lines);
+}
 
 bool HasSinglePerformer(const QStringList &lines)
 {

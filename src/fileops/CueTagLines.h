@@ -1,15 +1,27 @@
 #pragma once
-// The Tagger's writing into CUE sheets: the album's comment, genre, date,
-// title and performer lines. Keywords are found case-blind anywhere in a
-// line; a replaced line keeps everything from its start through the keyword
-// (indentation and letter case included) and takes the new value in double
-// quotes: after one blank for the REM keywords, directly after "title " and
-// "performer ".
+// The album tags of CUE sheets: read from the lines for the scans, and the
+// Tagger's writing of the album's comment, genre, date, title and performer
+// lines. Keywords are found case-blind anywhere in a line; a replaced line
+// keeps everything from its start through the keyword (indentation and letter
+// case included) and takes the new value in double quotes: after one blank for
+// the REM keywords, directly after "title " and "performer ".
+
+#include "tags/TagReading.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace cq {
+
+// The album fields of a sheet given as its lines, as they stand (not
+// cleaned): genre and date from the first REM GENRE and REM DATE lines, the
+// album from the first TITLE line, the title from the last FILE line's name
+// without its extension, the artist from the PERFORMER lines ("Various
+// Artists" when they differ case-blind). The number stays empty.
+TTagTrackInfo ReadCueAlbumTags(const QStringList &lines);
+// The same for a sheet on disk (a native path); all empty when it cannot be
+// loaded.
+TTagTrackInfo ReadCueAlbumTags(const QString &cuePath);
 
 // True when every line holding "performer " holds the same text once trimmed
 // of blanks and compared case-blind (also when there is none or one).

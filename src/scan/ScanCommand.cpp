@@ -3,8 +3,10 @@
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
 #include "core/SettingsModel.h"
+#include "fileops/CueTagLines.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace cq {
 
@@ -47,6 +49,16 @@ const TTagTrackInfo &AlbumTags::fileTags(qsizetype i) const
     return i >= 0 && i < files.size() ? files[i] : kNone;
 }
 
+TTagTrackInfo ReadFileTags(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.suffix().toLower() != QLatin1String("cue"))
+        return ReadTrackTags(path);
+    if (!file.exists() || !file.isFile())
+        return TTagTrackInfo();
+    return CleanTrackTags(ReadCueAlbumTags(path));
+}
+
 AlbumTags ReadAlbumTags(const QStringList &files, bool read)
 {
     AlbumTags tags;
@@ -54,7 +66,7 @@ AlbumTags ReadAlbumTags(const QStringList &files, bool read)
         return tags;
     tags.files.reserve(files.size());
     for (const QString &path : files)
-        tags.files.append(ReadTrackTags(path));
+        tags.files.append(ReadFileTags(path));
     tags.summary = SummariseTrackTags(tags.files);
     return tags;
 }

@@ -49,6 +49,10 @@ inline const QString &FirstFilled(const QString &a, const QString &b, const QStr
     return FirstFilled(a, FirstFilled(b, c));
 }
 
+// The fields of one file of an album, cleaned: a CUE sheet's album fields or
+// an audio file's tags by its extension; all empty when it is not a file.
+TTagTrackInfo ReadFileTags(const QString &path);
+
 // The tags of an album's files, each file read once: the fields per file
 // and their summary. Without reading, every field is empty.
 struct AlbumTags

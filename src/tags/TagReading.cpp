@@ -19,12 +19,6 @@ const QString kMixedValue = QStringLiteral("MIX");
 
 namespace {
 
-CueLinesLoader &Loader()
-{
-    static CueLinesLoader loader;
-    return loader;
-}
-
 // Which sources an extension reads, in the order of precedence.
 enum Source { Ape = 1, Flac = 2, Ogg = 4, Wma = 8, Id3v2 = 16, Id3v1 = 32 };
 
@@ -136,65 +130,7 @@ void ReadSources(const QString &path, int sources, TTagTrackInfo &info)
     }
 }
 
-// The rest of line after the keyword found at pos (1-based), skipping skip
-// characters, with double quotes removed at both ends.
-QString ValueAfter(const QString &line, int pos, const QString &keyword, int skip)
-{
-    return TrimChar(line.mid(pos - 1 + keyword.size() + skip), QLatin1Char('"'));
-}
-
 } // namespace
-
-void SetCueLinesLoader(CueLinesLoader loader)
-{
-    Loader() = std::move(loader);
-}
-
-TTagTrackInfo ReadCueAlbumTags(const QStringList &lines)
-{
-    static const QString kGenre = QStringLiteral("rem genre");
-    static const QString kDate = QStringLiteral("rem date");
-    static const QString kPerformer = QStringLiteral("performer");
-    static const QString kFile = QStringLiteral("file ");
-    static const QString kTitle = QStringLiteral("title ");
-    TTagTrackInfo info;
-    QStringList performers;
-    for (const QString &line : lines) {
-        int pos;
-        if (info.genre.isEmpty() && (pos = PosCI(kGenre, line)) > 0) {
-            info.genre = ValueAfter(line, pos, kGenre, 1);
-        } else if (info.year.isEmpty() && (pos = PosCI(kDate, line)) > 0) {
-            info.year = ValueAfter(line, pos, kDate, 1);
-        } else if ((pos = PosCI(kPerformer, line)) > 0) {
-            const QString performer = ValueAfter(line, pos, kPerformer, 2);
-            bool known = false;
-            for (const QString &p : performers)
-                known = known || EqualCI(p, performer);
-            if (!known)
-                performers << performer;
-        } else if ((pos = PosCI(kFile, line)) > 0) {
-            const QString name = TrimChar(line.mid(pos - 1 + kFile.size(), qMax(0, int(line.size()) - 8)),
-                                          QLatin1Char('"'));
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            info.title = dot < 0 ? QString() : name.left(dot);
-        } else if (info.album.isEmpty() && (pos = PosCI(kTitle, line)) > 0) {
-            info.album = ValueAfter(line, pos, kTitle, 1);
-        }
-    }
-    if (performers.size() == 1)
-        info.artist = performers.first();
-    else if (performers.size() > 1)
-        info.artist = kVariousArtists;
-    return info;
-}
-
-TTagTrackInfo ReadCueAlbumTags(const QString &cuePath)
-{
-    QStringList lines;
-    if (!Loader() || !Loader()(cuePath, &lines))
-        return TTagTrackInfo();
-    return ReadCueAlbumTags(lines);
-}
 
 TTagTrackInfo ReadTrackTags(const QString &path)
 {
@@ -202,12 +138,12 @@ TTagTrackInfo ReadTrackTags(const QString &path)
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
         return info;
-    const QString ext = file.suffix().toLower();
-    if (ext == QLatin1String("cue"))
-        info = ReadCueAlbumTags(path);
-    else
-        ReadSources(path, SourcesOf(ext), info);
+    ReadSources(path, SourcesOf(file.suffix().toLower()), info);
+    return CleanTrackTags(info);
+}
 
+TTagTrackInfo CleanTrackTags(TTagTrackInfo info)
+{
     info.artist = CleanTagText(info.artist);
     info.album = CleanTagText(info.album);
     info.year = CleanTagText(info.year);
@@ -247,15 +183,6 @@ TAlbumFromTagInfo SummariseTrackTags(const QList<TTagTrackInfo> &tracks)
     };
     return {pick(artists, kVariousArtists), pick(albums, kVariousAlbum), pick(years, kMixedValue),
             pick(genres, kMixedValue)};
-}
-
-TAlbumFromTagInfo SummariseAlbumTags(const QStringList &paths)
-{
-    QList<TTagTrackInfo> tracks;
-    tracks.reserve(paths.size());
-    for (const QString &path : paths)
-        tracks.append(ReadTrackTags(path));
-    return SummariseTrackTags(tracks);
 }
 
 } // namespace cq

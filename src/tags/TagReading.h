@@ -1,12 +1,10 @@
 #pragma once
-// Reading the tag fields of files for the scans: one file's six fields, the
-// album fields of a CUE sheet, and the summary over an album's files.
+// Reading the tag fields of files for the scans: one audio file's six fields
+// and the summary over an album's files.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 namespace cq {
 
@@ -33,25 +31,16 @@ extern const QString kVariousArtists; // "Various Artists"
 extern const QString kVariousAlbum;   // "Various Album"
 extern const QString kMixedValue;     // "MIX", for the year and the genre
 
-// The fields of one file (native path) by its extension; all empty when the
-// file does not exist or its type carries no tags.
+// The fields of one audio file (native path) by its extension, cleaned; all
+// empty when the file does not exist or its type carries no tags. CUE sheets
+// are read by the file operations (ReadCueAlbumTags).
 TTagTrackInfo ReadTrackTags(const QString &path);
 
-// The album fields of a CUE sheet given as its lines.
-TTagTrackInfo ReadCueAlbumTags(const QStringList &lines);
-// The same for a sheet on disk, loaded by the CUE sheet loader below; all
-// empty when the sheet cannot be loaded.
-TTagTrackInfo ReadCueAlbumTags(const QString &cuePath);
+// The fields as read made fit for names: tag text cleaned, the number cut
+// before a "/" and a number 1 to 9 given a leading zero.
+TTagTrackInfo CleanTrackTags(TTagTrackInfo info);
 
-// CUE sheets are loaded by the file operations, which this library does not
-// link; the program installs their loader at start. Without one, ".cue" files
-// read as all empty.
-using CueLinesLoader = std::function<bool(const QString &nativePath, QStringList *lines)>;
-void SetCueLinesLoader(CueLinesLoader loader);
-
-TAlbumFromTagInfo SummariseAlbumTags(const QStringList &paths);
-// The same over fields already read, one entry per file (a scan that needs
-// every file's fields anyway reads each file once).
+// The album's values over its files' fields, one entry per file.
 TAlbumFromTagInfo SummariseTrackTags(const QList<TTagTrackInfo> &tracks);
 
 } // namespace cq

@@ -1,4 +1,5 @@
-// The Tagger's writing into CUE sheets.
+// The album tags of CUE sheets: reading them for the scans and the Tagger's
+// writing.
 
 #include "fileops/CueSheet.h"
 #include "fileops/CueTagLines.h"
@@ -34,6 +35,46 @@ const QStringList kSheet = Lines({
     "    PERFORMER \"Old Artist\"",
     "    INDEX 01 00:00:00",
 });
+
+std::string Fields(const cq::TTagTrackInfo &i)
+{
+    return Text({i.artist, i.album, i.year, i.number, i.title, i.genre});
+}
+
+TEST(CueAlbumTags, FirstGenreDateAndTitleLastFileNameAndOnePerformerCaseBlind)
+{
+    const QStringList sheet = Lines({
+        "REM GENRE \"Jazz\"", "REM DATE 1975", "REM GENRE \"Ignored\"", "PERFORMER \"Band\"",
+        "TITLE \"The Album\"", "FILE \"The Album.flac\" WAVE", "  TRACK 01 AUDIO",
+        "    TITLE \"Track one\"", "    PERFORMER \"band\"", "    INDEX 01 00:00:00"});
+    EXPECT_EQ(Fields(cq::ReadCueAlbumTags(sheet)), "Band\nThe Album\n1975\n\nThe Album\nJazz");
+
+    struct Case { QStringList lines; QString artist; QString title; } cases[] = {
+        {Lines({"PERFORMER \"A\"", "PERFORMER \"B\""}), cq::kVariousArtists, {}},
+        {Lines({"FILE \"NoDot\" WAVE"}), {}, {}},
+        {Lines({"FILE \"first.ape\" WAVE", "FILE \"second.v1.ape\" WAVE"}), {},
+         QStringLiteral("second.v1")},
+    };
+    for (const Case &c : cases) {
+        const cq::TTagTrackInfo info = cq::ReadCueAlbumTags(c.lines);
+        EXPECT_EQ(info.artist, c.artist) << Text(c.lines);
+        EXPECT_EQ(info.title, c.title) << Text(c.lines);
+    }
+}
+
+TEST(CueAlbumTags, SheetOnDiskIsLoadedInItsEncodingAndUnreadableOneGivesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.cue"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Windows-1251: "Кино" as single bytes, lines ended by LF alone.
+    file.write("PERFORMER \"\xCA\xE8\xED\xEE\"\nTITLE \"Album\"\n");
+    file.close();
+    EXPECT_EQ(Fields(cq::ReadCueAlbumTags(path)), "Кино\nAlbum\n\n\n\n");
+    EXPECT_EQ(Fields(cq::ReadCueAlbumTags(dir.filePath(QStringLiteral("missing.cue")))), "\n\n\n\n\n");
+    EXPECT_EQ(Fields(cq::ReadCueAlbumTags(dir.path())), "\n\n\n\n\n");
+}
 
 TEST(CueTagLines, ReplacesEachLineKeepingItsStartAndReplacesEverySinglePerformer)
 {

@@ -3,7 +3,6 @@
 #include "fileops/CueFileLine.h"
 #include "fileops/CueSheet.h"
 #include "fileops/CueTagLines.h"
-#include "tags/TagReading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,6 +3,7 @@
 // extension the program reads; and the album fields of a CUE sheet given as
 // the input's lines.
 #include "FuzzSupport.h"
+#include "fileops/CueTagLines.h"
 #include "tags/FileDuration.h"
 #include "tags/TagReading.h"
 

@@ -55,18 +55,6 @@ QByteArray Ape(const QList<std::pair<QByteArray, QByteArray>> &items)
 class TagReadingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetCueLinesLoader([](const QString &path, QStringList *lines) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            *lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-            return true;
-        });
-    }
-    void TearDown() override { SetCueLinesLoader(nullptr); }
-
     QString Write(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
@@ -154,64 +142,10 @@ TEST_F(TagReadingTest, NumberRules)
     }
 }
 
-TEST_F(TagReadingTest, CueAlbumFields)
+TEST_F(TagReadingTest, CueSheetsAreLeftToTheirOwnReader)
 {
-    const QStringList sheet{
-        QStringLiteral("REM GENRE \"Jazz\""), QStringLiteral("REM DATE 1975"),
-        QStringLiteral("REM GENRE \"Ignored\""), QStringLiteral("PERFORMER \"Band\""),
-        QStringLiteral("TITLE \"The Album\""), QStringLiteral("FILE \"The Album.flac\" WAVE"),
-        QStringLiteral("  TRACK 01 AUDIO"), QStringLiteral("    TITLE \"Track one\""),
-        QStringLiteral("    PERFORMER \"band\""), QStringLiteral("    INDEX 01 00:00:00")};
-    EXPECT_EQ(Fields(ReadCueAlbumTags(sheet)), "Band|The Album|1975||The Album|Jazz");
-
-    struct Case { QStringList lines; QString artist; QString title; } cases[] = {
-        {{QStringLiteral("PERFORMER \"A\""), QStringLiteral("PERFORMER \"B\"")}, kVariousArtists, {}},
-        {{QStringLiteral("FILE \"NoDot\" WAVE")}, {}, {}},
-        {{QStringLiteral("FILE \"first.ape\" WAVE"), QStringLiteral("FILE \"second.v1.ape\" WAVE")}, {},
-         QStringLiteral("second.v1")},
-    };
-    for (const Case &c : cases) {
-        const TTagTrackInfo info = ReadCueAlbumTags(c.lines);
-        EXPECT_EQ(info.artist, c.artist) << c.lines.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(info.title, c.title) << c.lines.join(QLatin1Char('|')).toStdString();
-    }
-
-    // Through ReadTrackTags: the number stays empty, the texts are cleaned.
-    const QString cue = Write(QStringLiteral("a.CUE"), sheet.join(QStringLiteral("\r\n")).toUtf8());
-    EXPECT_EQ(ReadTrackTags(cue).album, QStringLiteral("The Album"));
-    SetCueLinesLoader(nullptr);
+    const QString cue = Write(QStringLiteral("a.CUE"), "PERFORMER \"Band\"\r\nTITLE \"The Album\"\r\n");
     EXPECT_EQ(Fields(ReadTrackTags(cue)), "|||||");
-}
-
-TEST_F(TagReadingTest, AlbumSummary)
-{
-    auto cue = [this](const char *name, const char *performer, const char *title, const char *year) {
-        QString text;
-        if (*performer)
-            text += QStringLiteral("PERFORMER \"%1\"\r\n").arg(QString::fromUtf8(performer));
-        text += QStringLiteral("TITLE \"%1\"\r\nREM DATE %2\r\nREM GENRE Rock").arg(QString::fromUtf8(title),
-                                                                                   QString::fromLatin1(year));
-        return Write(QString::fromLatin1(name), text.toUtf8());
-    };
-    const QString a = cue("1.cue", "Кино", "Album", "1990");
-    const QString b = cue("2.cue", "КИНО", "ALBUM", "1990");
-    const QString c = cue("3.cue", "", "album", "1990");
-    const QString d = cue("4.cue", "Other", "Other album", "1991");
-
-    const TAlbumFromTagInfo same = SummariseAlbumTags({a, b, c});
-    EXPECT_EQ(same.artist, QStringLiteral("Кино"));
-    EXPECT_EQ(same.album, QStringLiteral("Album"));
-    EXPECT_EQ(same.year, QStringLiteral("1990"));
-    EXPECT_EQ(same.genre, QStringLiteral("Rock"));
-
-    const TAlbumFromTagInfo mixed = SummariseAlbumTags({a, d});
-    EXPECT_EQ(mixed.artist, QStringLiteral("Various Artists"));
-    EXPECT_EQ(mixed.album, QStringLiteral("Various Album"));
-    EXPECT_EQ(mixed.year, QStringLiteral("MIX"));
-    EXPECT_EQ(mixed.genre, QStringLiteral("Rock"));
-
-    const TAlbumFromTagInfo none = SummariseAlbumTags({});
-    EXPECT_TRUE(none.artist.isEmpty() && none.album.isEmpty() && none.year.isEmpty() && none.genre.isEmpty());
 }
 
 } // namespace
