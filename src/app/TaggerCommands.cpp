@@ -6,8 +6,8 @@
 #include "core/Frontend.h"
 #include "core/ScanTableWriter.h"
 #include "core/SettingsModel.h"
+#include "fileops/TaggerExecute.h"
 #include "naming/StringUtils.h"
-#include "scan/TaggerExecute.h"
 #include "scan/TaggerScan.h"
 
 

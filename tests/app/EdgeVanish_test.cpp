@@ -12,8 +12,8 @@
 #include "fileops/CueBatchTools.h"
 #include "fileops/ContentArrangement.h"
 #include "fileops/RenameExecutor.h"
+#include "fileops/TaggerExecute.h"
 #include "scan/RenamerScan.h"
-#include "scan/TaggerExecute.h"
 #include "scan/TaggerScan.h"
 #include "support/ScriptedFrontend.h"
 

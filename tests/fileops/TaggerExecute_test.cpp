@@ -4,7 +4,7 @@
 
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
-#include "scan/TaggerExecute.h"
+#include "fileops/TaggerExecute.h"
 #include "scan/TempTree.h"
 #include "support/ScriptedFrontend.h"
 #include "tags/TAPETag.h"

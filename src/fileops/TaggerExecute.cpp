@@ -1,4 +1,4 @@
-#include "scan/TaggerExecute.h"
+#include "fileops/TaggerExecute.h"
 
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
