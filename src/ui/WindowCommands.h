@@ -31,9 +31,9 @@ struct CommandContext
     int column = -1;       // the cell a cell command works on
     int row = -1;
     // The window's Scan command (start folder check included).
-    std::function<void()> scan;
+    std::function<void()> scan = {};
     // Shows the settings panel on a tab and gives the named control the focus.
-    std::function<void(const QString &tab, const QString &control)> showSettings;
+    std::function<void(const QString &tab, const QString &control)> showSettings = {};
 };
 
 using WindowCommand = std::function<void(CommandContext &)>;

@@ -120,8 +120,9 @@ TEST(Containment, TheTaggerNeverWritesThroughALinkOut)
     for (const QString ext : {"mp3", "flac", "ogg", "wv", "ape", "mpc"}) {
         const QString in = QStringLiteral("%1 - In.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
         const QString out = QStringLiteral("%1 - Out.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
-        if (ext != QLatin1String("ape") && ext != QLatin1String("mpc"))
+        if (ext != QLatin1String("ape") && ext != QLatin1String("mpc")) {
             EXPECT_EQ(StatusOf(run, in), "Tagged!") << qPrintable(ShowRun(run));
+        }
         EXPECT_EQ(StatusOf(run, out), "Error!") << qPrintable(ShowRun(run));
         EXPECT_TRUE(QFileInfo(tree.path(album + out)).isSymLink());
     }
@@ -159,8 +160,9 @@ TEST(Containment, CueSheetsThatLeadOutAreNeverRewritten)
 
         EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before) << qPrintable(ShowRun(run));
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.expectInErr))) << qPrintable(ShowRun(run));
-        if (*c.expectInErr)
+        if (*c.expectInErr) {
             EXPECT_EQ(run.exitCode, 1) << qPrintable(ShowRun(run));
+        }
     }
 }
 
@@ -251,8 +253,9 @@ TEST(Containment, AFolderSwappedForALinkNeverLeadsARunOut)
             // Inside, the Cleaner may delete junk; every other byte is still there.
             QStringList lost = EdgeTree::lost(files, tree.snapshot());
             lost.removeIf([](const QString &p) { return p.endsWith(QLatin1String(".tmp")) || p.contains(QLatin1String("outside/")); });
-            if (command.front() != QLatin1String("tag")) // tags change the bytes of tracks
+            if (command.front() != QLatin1String("tag")) { // tags change the bytes of tracks
                 EXPECT_TRUE(lost.isEmpty()) << qPrintable(lost.join('\n') + '\n' + ShowRun(run));
+            }
         }
     }
 }

@@ -230,8 +230,9 @@ TEST(EdgeBatch, ReadOnlyCollectionReportsEveryFailureAndChangesNothing)
         const QuillonRun run = RunQuillonAs(
             QStringList{"--settings", settings, "--yes"} + c.command + QStringList{start}, nobody);
         EXPECT_EQ(run.exitCode, c.exitCode) << ShowRun(run).toStdString();
-        if (!c.inOut.isEmpty())
+        if (!c.inOut.isEmpty()) {
             EXPECT_TRUE(run.out.contains(c.inOut)) << ShowRun(run).toStdString();
+        }
         EXPECT_TRUE(run.err.contains(c.inErr)) << ShowRun(run).toStdString();
         EXPECT_EQ(tree.snapshot(), before);
     }
@@ -247,7 +248,7 @@ TEST(EdgeBatch, FilesWithoutTheWriteBitFollowTheirRules)
     MakeAlbum(tree, QStringLiteral("Music/Band - 2001 - Live"));
     tree.file(QStringLiteral("Music/Band - 2001 - Live/02 two.flac"), SmallFlac() + "2");
     const QString album = tree.path("Music/Band - 2001 - Live");
-    for (const QString &name : {"01 - One.flac", "02 two.flac", "x.tmp", "Disc.cue"})
+    for (const char *name : {"01 - One.flac", "02 two.flac", "x.tmp", "Disc.cue"})
         EdgeTree::setMode(album + "/" + name, 0444);
     const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
     const auto run = [&](const QStringList &command) {
@@ -310,8 +311,9 @@ TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
     EXPECT_TRUE(after.contains(unicode + "/01 - Кол 🎵.flac"));
     for (const QString &path : after.keys()) {
         const QString name = QFileInfo(path).fileName();
-        if (path.startsWith(unicode) && !name.startsWith("01"))
+        if (path.startsWith(unicode) && !name.startsWith("01")) {
             EXPECT_FALSE(name.contains(QRegularExpression(R"([\\:*?"<>|])"))) << qPrintable(path);
+        }
     }
     // A folder named with a backslash reads as two levels in the program's
     // notation; no mask fits it, so its new name holds nothing of its fields:

@@ -191,8 +191,9 @@ protected:
         }
         EXPECT_TRUE(child.waitForFinished(60000));
         *finished = child.exitStatus() == QProcess::NormalExit;
-        if (*finished)
+        if (*finished) {
             EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        }
         return clock.elapsed();
     }
 
@@ -237,8 +238,9 @@ TEST_F(RenameCrash, KillsAtRandomMomentsNeverLoseAFile)
     RunChild(-1, &finished, &albums);
     ASSERT_TRUE(finished);
     EXPECT_EQ(ContentDigests(tree), before);
-    if (albums > 0)
+    if (albums > 0) {
         EXPECT_FALSE(tree.exists("start/RENAMED ALBUMS"));
+    }
 }
 
 } // namespace

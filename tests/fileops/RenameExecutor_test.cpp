@@ -42,7 +42,7 @@ struct AlbumSpec
     QString currentName; // Current name cell (levels joined by "\")
     QString newName;     // New name cell
     bool ticked = true;
-    std::vector<TrackSpec> tracks;
+    std::vector<TrackSpec> tracks = {};
 };
 
 // Fills the table the way the Renamer scan does: album row (grey, icon 0),

@@ -62,8 +62,9 @@ QList<int> MarkedRows(const AlbumTable &table)
         const bool yellow = table.background(RenamerCol::NewName, r) == TableColors::Yellow;
         if (yellow)
             marked << r;
-        if (table.hasCheckBox(r))
+        if (table.hasCheckBox(r)) {
             EXPECT_EQ(table.isChecked(r), !yellow) << "row " << r;
+        }
     }
     return marked;
 }

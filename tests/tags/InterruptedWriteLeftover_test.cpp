@@ -46,8 +46,9 @@ protected:
     void MakeLeftover(bool marked)
     {
         WriteAll(Temp(), "new content, never renamed");
-        if (marked)
+        if (marked) {
             ASSERT_EQ(::setxattr(QFile::encodeName(Temp()).constData(), kMark, "1", 1, 0), 0);
+        }
     }
     QTemporaryDir dir;
 };

@@ -143,8 +143,9 @@ TEST_F(FlacTest, ChoosesTheWriteWayAndKeepsTheFileValid)
         flac.SetField(TFLACfile::Title, QString());
         ASSERT_TRUE(flac.StoreTag(path, false));
         EXPECT_EQ(flac.LastWriteWay(), c.way);
-        if (c.way != Way::Rewrite)
+        if (c.way != Way::Rewrite) {
             EXPECT_EQ(QFileInfo(path).size(), sizeBefore);
+        }
         ExpectIntact(path, samples);
         const QStringList blocks = Blocks(path);
         EXPECT_EQ(blocks.last(), c.padding) << blocks.join(QLatin1Char(' ')).toStdString();

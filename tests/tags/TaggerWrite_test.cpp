@@ -198,8 +198,9 @@ TEST_P(TaggerRoundTrip, WritesTheModesFieldsAndKeepsAudioCoverAndOtherFields)
         break;
     }
     EXPECT_EQ(tags.value(QStringLiteral("COMMENT")), options.commentText);
-    if (ext != QLatin1String(".ogg")) // Ogg files take no URL
+    if (ext != QLatin1String(".ogg")) { // Ogg files take no URL
         EXPECT_EQ(tags.value(QStringLiteral("URL")), options.urlText);
+    }
     EXPECT_EQ(tags.value(QStringLiteral("PICTURE")), QStringLiteral("208"));
     // A field of the format that the mode does not write (composer,
     // conductor, performer).
@@ -211,12 +212,15 @@ TEST_P(TaggerRoundTrip, WritesTheModesFieldsAndKeepsAudioCoverAndOtherFields)
     const QByteArray audioAfter =
         realAudio ? audiotest::DecodedSamples(path) : ReadAll(path).left(FakeAudio().size());
     EXPECT_TRUE(audioAfter == audioBefore) << "the audio changed";
-    if (ext == QLatin1String(".flac"))
+    if (ext == QLatin1String(".flac")) {
         EXPECT_EQ(RunTool(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), path}), 0);
-    if (ext == QLatin1String(".ogg"))
+    }
+    if (ext == QLatin1String(".ogg")) {
         EXPECT_EQ(RunTool(QStringLiteral("ogginfo"), {path}), 0);
-    if (ext == QLatin1String(".wv"))
+    }
+    if (ext == QLatin1String(".wv")) {
         EXPECT_EQ(RunTool(QStringLiteral("wvunpack"), {QStringLiteral("-q"), QStringLiteral("-v"), path}), 0);
+    }
 }
 
 std::vector<RoundTrip> AllRoundTrips()
@@ -250,8 +254,9 @@ protected:
         cq::TAPETag tag;
         for (int i = 0; i + 1 < pairs.size(); i += 2)
             tag.AppendItem(pairs[i].toUtf8(), pairs[i + 1].toUtf8());
-        if (!pairs.isEmpty())
+        if (!pairs.isEmpty()) {
             EXPECT_TRUE(tag.StoreTag(path));
+        }
         return path;
     }
     static QStringList Items(const QString &path)
