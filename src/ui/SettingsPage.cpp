@@ -62,12 +62,6 @@ void RemoveSelectedEntries(ChoiceList &list, QListWidget *box)
     }
 }
 
-void RemoveSelectedEntry(ChoiceList &list, QListWidget *)
-{
-    if (list.selected >= 0)
-        ComboDeleteSelected(list);
-}
-
 QWidget *Column(std::initializer_list<QWidget *> widgets, QWidget *parent)
 {
     auto *page = new QWidget(parent);
