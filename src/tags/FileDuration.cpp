@@ -18,8 +18,8 @@ template <typename Reader>
 double ReadDuration(const QString &path)
 {
     Reader reader;
-    if constexpr (requires { reader.ReadFromFile(path); })
-        reader.ReadFromFile(path);
+    if constexpr (requires { reader.LoadStream(path); })
+        reader.LoadStream(path);
     else
         reader.LoadTag(path);
     return reader.Duration();

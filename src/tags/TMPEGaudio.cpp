@@ -72,7 +72,7 @@ void TMPEGaudio::ClearFields()
     *this = TMPEGaudio();
 }
 
-bool TMPEGaudio::ReadFromFile(const QString &path)
+bool TMPEGaudio::LoadStream(const QString &path)
 {
     ClearFields();
     TID3v2 id3v2;

@@ -12,7 +12,7 @@ public:
     void ClearFields();
     // Finds the first frame; false when there is none or the file cannot be
     // read.
-    bool ReadFromFile(const QString &path);
+    bool LoadStream(const QString &path);
     double Duration() const;
 
     bool FrameFound() const { return m_found; }

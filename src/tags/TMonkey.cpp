@@ -15,7 +15,7 @@ void TMonkey::ClearFields()
     *this = TMonkey();
 }
 
-bool TMonkey::ReadFromFile(const QString &path)
+bool TMonkey::LoadStream(const QString &path)
 {
     ClearFields();
     QFile file;

@@ -11,7 +11,7 @@ class TMonkey
 public:
     void ClearFields();
     // False when the file is not a Monkey's Audio file or cannot be read.
-    bool ReadFromFile(const QString &path);
+    bool LoadStream(const QString &path);
     double Duration() const;
 
     int Version() const { return m_version; }

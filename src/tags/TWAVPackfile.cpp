@@ -19,7 +19,7 @@ void TWAVPackfile::ClearFields()
     *this = TWAVPackfile();
 }
 
-bool TWAVPackfile::ReadFromFile(const QString &path)
+bool TWAVPackfile::LoadStream(const QString &path)
 {
     ClearFields();
     QFile file;

@@ -12,7 +12,7 @@ class TWAVPackfile
 public:
     void ClearFields();
     // False when the file is neither kind of WavPack file.
-    bool ReadFromFile(const QString &path);
+    bool LoadStream(const QString &path);
     double Duration() const;
 
     int Version() const { return m_version; } // 4 or 3; 0 when unknown

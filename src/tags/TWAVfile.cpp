@@ -19,7 +19,7 @@ void TWAVfile::ClearFields()
     *this = TWAVfile();
 }
 
-bool TWAVfile::ReadFromFile(const QString &path)
+bool TWAVfile::LoadStream(const QString &path)
 {
     ClearFields();
     QFile file;

@@ -10,7 +10,7 @@ class TWAVfile
 public:
     void ClearFields();
     // False when the header cannot be read or is not a WAVE header.
-    bool ReadFromFile(const QString &path);
+    bool LoadStream(const QString &path);
     bool IsValid() const { return m_valid; }
     double Duration() const;
 

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = fuzz::WriteInput(data, size, ".ape");
     cq::TMonkey monkey;
-    monkey.ReadFromFile(path);
+    monkey.LoadStream(path);
     (void)monkey.Duration();
 
     tonvik::CStream stream;

@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     cq::TMPEGaudio mpeg;
-    mpeg.ReadFromFile(fuzz::WriteInput(data, size, ".mp3"));
+    mpeg.LoadStream(fuzz::WriteInput(data, size, ".mp3"));
     (void)mpeg.Duration();
     if (size >= 4)
         (void)cq::TMPEGaudio::FrameLength(data);

@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     cq::TWAVfile wav;
-    wav.ReadFromFile(fuzz::WriteInput(data, size, ".wav"));
+    wav.LoadStream(fuzz::WriteInput(data, size, ".wav"));
     (void)wav.Duration();
     return 0;
 }

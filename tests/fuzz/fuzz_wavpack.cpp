@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     cq::TWAVPackfile wv;
-    wv.ReadFromFile(fuzz::WriteInput(data, size, ".wv"));
+    wv.LoadStream(fuzz::WriteInput(data, size, ".wv"));
     (void)wv.Duration();
     return 0;
 }

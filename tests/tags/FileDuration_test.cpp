@@ -130,7 +130,7 @@ TEST_F(DurationTest, MpegFramesAndVbrHeaders)
     // the first frame is found after 1000 bytes of junk.
     QByteArray junk = QByteArray(10, '\0') + kFrameHeader + QByteArray(986, '\0');
     TMPEGaudio mpeg;
-    ASSERT_TRUE(mpeg.ReadFromFile(Write(QStringLiteral("junk.mp3"), junk + Frames(417 * 10))));
+    ASSERT_TRUE(mpeg.LoadStream(Write(QStringLiteral("junk.mp3"), junk + Frames(417 * 10))));
     EXPECT_EQ(mpeg.FramePosition(), 1000);
     EXPECT_EQ(mpeg.BitRate(), 128);
 
@@ -189,7 +189,7 @@ TEST_F(DurationTest, MonkeyHeaders)
                            + Le<quint16>(2) + Le<quint32>(44100) + Le<quint32>(0) + Le<quint32>(0)
                            + Le<quint32>(10) + Le<quint32>(1000) + Le<quint32>(0);
     TMonkey monkey;
-    ASSERT_TRUE(monkey.ReadFromFile(Write(QStringLiteral("old.ape"), old)));
+    ASSERT_TRUE(monkey.LoadStream(Write(QStringLiteral("old.ape"), old)));
     EXPECT_EQ(monkey.TotalSamples(), 2655208);
     EXPECT_NEAR(monkey.Duration(), 2655208 / 44100.0, 1e-9);
 
@@ -201,7 +201,7 @@ TEST_F(DurationTest, MonkeyHeaders)
         QByteArray bytes = old;
         bytes.replace(4, 4, Le<quint16>(o.version) + Le<quint16>(o.compression));
         bytes.replace(24, 8, Le<quint32>(2) + Le<quint32>(7));
-        ASSERT_TRUE(monkey.ReadFromFile(Write(QStringLiteral("v.ape"), bytes)));
+        ASSERT_TRUE(monkey.LoadStream(Write(QStringLiteral("v.ape"), bytes)));
         EXPECT_EQ(monkey.TotalSamples(), o.samples) << o.version;
     }
 
@@ -209,7 +209,7 @@ TEST_F(DurationTest, MonkeyHeaders)
     QByteArray descriptor = Le<quint16>(0) + Le<quint32>(60) + Le<quint32>(24) + QByteArray(36, '\0') + QByteArray(8, '\x77');
     const QByteArray header = Le<quint16>(2000) + Le<quint16>(0) + Le<quint32>(73728) + Le<quint32>(100)
                               + Le<quint32>(3) + Le<quint16>(16) + Le<quint16>(2) + Le<quint32>(48000);
-    ASSERT_TRUE(monkey.ReadFromFile(Write(QStringLiteral("new.ape"), Id3v2(100) + "MAC " + Le<quint16>(3990) + descriptor + header)));
+    ASSERT_TRUE(monkey.LoadStream(Write(QStringLiteral("new.ape"), Id3v2(100) + "MAC " + Le<quint16>(3990) + descriptor + header)));
     EXPECT_EQ(monkey.TotalSamples(), 2 * 73728 + 100);
     EXPECT_EQ(monkey.SampleRate(), 48000);
 

@@ -72,7 +72,7 @@ TEST_F(FuzzFindingsTest, WavPackChunkSizeNearFourGigabytesEndsTheWalk)
         const QString path = File(bytes);
         auto wv = std::make_shared<TWAVPackfile>();
         auto read = std::make_shared<bool>(true);
-        ReturnsInTime([path, wv, read] { *read = wv->ReadFromFile(path); });
+        ReturnsInTime([path, wv, read] { *read = wv->LoadStream(path); });
         EXPECT_FALSE(*read) << chunkSize;
         EXPECT_EQ(wv->Duration(), 0.0) << chunkSize;
     }
@@ -98,7 +98,7 @@ TEST_F(FuzzFindingsTest, MonkeySampleCountOfHugeFrameCounts)
         QByteArray header = Le16(2000) + Le16(0) + Le32(c.blocksPerFrame) + Le32(c.finalBlocks)
                             + Le32(c.totalFrames) + Le16(16) + Le16(2) + Le32(44100);
         TMonkey monkey;
-        ASSERT_TRUE(monkey.ReadFromFile(File(descriptor + header + QByteArray(64, '\0'))));
+        ASSERT_TRUE(monkey.LoadStream(File(descriptor + header + QByteArray(64, '\0'))));
         EXPECT_EQ(monkey.TotalSamples(), c.samples) << c.totalFrames << " frames";
         EXPECT_GE(monkey.Duration(), 0.0);
     }
