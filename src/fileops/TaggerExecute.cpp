@@ -7,6 +7,7 @@
 #include "fileops/CueTagLines.h"
 #include "naming/StringUtils.h"
 #include "platform/TreeAnchor.h"
+#include "tags/AudioFormats.h"
 
 #include <QFileInfo>
 
@@ -15,11 +16,6 @@
 namespace cq {
 
 namespace {
-
-QString LowerSuffix(const QString &path)
-{
-    return QFileInfo(path).suffix().toLower();
-}
 
 void SetRowStatus(AlbumTable &table, int row, const QString &status, CellColor color)
 {
@@ -48,16 +44,16 @@ TaggerWriteMode TaggerWriteModeFrom(const SettingsModel &settings)
 
 bool SkippedForType(const QString &path, const TaggerWriteOptions &options)
 {
-    const QString ext = LowerSuffix(path);
-    if (ext == QLatin1String("wav") || ext == QLatin1String("wma"))
+    const TagWriter writer = AudioFormatOf(path).writer;
+    if (writer == TagWriter::Skipped)
         return true;
-    return ext == QLatin1String("cue") && !options.writeTagInCue;
+    return writer == TagWriter::CueSheet && !options.writeTagInCue;
 }
 
 bool WriteRowTags(TaggerWriteMode mode, const QString &path, const TaggerFields &fields,
                   const TaggerWriteOptions &options)
 {
-    if (LowerSuffix(path) != QLatin1String("cue"))
+    if (AudioFormatOf(path).writer != TagWriter::CueSheet)
         return WriteAudioTags(mode, path, fields, options);
     if (!options.writeTagInCue || !QFileInfo(path).isFile())
         return false;

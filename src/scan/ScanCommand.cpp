@@ -4,6 +4,7 @@
 #include "core/Frontend.h"
 #include "core/SettingsModel.h"
 #include "fileops/CueTagLines.h"
+#include "tags/AudioFormats.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ const TTagTrackInfo &AlbumTags::fileTags(qsizetype i) const
 TTagTrackInfo ReadFileTags(const QString &path)
 {
     const QFileInfo file(path);
-    if (file.suffix().toLower() != QLatin1String("cue"))
+    if (!AudioFormatOfExtension(file.suffix()).reads(TagSource::CueSheet))
         return ReadTrackTags(path);
     if (!file.exists() || !file.isFile())
         return TTagTrackInfo();

@@ -1,5 +1,6 @@
 #include "tags/FileDuration.h"
 
+#include "tags/AudioFormats.h"
 #include "tags/TFLACfile.h"
 #include "tags/TMPEGaudio.h"
 #include "tags/TMonkey.h"
@@ -8,20 +9,16 @@
 #include "tags/TWAVfile.h"
 #include "tags/TWMAfile.h"
 
-#include <QFileInfo>
-
 namespace cq {
 
 namespace {
 
-template <typename Reader>
+// A reader that does not recognise the file reports 0.
+template <typename Reader, bool (Reader::*Load)(const QString &)>
 double ReadDuration(const QString &path)
 {
     Reader reader;
-    if constexpr (requires { reader.LoadStream(path); })
-        reader.LoadStream(path);
-    else
-        reader.LoadTag(path);
+    (reader.*Load)(path);
     return reader.Duration();
 }
 
@@ -29,21 +26,24 @@ double ReadDuration(const QString &path)
 
 double FileDuration(const QString &path)
 {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("mp3"))
-        return ReadDuration<TMPEGaudio>(path);
-    if (ext == QLatin1String("wav"))
-        return ReadDuration<TWAVfile>(path);
-    if (ext == QLatin1String("ape"))
-        return ReadDuration<TMonkey>(path);
-    if (ext == QLatin1String("wma"))
-        return ReadDuration<TWMAfile>(path);
-    if (ext == QLatin1String("ogg"))
-        return ReadDuration<TOggVorbis>(path);
-    if (ext == QLatin1String("flac"))
-        return ReadDuration<TFLACfile>(path);
-    if (ext == QLatin1String("wv"))
-        return ReadDuration<TWAVPackfile>(path);
+    switch (AudioFormatOf(path).duration) {
+    case DurationReader::Mpeg:
+        return ReadDuration<TMPEGaudio, &TMPEGaudio::LoadStream>(path);
+    case DurationReader::Wav:
+        return ReadDuration<TWAVfile, &TWAVfile::LoadStream>(path);
+    case DurationReader::Monkey:
+        return ReadDuration<TMonkey, &TMonkey::LoadStream>(path);
+    case DurationReader::WavPack:
+        return ReadDuration<TWAVPackfile, &TWAVPackfile::LoadStream>(path);
+    case DurationReader::Wma:
+        return ReadDuration<TWMAfile, &TWMAfile::LoadTag>(path);
+    case DurationReader::Ogg:
+        return ReadDuration<TOggVorbis, &TOggVorbis::LoadTag>(path);
+    case DurationReader::Flac:
+        return ReadDuration<TFLACfile, &TFLACfile::LoadTag>(path);
+    case DurationReader::None:
+        break;
+    }
     return 0.0;
 }
 

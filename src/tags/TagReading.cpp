@@ -1,6 +1,7 @@
 #include "tags/TagReading.h"
 
 #include "naming/StringUtils.h"
+#include "tags/AudioFormats.h"
 #include "tags/TAPETag.h"
 #include "tags/TFLACfile.h"
 #include "tags/TID3v1.h"
@@ -18,28 +19,6 @@ const QString kVariousAlbum = QStringLiteral("Various Album");
 const QString kMixedValue = QStringLiteral("MIX");
 
 namespace {
-
-// Which sources an extension reads, in the order of precedence.
-enum Source { Ape = 1, Flac = 2, Ogg = 4, Wma = 8, Id3v2 = 16, Id3v1 = 32 };
-
-int SourcesOf(const QString &ext)
-{
-    if (ext == QLatin1String("mp3"))
-        return Id3v2 | Id3v1;
-    if (ext == QLatin1String("ogg"))
-        return Ogg | Id3v2;
-    if (ext == QLatin1String("flac"))
-        return Flac | Id3v2;
-    if (ext == QLatin1String("ape"))
-        return Ape | Id3v2;
-    if (ext == QLatin1String("mpc"))
-        return Ape | Id3v2 | Id3v1;
-    if (ext == QLatin1String("wv"))
-        return Ape;
-    if (ext == QLatin1String("wma"))
-        return Wma;
-    return 0;
-}
 
 // An APE value: UTF-8, or empty when it is not well-formed.
 QString ApeText(const TAPETag &ape, const char *name)
@@ -74,60 +53,66 @@ bool Fill(TTagTrackInfo &info, const TTagTrackInfo &values, bool zeroIsEmpty)
     return full;
 }
 
-void ReadSources(const QString &path, int sources, TTagTrackInfo &info)
+// The six values of one source; false when it holds none.
+bool ReadSource(TagSource source, const QString &path, TTagTrackInfo &values)
 {
-    if (sources & Ape) {
+    switch (source) {
+    case TagSource::Ape: {
         TAPETag ape;
-        if (ape.LoadTag(path) && ape.Exists()) {
-            if (Fill(info, {ApeText(ape, "Artist"), ApeText(ape, "Album"), ApeText(ape, "Year"),
-                            ApeText(ape, "Track"), ApeText(ape, "Title"), ApeText(ape, "Genre")},
-                     false))
-                return;
-        }
+        if (!ape.LoadTag(path) || !ape.Exists())
+            return false;
+        values = {ApeText(ape, "Artist"), ApeText(ape, "Album"), ApeText(ape, "Year"),
+                  ApeText(ape, "Track"),  ApeText(ape, "Title"), ApeText(ape, "Genre")};
+        return true;
     }
-    if (sources & Flac) {
+    case TagSource::Flac: {
         TFLACfile flac;
-        if (flac.LoadTag(path)) {
-            if (Fill(info, {flac.FieldValue(TFLACfile::Artist), flac.FieldValue(TFLACfile::Album),
-                            flac.FieldValue(TFLACfile::Date), flac.FieldValue(TFLACfile::TrackNumber),
-                            flac.FieldValue(TFLACfile::Title), flac.FieldValue(TFLACfile::Genre)},
-                     false))
-                return;
-        }
+        if (!flac.LoadTag(path))
+            return false;
+        values = {flac.FieldValue(TFLACfile::Artist), flac.FieldValue(TFLACfile::Album),
+                  flac.FieldValue(TFLACfile::Date),   flac.FieldValue(TFLACfile::TrackNumber),
+                  flac.FieldValue(TFLACfile::Title),  flac.FieldValue(TFLACfile::Genre)};
+        return true;
     }
-    if (sources & Ogg) {
+    case TagSource::Ogg: {
         TOggVorbis ogg;
-        if (ogg.LoadTag(path) && ogg.IsValid()) {
-            if (Fill(info, {ogg.Artist(), ogg.Album(), ogg.Date(), Number(ogg.Track()), ogg.Title(),
-                            ogg.Genre()},
-                     true))
-                return;
-        }
+        if (!ogg.LoadTag(path) || !ogg.IsValid())
+            return false;
+        values = {ogg.Artist(), ogg.Album(), ogg.Date(), Number(ogg.Track()), ogg.Title(), ogg.Genre()};
+        return true;
     }
-    if (sources & Wma) {
+    case TagSource::Wma: {
         TWMAfile wma;
-        if (wma.LoadTag(path) && wma.Exists()) {
-            if (Fill(info, {wma.Artist(), wma.Album(), wma.Year(), Number(wma.Track()), wma.Title(),
-                            wma.Genre()},
-                     true))
-                return;
-        }
+        if (!wma.LoadTag(path) || !wma.Exists())
+            return false;
+        values = {wma.Artist(), wma.Album(), wma.Year(), Number(wma.Track()), wma.Title(), wma.Genre()};
+        return true;
     }
-    if (sources & Id3v2) {
+    case TagSource::Id3v2: {
         TID3v2 id3;
-        if (id3.LoadTag(path) && id3.Exists()) {
-            if (Fill(info, {id3.Artist(), id3.Album(), id3.Year(), id3.Track(), id3.Title(), id3.Genre()},
-                     false))
-                return;
-        }
+        if (!id3.LoadTag(path) || !id3.Exists())
+            return false;
+        values = {id3.Artist(), id3.Album(), id3.Year(), id3.Track(), id3.Title(), id3.Genre()};
+        return true;
     }
-    if (sources & Id3v1) {
+    case TagSource::Id3v1: {
         TID3v1 id3;
-        if (id3.LoadTag(path) && id3.Exists())
-            Fill(info, {id3.Artist(), id3.Album(), id3.Year(), Number(id3.Track()), id3.Title(),
-                        id3.GenreName()},
-                 true);
+        if (!id3.LoadTag(path) || !id3.Exists())
+            return false;
+        values = {id3.Artist(), id3.Album(), id3.Year(), Number(id3.Track()), id3.Title(),
+                  id3.GenreName()};
+        return true;
     }
+    case TagSource::CueSheet:
+        return false; // sheets are read by the file operations
+    }
+    return false;
+}
+
+// Sources that store the track as a number give "0" for none.
+bool ZeroNumberIsEmpty(TagSource source)
+{
+    return source == TagSource::Ogg || source == TagSource::Wma || source == TagSource::Id3v1;
 }
 
 } // namespace
@@ -138,7 +123,11 @@ TTagTrackInfo ReadTrackTags(const QString &path)
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
         return info;
-    ReadSources(path, SourcesOf(file.suffix().toLower()), info);
+    for (const TagSource source : AudioFormatOfExtension(file.suffix()).sources()) {
+        TTagTrackInfo values;
+        if (ReadSource(source, path, values) && Fill(info, values, ZeroNumberIsEmpty(source)))
+            break;
+    }
     return CleanTrackTags(info);
 }
 

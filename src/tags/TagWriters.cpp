@@ -1,5 +1,6 @@
 #include "tags/TagWriters.h"
 
+#include "tags/AudioFormats.h"
 #include "tags/TAPETag.h"
 #include "tags/TFLACfile.h"
 #include "tags/TID3v1.h"
@@ -13,22 +14,6 @@
 namespace cq {
 
 namespace {
-
-enum class FileKind { Mp3, Ape, Ogg, Flac, Other };
-
-FileKind KindOf(const QString &path)
-{
-    const QString ext = UpperAscii(QFileInfo(path).suffix());
-    if (ext == QLatin1String("MP3"))
-        return FileKind::Mp3;
-    if (ext == QLatin1String("APE") || ext == QLatin1String("WV") || ext == QLatin1String("MPC"))
-        return FileKind::Ape;
-    if (ext == QLatin1String("OGG"))
-        return FileKind::Ogg;
-    if (ext == QLatin1String("FLAC"))
-        return FileKind::Flac;
-    return FileKind::Other;
-}
 
 // new when it is not empty, else old.
 QString NewOrOld(const QString &newValue, const QString &oldValue)
@@ -512,8 +497,8 @@ bool WriteAudioTags(TaggerWriteMode mode, const QString &path, const TaggerField
 {
     if (!QFileInfo(path).isFile())
         return false;
-    switch (KindOf(path)) {
-    case FileKind::Mp3:
+    switch (AudioFormatOf(path).writer) {
+    case TagWriter::Id3:
         switch (mode) {
         case TaggerWriteMode::Full:
             return Id3v2Full(path, fields, options) && Id3v1Full(path, fields, options);
@@ -524,7 +509,7 @@ bool WriteAudioTags(TaggerWriteMode mode, const QString &path, const TaggerField
             return Mp3CommentAndUrl(path, options);
         }
         return false;
-    case FileKind::Ape:
+    case TagWriter::Ape:
         switch (mode) {
         case TaggerWriteMode::Full:
             return ApeFull(path, fields, options);
@@ -534,11 +519,13 @@ bool WriteAudioTags(TaggerWriteMode mode, const QString &path, const TaggerField
             return ApeCommentAndUrl(path, options);
         }
         return false;
-    case FileKind::Ogg:
+    case TagWriter::Ogg:
         return OggWrite(path, mode, fields, options);
-    case FileKind::Flac:
+    case TagWriter::Flac:
         return FlacWrite(path, mode, fields, options);
-    case FileKind::Other:
+    case TagWriter::None:
+    case TagWriter::Skipped:
+    case TagWriter::CueSheet: // written through the sheet's lines
         return false;
     }
     return false;

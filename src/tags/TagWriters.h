@@ -1,10 +1,11 @@
 #pragma once
 // The Tagger's writers: the field values of one track row written into one
 // audio file in one of the three writing modes. Which tags a file gets depends
-// on its extension only (compared in lower case): ".mp3" ID3v2 then ID3v1;
-// ".ape", ".wv", ".mpc" APEv2; ".ogg" and ".flac" Vorbis comments. Any other
-// file (".wma" included) cannot be tagged and every writer returns false for
-// it. CUE sheets are written elsewhere, through the sheet's own lines.
+// on its extension only, through the writer of its entry in the table of audio
+// formats: ".mp3" ID3v2 then ID3v1; ".ape", ".wv", ".mpc" APEv2; ".ogg" and
+// ".flac" Vorbis comments. Any other file (".wma" included) cannot be tagged
+// and every writer returns false for it. CUE sheets are written elsewhere,
+// through the sheet's own lines.
 //
 // Every write goes through the tag components, which replace a file's tag in
 // place or through a temporary file renamed over the original, so a failed
