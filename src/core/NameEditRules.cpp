@@ -136,15 +136,6 @@ bool NumberAlbumTracks(AlbumTable &table, int row, int column,
 
 // --- the new-name editor ---
 
-void SetNameStatus(AlbumTable &table, int row, bool nameOk)
-{
-    table.SetCell(RenamerCol::Status, row,
-                  nameOk ? QStringLiteral("Name -> OK") : QStringLiteral("Need rename!"));
-    table.SetBackground(RenamerCol::Status, row,
-                        nameOk ? TableColors::MoneyGreen : TableColors::ToolTip);
-    table.SetChecked(row, !nameOk);
-}
-
 QString RecomputeNameRow(AlbumTable &table, int row, const NameEditOptions &options)
 {
     const bool folder = table.cell(RenamerCol::Type, row).isEmpty();

@@ -5,6 +5,7 @@
 // of an album, and numbering an album's tracks. The dialogs only collect the
 // user's input and call these.
 
+#include "core/RowRules.h"
 #include "core/TableLayout.h"
 #include "naming/NameTemplate.h"
 
@@ -63,11 +64,6 @@ struct NameEditOptions
     NameOptions name;       // normaliser options, upper-case values, replacement table
     QString albumTemplate;  // the current text of the album template box
 };
-
-// Status, status colour and check box of a Renamer row: "Name -> OK" on
-// money green with the box cleared, or "Need rename!" on the tool-tip
-// colour with the box set (a row without a box stays without one).
-void SetNameStatus(AlbumTable &table, int row, bool nameOk);
 
 // Rebuilds the New name cell and the status of a row from its cells: a row
 // whose Type cell is empty as an album folder (fields may hold a backslash,

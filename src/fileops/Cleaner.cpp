@@ -21,8 +21,6 @@ namespace cq {
 
 namespace {
 
-constexpr CellColor kErrorColor = CellColor::rgb(255, 0, 0);
-
 const QString kNoFindMasks = QStringLiteral(
     "ВНИМАНИЕ!\r\nНе заданы имена или расширения для файлов, которые\r\nдолжны быть найдены! "
     "Укажите их в настройках на\r\nвкладке \"Чистка\".");
@@ -48,15 +46,9 @@ bool HoldsFoundFiles(const AlbumTable &table)
     return table.mode() == TableMode::Cleaner && !table.isEmpty();
 }
 
-void SetStatus(AlbumTable &table, int row, const QString &status, CellColor color)
-{
-    table.SetCell(CleanerCol::Status, row, status);
-    table.SetBackground(CleanerCol::Status, row, color);
-}
-
 void MarkGone(AlbumTable &table, int row, const QString &status)
 {
-    SetStatus(table, row, status, TableColors::MoneyGreen);
+    SetRowStatus(table, row, status, CleanerColors::Gone);
     table.SetChecked(row, false);
     table.SetIcon(CleanerCol::File, row, kCleanerGoneIcon);
 }
@@ -169,7 +161,7 @@ bool DeleteCheckedFiles(const QString &startFolder, const CleanerOptions &option
         if (DeleteToRecycleBin(path, options.delToRecycle))
             MarkGone(table, row, CleanerStatusDeleted());
         else
-            SetStatus(table, row, CleanerStatusError(), kErrorColor);
+            SetRowStatus(table, row, CleanerStatusError(), CleanerColors::Failed);
         frame.processEvents();
         frame.setPercent(Percent(rows, row));
     }

@@ -4,6 +4,8 @@
 // ones (to the trash or for good), with the Scan and Execute commands of
 // Cleaner mode and the edits of its two mask lists.
 
+#include "core/RowRules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,10 +30,7 @@ struct CleanerOptions
 
 CleanerOptions CleanerOptionsFrom(const SettingsModel &settings);
 
-// Statuses written by the deletion.
-inline QString CleanerStatusDeleted() { return QStringLiteral("Deleted"); }
-inline QString CleanerStatusNotFound() { return QStringLiteral("Not Found"); }
-inline QString CleanerStatusError() { return QStringLiteral("Error"); }
+// Statuses and status colours written by the deletion: core/RowRules.h.
 
 // The icon of a row whose file is gone ("Deleted", "Not Found"), in place of
 // the file icon.

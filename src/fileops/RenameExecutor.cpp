@@ -121,8 +121,7 @@ private:
 
     void setStatus(int row, const QString &status, CellColor color)
     {
-        table_.SetCell(RenamerCol::Status, row, status);
-        table_.SetBackground(RenamerCol::Status, row, color);
+        SetRowStatus(table_, row, status, color);
     }
     void fail(int row, const QString &status) { setStatus(row, status, RenameColors::Failed); }
 
@@ -381,11 +380,6 @@ bool AnyRowTicked(const AlbumTable &table)
 }
 
 } // namespace
-
-QString RenameStatusRenamedWithCopies(int copies)
-{
-    return QStringLiteral("Renamed (%1 kept as copies)").arg(copies);
-}
 
 QString StagingFolderName()
 {

@@ -12,6 +12,7 @@
 // moved as links, and no album is ever moved outside its base folder.
 
 #include "core/AlbumTable.h"
+#include "core/RowRules.h"
 #include "fileops/CueBatchTools.h"
 
 #include <QString>
@@ -24,26 +25,7 @@ namespace cq {
 class Frontend;
 class OperationState;
 
-// Statuses written by the executor.
-inline QString RenameStatusRenamed() { return QStringLiteral("Renamed"); }
-inline QString RenameStatusTempFailed() { return QStringLiteral("ERROR #201!!"); }
-inline QString RenameStatusFileExists() { return QStringLiteral("File exists!"); }
-inline QString RenameStatusFinalFailed() { return QStringLiteral("ERROR #203!"); }
-inline QString RenameStatusMoveFailed() { return QStringLiteral("ERROR!"); }
-inline QString RenameStatusPathFailed() { return QStringLiteral("ERROR_2!"); }
-// A row that must not be carried out: a new name with nothing of its fields,
-// or the start folder while other albums lie beneath it. The Renamer scan
-// shows it so too and leaves the row unticked; the executor refuses it again
-// when the user ticks it.
-inline QString RenameStatusRefused() { return RenameStatusMoveFailed(); } // "ERROR!"
-// An album that was moved while some of its files met files of the same name
-// at the destination and were kept under copy names.
-QString RenameStatusRenamedWithCopies(int copies); // "Renamed (N kept as copies)"
-
-namespace RenameColors {
-inline constexpr CellColor Renamed = CellColor::rgb(0x4F, 0xDF, 0x5F);
-inline constexpr CellColor Failed = CellColor::rgb(0xFF, 0xC9, 0x69);
-} // namespace RenameColors
+// Statuses and status colours written by the executor: core/RowRules.h.
 
 QString StagingFolderName();   // "RENAMED ALBUMS"
 QString RenameOperationText(); // "Переименование папок и файлов..."

@@ -17,11 +17,10 @@ namespace cq {
 
 namespace {
 
-void SetRowStatus(AlbumTable &table, int row, const QString &status, CellColor color)
+void SetWrittenStatus(AlbumTable &table, int row, const QString &status, CellColor color)
 {
     table.SetChecked(row, false);
-    table.SetCell(TaggerCol::Status, row, status);
-    table.SetBackground(TaggerCol::Status, row, color);
+    SetRowStatus(table, row, status, color);
 }
 
 } // namespace
@@ -93,10 +92,10 @@ TaggerRunSummary WriteCheckedTags(AlbumTable &table, TaggerWriteMode mode,
                 // A file that cannot be read or written marks its own row and
                 // the run goes on with the next one.
                 if (WriteRowTags(mode, path, RowFields(table, row), options)) {
-                    SetRowStatus(table, row, TaggerStatusTagged(), TableColors::MoneyGreen);
+                    SetWrittenStatus(table, row, TaggerStatusTagged(), TaggerColors::Tagged);
                     ++summary.tagged;
                 } else {
-                    SetRowStatus(table, row, TaggerStatusError(), TableColors::ToolTip);
+                    SetWrittenStatus(table, row, TaggerStatusError(), TaggerColors::Failed);
                     ++summary.failed;
                 }
             }

@@ -5,6 +5,7 @@
 // the tag writers and the CUE sheet lines, which it dispatches between by the
 // file's extension.
 
+#include "core/RowRules.h"
 #include "tags/TagWriters.h"
 
 #include <QString>
@@ -18,8 +19,7 @@ class Frontend;
 class OperationState;
 struct SettingsModel;
 
-inline QString TaggerStatusTagged() { return QStringLiteral("Tagged!"); }
-inline QString TaggerStatusError() { return QStringLiteral("Error!"); }
+// Statuses and status colours written by the run: core/RowRules.h.
 
 // The Tagger tab's choices as the writers take them.
 TaggerWriteOptions TaggerWriteOptionsFrom(const SettingsModel &settings);

@@ -9,6 +9,8 @@
 // answer larger than 1 MiB is refused; both, like every other failure, show a
 // message and leave an empty response.
 
+#include "core/RowRules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,7 +50,7 @@ struct TCDDBAlbum
     int TrackCount = 0;
 };
 
-inline QString VariousArtists() { return QStringLiteral("Various Artists"); }
+inline QString VariousArtists() { return kVariousArtists; }
 
 // --- the protocol's texts, without a network ---------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
+#include "core/RowRules.h"
 #include "naming/StringUtils.h"
 
 #include <QHash>
@@ -16,12 +17,6 @@ void Yield(Frontend *frontend, int &counter)
 {
     if (frontend && ++counter % kYieldEvery == 0)
         frontend->processEvents();
-}
-
-void MarkDuplicate(AlbumTable &table, int row)
-{
-    table.SetBackground(RenamerCol::NewName, row, TableColors::Yellow);
-    table.SetChecked(row, false);
 }
 
 // Groups rows by key; the first row of a key is marked when a second one
@@ -39,10 +34,10 @@ public:
             return;
         }
         if (it.value() >= 0) {
-            MarkDuplicate(table_, it.value());
+            MarkDuplicateName(table_, it.value());
             it.value() = -1; // marked already
         }
-        MarkDuplicate(table_, row);
+        MarkDuplicateName(table_, row);
         found_ = true;
     }
     void clear() { firstRow_.clear(); }

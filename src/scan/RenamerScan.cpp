@@ -3,6 +3,7 @@
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
+#include "core/RowRules.h"
 #include "core/SettingsModel.h"
 #include "fileops/CueDuplicates.h"
 #include "fileops/CueFileLine.h"
@@ -19,16 +20,6 @@
 #include <memory>
 
 namespace cq {
-
-QString StatusNameOk()
-{
-    return QStringLiteral("Name -> OK");
-}
-
-QString StatusNeedRename()
-{
-    return QStringLiteral("Need rename!");
-}
 
 namespace {
 
@@ -88,20 +79,18 @@ Fields TrackFields(int priority, const TGenInfoFromFolder &gen, const TAlbumFrom
     }
 }
 
+// A fresh row gets its box with its status.
 void SetStatus(AlbumTable &table, int row, bool nameOk)
 {
-    table.SetCell(RenamerCol::Status, row, nameOk ? StatusNameOk() : StatusNeedRename());
-    table.SetBackground(RenamerCol::Status, row,
-                        nameOk ? TableColors::MoneyGreen : TableColors::ToolTip);
-    table.AddCheckBox(row, !nameOk);
+    table.AddCheckBox(row, false);
+    SetNameStatus(table, row, nameOk);
 }
 
 // A row the executor would refuse: shown as it will end, and left unticked.
 void SetRefused(AlbumTable &table, int row)
 {
-    table.SetCell(RenamerCol::Status, row, RenameStatusRefused());
-    table.SetBackground(RenamerCol::Status, row, RenameColors::Failed);
     table.AddCheckBox(row, false);
+    SetRefusedStatus(table, row);
 }
 
 class RenamerScanStep : public ScanStep

@@ -7,10 +7,6 @@
 
 namespace cq {
 
-// Status texts of the Renamer layout.
-QString StatusNameOk();     // "Name -> OK"
-QString StatusNeedRename(); // "Need rename!"
-
 // The Scan command in Renamer mode over startFolder (a native path the
 // window has checked): the question when the table holds results, the
 // deletion of duplicate CUE sheets (DelDoubleCUEs, not on a CD volume), the

@@ -1,6 +1,7 @@
 #include "scan/TaggerScan.h"
 
 #include "core/AlbumTable.h"
+#include "core/RowRules.h"
 #include "core/SettingsModel.h"
 #include "naming/GeneratorMask.h"
 #include "naming/StringUtils.h"
@@ -77,23 +78,13 @@ TagFields TrackFields(int priority, const TGenInfoFromFolder &gen, const TAlbumF
     }
 }
 
-void MarkIf(AlbumTable &table, int column, int row, bool missing)
-{
-    if (missing)
-        table.SetBackground(column, row, TableColors::Yellow);
-}
-
-// Artist, Album, Year and Genre: empty or the summary's marker of disagreement.
+// Artist, Album, Year and Genre with their marks.
 void SetAlbumFieldCells(AlbumTable &table, int row, const TagFields &f)
 {
-    table.SetCell(TaggerCol::Artist, row, f.artist);
-    table.SetCell(TaggerCol::Album, row, f.album);
-    table.SetCell(TaggerCol::Year, row, f.year);
-    table.SetCell(TaggerCol::Genre, row, f.genre);
-    MarkIf(table, TaggerCol::Artist, row, f.artist.isEmpty() || f.artist == kVariousArtists);
-    MarkIf(table, TaggerCol::Album, row, f.album.isEmpty() || f.album == kVariousAlbum);
-    MarkIf(table, TaggerCol::Year, row, f.year.isEmpty() || f.year == kMixedValue);
-    MarkIf(table, TaggerCol::Genre, row, f.genre.isEmpty() || f.genre == kMixedValue);
+    SetTagValueCell(table, TaggerCol::Artist, row, f.artist);
+    SetTagValueCell(table, TaggerCol::Album, row, f.album);
+    SetTagValueCell(table, TaggerCol::Year, row, f.year);
+    SetTagValueCell(table, TaggerCol::Genre, row, f.genre);
 }
 
 class TaggerScanStep : public ScanStep
@@ -162,12 +153,9 @@ void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
         table.SetCell(TaggerCol::File, fileRow,
                       fileName.left(fileName.size() - ExtractExt(fileName).size()));
         table.SetCell(TaggerCol::Type, fileRow, ext);
-        table.SetCell(TaggerCol::Number, fileRow, t.number);
-        table.SetCell(TaggerCol::Title, fileRow, t.title);
+        SetTagValueCell(table, TaggerCol::Number, fileRow, t.number);
+        SetTagValueCell(table, TaggerCol::Title, fileRow, t.title);
         SetAlbumFieldCells(table, fileRow, t);
-        MarkIf(table, TaggerCol::Title, fileRow, t.title.isEmpty());
-        MarkIf(table, TaggerCol::Number, fileRow,
-               t.number.isEmpty() || t.number == QLatin1String("0"));
     }
 }
 

@@ -14,10 +14,6 @@
 
 namespace cq {
 
-const QString kVariousArtists = QStringLiteral("Various Artists");
-const QString kVariousAlbum = QStringLiteral("Various Album");
-const QString kMixedValue = QStringLiteral("MIX");
-
 namespace {
 
 // An APE value: UTF-8, or empty when it is not well-formed.

@@ -2,6 +2,8 @@
 // Reading the tag fields of files for the scans: one audio file's six fields
 // and the summary over an album's files.
 
+#include "core/RowRules.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,10 +28,8 @@ struct TAlbumFromTagInfo
     QString genre;
 };
 
-// Marker values of a summary whose files disagree.
-extern const QString kVariousArtists; // "Various Artists"
-extern const QString kVariousAlbum;   // "Various Album"
-extern const QString kMixedValue;     // "MIX", for the year and the genre
+// Marker values of a summary whose files disagree (kVariousArtists,
+// kVariousAlbum, kMixedValue) come with the rows that mark them.
 
 // The fields of one audio file (native path) by its extension, cleaned; all
 // empty when the file does not exist or its type carries no tags. CUE sheets

@@ -1,5 +1,6 @@
 #include "ui/AlbumGrid.h"
 
+#include "core/RowRules.h"
 #include "ui/AlbumTableModel.h"
 
 #include <QApplication>
@@ -329,7 +330,7 @@ void AlbumGrid::updateViewMetrics()
     // the same factor, so that fixed widths keep their texts readable. The
     // table sees widths in its own units.
     const QFontMetrics metrics = fontMetrics();
-    scale_ = std::max(1.0, metrics.horizontalAdvance(QStringLiteral("Need rename!")) / 64.0);
+    scale_ = std::max(1.0, metrics.horizontalAdvance(StatusNeedRename()) / 64.0);
     const double scale = scale_;
     table().SetViewMetrics(
         [metrics, scale](const QString &text) {

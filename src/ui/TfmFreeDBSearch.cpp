@@ -5,13 +5,12 @@
 #include "core/SettingsModel.h"
 #include "core/TableLayout.h"
 #include "freedb/Connection.h"
+#include "freedb/FreeDBApply.h"
 #include "freedb/FreeDBSearch.h"
 #include "naming/NameTemplate.h"
 #include "naming/StringUtils.h"
 #include "scan/DuplicateNames.h"
-#include "scan/RenamerScan.h"
 #include "scan/ScanCommand.h"
-#include "tags/TagReading.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -71,26 +70,6 @@ QListWidget *MakeList(const QString &hint, QWidget *parent)
     list->setToolTip(hint);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return list;
-}
-
-void SetNameStatus(AlbumTable &table, int row)
-{
-    const bool ok = table.cell(RenamerCol::NewName, row) == table.cell(RenamerCol::CurrentName, row);
-    table.SetCell(RenamerCol::Status, row, ok ? StatusNameOk() : StatusNeedRename());
-    table.SetBackground(RenamerCol::Status, row, ok ? TableColors::MoneyGreen : TableColors::ToolTip);
-    table.SetChecked(row, !ok);
-}
-
-// A Tagger value cell: yellow when the value is empty or a marker of files
-// that disagree; otherwise white, or (album row) the colour it had.
-void SetTagCell(AlbumTable &table, int column, int row, const QString &value, const QString &marker,
-                bool keepWhenFine)
-{
-    table.SetCell(column, row, value);
-    if (value.isEmpty() || (!marker.isEmpty() && value == marker))
-        table.SetBackground(column, row, TableColors::Yellow);
-    else if (!keepWhenFine)
-        table.SetBackground(column, row, CellColor()); // the table's own white
 }
 
 } // namespace
@@ -362,77 +341,24 @@ void TfmFreeDBSearch::chooseMatch(int index)
     }
 }
 
+std::vector<FreeDBGridValues> TfmFreeDBSearch::gridValues() const
+{
+    std::vector<FreeDBGridValues> values;
+    for (int g = 0; g < grid_->rowCount(); ++g)
+        values.push_back({gridText(g, ColNumber), gridText(g, ColTitle), gridText(g, ColArtist),
+                          gridText(g, ColYear), gridText(g, ColAlbum), gridText(g, ColGenre)});
+    return values;
+}
+
 void TfmFreeDBSearch::apply()
 {
-    if (!kindUsable() || albumList_->count() == 0 || grid_->rowCount() == 0 ||
-        gridText(0, ColArtist).isEmpty())
+    const std::vector<FreeDBGridValues> values = gridValues();
+    if (!FreeDBApplicable(disc_.kind, albumList_->count() > 0, values))
         return;
     if (!frontend_.ask(CaptionAttention(), FreeDBApplyQuestion(), QuestionButtons::YesNo))
         return;
-    if (table_.mode() == TableMode::Renamer)
-        applyRenamer();
-    else if (table_.mode() == TableMode::Tagger)
-        applyTagger();
-}
-
-void TfmFreeDBSearch::applyRenamer()
-{
-    // The fields are prepared as the Renamer scan prepares them, so a value
-    // from the database can never put a sub-folder or an invalid character
-    // into a new name.
-    const NameOptions options = NameOptionsFrom(settings_);
-    table_.BeginUpdate();
-    const AlbumName albumName =
-        MakeAlbumName(gridText(0, ColArtist), gridText(0, ColAlbum), gridText(0, ColYear),
-                      settings_.NewAlbMasks.text, options);
-    table_.SetCell(RenamerCol::Artist, albumRow_, albumName.artist);
-    table_.SetCell(RenamerCol::Album, albumRow_, albumName.album);
-    table_.SetCell(RenamerCol::Year, albumRow_, albumName.year);
-    table_.SetCell(RenamerCol::NewName, albumRow_, albumName.name.trimmed());
-    SetNameStatus(table_, albumRow_);
-    for (int g = 0; g < grid_->rowCount() && g < int(gridRows_.size()); ++g) {
-        const int row = gridRows_[std::size_t(g)];
-        const TrackName track = MakeTrackName(
-            gridText(g, ColArtist), gridText(g, ColAlbum), gridText(g, ColYear),
-            gridText(g, ColNumber), gridText(g, ColTitle), table_.cell(RenamerCol::Mask, row), options);
-        table_.SetCell(RenamerCol::NewName, row, track.name.trimmed());
-        if (disc_.kind == AlbumKind::Tracks) {
-            table_.SetCell(RenamerCol::Number, row, track.number);
-            table_.SetCell(RenamerCol::Title, row, track.title);
-        }
-        table_.SetCell(RenamerCol::Artist, row, track.artist);
-        table_.SetCell(RenamerCol::Album, row, track.album);
-        table_.SetCell(RenamerCol::Year, row, track.year);
-        SetNameStatus(table_, row);
-    }
-    table_.EndUpdate();
-}
-
-void TfmFreeDBSearch::applyTagger()
-{
-    const NameOptions options = NameOptionsFrom(settings_);
-    const QString repl = QStringLiteral("_");
-    auto upCased = [&](const QString &s) { return options.upCase ? options.upCaseValues.apply(s) : s; };
-    auto text = [&](const QString &s) { return upCased(NormalizeText(s, options.normaliser)); };
-    table_.BeginUpdate();
-    const QString artist = text(ReplaceInvalidPathChars(gridText(0, ColArtist), repl));
-    const QString album = text(ReplaceInvalidPathChars(gridText(0, ColAlbum), repl));
-    const QString year = NormalizeYear(ReplaceInvalidPathChars(gridText(0, ColYear), repl));
-    SetTagCell(table_, TaggerCol::Artist, albumRow_, artist, kVariousArtists, true);
-    SetTagCell(table_, TaggerCol::Album, albumRow_, album, kVariousAlbum, true);
-    SetTagCell(table_, TaggerCol::Year, albumRow_, year, kMixedValue, true);
-    SetTagCell(table_, TaggerCol::Genre, albumRow_, gridText(0, ColGenre), kMixedValue, true);
-    for (int g = 0; g < grid_->rowCount() && g < int(gridRows_.size()); ++g) {
-        const int row = gridRows_[std::size_t(g)];
-        auto name = [&](int column) { return ReplaceInvalidNameChars(gridText(g, column), repl); };
-        SetTagCell(table_, TaggerCol::Number, row, name(ColNumber), {}, false);
-        SetTagCell(table_, TaggerCol::Title, row, upCased(NormalizeText(name(ColTitle), options.normaliser)), {}, false);
-        SetTagCell(table_, TaggerCol::Artist, row, upCased(name(ColArtist)), {}, false);
-        SetTagCell(table_, TaggerCol::Album, row, upCased(name(ColAlbum)), {}, false);
-        SetTagCell(table_, TaggerCol::Year, row, name(ColYear), {}, false);
-        SetTagCell(table_, TaggerCol::Genre, row, gridText(g, ColGenre), {}, false);
-    }
-    table_.EndUpdate();
+    ApplyFreeDBMatch(table_, FreeDBApplyTarget{albumRow_, gridRows_, disc_.kind}, values,
+                     FreeDBApplyOptions{NameOptionsFrom(settings_), settings_.NewAlbMasks.text});
 }
 
 void TfmFreeDBSearch::saveXmcd()

@@ -6,6 +6,7 @@
 // the album folder.
 
 #include "freedb/DiscId.h"
+#include "freedb/FreeDBSearch.h"
 #include "freedb/Tcddbinfo.h"
 
 #include <QDialog>
@@ -72,10 +73,9 @@ private:
     bool kindUsable() const;
     bool connected() const;
     void listMatches();
-    void applyRenamer();
-    void applyTagger();
     void moveToAlbum(int step);
     QString gridText(int row, int column) const;
+    std::vector<FreeDBGridValues> gridValues() const;
 
     AlbumTable &table_;
     SettingsModel &settings_;
