@@ -81,9 +81,7 @@ int FindReplaceInTable(AlbumTable &table, const FindReplaceOptions &options,
             const QString value = FindReplaceValue(table.cell(RenamerCol::NewName, row), find,
                                                    replacement, options, umlauts);
             changed += Store(table, RenamerCol::NewName, row, value);
-            SetNameStatus(table, row,
-                          EqualCS(table.cell(RenamerCol::NewName, row),
-                                  table.cell(RenamerCol::CurrentName, row)));
+            SetNameStatusFromCells(table, row);
         }
         return changed;
     }

@@ -142,8 +142,7 @@ QString RecomputeNameRow(AlbumTable &table, int row, const NameEditOptions &opti
     const QString name =
         folder ? AlbumRowName(table, row, options) : TrackRowName(table, row, options);
     table.SetCell(RenamerCol::NewName, row, name);
-    // The extension is the same on both sides of the comparison.
-    SetNameStatus(table, row, EqualCS(name, table.cell(RenamerCol::CurrentName, row)));
+    SetNameStatusFromCells(table, row);
     return name;
 }
 
@@ -198,7 +197,7 @@ TypedNameResult ApplyTypedName(AlbumTable &table, int row, bool albumRow, const 
     if (result.field.isEmpty())
         return result;
     table.SetCell(RenamerCol::NewName, row, result.field);
-    SetNameStatus(table, row, EqualCS(result.field, table.cell(RenamerCol::CurrentName, row)));
+    SetNameStatusFromCells(table, row);
     result.applied = true;
     return result;
 }

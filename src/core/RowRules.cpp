@@ -1,6 +1,7 @@
 #include "core/RowRules.h"
 
 #include "core/TableLayout.h"
+#include "naming/StringUtils.h"
 
 namespace cq {
 
@@ -8,27 +9,75 @@ const QString kVariousArtists = QStringLiteral("Various Artists");
 const QString kVariousAlbum = QStringLiteral("Various Album");
 const QString kMixedValue = QStringLiteral("MIX");
 
-QString StatusNameOk() { return QStringLiteral("Name -> OK"); }
-QString StatusNeedRename() { return QStringLiteral("Need rename!"); }
+QString StatusNameOk()
+{
+    return QStringLiteral("Name -> OK");
+}
 
-QString RenameStatusRenamed() { return QStringLiteral("Renamed"); }
-QString RenameStatusTempFailed() { return QStringLiteral("ERROR #201!!"); }
-QString RenameStatusFileExists() { return QStringLiteral("File exists!"); }
-QString RenameStatusFinalFailed() { return QStringLiteral("ERROR #203!"); }
-QString RenameStatusMoveFailed() { return QStringLiteral("ERROR!"); }
-QString RenameStatusPathFailed() { return QStringLiteral("ERROR_2!"); }
+QString StatusNeedRename()
+{
+    return QStringLiteral("Need rename!");
+}
+
+QString RenameStatusRenamed()
+{
+    return QStringLiteral("Renamed");
+}
+
+QString RenameStatusTempFailed()
+{
+    return QStringLiteral("ERROR #201!!");
+}
+
+QString RenameStatusFileExists()
+{
+    return QStringLiteral("File exists!");
+}
+
+QString RenameStatusFinalFailed()
+{
+    return QStringLiteral("ERROR #203!");
+}
+
+QString RenameStatusMoveFailed()
+{
+    return QStringLiteral("ERROR!");
+}
+
+QString RenameStatusPathFailed()
+{
+    return QStringLiteral("ERROR_2!");
+}
 
 QString RenameStatusRenamedWithCopies(int copies)
 {
     return RenameStatusRenamed() + QStringLiteral(" (%1 kept as copies)").arg(copies);
 }
 
-QString TaggerStatusTagged() { return QStringLiteral("Tagged!"); }
-QString TaggerStatusError() { return QStringLiteral("Error!"); }
+QString TaggerStatusTagged()
+{
+    return QStringLiteral("Tagged!");
+}
 
-QString CleanerStatusDeleted() { return QStringLiteral("Deleted"); }
-QString CleanerStatusNotFound() { return QStringLiteral("Not Found"); }
-QString CleanerStatusError() { return QStringLiteral("Error"); }
+QString TaggerStatusError()
+{
+    return QStringLiteral("Error!");
+}
+
+QString CleanerStatusDeleted()
+{
+    return QStringLiteral("Deleted");
+}
+
+QString CleanerStatusNotFound()
+{
+    return QStringLiteral("Not Found");
+}
+
+QString CleanerStatusError()
+{
+    return QStringLiteral("Error");
+}
 
 void SetRowStatus(AlbumTable &table, int row, const QString &status, CellColor color)
 {
@@ -47,8 +96,9 @@ void SetNameStatus(AlbumTable &table, int row, bool nameOk)
 void SetNameStatusFromCells(AlbumTable &table, int row)
 {
     // The extension is the same on both sides of the comparison.
-    SetNameStatus(table, row,
-                  table.cell(RenamerCol::NewName, row) == table.cell(RenamerCol::CurrentName, row));
+    SetNameStatus(
+        table, row,
+        EqualCS(table.cell(RenamerCol::NewName, row), table.cell(RenamerCol::CurrentName, row)));
 }
 
 void SetRefusedStatus(AlbumTable &table, int row)

@@ -29,7 +29,11 @@ QString RenameStatusPathFailed();  // "ERROR_2!"
 // or the start folder while other albums lie beneath it. The Renamer scan
 // shows it so too and leaves the row unticked; the executor refuses it again
 // when the user ticks it.
-inline QString RenameStatusRefused() { return RenameStatusMoveFailed(); } // "ERROR!"
+// "ERROR!"
+inline QString RenameStatusRefused()
+{
+    return RenameStatusMoveFailed();
+}
 // An album that was moved while some of its files met files of the same name
 // at the destination and were kept under copy names.
 QString RenameStatusRenamedWithCopies(int copies); // "Renamed (N kept as copies)"

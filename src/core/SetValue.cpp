@@ -32,7 +32,7 @@ void RebuildNameAsItStands(AlbumTable &table, int row)
             : BuildTrackName(cell(RenamerCol::Artist), cell(RenamerCol::Album), cell(RenamerCol::Year),
                              cell(RenamerCol::Number), cell(RenamerCol::Title), mask);
     table.SetCell(RenamerCol::NewName, row, name);
-    SetNameStatus(table, row, EqualCS(name, cell(RenamerCol::CurrentName)));
+    SetNameStatusFromCells(table, row);
 }
 
 } // namespace

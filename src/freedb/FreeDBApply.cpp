@@ -24,8 +24,8 @@ void ApplyRenamer(AlbumTable &table, const FreeDBApplyTarget &target,
     // into a new name.
     const int albumRow = target.albumRow;
     const FreeDBGridValues &first = grid.front();
-    const AlbumName albumName =
-        MakeAlbumName(first.Artist, first.Album, first.Year, options.albumTemplate, options.name);
+    const AlbumName albumName = MakeAlbumName(first.Artist, first.Album, first.Year,
+                                              options.albumTemplate, options.name);
     table.SetCell(RenamerCol::Artist, albumRow, albumName.artist);
     table.SetCell(RenamerCol::Album, albumRow, albumName.album);
     table.SetCell(RenamerCol::Year, albumRow, albumName.year);
@@ -88,7 +88,7 @@ void ApplyTagger(AlbumTable &table, const FreeDBApplyTarget &target,
 bool FreeDBApplicable(AlbumKind kind, bool albumListed, const std::vector<FreeDBGridValues> &grid)
 {
     return (kind == AlbumKind::Tracks || kind == AlbumKind::Image) && albumListed && !grid.empty()
-           && !grid.front().Artist.isEmpty();
+        && !grid.front().Artist.isEmpty();
 }
 
 bool ApplyFreeDBMatch(AlbumTable &table, const FreeDBApplyTarget &target,

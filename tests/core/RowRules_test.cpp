@@ -51,9 +51,11 @@ TEST(NameStatus, ExactComparisonSetsTextColourAndBox)
         t.SetCell(RenamerCol::CurrentName, row, QString::fromUtf8(rows[i].current));
         t.SetCell(RenamerCol::NewName, row, QString::fromUtf8(rows[i].newName));
         SetNameStatusFromCells(t, row);
-        EXPECT_EQ(t.cell(RenamerCol::Status, row), rows[i].ok ? "Name -> OK" : "Need rename!") << row;
+        EXPECT_EQ(t.cell(RenamerCol::Status, row), rows[i].ok ? "Name -> OK" : "Need rename!")
+            << row;
         EXPECT_EQ(t.background(RenamerCol::Status, row),
-                  rows[i].ok ? TableColors::MoneyGreen : TableColors::ToolTip) << row;
+                  rows[i].ok ? TableColors::MoneyGreen : TableColors::ToolTip)
+            << row;
         EXPECT_EQ(t.isChecked(row), !rows[i].ok) << row;
     }
 

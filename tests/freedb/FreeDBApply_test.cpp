@@ -45,7 +45,7 @@ AlbumTable AlbumOf(TableMode mode, const std::vector<TrackRow> &tracks)
 
 FreeDBApplyTarget Target(AlbumKind kind, int tracks)
 {
-    FreeDBApplyTarget target{1, {}, kind};
+    FreeDBApplyTarget target {1, {}, kind};
     for (int i = 0; i < tracks; ++i)
         target.trackRows.push_back(2 + i);
     return target;
@@ -63,8 +63,8 @@ TEST(FreeDBApplyRenamer, TracksGetFieldsNewNamesAndStatuses)
 {
     AlbumTable t = AlbumOf(TableMode::Renamer,
                            {{"01", ".flac", "%N - %T"}, {"02 - Song Two", ".flac", "%N - %T"}});
-    const std::vector<V> grid{{"01", "song one", "singer a", "99", "hits: live", "Pop"},
-                              {"02", "song two", "singer b", "99", "hits: live", "Pop"}};
+    const std::vector<V> grid {{"01", "song one", "singer a", "99", "hits: live", "Pop"},
+                               {"02", "song two", "singer b", "99", "hits: live", "Pop"}};
     ASSERT_TRUE(ApplyFreeDBMatch(t, Target(AlbumKind::Tracks, 2), grid, WordCase()));
 
     // The album row: normalised fields, the year completed, no colon in a name.
@@ -73,7 +73,7 @@ TEST(FreeDBApplyRenamer, TracksGetFieldsNewNamesAndStatuses)
     EXPECT_EQ(t.cell(RenamerCol::Year, 1), "1999");
     EXPECT_EQ(t.cell(RenamerCol::NewName, 1), "Singer A - 1999 - Hits_ Live");
 
-    const QStringList names{"01 - Song One", "02 - Song Two"};
+    const QStringList names {"01 - Song One", "02 - Song Two"};
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(t.cell(RenamerCol::NewName, 2 + k), names[k]);
         EXPECT_EQ(t.cell(RenamerCol::Number, 2 + k), grid[std::size_t(k)].Number);
@@ -81,10 +81,11 @@ TEST(FreeDBApplyRenamer, TracksGetFieldsNewNamesAndStatuses)
     }
     // Statuses against the Current name: rows 1 and 2 need a rename, row 3
     // already carries its new name.
-    for (const auto &[row, ok] : {std::pair{1, false}, {2, false}, {3, true}}) {
+    for (const auto &[row, ok] : {std::pair {1, false}, {2, false}, {3, true}}) {
         EXPECT_EQ(t.cell(RenamerCol::Status, row), ok ? StatusNameOk() : StatusNeedRename()) << row;
         EXPECT_EQ(t.background(RenamerCol::Status, row),
-                  ok ? NameStatusColors::Ok : NameStatusColors::NeedRename) << row;
+                  ok ? NameStatusColors::Ok : NameStatusColors::NeedRename)
+            << row;
         EXPECT_EQ(t.isChecked(row), !ok) << row;
     }
 }
@@ -95,7 +96,7 @@ TEST(FreeDBApplyRenamer, ImageKeepsNumberAndTitleAndGetsNoTypeSuffix)
                            {{"image", ".ape", "%B - %A"}, {"image", ".cue", "%B - %A"}});
     t.SetCell(RenamerCol::Number, 3, QStringLiteral("07"));
     t.SetCell(RenamerCol::Title, 3, QStringLiteral("kept"));
-    const V row{"", "", "Band", "2001", "Hits", "Pop"};
+    const V row {"", "", "Band", "2001", "Hits", "Pop"};
     ASSERT_TRUE(ApplyFreeDBMatch(t, Target(AlbumKind::Image, 2), {row, row}, WordCase()));
     EXPECT_EQ(t.cell(RenamerCol::NewName, 2), "Band - Hits");
     EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "Band - Hits");
@@ -110,7 +111,7 @@ TEST(FreeDBApplyTagger, ValuesAndMarks)
     // fine loses an earlier mark.
     t.SetBackground(TaggerCol::Artist, 1, TableColors::MoneyGreen);
     t.SetBackground(TaggerCol::Title, 2, TableColors::Yellow);
-    const std::vector<V> grid{{"01", "song one", "band a/b\\c", "99", "hits", "Pop"}, {}};
+    const std::vector<V> grid {{"01", "song one", "band a/b\\c", "99", "hits", "Pop"}, {}};
     ASSERT_TRUE(ApplyFreeDBMatch(t, Target(AlbumKind::Tracks, 2), grid, WordCase()));
 
     // Album row: path characters replaced (a backslash stays), normalised,
@@ -141,7 +142,7 @@ TEST(FreeDBApplyTagger, ValuesAndMarks)
 TEST(FreeDBApplyTagger, VariousArtistsOnAnImageIsMarkedOnEveryRow)
 {
     AlbumTable t = AlbumOf(TableMode::Tagger, {{"image", ".ape", {}}});
-    const V row{"", "", "Various Artists", "2001", "Hits", "Pop"};
+    const V row {"", "", "Various Artists", "2001", "Hits", "Pop"};
     ASSERT_TRUE(ApplyFreeDBMatch(t, Target(AlbumKind::Image, 1), {row}, WordCase()));
     for (const int r : {1, 2})
         EXPECT_EQ(t.background(TaggerCol::Artist, r), TableColors::Yellow) << r;
@@ -151,8 +152,8 @@ TEST(FreeDBApplyTagger, VariousArtistsOnAnImageIsMarkedOnEveryRow)
 
 TEST(FreeDBApply, RefusedWithoutAlbumDataOrOutsideRenamerAndTagger)
 {
-    const std::vector<V> filled{{"01", "One", "Band", "2001", "Hits", "Pop"}};
-    const std::vector<V> noArtist{{"01", "One", "", "2001", "Hits", "Pop"}};
+    const std::vector<V> filled {{"01", "One", "Band", "2001", "Hits", "Pop"}};
+    const std::vector<V> noArtist {{"01", "One", "", "2001", "Hits", "Pop"}};
     struct Case
     {
         AlbumKind kind;
@@ -160,10 +161,10 @@ TEST(FreeDBApply, RefusedWithoutAlbumDataOrOutsideRenamerAndTagger)
         std::vector<V> grid;
         bool applicable;
     } cases[] = {
-        {AlbumKind::Tracks, true, filled, true},     {AlbumKind::Image, true, filled, true},
-        {AlbumKind::Tracks, false, filled, false},   {AlbumKind::Tracks, true, noArtist, false},
-        {AlbumKind::Tracks, true, {}, false},        {AlbumKind::Missing, true, filled, false},
-        {AlbumKind::Unknown, true, filled, false},   {AlbumKind::None, true, filled, false},
+        {AlbumKind::Tracks, true, filled, true},   {AlbumKind::Image, true, filled, true},
+        {AlbumKind::Tracks, false, filled, false}, {AlbumKind::Tracks, true, noArtist, false},
+        {AlbumKind::Tracks, true, {}, false},      {AlbumKind::Missing, true, filled, false},
+        {AlbumKind::Unknown, true, filled, false}, {AlbumKind::None, true, filled, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FreeDBApplicable(c.kind, c.listed, c.grid), c.applicable)
