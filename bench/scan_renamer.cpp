@@ -10,6 +10,7 @@
 #include "core/OperationFrame.h"
 #include "core/SettingsModel.h"
 #include "scan/FolderWalk.h"
+#include "scan/OptionsFromSettings.h"
 #include "scan/RenamerScan.h"
 #include "scan/ScanCommand.h"
 
@@ -64,12 +65,13 @@ int main(int argc, char **argv)
     SilentFrontend frontend;
 
     qint64 bestScan = -1;
-    ScanResult result;
+    Outcome result;
+    OperationContext context{table, state, frontend};
     for (int r = 0; r <= rounds; ++r) { // round 0 warms the cache
         table.SetupColumns(TableMode::Renamer);
         QElapsedTimer timer;
         timer.start();
-        result = RunRenamerScan(settings, folder, table, frontend, state);
+        result = RunRenamerScan(context, RenamerScanOptionsFrom(settings, folder));
         const qint64 ms = timer.elapsed();
         if (r > 0 && (bestScan < 0 || ms < bestScan))
             bestScan = ms;
@@ -93,7 +95,7 @@ int main(int argc, char **argv)
     }
 
     std::printf("albums %d, files %lld, table rows %d, duplicate messages %d\n",
-                result.albumFolders, static_cast<long long>(files.size()), table.rowCount(),
+                result.done, static_cast<long long>(files.size()), table.rowCount(),
                 frontend.messages);
     std::printf("renamer scan (priority 0): %lld ms (best of %d)\n",
                 static_cast<long long>(bestScan), rounds);

@@ -1,6 +1,7 @@
 #include "app/BatchCommand.h"
 
 #include "core/Frontend.h"
+#include "core/Operation.h"
 #include "platform/UnreadableNames.h"
 #include "scan/FolderWalk.h"
 
@@ -49,6 +50,21 @@ const BatchCommand *FindBatchCommand(const QString &name)
             return &command;
     }
     return nullptr;
+}
+
+int ExitStatusOf(const Outcome &outcome)
+{
+    switch (outcome.result) {
+    case Outcome::Declined:
+    case Outcome::Refused:
+        return kExitUsage;
+    case Outcome::Stopped:
+        return kExitFailed;
+    case Outcome::Done:
+    case Outcome::NothingToDo:
+        break;
+    }
+    return outcome.failed > 0 ? kExitFailed : kExitDone;
 }
 
 int BatchUsageError(BatchContext &context, const QString &text)

@@ -42,6 +42,13 @@ struct BatchContext
     QStringList args; // the arguments after the command name
 };
 
+struct Outcome;
+
+// The exit status of an operation's outcome: a question answered No or a
+// refused precondition is bad usage, a stop or any failed item a failure,
+// everything else done.
+int ExitStatusOf(const Outcome &outcome);
+
 struct BatchCommand
 {
     QString name;

@@ -215,7 +215,8 @@ int RunBatch(int argc, char **argv)
                          MessageIcon::Error);
         status = kExitFailed;
     }
-    if (status == kExitDone && (frontend.errorShown() || StopSignalled()))
+    // A signal that came when no operation tested for it still fails the run.
+    if (status == kExitDone && StopSignalled())
         status = kExitFailed;
     out.flush();
     return status;

@@ -3,25 +3,13 @@
 #include "app/BatchCommand.h"
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
+#include "core/Operation.h"
 #include "core/TableTextWriter.h"
-#include "fileops/Cleaner.h"
-#include "fileops/ContentArrangement.h"
-#include "scan/FolderWalk.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "scan/OptionsFromSettings.h"
 
 namespace cq {
 
 namespace {
-
-bool AnyRowWithStatus(const AlbumTable &table, const QString &status)
-{
-    for (int row = 1; row <= table.lastRow(); ++row)
-        if (table.cell(CleanerCol::Status, row) == status)
-            return true;
-    return false;
-}
 
 // Search, then the Execute command over every ticked row (its confirmation
 // needs --yes), then the table as TSV.
@@ -31,31 +19,21 @@ int RunClean(BatchContext &context)
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
-    const CleanerOptions options = CleanerOptionsFrom(context.settings);
+    OperationContext operation{context.table, context.operations, context.frontend};
+    const CleanerOptions options = CleanerOptionsFrom(context.settings, start);
     context.table.SetupColumns(TableMode::Cleaner);
-    const int found =
-        CleanerScanCommand(start, options, context.table, context.operations, context.frontend);
-    if (found < 0)
-        return kExitUsage;
-    if (found > 0) {
-        switch (CleanerExecuteCommand(start, options, context.table, context.operations,
-                                      context.frontend)) {
-        case CleanerExecuteResult::Done:
-            if (AnyRowWithStatus(context.table, CleanerStatusError()))
-                exitCode = kExitFailed;
-            break;
-        case CleanerExecuteResult::Stopped:
-            exitCode = kExitFailed;
-            break;
-        case CleanerExecuteResult::Declined:
-        case CleanerExecuteResult::Refused:
-            exitCode = kExitUsage;
-            break;
-        }
+    const Outcome search = RunCleanerScan(operation, options);
+    if (search.result == Outcome::Declined || search.result == Outcome::Refused)
+        return ExitStatusOf(search);
+    Outcome clean = search;
+    if (search.result == Outcome::Done) {
+        clean = RunCleanerExecute(operation, options);
+        // A search that could not look everywhere leaves files undeleted.
+        clean.failed += search.failed;
     }
     if (!WriteTsv(context.table, context.out))
         return kExitFailed;
-    return exitCode;
+    return ExitStatusOf(clean);
 }
 
 int RunArrange(BatchContext &context)
@@ -64,11 +42,8 @@ int RunArrange(BatchContext &context)
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
-    const ArrangeOutcome outcome = ArrangeAllAlbums(start, ArrangeOptionsFrom(context.settings),
-                                                    context.operations, context.frontend);
-    if (outcome.result != ArrangeOutcome::Ran)
-        return kExitUsage;
-    return outcome.stopped ? kExitFailed : kExitDone;
+    OperationContext operation{context.table, context.operations, context.frontend};
+    return ExitStatusOf(ArrangeAllAlbums(operation, ArrangeOptionsFrom(context.settings, start)));
 }
 
 const BatchCommandRegistration kClean{BatchCommand{

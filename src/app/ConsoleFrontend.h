@@ -62,17 +62,10 @@ public:
     }
 
     void message(const QString &caption, const QString &text,
-                 MessageIcon icon = MessageIcon::Information) override
+                 MessageIcon = MessageIcon::Information) override
     {
-        if (icon == MessageIcon::Error)
-            errorShown_ = true;
         writeLine(ConsoleLine(caption, text));
     }
-
-    // A message with the error icon was shown: the operation reported a
-    // failure even when it ran to its end (a search that could not look
-    // into every folder, say).
-    bool errorShown() const { return errorShown_; }
 
     // Reported as "CQ_Quillon: <change>", or without --yes as
     // "CQ_Quillon: would <change> (needs --yes)" and not made.
@@ -122,7 +115,6 @@ private:
 
     bool answerYes_;
     std::FILE *sink_;
-    bool errorShown_ = false;
     OperationState *stopState_ = nullptr;
     std::function<bool()> signalled_;
 };

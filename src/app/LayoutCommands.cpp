@@ -3,7 +3,7 @@
 #include "app/BatchCommand.h"
 #include "core/AlbumTable.h"
 #include "core/TableTextWriter.h"
-#include "naming/StringUtils.h"
+#include "scan/OptionsFromSettings.h"
 
 #include <optional>
 
@@ -11,22 +11,11 @@ namespace cq {
 
 namespace {
 
-std::optional<TableMode> ParseMode(const QString &text)
-{
-    if (EqualCI(text, QStringLiteral("renamer")))
-        return TableMode::Renamer;
-    if (EqualCI(text, QStringLiteral("tagger")))
-        return TableMode::Tagger;
-    if (EqualCI(text, QStringLiteral("cleaner")))
-        return TableMode::Cleaner;
-    return std::nullopt;
-}
-
 int RunShowLayout(BatchContext &context)
 {
     if (context.args.size() != 1)
         return BatchUsageError(context, QStringLiteral("expects one layout name"));
-    const std::optional<TableMode> mode = ParseMode(context.args.front());
+    const std::optional<TableMode> mode = TableModeFromName(context.args.front());
     if (!mode)
         return BatchUsageError(context,
                                QStringLiteral("unknown layout \"%1\"").arg(context.args.front()));

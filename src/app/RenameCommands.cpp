@@ -3,32 +3,15 @@
 #include "app/BatchCommand.h"
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
+#include "core/Operation.h"
 #include "core/ScanTableWriter.h"
-#include "core/SettingsModel.h"
-#include "fileops/CueBatchTools.h"
-#include "fileops/RenameExecutor.h"
-#include "scan/RenamerScan.h"
+#include "scan/OptionsFromSettings.h"
 
 #include <QIODevice>
 
 namespace cq {
 
 namespace {
-
-bool IsFailureStatus(const QString &status)
-{
-    return status == RenameStatusTempFailed() || status == RenameStatusFileExists()
-           || status == RenameStatusFinalFailed() || status == RenameStatusMoveFailed()
-           || status == RenameStatusPathFailed();
-}
-
-bool AnyRowFailed(const AlbumTable &table)
-{
-    for (int row = 1; row < table.rowCount(); ++row)
-        if (IsFailureStatus(table.cell(RenamerCol::Status, row)))
-            return true;
-    return false;
-}
 
 // rename START: the Renamer scan, Execute over the check marks it left (the
 // confirmation needs --yes), then the table with the statuses as the scan
@@ -39,62 +22,48 @@ int RunRename(BatchContext &context)
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
+    OperationContext operation{context.table, context.operations, context.frontend};
     context.table.SetupColumns(TableMode::Renamer);
-    const ScanResult scan =
-        RunRenamerScan(context.settings, start, context.table, context.frontend, context.operations);
-    if (!scan.ran)
+    const Outcome scan = RunRenamerScan(operation, RenamerScanOptionsFrom(context.settings, start));
+    if (scan.result == Outcome::Declined)
         return kExitUsage;
-    if (scan.stopped)
-        exitCode = kExitFailed;
-    else if (!context.table.isEmpty()) {
-        int cueCount = scan.cueCount;
-        RenamerExecuteOptions options;
-        options.startFolder = start;
-        options.addPrefix = context.settings.AddPrefix;
-        options.create2Cue = context.settings.Create2Cue;
-        const RenamerExecuteOutcome outcome = RenamerExecuteCommand(
-            context.table, cueCount, options, context.operations, context.frontend);
-        if (outcome.result != RenamerExecuteOutcome::Ran)
-            exitCode = kExitUsage;
-        else if (outcome.run.failed || outcome.run.stopped || AnyRowFailed(context.table)
-                 || !outcome.run.stagingLeft.isEmpty() || !outcome.run.temporariesLeft.isEmpty()
-                 || !outcome.cueCorrection.error.isEmpty())
-            exitCode = kExitFailed;
+    Outcome rename = scan;
+    if (scan.result != Outcome::Stopped && !context.table.isEmpty()) {
+        rename = RunRenamerExecute(operation, RenamerExecuteOptionsFrom(context.settings, start));
+        // The rows the scan refused stay as they are: the rename leaves them undone.
+        rename.failed += scan.refused;
     }
     if (!WriteScanTable(context.table, context.out))
         return kExitFailed;
-    return exitCode;
+    return ExitStatusOf(rename);
 }
 
-// The exit status of a CUE tool; standard output gets the count processed.
-int CueToolExit(BatchContext &context, const CueToolOutcome &outcome)
+// The CUE tools print the number of sheets or album folders they processed.
+int RunCueTool(BatchContext &context,
+               Outcome (*tool)(OperationContext &, const CueToolOptions &))
 {
-    if (outcome.result == CueToolOutcome::Refused || outcome.result == CueToolOutcome::Declined)
-        return kExitUsage;
-    const QByteArray line = QByteArray::number(outcome.processed) + '\n';
+    QString start;
+    int exitCode = kExitDone;
+    if (!BatchStartFolder(context, &start, &exitCode))
+        return exitCode;
+    OperationContext operation{context.table, context.operations, context.frontend};
+    const Outcome outcome = tool(operation, CueToolOptionsFrom(context.settings, start));
+    if (outcome.result == Outcome::Refused || outcome.result == Outcome::Declined)
+        return ExitStatusOf(outcome);
+    const QByteArray line = QByteArray::number(outcome.done) + '\n';
     if (context.out.write(line) != line.size())
         return kExitFailed;
-    return outcome.stopped || !outcome.error.isEmpty() ? kExitFailed : kExitDone;
+    return ExitStatusOf(outcome);
 }
 
 int RunCueCase(BatchContext &context)
 {
-    QString start;
-    int exitCode = kExitDone;
-    if (!BatchStartFolder(context, &start, &exitCode))
-        return exitCode;
-    return CueToolExit(context, CorrectCueCaseInTree(start, context.operations, context.frontend));
+    return RunCueTool(context, CorrectCueCaseInTree);
 }
 
 int RunCueImages(BatchContext &context)
 {
-    QString start;
-    int exitCode = kExitDone;
-    if (!BatchStartFolder(context, &start, &exitCode))
-        return exitCode;
-    return CueToolExit(context, CorrectCueImageNames(start, true, context.settings.AddPrefix,
-                                                     context.settings.Create2Cue,
-                                                     context.operations, context.frontend));
+    return RunCueTool(context, CorrectCueImageNames);
 }
 
 const BatchCommandRegistration kRename{BatchCommand{

@@ -5,16 +5,15 @@
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
 #include "core/ScanTableWriter.h"
-#include "fileops/Cleaner.h"
-#include "naming/StringUtils.h"
+#include "core/Operation.h"
 #include "scan/FolderWalk.h"
-#include "scan/RenamerScan.h"
-#include "scan/TaggerScan.h"
+#include "scan/OptionsFromSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace cq {
 
@@ -28,14 +27,8 @@ int RunScan(BatchContext &context)
     if (context.args.size() != 2)
         return BatchUsageError(context, QStringLiteral("expects a mode and one start folder"));
     const QString modeText = context.args[0];
-    TableMode mode;
-    if (EqualCI(modeText, QStringLiteral("renamer")))
-        mode = TableMode::Renamer;
-    else if (EqualCI(modeText, QStringLiteral("tagger")))
-        mode = TableMode::Tagger;
-    else if (EqualCI(modeText, QStringLiteral("cleaner")))
-        mode = TableMode::Cleaner;
-    else
+    const std::optional<TableMode> mode = TableModeFromName(modeText);
+    if (!mode)
         return BatchUsageError(context, QStringLiteral("unknown mode \"%1\"").arg(modeText));
 
     // Every operation sets the working folder back to the program's folder at
@@ -52,33 +45,29 @@ int RunScan(BatchContext &context)
         return kExitUsage;
     }
 
-    context.table.SetupColumns(mode);
-    int found = 0;
-    bool stopped = false;
-    if (mode == TableMode::Cleaner) {
-        found = CleanerScanCommand(start, CleanerOptionsFrom(context.settings), context.table,
-                                   context.operations, context.frontend);
-        if (found < 0)
-            return kExitUsage;
-    } else {
-        const ScanResult result =
-            mode == TableMode::Renamer
-                ? RunRenamerScan(context.settings, start, context.table, context.frontend,
-                                 context.operations)
-                : RunTaggerScan(context.settings, start, context.table, context.frontend,
-                                context.operations);
-        if (!result.ran)
-            return kExitUsage;
-        found = result.albumFolders;
-        stopped = result.stopped;
+    context.table.SetupColumns(*mode);
+    OperationContext operation{context.table, context.operations, context.frontend};
+    Outcome outcome;
+    switch (*mode) {
+    case TableMode::Renamer:
+        outcome = RunRenamerScan(operation, RenamerScanOptionsFrom(context.settings, start));
+        break;
+    case TableMode::Tagger:
+        outcome = RunTaggerScan(operation, TaggerScanOptionsFrom(context.settings, start));
+        break;
+    case TableMode::Cleaner:
+        outcome = RunCleanerScan(operation, CleanerOptionsFrom(context.settings, start));
+        break;
     }
+    if (outcome.result == Outcome::Declined || outcome.result == Outcome::Refused)
+        return ExitStatusOf(outcome);
     const bool written = WriteScanTable(context.table, context.out);
     context.out.close(); // everything on standard output before the count
-    std::fprintf(stderr, "%d\n", found);
+    std::fprintf(stderr, "%d\n", outcome.done);
     std::fflush(stderr);
     if (!written)
         return kExitFailed;
-    return stopped ? kExitFailed : kExitDone;
+    return ExitStatusOf(outcome);
 }
 
 const BatchCommandRegistration kScan{BatchCommand{

@@ -4,38 +4,26 @@
 #include "app/BatchCommand.h"
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
+#include "core/Operation.h"
 #include "core/ScanTableWriter.h"
-#include "core/SettingsModel.h"
-#include "fileops/TaggerExecute.h"
-#include "naming/StringUtils.h"
-#include "scan/TaggerScan.h"
+#include "scan/OptionsFromSettings.h"
 
+#include <optional>
 
 namespace cq {
 
 namespace {
 
-bool ModeFromText(const QString &text, TaggerWriteMode *mode)
-{
-    if (EqualCI(text, QStringLiteral("full")))
-        *mode = TaggerWriteMode::Full;
-    else if (EqualCI(text, QStringLiteral("fill")))
-        *mode = TaggerWriteMode::FillEmpty;
-    else if (EqualCI(text, QStringLiteral("comment")))
-        *mode = TaggerWriteMode::CommentAndUrl;
-    else
-        return false;
-    return true;
-}
-
 // tag START [--mode full|fill|comment]; without --mode the TaggerMode setting
 // decides. The writing asks first, so it needs --yes.
 int RunTag(BatchContext &context)
 {
-    TaggerWriteMode mode = TaggerWriteModeFrom(context.settings);
+    std::optional<TaggerWriteMode> mode = TaggerWriteModeFrom(context.settings);
     const int modeAt = int(context.args.indexOf(QStringLiteral("--mode")));
     if (modeAt >= 0) {
-        if (modeAt + 1 >= context.args.size() || !ModeFromText(context.args[modeAt + 1], &mode))
+        if (modeAt + 1 < context.args.size())
+            mode = TaggerWriteModeFromName(context.args[modeAt + 1]);
+        if (modeAt + 1 >= context.args.size() || !mode)
             return BatchUsageError(context, QStringLiteral("--mode expects full, fill or comment"));
         context.args.remove(modeAt, 2);
     }
@@ -44,36 +32,23 @@ int RunTag(BatchContext &context)
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
 
+    OperationContext operation{context.table, context.operations, context.frontend};
     context.table.SetupColumns(TableMode::Tagger);
-    const ScanResult scan = RunTaggerScan(context.settings, start, context.table,
-                                          context.frontend, context.operations);
-    if (!scan.ran)
+    const Outcome scan = RunTaggerScan(operation, TaggerScanOptionsFrom(context.settings, start));
+    if (scan.result == Outcome::Declined)
         return kExitUsage;
-    if (scan.stopped)
-        exitCode = kExitFailed;
-    if (!scan.stopped && !context.table.isEmpty()) {
+    Outcome tag = scan;
+    if (scan.result != Outcome::Stopped && !context.table.isEmpty()) {
         for (int row = 1; row <= context.table.lastRow(); ++row)
             if (context.table.rowKind(row) == RowKind::Track)
                 context.table.SetChecked(row, true);
-        TaggerRunSummary summary;
-        switch (TaggerExecuteCommand(start, context.table, mode,
-                                     TaggerWriteOptionsFrom(context.settings), context.operations,
-                                     context.frontend, {}, &summary)) {
-        case TaggerExecuteResult::Done:
-            if (summary.failed > 0 || summary.stopped)
-                exitCode = kExitFailed;
-            break;
-        case TaggerExecuteResult::ScanOffered:
-            break;
-        case TaggerExecuteResult::Declined:
-        case TaggerExecuteResult::Refused:
-            exitCode = kExitUsage;
-            break;
-        }
+        TaggerExecuteOptions options = TaggerExecuteOptionsFrom(context.settings, start);
+        options.mode = *mode;
+        tag = RunTaggerExecute(operation, options);
     }
     if (!WriteScanTable(context.table, context.out))
         return kExitFailed;
-    return exitCode;
+    return ExitStatusOf(tag);
 }
 
 const BatchCommandRegistration kTag{BatchCommand{

@@ -55,12 +55,19 @@ public:
     // however many operations the run chains.
     void startRun() { reportedUnreadable_.clear(); }
 
+    // CUE sheets the last Renamer scan saw; a rename run that renamed a file
+    // corrects the image names in them only when there were some. The run
+    // sets it back to 0.
+    int cueCount() const { return cueCount_; }
+    void setCueCount(int count) { cueCount_ = count; }
+
 private:
     friend class OperationFrame;
     bool busy_ = false;
     bool stopRequested_ = false;
     int depth_ = 0;
     int percent_ = 0;
+    int cueCount_ = 0;
     QString operationText_ = QStringLiteral("...");
     QSet<QByteArray> reportedUnreadable_;
 };

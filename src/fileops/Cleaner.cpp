@@ -3,7 +3,6 @@
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
-#include "core/SettingsModel.h"
 #include "fileops/CleanerSearch.h"
 #include "naming/SettingsLists.h"
 #include "naming/StringUtils.h"
@@ -55,18 +54,6 @@ void MarkGone(AlbumTable &table, int row, const QString &status)
 
 } // namespace
 
-CleanerOptions CleanerOptionsFrom(const SettingsModel &settings)
-{
-    CleanerOptions options;
-    options.findMasks = settings.FindIncudeExts.items;
-    options.keepMasks = settings.FindExcudeExts.items;
-    options.andExcluded = settings.AndExcluded;
-    options.findBlankFolders = settings.FindBlankFolders;
-    options.delToRecycle = settings.DelToRecycle;
-    options.sizeInBytes = settings.SizeInBytes;
-    return options;
-}
-
 void FillCleanerRow(AlbumTable &table, int row, const FoundEntry &file, bool sizeInBytes)
 {
     table.AddCheckBox(row, true);
@@ -80,17 +67,24 @@ void FillCleanerRow(AlbumTable &table, int row, const FoundEntry &file, bool siz
     table.SetCell(CleanerCol::Path, row, file.folder);
 }
 
-int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options,
-                       AlbumTable &table, OperationState &state, Frontend &frontend)
+QString CleanerSearchFirstText()
 {
+    return kSearchFirst;
+}
+
+Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &options)
+{
+    AlbumTable &table = context.table;
+    Frontend &frontend = context.frontend;
     if (options.findMasks.isEmpty()) {
         frontend.message(CaptionAttention(), kNoFindMasks, MessageIcon::Warning);
-        return -1;
+        return Outcome::Of(Outcome::Refused);
     }
+    Outcome outcome;
     const QStringList exclude = options.andExcluded ? options.keepMasks : QStringList();
 
     // Path cells hold full paths, whatever the working folder is later.
-    const QString root = QDir::toNativeSeparators(QFileInfo(startFolder).absoluteFilePath());
+    const QString root = QDir::toNativeSeparators(QFileInfo(options.startFolder).absoluteFilePath());
     table.SetupColumns(TableMode::Cleaner);
     table.SetStatusPanel(0, QStringLiteral("0"));
     table.SetStatusPanel(1, QStringLiteral("0"));
@@ -98,7 +92,7 @@ int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options
 
     std::vector<FoundEntry> files;
     {
-        OperationFrame frame(state, frontend, kSearchOperation);
+        OperationFrame frame(context.state, frontend, kSearchOperation);
         frame.setPercent(100);
         // The search runs to its end without letting events run.
         const bool complete =
@@ -106,8 +100,10 @@ int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options
                 if (!entry.isFolder)
                     files.push_back(entry);
             });
-        if (!complete)
+        if (!complete) {
+            ++outcome.failed;
             frontend.message(QStringLiteral("Error!"), kSearchFailed, MessageIcon::Error);
+        }
         table.SetStatusPanel(0, QString::number(files.size()));
 
         if (!files.empty()) {
@@ -131,20 +127,25 @@ int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options
     if (files.empty()) {
         table.SetStatusPanel(0, QStringLiteral("0"));
         frontend.message(CaptionMessage(), kNothingFound, MessageIcon::Information);
+        outcome.result = Outcome::NothingToDo;
     }
-    return int(files.size());
+    outcome.done = int(files.size());
+    return outcome;
 }
 
-bool DeleteCheckedFiles(const QString &startFolder, const CleanerOptions &options,
-                        AlbumTable &table, OperationState &state, Frontend &frontend)
+Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &options)
 {
+    AlbumTable &table = context.table;
     // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(startFolder);
-    OperationFrame frame(state, frontend, kDeleteOperation);
+    const AnchorScope anchor(options.startFolder);
+    OperationFrame frame(context.state, context.frontend, kDeleteOperation);
+    Outcome outcome;
     const int rows = table.lastRow();
     for (int row = 1; row <= rows; ++row) {
-        if (frame.stopRequested())
-            return false;
+        if (frame.stopRequested()) {
+            outcome.result = Outcome::Stopped;
+            return outcome;
+        }
         if (!table.isChecked(row))
             continue;
         const QString path = table.cell(CleanerCol::Path, row) + table.cell(CleanerCol::File, row);
@@ -158,47 +159,44 @@ bool DeleteCheckedFiles(const QString &startFolder, const CleanerOptions &option
         ResetToArchiveOnly(path);
         // Into the trash of the file's volume, or for good; never the one
         // when the other was asked for.
-        if (DeleteToRecycleBin(path, options.delToRecycle))
+        if (DeleteToRecycleBin(path, options.delToRecycle)) {
             MarkGone(table, row, CleanerStatusDeleted());
-        else
+            ++outcome.done;
+        } else {
             SetRowStatus(table, row, CleanerStatusError(), CleanerColors::Failed);
+            ++outcome.failed;
+        }
         frame.processEvents();
         frame.setPercent(Percent(rows, row));
     }
     if (options.findBlankFolders)
-        RemoveEmptyFolders(startFolder);
-    return true;
+        RemoveEmptyFolders(options.startFolder);
+    return outcome;
 }
 
-int CleanerScanCommand(const QString &startFolder, const CleanerOptions &options,
-                       AlbumTable &table, OperationState &state, Frontend &frontend)
+Outcome RunCleanerScan(OperationContext &context, const CleanerOptions &options)
 {
-    if (HoldsFoundFiles(table)
-        && !frontend.ask(CaptionRequest(), kReplaceTable, QuestionButtons::YesNo))
-        return -1;
-    return SearchGarbageFiles(startFolder, options, table, state, frontend);
+    if (HoldsFoundFiles(context.table)
+        && !context.frontend.ask(CaptionRequest(), kReplaceTable, QuestionButtons::YesNo))
+        return Outcome::Of(Outcome::Declined);
+    return SearchGarbageFiles(context, options);
 }
 
-CleanerExecuteResult CleanerExecuteCommand(const QString &startFolder,
-                                           const CleanerOptions &options, AlbumTable &table,
-                                           OperationState &state, Frontend &frontend)
+Outcome RunCleanerExecute(OperationContext &context, const CleanerOptions &options)
 {
-    if (!HoldsFoundFiles(table)) {
-        if (!frontend.ask(CaptionAttention(), kSearchFirst, QuestionButtons::OkCancel))
-            return CleanerExecuteResult::Declined;
-        if (SearchGarbageFiles(startFolder, options, table, state, frontend) <= 0)
-            return CleanerExecuteResult::Declined;
-    }
+    Frontend &frontend = context.frontend;
+    if (!HoldsFoundFiles(context.table))
+        return Outcome::Of(Outcome::NothingToDo);
     if (!frontend.ask(CaptionAttention(), kConfirmDelete, QuestionButtons::YesNo))
-        return CleanerExecuteResult::Declined;
-    if (IsCdFileSystem(startFolder)) {
+        return Outcome::Of(Outcome::Declined);
+    if (IsCdFileSystem(options.startFolder)) {
         frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
-        return CleanerExecuteResult::Refused;
+        return Outcome::Of(Outcome::Refused);
     }
-    if (!DeleteCheckedFiles(startFolder, options, table, state, frontend))
-        return CleanerExecuteResult::Stopped;
-    frontend.message(CaptionMessage(), kCleaningDone, MessageIcon::Information);
-    return CleanerExecuteResult::Done;
+    const Outcome outcome = DeleteCheckedFiles(context, options);
+    if (outcome.result == Outcome::Done)
+        frontend.message(CaptionMessage(), kCleaningDone, MessageIcon::Information);
+    return outcome;
 }
 
 QString AddListMask(ChoiceList &list, const QString &text)

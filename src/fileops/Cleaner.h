@@ -6,6 +6,8 @@
 
 #include "core/RowRules.h"
 
+#include "core/Operation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +18,10 @@ class Frontend;
 class OperationState;
 struct ChoiceList;
 struct FoundEntry;
-struct SettingsModel;
 
 struct CleanerOptions
 {
+    QString startFolder;    // native; the folder searched and cleaned
     QStringList findMasks;  // names to find
     QStringList keepMasks;  // names never to find, applied with andExcluded
     bool andExcluded = true;
@@ -27,8 +29,6 @@ struct CleanerOptions
     bool delToRecycle = true;     // delete into the trash
     bool sizeInBytes = true;      // Size as a plain byte count
 };
-
-CleanerOptions CleanerOptionsFrom(const SettingsModel &settings);
 
 // Statuses and status colours written by the deletion: core/RowRules.h.
 
@@ -41,35 +41,31 @@ inline constexpr int kCleanerGoneIcon = 3;
 void FillCleanerRow(AlbumTable &table, int row, const FoundEntry &file, bool sizeInBytes);
 
 // Sets the table up in Cleaner mode and fills it with every file found under
-// startFolder (a native path), sorted by Type. Returns the number of files
-// found; -1 when the find list is empty (the table is left as it was).
-int SearchGarbageFiles(const QString &startFolder, const CleanerOptions &options,
-                       AlbumTable &table, OperationState &state, Frontend &frontend);
+// options.startFolder, sorted by Type. done counts the files found (Done, or
+// NothingToDo when none); Refused when the find list is empty (the table is
+// left as it was); a search that could not look into every folder counts
+// one failure.
+Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &options);
 
 // Deletes the file of every ticked row and writes its status; then, with
-// findBlankFolders, removes every empty folder under startFolder (the start
-// folder included). false when the stop request ended it.
-bool DeleteCheckedFiles(const QString &startFolder, const CleanerOptions &options,
-                        AlbumTable &table, OperationState &state, Frontend &frontend);
+// findBlankFolders, removes every empty folder under the start folder (the
+// start folder included). done counts the files deleted, failed those that
+// could not be; Stopped when the stop request ended it.
+Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &options);
 
 // The Scan command in Cleaner mode (the window has checked that the start
-// folder exists): asks before replacing found files, then searches.
-// Returns the number of files found, -1 when nothing was searched.
-int CleanerScanCommand(const QString &startFolder, const CleanerOptions &options,
-                       AlbumTable &table, OperationState &state, Frontend &frontend);
+// folder exists): asks before replacing found files (Declined on No), then
+// searches.
+Outcome RunCleanerScan(OperationContext &context, const CleanerOptions &options);
 
-enum class CleanerExecuteResult {
-    Declined, // a question was answered No, or there was nothing to delete
-    Refused,  // the start folder lies on a CD volume
-    Stopped,  // the stop request ended the deletion
-    Done,     // ran to its end; "Чистка завершена!" was shown
-};
+// The Execute command in Cleaner mode: NothingToDo when nothing was found
+// yet (the front end offers the search), else asks for confirmation, refuses
+// on a CD volume, deletes and closes with "Чистка завершена!".
+Outcome RunCleanerExecute(OperationContext &context, const CleanerOptions &options);
 
-// The Execute command in Cleaner mode: offers a search when nothing was
-// found yet, asks for confirmation, refuses on a CD volume, deletes.
-CleanerExecuteResult CleanerExecuteCommand(const QString &startFolder,
-                                           const CleanerOptions &options, AlbumTable &table,
-                                           OperationState &state, Frontend &frontend);
+// Offered when Execute finds nothing to delete yet (caption "Внимание!",
+// OK / Cancel): OK runs the search, and Execute goes on when it found files.
+QString CleanerSearchFirstText();
 
 // The edits of the find and keep lists (and of the arrangement's three mask
 // lists, which behave the same way).

@@ -2,7 +2,6 @@
 
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
-#include "core/SettingsModel.h"
 #include "fileops/FolderMerge.h"
 #include "fileops/ListByMask.h"
 #include "naming/StringUtils.h"
@@ -99,17 +98,6 @@ void ArrangeKindIn(const QString &album, ArrangeKind kind, const ArrangeKindOpti
 
 } // namespace
 
-ArrangeOptions ArrangeOptionsFrom(const SettingsModel &settings)
-{
-    ArrangeOptions options;
-    options.kind(ArrangeKind::Covers) = {settings.Covers, settings.CoverExts.items,
-                                         settings.CoverFold};
-    options.kind(ArrangeKind::Lyrics) = {settings.Lyrics, settings.LyricsExts.items,
-                                         settings.LyricsFold};
-    options.kind(ArrangeKind::Data) = {settings.Data, settings.DataExts.items, settings.DataFold};
-    return options;
-}
-
 QStringList ArrangeAlbumMasks()
 {
     return {QStringLiteral("*.ape"), QStringLiteral("*.wav"), QStringLiteral("*.flac"),
@@ -189,66 +177,73 @@ bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options)
     return true;
 }
 
-ArrangeOutcome ArrangeAllAlbums(const QString &startFolderText, const ArrangeOptions &options,
-                                OperationState &state, Frontend &frontend)
+ArrangeFault ArrangeOptionsFault(const ArrangeOptions &options)
 {
-    ArrangeOutcome outcome;
+    if (std::none_of(options.kinds.begin(), options.kinds.end(),
+                     [](const ArrangeKindOptions &k) { return k.on; }))
+        return {ArrangeFault::NoKinds, ArrangeKind::Covers};
+    for (int k = 0; k < kArrangeKindCount; ++k) {
+        const ArrangeKindOptions &kind = options.kinds[std::size_t(k)];
+        if (kind.on && !IsValidPath(kind.folderName))
+            return {ArrangeFault::ForbiddenCharacter, ArrangeKind(k)};
+        if (kind.on && !IsFolderNameBeneathAlbum(kind.folderName))
+            return {ArrangeFault::OutsideAlbum, ArrangeKind(k)};
+    }
+    return {};
+}
+
+Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &options)
+{
+    Frontend &frontend = context.frontend;
+    const QString &startFolderText = options.startFolder;
     if (IsCdFileSystem(startFolderText)) {
         frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
-        return outcome;
+        return Outcome::Of(Outcome::Refused);
     }
     if (startFolderText.isEmpty() || !QFileInfo(startFolderText).isDir()) {
         frontend.message(CaptionAttention(), kNoStartFolder, MessageIcon::Warning);
-        return outcome;
+        return Outcome::Of(Outcome::Refused);
     }
-    if (!frontend.ask(CaptionAttention(), kConfirm, QuestionButtons::YesNo)) {
-        outcome.result = ArrangeOutcome::Declined;
-        return outcome;
-    }
-    if (std::none_of(options.kinds.begin(), options.kinds.end(),
-                     [](const ArrangeKindOptions &k) { return k.on; })) {
+    if (!frontend.ask(CaptionAttention(), kConfirm, QuestionButtons::YesNo))
+        return Outcome::Of(Outcome::Declined);
+    switch (ArrangeOptionsFault(options).fault) {
+    case ArrangeFault::None:
+        break;
+    case ArrangeFault::NoKinds:
         frontend.message(CaptionAttention(), kNoKinds, MessageIcon::Warning);
-        outcome.result = ArrangeOutcome::NoKinds;
-        return outcome;
-    }
-    for (int k = 0; k < kArrangeKindCount; ++k) {
-        const ArrangeKindOptions &kind = options.kinds[std::size_t(k)];
-        if (kind.on && !IsValidPath(kind.folderName)) {
-            frontend.message(CaptionAttention(), kBadFolderName, MessageIcon::Warning);
-            outcome.result = ArrangeOutcome::BadFolderName;
-            outcome.badKind = ArrangeKind(k);
-            return outcome;
-        }
-        if (kind.on && !IsFolderNameBeneathAlbum(kind.folderName)) {
-            frontend.message(CaptionAttention(), kFolderOutside, MessageIcon::Warning);
-            outcome.result = ArrangeOutcome::BadFolderName;
-            outcome.badKind = ArrangeKind(k);
-            return outcome;
-        }
+        return Outcome::Of(Outcome::Refused);
+    case ArrangeFault::ForbiddenCharacter:
+        frontend.message(CaptionAttention(), kBadFolderName, MessageIcon::Warning);
+        return Outcome::Of(Outcome::Refused);
+    case ArrangeFault::OutsideAlbum:
+        frontend.message(CaptionAttention(), kFolderOutside, MessageIcon::Warning);
+        return Outcome::Of(Outcome::Refused);
     }
 
-    outcome.result = ArrangeOutcome::Ran;
+    Outcome outcome;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolderText);
     {
-        OperationFrame frame(state, frontend, kOperation);
+        OperationFrame frame(context.state, frontend, kOperation);
         const QStringList albums = ArrangeAlbumFolders(startFolderText);
-        if (albums.isEmpty())
+        if (albums.isEmpty()) {
             frontend.message(CaptionAttention(), kNoAlbums, MessageIcon::Warning);
+            outcome.result = Outcome::NothingToDo;
+        }
         for (int i = 0; i < albums.size(); ++i) {
             if (ArrangeAlbum(albums[i], options))
-                ++outcome.albums;
+                ++outcome.done;
             frame.setPercent(Percent(albums.size(), i));
             frame.processEvents();
             if (frame.stopRequested()) {
-                outcome.stopped = true;
+                outcome.result = Outcome::Stopped;
                 break;
             }
         }
     }
-    if (outcome.albums > 0)
+    if (outcome.done > 0)
         frontend.message(QStringLiteral("Информация!"),
-                         QStringLiteral("Выполнено!\r\nУпорядочено %1 альбомов").arg(outcome.albums),
+                         QStringLiteral("Выполнено!\r\nУпорядочено %1 альбомов").arg(outcome.done),
                          MessageIcon::Information);
     return outcome;
 }

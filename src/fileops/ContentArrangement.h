@@ -5,6 +5,8 @@
 // only ever moved, never overwritten: a name already taken at the destination
 // gets a free "Копия " name.
 
+#include "core/Operation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,6 @@ namespace cq {
 
 class Frontend;
 class OperationState;
-struct SettingsModel;
 
 // The three kinds, in the order they are handled.
 enum class ArrangeKind { Covers = 0, Lyrics = 1, Data = 2 };
@@ -29,12 +30,11 @@ struct ArrangeKindOptions
 
 struct ArrangeOptions
 {
+    QString startFolder; // the start folder box's text
     std::array<ArrangeKindOptions, kArrangeKindCount> kinds; // indexed by ArrangeKind
     const ArrangeKindOptions &kind(ArrangeKind k) const { return kinds[std::size_t(k)]; }
     ArrangeKindOptions &kind(ArrangeKind k) { return kinds[std::size_t(k)]; }
 };
-
-ArrangeOptions ArrangeOptionsFrom(const SettingsModel &settings);
 
 // The masks that make a folder an album for this command (the scans' audio
 // masks without "*.cue").
@@ -61,30 +61,26 @@ bool IsAuCDtectReport(const QString &nativePath);
 // that cannot be moved is passed over. Returns true.
 bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options);
 
-struct ArrangeOutcome
+// What in the options keeps the command from running: no kind switched on,
+// or the folder name of kind (the first kind that is on and at fault) holds
+// a forbidden character or leads out of the album (a level "..", "." or
+// empty, a leading separator, a drive).
+struct ArrangeFault
 {
-    enum Result {
-        Refused,        // CD volume or no start folder (message shown)
-        Declined,       // the question was answered No
-        NoKinds,        // no kind switched on: open the settings on "Обложки / Лирика"
-        BadFolderName,  // badKind's folder name holds a forbidden character, or
-                        // leads out of the album (a level "..", "." or empty,
-                        // a leading separator, a drive)
-        Ran,            // albums were arranged (or none found)
-    };
-    Result result = Refused;
-    ArrangeKind badKind = ArrangeKind::Covers; // with BadFolderName: the edit field to focus
-    int albums = 0;                            // albums arranged
-    bool stopped = false;                      // the stop request ended the run
+    enum Fault { None, NoKinds, ForbiddenCharacter, OutsideAlbum };
+    Fault fault = None;
+    ArrangeKind kind = ArrangeKind::Covers;
 };
+ArrangeFault ArrangeOptionsFault(const ArrangeOptions &options);
 
-// The command: checks, question, then ArrangeAlbum for every album folder
-// with the progress window; a summary when at least one album was arranged.
-// startFolderText is the start folder box's text.
-ArrangeOutcome ArrangeAllAlbums(const QString &startFolderText, const ArrangeOptions &options,
-                                OperationState &state, Frontend &frontend);
+// The command: checks (Refused: CD volume, no start folder, or a fault of
+// the options, each with its message), question (Declined), then
+// ArrangeAlbum for every album folder with the progress window, and a
+// summary when at least one album was arranged. done counts the albums
+// arranged; NothingToDo when no album was found.
+Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &options);
 
-// The settings tab the window opens for NoKinds and BadFolderName.
+// The settings tab the window opens for a fault of the options.
 inline QString ArrangeSettingsTab() { return QStringLiteral("Обложки / Лирика"); }
 
 } // namespace cq

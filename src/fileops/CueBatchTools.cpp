@@ -116,91 +116,86 @@ bool CorrectCueCase(const QString &nativePath, QString *error)
     return SaveCueSheet(nativePath, sheet, error);
 }
 
-CueToolOutcome CorrectCueCaseInTree(const QString &startFolder, OperationState &state,
-                                    Frontend &frontend, const CdVolumeCheck &isCdVolume)
+Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &options)
 {
-    CueToolOutcome outcome;
-    if (RefuseStartFolder(startFolder, frontend, isCdVolume))
-        return outcome;
+    const QString &startFolder = options.startFolder;
+    Frontend &frontend = context.frontend;
+    if (RefuseStartFolder(startFolder, frontend, options.isCdVolume))
+        return Outcome::Of(Outcome::Refused);
     if (!frontend.ask(CaptionAttention(), kAskCase, QuestionButtons::YesNo,
-                      MessageIcon::Question)) {
-        outcome.result = CueToolOutcome::Declined;
-        return outcome;
-    }
-    outcome.result = CueToolOutcome::Ran;
+                      MessageIcon::Question))
+        return Outcome::Of(Outcome::Declined);
+    Outcome outcome;
+    QString error;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolder);
     {
-        OperationFrame frame(state, frontend, CueCaseOperationText());
+        OperationFrame frame(context.state, frontend, CueCaseOperationText());
         const QStringList sheets = SheetsUnder(startFolder);
         if (sheets.isEmpty())
-            outcome.result = CueToolOutcome::NoSheets;
+            outcome.result = Outcome::NothingToDo;
         for (int i = 0; i < sheets.size(); ++i) {
             if (frame.stopRequested()) {
-                outcome.stopped = true;
+                outcome.result = Outcome::Stopped;
                 break;
             }
-            QString error;
-            if (CorrectCueCase(sheets[i], &error))
-                ++outcome.processed;
-            else if (!error.isEmpty()) {
-                outcome.error = error;
+            if (CorrectCueCase(sheets[i], &error)) {
+                ++outcome.done;
+            } else if (!error.isEmpty()) {
+                ++outcome.failed;
                 break;
             }
             frame.setPercent(Percent(sheets.size(), i));
             frame.processEvents();
         }
     }
-    if (outcome.result == CueToolOutcome::NoSheets)
+    if (outcome.result == Outcome::NothingToDo)
         frontend.message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
-    if (outcome.processed > 0)
+    if (outcome.done > 0)
         frontend.message(kCaptionInfo,
                          QStringLiteral("Выполнено!\r\nОбработано %1 CUE-файлов")
-                             .arg(outcome.processed),
+                             .arg(outcome.done),
                          MessageIcon::Information);
-    if (!outcome.error.isEmpty())
-        ReportSaveFailure(frontend, outcome.error);
+    if (!error.isEmpty())
+        ReportSaveFailure(frontend, error);
     return outcome;
 }
 
-CueToolOutcome CorrectCueImageNames(const QString &startFolder, bool interactive, bool addPrefix,
-                                    bool create2Cue, OperationState &state, Frontend &frontend,
-                                    const CdVolumeCheck &isCdVolume)
+Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &options)
 {
-    CueToolOutcome outcome;
-    if (RefuseStartFolder(startFolder, frontend, isCdVolume))
-        return outcome;
-    if (interactive
+    const QString &startFolder = options.startFolder;
+    Frontend &frontend = context.frontend;
+    if (RefuseStartFolder(startFolder, frontend, options.isCdVolume))
+        return Outcome::Of(Outcome::Refused);
+    if (options.interactive
         && !frontend.ask(CaptionAttention(), kAskImages, QuestionButtons::YesNo,
-                         MessageIcon::Question)) {
-        outcome.result = CueToolOutcome::Declined;
-        return outcome;
-    }
-    outcome.result = CueToolOutcome::Ran;
+                         MessageIcon::Question))
+        return Outcome::Of(Outcome::Declined);
+    Outcome outcome;
+    QString error;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolder);
     {
-        OperationFrame frame(state, frontend, CueImagesOperationText());
+        OperationFrame frame(context.state, frontend, CueImagesOperationText());
         const QStringList sheets = SheetsUnder(startFolder);
         if (sheets.isEmpty()) {
-            outcome.result = CueToolOutcome::NoSheets;
-            if (interactive)
+            outcome.result = Outcome::NothingToDo;
+            if (options.interactive)
                 frontend.message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
         }
         std::optional<QString> lastFolder;
         for (int i = 0; i < sheets.size(); ++i) {
             if (frame.stopRequested()) {
-                outcome.stopped = true;
+                outcome.result = Outcome::Stopped;
                 break;
             }
             const QString folder = QFileInfo(sheets[i]).absolutePath();
             if (!lastFolder || !SameFolderPath(folder, *lastFolder)) {
                 lastFolder = folder;
-                QString error;
-                if (MatchCuesToImages(sheets[i], addPrefix, create2Cue, &error))
-                    ++outcome.processed;
+                if (MatchCuesToImages(sheets[i], options.addPrefix, options.create2Cue, &error))
+                    ++outcome.done;
                 if (!error.isEmpty()) {
-                    outcome.error = error;
+                    ++outcome.failed;
                     break;
                 }
             }
@@ -208,13 +203,13 @@ CueToolOutcome CorrectCueImageNames(const QString &startFolder, bool interactive
             frame.processEvents();
         }
     }
-    if (outcome.processed > 0)
+    if (outcome.done > 0)
         frontend.message(kCaptionInfo,
                          QStringLiteral("Выполнено!\r\nОбработаны  CUE-файлы в %1 альбомах")
-                             .arg(outcome.processed),
+                             .arg(outcome.done),
                          MessageIcon::Information);
-    if (!outcome.error.isEmpty())
-        ReportSaveFailure(frontend, outcome.error);
+    if (!error.isEmpty())
+        ReportSaveFailure(frontend, error);
     return outcome;
 }
 

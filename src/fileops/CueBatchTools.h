@@ -5,6 +5,8 @@
 // makes every sheet's FILE line name the image really in its folder (also run
 // silently after a rename run).
 
+#include "core/Operation.h"
+
 #include <QString>
 
 #include <functional>
@@ -28,31 +30,25 @@ QString CueImagesOperationText(); // "Коррекция имён образов
 // the file is as it was).
 bool CorrectCueCase(const QString &nativePath, QString *error = nullptr);
 
-struct CueToolOutcome
+struct CueToolOptions
 {
-    enum Result {
-        Refused,  // CD volume or no start folder (message shown)
-        Declined, // the question was answered No
-        NoSheets, // no sheet under the start folder
-        Ran,
-    };
-    Result result = Refused;
-    int processed = 0;  // sheets rewritten / album folders matched
-    bool stopped = false; // the stop request ended the run early
-    QString error;        // a sheet that could not be saved ended the run
+    QString startFolder;      // native
+    bool interactive = true;  // ask first and report a tree without sheets
+    bool addPrefix = false;   // image-name correction: the sheet's name carries its image type
+    bool create2Cue = false;  // image-name correction: a second sheet for the other image
+    CdVolumeCheck isCdVolume; // empty: IsCdFileSystem
 };
 
-// The case correction over every sheet under startFolder (native): checks,
-// question, progress, summary.
-CueToolOutcome CorrectCueCaseInTree(const QString &startFolder, OperationState &state,
-                                    Frontend &frontend, const CdVolumeCheck &isCdVolume = {});
+// The case correction over every sheet under the start folder: checks
+// (Refused), question (Declined), progress, summary. done counts the sheets
+// rewritten; NothingToDo when there is none; a sheet that could not be
+// saved ends the run as one failure.
+Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &options);
 
-// The image-name correction over every folder under startFolder that holds a
-// sheet (MatchCuesToImages once per folder met). Without interactive it asks
-// nothing and reports no missing sheets; the refusals and the summary appear
-// in both modes.
-CueToolOutcome CorrectCueImageNames(const QString &startFolder, bool interactive, bool addPrefix,
-                                    bool create2Cue, OperationState &state, Frontend &frontend,
-                                    const CdVolumeCheck &isCdVolume = {});
+// The image-name correction over every folder under the start folder that
+// holds a sheet (MatchCuesToImages once per folder met); done counts the
+// album folders matched. Without interactive it asks nothing and reports no
+// missing sheets; the refusals and the summary appear in both modes.
+Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &options);
 
 } // namespace cq

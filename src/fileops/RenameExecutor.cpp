@@ -123,7 +123,11 @@ private:
     {
         SetRowStatus(table_, row, status, color);
     }
-    void fail(int row, const QString &status) { setStatus(row, status, RenameColors::Failed); }
+    void fail(int row, const QString &status)
+    {
+        setStatus(row, status, RenameColors::Failed);
+        ++result_.failedRows;
+    }
 
     // What a killed run left beneath the start folder is finished first, so
     // that no file stays under a temporary name and no album in a staging
@@ -529,38 +533,41 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
     return result;
 }
 
-RenamerExecuteOutcome RenamerExecuteCommand(AlbumTable &table, int &cueCount,
-                                            const RenamerExecuteOptions &options,
-                                            OperationState &state, Frontend &frontend)
+QString RenamerScanFirstText()
 {
-    RenamerExecuteOutcome outcome;
-    if (table.isEmpty()) {
-        outcome.result = RenamerExecuteOutcome::ScanOffered;
-        if (frontend.ask(CaptionAttention(), kScanFirst, QuestionButtons::OkCancel,
-                         MessageIcon::Information)
-            && options.runScan)
-            options.runScan();
-        return outcome;
-    }
+    return kScanFirst;
+}
+
+Outcome RunRenamerExecute(OperationContext &context, const RenamerExecuteOptions &options)
+{
+    Frontend &frontend = context.frontend;
+    if (context.table.isEmpty())
+        return Outcome::Of(Outcome::NothingToDo);
     if (!frontend.ask(CaptionAttention(), kConfirm, QuestionButtons::OkCancel,
                       MessageIcon::Question))
-        return outcome;
+        return Outcome::Of(Outcome::Declined);
     const bool onCd = options.isCdVolume ? options.isCdVolume(options.startFolder)
                                          : IsCdFileSystem(options.startFolder);
     if (onCd) {
-        outcome.result = RenamerExecuteOutcome::Refused;
         frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
-        return outcome;
+        return Outcome::Of(Outcome::Refused);
     }
-    outcome.result = RenamerExecuteOutcome::Ran;
-    outcome.run = RenameCheckedRows(table, options.startFolder, state, frontend);
-    if (cueCount > 0 && outcome.run.renamedFiles > 0) {
-        outcome.cueCorrectionRan = true;
-        outcome.cueCorrection =
-            CorrectCueImageNames(options.startFolder, false, options.addPrefix,
-                                 options.create2Cue, state, frontend, options.isCdVolume);
+    const RenameRunResult run =
+        RenameCheckedRows(context.table, options.startFolder, context.state, frontend);
+    Outcome outcome = Outcome::Of(run.stopped ? Outcome::Stopped : Outcome::Done);
+    outcome.done = run.renamedFolders + run.renamedFiles;
+    outcome.failed = run.failedRows + int(run.stagingLeft.size())
+                     + int(run.temporariesLeft.size()) + (run.failed ? 1 : 0);
+    if (context.state.cueCount() > 0 && run.renamedFiles > 0) {
+        CueToolOptions correction;
+        correction.startFolder = options.startFolder;
+        correction.interactive = false;
+        correction.addPrefix = options.addPrefix;
+        correction.create2Cue = options.create2Cue;
+        correction.isCdVolume = options.isCdVolume;
+        outcome.failed += CorrectCueImageNames(context, correction).failed;
     }
-    cueCount = 0;
+    context.state.setCueCount(0);
     return outcome;
 }
 

@@ -12,6 +12,7 @@
 // moved as links, and no album is ever moved outside its base folder.
 
 #include "core/AlbumTable.h"
+#include "core/Operation.h"
 #include "core/RowRules.h"
 #include "fileops/CueBatchTools.h"
 
@@ -68,6 +69,7 @@ struct RenameRunResult
     int keptAsCopies = 0; // files and folders kept under "Копия " names
     bool stopped = false; // a stop request (or error #101) ended the passes
     bool failed = false;  // error #102 ended the run; no summary
+    int failedRows = 0;   // rows that got an error status
     QStringList stagingLeft; // staging folders that could not be emptied
     // Temporaries that an interrupted run had left beneath the start folder,
     // finished before this run's passes (its staging folders are emptied then
@@ -92,30 +94,19 @@ struct RenamerExecuteOptions
     bool addPrefix = false;   // for the image-name correction that follows
     bool create2Cue = false;
     CdVolumeCheck isCdVolume; // empty: IsCdFileSystem
-    // The Scan command, offered when the table is empty.
-    std::function<void()> runScan;
 };
 
-struct RenamerExecuteOutcome
-{
-    enum Result {
-        ScanOffered, // the table was empty (the scan ran when accepted)
-        Declined,    // the confirmation was cancelled
-        Refused,     // the start folder lies on a CD volume
-        Ran,
-    };
-    Result result = Declined;
-    RenameRunResult run;
-    bool cueCorrectionRan = false;
-    CueToolOutcome cueCorrection;
-};
+// NothingToDo on an empty table (the front end offers the scan); else asks
+// for confirmation, refuses on a CD volume, runs RenameCheckedRows and then,
+// when the last scan saw CUE sheets (the operation state's cueCount) and a
+// file was renamed, the silent image-name correction. The cueCount is reset
+// to 0 after a run. done counts the folders and files renamed; failed the
+// rows with an error status, the temporaries and staging folders left, a run
+// that error #102 ended, and a sheet the correction could not save.
+Outcome RunRenamerExecute(OperationContext &context, const RenamerExecuteOptions &options);
 
-// Offers a scan on an empty table, asks for confirmation, refuses on a CD
-// volume, runs RenameCheckedRows and then, when the last scan saw CUE sheets
-// (cueCount > 0) and a file was renamed, the silent image-name correction.
-// cueCount is reset to 0 after a run.
-RenamerExecuteOutcome RenamerExecuteCommand(AlbumTable &table, int &cueCount,
-                                            const RenamerExecuteOptions &options,
-                                            OperationState &state, Frontend &frontend);
+// Offered when Execute finds an empty table (caption "Внимание!", OK /
+// Cancel, the information icon); OK runs the Scan command.
+QString RenamerScanFirstText();
 
 } // namespace cq

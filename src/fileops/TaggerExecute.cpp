@@ -3,7 +3,6 @@
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
-#include "core/SettingsModel.h"
 #include "fileops/CueTagLines.h"
 #include "naming/StringUtils.h"
 #include "platform/TreeAnchor.h"
@@ -24,22 +23,6 @@ void SetWrittenStatus(AlbumTable &table, int row, const QString &status, CellCol
 }
 
 } // namespace
-
-TaggerWriteOptions TaggerWriteOptionsFrom(const SettingsModel &settings)
-{
-    TaggerWriteOptions options;
-    options.commentText = settings.CommentText;
-    options.urlText = settings.URLText;
-    options.writeComment = settings.WriteComment;
-    options.writeURL = settings.WriteURL;
-    options.writeTagInCue = settings.WriteTagInCue;
-    return options;
-}
-
-TaggerWriteMode TaggerWriteModeFrom(const SettingsModel &settings)
-{
-    return TaggerWriteModeFromIndex(settings.TaggerMode);
-}
 
 bool SkippedForType(const QString &path, const TaggerWriteOptions &options)
 {
@@ -74,26 +57,26 @@ TaggerFields RowFields(const AlbumTable &table, int row)
     return fields;
 }
 
-TaggerRunSummary WriteCheckedTags(AlbumTable &table, TaggerWriteMode mode,
-                                  const TaggerWriteOptions &options, OperationState &state,
-                                  Frontend &frontend)
+Outcome WriteCheckedTags(OperationContext &context, const TaggerExecuteOptions &options)
 {
-    TaggerRunSummary summary;
+    AlbumTable &table = context.table;
+    Frontend &frontend = context.frontend;
+    Outcome summary;
     {
-        OperationFrame frame(state, frontend, QStringLiteral("Запись тэгов файлов..."));
+        OperationFrame frame(context.state, frontend, QStringLiteral("Запись тэгов файлов..."));
         frame.setPercent(0);
         const int rows = table.rowCount();
         for (int row = 1; row <= table.lastRow(); ++row) {
             const QString path = table.cell(TaggerCol::Path, row);
             if (table.isChecked(row) && !table.IsAlbumRow(row) && !path.isEmpty()
                 && QFileInfo::exists(path)) {
-                if (SkippedForType(path, options))
+                if (SkippedForType(path, options.write))
                     continue;
                 // A file that cannot be read or written marks its own row and
                 // the run goes on with the next one.
-                if (WriteRowTags(mode, path, RowFields(table, row), options)) {
+                if (WriteRowTags(options.mode, path, RowFields(table, row), options.write)) {
                     SetWrittenStatus(table, row, TaggerStatusTagged(), TaggerColors::Tagged);
-                    ++summary.tagged;
+                    ++summary.done;
                 } else {
                     SetWrittenStatus(table, row, TaggerStatusError(), TaggerColors::Failed);
                     ++summary.failed;
@@ -102,7 +85,8 @@ TaggerRunSummary WriteCheckedTags(AlbumTable &table, TaggerWriteMode mode,
             frame.setPercent(int(std::lround(double(row) * 100.0 / rows)));
             frame.processEvents();
             if (frame.stopRequested()) {
-                summary.stopped = row < table.lastRow();
+                if (row < table.lastRow())
+                    summary.result = Outcome::Stopped;
                 break;
             }
         }
@@ -113,7 +97,7 @@ TaggerRunSummary WriteCheckedTags(AlbumTable &table, TaggerWriteMode mode,
                                         "тэги!\r\nПроверьте подсвеченные ячейки в колонке "
                                         "статуса тэгов!"),
                          MessageIcon::Warning);
-    } else if (summary.tagged > 0) {
+    } else if (summary.done > 0) {
         frontend.message(QStringLiteral("Информация!"),
                          QStringLiteral("Выполнено!\r\nТэги в выбранные файлы записаны!"),
                          MessageIcon::Information);
@@ -121,40 +105,32 @@ TaggerRunSummary WriteCheckedTags(AlbumTable &table, TaggerWriteMode mode,
     return summary;
 }
 
-TaggerExecuteResult TaggerExecuteCommand(const QString &startFolderText, AlbumTable &table,
-                                         TaggerWriteMode mode, const TaggerWriteOptions &options,
-                                         OperationState &state, Frontend &frontend,
-                                         const std::function<void()> &scan,
-                                         TaggerRunSummary *summary)
+QString TaggerScanFirstText()
 {
-    if (table.isEmpty()) {
-        if (frontend.ask(CaptionRequest(),
-                         QStringLiteral("Необходимо сначала просканировать!\r\nВыполнить "
-                                        "сканирование?"),
-                         QuestionButtons::OkCancel, MessageIcon::Information)
-            && scan)
-            scan();
-        return TaggerExecuteResult::ScanOffered;
-    }
+    return QStringLiteral("Необходимо сначала просканировать!\r\nВыполнить сканирование?");
+}
+
+Outcome RunTaggerExecute(OperationContext &context, const TaggerExecuteOptions &options)
+{
+    Frontend &frontend = context.frontend;
+    if (context.table.isEmpty())
+        return Outcome::Of(Outcome::NothingToDo);
     if (!frontend.ask(CaptionRequest(),
                       QStringLiteral("ВНИМАНИЕ!\r\nВ выбранные файлы будут записаны тэги.\r\n"
                                      "Закройте все приложения, использующие файлы в стартовой "
                                      "директории!\r\nПродолжить?"),
                       QuestionButtons::OkCancel, MessageIcon::Question))
-        return TaggerExecuteResult::Declined;
-    if (IsCdFileSystem(startFolderText)) {
+        return Outcome::Of(Outcome::Declined);
+    if (IsCdFileSystem(options.startFolder)) {
         frontend.message(CaptionAttention(),
                          QStringLiteral("Заполнение тэгов невозможно!\r\nСкопируйте альбомы на "
                                         "жёсткий диск."),
                          MessageIcon::Warning);
-        return TaggerExecuteResult::Refused;
+        return Outcome::Of(Outcome::Refused);
     }
     // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(startFolderText.trimmed());
-    const TaggerRunSummary result = WriteCheckedTags(table, mode, options, state, frontend);
-    if (summary)
-        *summary = result;
-    return TaggerExecuteResult::Done;
+    const AnchorScope anchor(options.startFolder.trimmed());
+    return WriteCheckedTags(context, options);
 }
 
 } // namespace cq

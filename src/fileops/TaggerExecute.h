@@ -6,24 +6,18 @@
 // file's extension.
 
 #include "core/RowRules.h"
+#include "core/Operation.h"
 #include "tags/TagWriters.h"
 
 #include <QString>
-
-#include <functional>
 
 namespace cq {
 
 class AlbumTable;
 class Frontend;
 class OperationState;
-struct SettingsModel;
 
 // Statuses and status colours written by the run: core/RowRules.h.
-
-// The Tagger tab's choices as the writers take them.
-TaggerWriteOptions TaggerWriteOptionsFrom(const SettingsModel &settings);
-TaggerWriteMode TaggerWriteModeFrom(const SettingsModel &settings);
 
 // Whether a row's file is left out of a run for its type: ".wav" and ".wma"
 // always, ".cue" unless CUE sheets are written.
@@ -37,34 +31,28 @@ bool WriteRowTags(TaggerWriteMode mode, const QString &path, const TaggerFields 
 // The row's values (Tagger layout).
 TaggerFields RowFields(const AlbumTable &table, int row);
 
-struct TaggerRunSummary
+// The Execute command in Tagger mode.
+struct TaggerExecuteOptions
 {
-    int tagged = 0;
-    int failed = 0;
-    bool stopped = false;
+    QString startFolder; // the start folder box's text
+    TaggerWriteMode mode = TaggerWriteMode::Full;
+    TaggerWriteOptions write;
 };
 
 // Writes every ticked track row whose file exists; a written row is
 // unticked with "Tagged!", a failed one unticked with "Error!" and the run
 // goes on. Rows skipped for their type or whose file is gone keep their tick
-// and get no status. Ends with the summary message.
-TaggerRunSummary WriteCheckedTags(AlbumTable &table, TaggerWriteMode mode,
-                                  const TaggerWriteOptions &options, OperationState &state,
-                                  Frontend &frontend);
+// and get no status. Ends with the summary message. done counts the files
+// tagged, failed those that could not be; Stopped when the stop request
+// came before the last row.
+Outcome WriteCheckedTags(OperationContext &context, const TaggerExecuteOptions &options);
 
-enum class TaggerExecuteResult {
-    ScanOffered, // the table was empty; the scan ran when the user agreed
-    Declined,    // the confirmation was cancelled
-    Refused,     // the start folder lies on a CD volume
-    Done,
-};
+// NothingToDo on an empty table (the front end offers the scan); else asks
+// before writing, refuses on a CD volume, then writes.
+Outcome RunTaggerExecute(OperationContext &context, const TaggerExecuteOptions &options);
 
-// The Execute command in Tagger mode: offers a scan for an empty table (scan
-// runs it), asks before writing, refuses on a CD volume, then writes.
-TaggerExecuteResult TaggerExecuteCommand(const QString &startFolderText, AlbumTable &table,
-                                         TaggerWriteMode mode, const TaggerWriteOptions &options,
-                                         OperationState &state, Frontend &frontend,
-                                         const std::function<void()> &scan,
-                                         TaggerRunSummary *summary = nullptr);
+// Offered when Execute finds an empty table (caption "Запрос", OK / Cancel,
+// the information icon); OK runs the Scan command.
+QString TaggerScanFirstText();
 
 } // namespace cq

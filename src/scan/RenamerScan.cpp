@@ -4,7 +4,6 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "core/RowRules.h"
-#include "core/SettingsModel.h"
 #include "fileops/CueDuplicates.h"
 #include "fileops/CueFileLine.h"
 #include "fileops/InterruptedRename.h"
@@ -17,22 +16,9 @@
 #include "scan/ScanFrame.h"
 #include "platform/TreeAnchor.h"
 
-#include <memory>
-
 namespace cq {
 
 namespace {
-
-struct Prepared
-{
-    GenMaskSet masks;
-    NameOptions options;
-    int priority = GeneratorOnly;
-    QString albumTemplate, trackTemplate, imageTemplate;
-    bool extLowCase = true;
-    bool leadZero = true;
-    bool addPrefix = false;
-};
 
 struct Fields
 {
@@ -96,41 +82,32 @@ void SetRefused(AlbumTable &table, int row)
 class RenamerScanStep : public ScanStep
 {
 public:
-    RenamerScanStep(const SettingsModel &settings, const QString &startFolder, Frontend &frontend)
-        : settings_(settings), startFolder_(startFolder), frontend_(frontend)
+    RenamerScanStep(const RenamerScanOptions &options, Frontend &frontend)
+        : options_(options), startFolder_(options.startFolder), frontend_(frontend)
     {
     }
-    void prepare() override;
     void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
+    int cueCount() const { return cueCount_; }
+    int refused() const { return refused_; }
 
 private:
-    const SettingsModel &settings_;
+    void refuse(AlbumTable &table, int row)
+    {
+        SetRefused(table, row);
+        ++refused_;
+    }
+
+    const RenamerScanOptions &options_;
     QString startFolder_;
     Frontend &frontend_;
-    std::unique_ptr<Prepared> prepared_;
+    int cueCount_ = 0;
+    int refused_ = 0;
 };
-
-void RenamerScanStep::prepare()
-{
-    auto p = std::make_unique<Prepared>();
-    p->masks = GenMaskSet(BuildMaskList(settings_.GenMasks.items), settings_.GenMasks.text,
-                          settings_.GenAuto);
-    p->options = NameOptionsFrom(settings_);
-    p->priority = settings_.Priority;
-    p->albumTemplate = settings_.NewAlbMasks.text;
-    p->trackTemplate = settings_.NewTrkMasks.text;
-    p->imageTemplate = settings_.NewImgMasks.text;
-    p->extLowCase = settings_.ExtLowCase;
-    p->leadZero = settings_.NumLeadZero;
-    p->addPrefix = settings_.AddPrefix;
-    prepared_ = std::move(p);
-}
 
 void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
 {
-    if (!prepared_)
-        prepare();
-    const Prepared &p = *prepared_;
+    const RenamerScanOptions &p = options_;
+    cueCount_ += int(album.cueSheets.size());
     const AlbumTags tags = ReadAlbumTags(album.files, p.priority != GeneratorOnly);
     const TGenInfoFromFolder gen = p.masks.read(album.folder);
 
@@ -139,17 +116,17 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
     table.SetCell(RenamerCol::Path, row, album.folder);
     table.SetCell(RenamerCol::CurrentName, row, currentName);
     const Fields f = AlbumFields(p.priority, gen, tags.summary);
-    const AlbumName name = MakeAlbumName(f.artist, f.album, f.year, p.albumTemplate, p.options);
+    const AlbumName name = MakeAlbumName(f.artist, f.album, f.year, p.albumTemplate, p.names);
     table.SetCell(RenamerCol::Artist, row, name.artist);
     table.SetCell(RenamerCol::Album, row, name.album);
     table.SetCell(RenamerCol::Year, row, name.year);
     table.SetCell(RenamerCol::NewName, row, name.name);
     table.SetCell(RenamerCol::Mask, row, p.albumTemplate);
     if (name.withoutContent)
-        SetRefused(table, row);
+        refuse(table, row);
     else if (gen.Matched != name.name && MovesStartFolder(album.folder, currentName, startFolder_)
              && HoldsOtherAlbum(startFolder_, album.folder))
-        SetRefused(table, row); // the whole collection would move with it
+        refuse(table, row); // the whole collection would move with it
     else
         SetStatus(table, row, gen.Matched == name.name);
 
@@ -166,7 +143,7 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
         const FileRole role = ClassifyFile(path, album.files, album.cueSheets);
         const QString &tmpl = role == FileRole::Track ? p.trackTemplate : p.imageTemplate;
         const TrackName track =
-            MakeTrackName(t.artist, t.album, t.year, t.number, t.title, tmpl, p.options);
+            MakeTrackName(t.artist, t.album, t.year, t.number, t.title, tmpl, p.names);
         QString newName = track.name;
         if (role == FileRole::CueSheet && p.addPrefix) {
             // The image type comes from the sheet's text; a folder separator
@@ -188,7 +165,7 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
         table.SetCell(RenamerCol::NewName, fileRow, newName);
         table.SetCell(RenamerCol::Mask, fileRow, tmpl);
         if (track.withoutContent)
-            SetRefused(table, fileRow);
+            refuse(table, fileRow);
         else
             SetStatus(table, fileRow, baseName == newName);
     }
@@ -196,13 +173,14 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
 
 } // namespace
 
-ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFolder,
-                          AlbumTable &table, Frontend &frontend, OperationState &state)
+Outcome RunRenamerScan(OperationContext &context, const RenamerScanOptions &options)
 {
-    ScanResult result;
+    AlbumTable &table = context.table;
+    Frontend &frontend = context.frontend;
+    const QString &startFolder = options.startFolder;
     if (!ConfirmRescan(table, frontend))
-        return result;
-    result.ran = true;
+        return Outcome::Of(Outcome::Declined);
+    Outcome outcome;
     if (table.mode() != TableMode::Renamer)
         table.SetupColumns(TableMode::Renamer);
     // Every change of the run is resolved beneath the start folder.
@@ -210,8 +188,8 @@ ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFol
     {
         // One frame over the sheet deletion and the scan keeps the busy flag
         // up between them; the scan frame nests in it.
-        OperationFrame frame(state, frontend, ScanOperationText());
-        if (settings.DelDoubleCUEs && !IsCdFileSystem(startFolder)) {
+        OperationFrame frame(context.state, frontend, ScanOperationText());
+        if (options.deleteDuplicateCues && !IsCdFileSystem(startFolder)) {
             DeleteDuplicateCuesInTree(
                 startFolder,
                 [&frame] {
@@ -222,17 +200,19 @@ ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFol
                     return frontend.allowSideChange(SideChange::DeleteDuplicateCue, sheet);
                 });
         }
-        RenamerScanStep step(settings, startFolder, frontend);
-        const ScanOutcome outcome = RunScanFrame(table, state, frontend, startFolder, step);
-        result.stopped = outcome.stopped || frame.stopRequested();
-        result.albumFolders = int(outcome.albumFolders.size());
-        result.cueCount = outcome.cueCount;
+        RenamerScanStep step(options, frontend);
+        const ScanOutcome scan = RunScanFrame(table, context.state, frontend, startFolder, step);
+        if (scan.stopped || frame.stopRequested())
+            outcome.result = Outcome::Stopped;
+        outcome.done = int(scan.albumFolders.size());
+        outcome.refused = step.refused();
+        context.state.setCueCount(step.cueCount());
     }
     // A killed rename run's temporaries and staging folders show up as rows
     // of their own; the user hears about them before Execute finishes them.
     ReportInterruptedRename(startFolder, frontend);
-    CheckDuplicateNames(table, frontend, settings.DisableConflictMess);
-    return result;
+    CheckDuplicateNames(table, frontend, options.quietConflicts);
+    return outcome;
 }
 
 } // namespace cq

@@ -3,16 +3,25 @@
 // and proposed new name of every album folder and file, the fields the names
 // are built from, the name template used and whether a rename is needed.
 
+#include "core/Operation.h"
 #include "scan/ScanCommand.h"
 
 namespace cq {
 
-// The Scan command in Renamer mode over startFolder (a native path the
-// window has checked): the question when the table holds results, the
-// deletion of duplicate CUE sheets (DelDoubleCUEs, not on a CD volume), the
-// scan, then the duplicate checks with their messages (unless
-// DisableConflictMess). result.cueCount is the window's new CueCount.
-ScanResult RunRenamerScan(const SettingsModel &settings, const QString &startFolder,
-                          AlbumTable &table, Frontend &frontend, OperationState &state);
+struct RenamerScanOptions : ScanFieldOptions
+{
+    QString albumTemplate, trackTemplate, imageTemplate; // name templates
+    bool extLowCase = true;           // extensions in lower case
+    bool addPrefix = false;           // a CUE sheet's new name ends in "_" and its image type
+    bool deleteDuplicateCues = false; // duplicate sheets deleted before the scan
+    bool quietConflicts = false;      // the duplicate checks mark but tell nothing
+};
+
+// The Scan command in Renamer mode over options.startFolder: the question
+// when the table holds results (Declined on No), the deletion of duplicate
+// CUE sheets (not on a CD volume), the scan, then the duplicate checks with
+// their messages. done counts the album folders found; the operation state's
+// cueCount becomes the number of CUE sheets the scan saw.
+Outcome RunRenamerScan(OperationContext &context, const RenamerScanOptions &options);
 
 } // namespace cq

@@ -27,23 +27,6 @@ bool ConfirmRescan(const AlbumTable &table, Frontend &frontend)
                         MessageIcon::Question);
 }
 
-NormaliserOptions NormaliserOptionsFrom(const SettingsModel &s)
-{
-    NormaliserOptions o;
-    o.caseMode = s.LettCase;
-    o.blankMode = s.Spaces;
-    o.roman = s.CorrRoma;
-    o.translit = s.Translit;
-    o.detranslit = s.DeTranslit;
-    return o;
-}
-
-NameOptions NameOptionsFrom(const SettingsModel &s)
-{
-    return NameOptions(NormaliserOptionsFrom(s), s.AllowUpCase, s.UpCaseValues.items,
-                       s.ReplaceValues, s.ReplaceStr.items);
-}
-
 const TTagTrackInfo &AlbumTags::fileTags(qsizetype i) const
 {
     static const TTagTrackInfo kNone;

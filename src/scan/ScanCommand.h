@@ -1,8 +1,9 @@
 #pragma once
 // What the Renamer and Tagger scans share around the scan frame: the question
-// asked before a table with results is replaced, the result handed back to
-// the window, and the name and text options read from the settings page.
+// asked before a table with results is replaced, the options both read
+// fields with, and the reading of tags.
 
+#include "naming/GeneratorMask.h"
 #include "naming/NameTemplate.h"
 #include "tags/TagReading.h"
 
@@ -15,29 +16,31 @@ namespace cq {
 class AlbumTable;
 class Frontend;
 class OperationState;
-struct SettingsModel;
 
 // Asked with caption "Запрос" before a scan replaces a table that is not empty.
 QString RescanQuestionText();
-
-struct ScanResult
-{
-    bool ran = false;     // false: the user declined the question
-    bool stopped = false; // the stop request ended the scan early
-    int albumFolders = 0; // album folders found
-    int cueCount = 0;     // CUE sheets of the albums filled (Renamer): the window's
-                          // new CueCount when the scan ran
-};
 
 // The question of the Scan command: true when the table is empty or the user
 // answers Yes.
 bool ConfirmRescan(const AlbumTable &table, Frontend &frontend);
 
-// The normaliser settings: LettCase, Spaces, CorrRoma, Translit, DeTranslit.
-NormaliserOptions NormaliserOptionsFrom(const SettingsModel &settings);
-// The preparation of names and values: the normaliser, AllowUpCase with the
-// upper-case list, ReplaceValues with the replacement list.
-NameOptions NameOptionsFrom(const SettingsModel &settings);
+// The priority settings' entries (Priority, TaggerPriority).
+enum ScanPriority : int {
+    GeneratorThenTag = 0,
+    TagThenGenerator = 1,
+    GeneratorOnly = 2,
+    TagOnly = 3,
+};
+
+// What both scans read an album's fields with.
+struct ScanFieldOptions
+{
+    QString startFolder;  // native path the window has checked
+    GenMaskSet masks;     // the generator masks
+    NameOptions names;    // how names and values are prepared
+    int priority = GeneratorOnly;
+    bool leadZero = true; // track numbers below 10 with a leading zero
+};
 
 // The value of the first source that is not empty.
 inline const QString &FirstFilled(const QString &a, const QString &b)
@@ -66,13 +69,5 @@ AlbumTags ReadAlbumTags(const QStringList &files, bool read);
 
 // The file name with extension of a native path.
 QString FileNameOf(const QString &path);
-
-// The priority settings' entries (Priority, TaggerPriority).
-enum ScanPriority : int {
-    GeneratorThenTag = 0,
-    TagThenGenerator = 1,
-    GeneratorOnly = 2,
-    TagOnly = 3,
-};
 
 } // namespace cq

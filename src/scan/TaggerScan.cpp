@@ -2,26 +2,15 @@
 
 #include "core/AlbumTable.h"
 #include "core/RowRules.h"
-#include "core/SettingsModel.h"
 #include "naming/GeneratorMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
 #include "scan/ScanFrame.h"
 #include "platform/TreeAnchor.h"
 
-#include <memory>
-
 namespace cq {
 
 namespace {
-
-struct Prepared
-{
-    GenMaskSet masks;
-    NameOptions options;
-    int priority = GeneratorOnly;
-    bool leadZero = true;
-};
 
 struct TagFields
 {
@@ -90,35 +79,20 @@ void SetAlbumFieldCells(AlbumTable &table, int row, const TagFields &f)
 class TaggerScanStep : public ScanStep
 {
 public:
-    TaggerScanStep(const SettingsModel &settings, Frontend &frontend)
-        : settings_(settings), frontend_(frontend)
+    TaggerScanStep(const TaggerScanOptions &options, Frontend &frontend)
+        : options_(options), frontend_(frontend)
     {
     }
-    void prepare() override;
     void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
 
 private:
-    const SettingsModel &settings_;
+    const TaggerScanOptions &options_;
     Frontend &frontend_;
-    std::unique_ptr<Prepared> prepared_;
 };
-
-void TaggerScanStep::prepare()
-{
-    auto p = std::make_unique<Prepared>();
-    p->masks = GenMaskSet(BuildMaskList(settings_.GenMasks.items), settings_.GenMasks.text,
-                          settings_.GenAuto);
-    p->options = NameOptionsFrom(settings_);
-    p->priority = settings_.TaggerPriority;
-    p->leadZero = settings_.NumLeadZero;
-    prepared_ = std::move(p);
-}
 
 void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
 {
-    if (!prepared_)
-        prepare();
-    const Prepared &p = *prepared_;
+    const TaggerScanOptions &p = options_;
     const int row = album.albumRow;
     table.AddCheckBox(row, false);
     const AlbumTags tags = ReadAlbumTags(album.files, p.priority != GeneratorOnly);
@@ -128,8 +102,8 @@ void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
     table.SetCell(TaggerCol::File, row,
                   gen.Success ? gen.Matched : LastPathParts(album.folder, false));
     TagFields a = AlbumFields(p.priority, gen, tags.summary);
-    a.artist = PreparedValue(a.artist, p.options);
-    a.album = PreparedValue(a.album, p.options);
+    a.artist = PreparedValue(a.artist, p.names);
+    a.album = PreparedValue(a.album, p.names);
     // The marker of years that disagree stays readable; the normalisation
     // would leave an empty, unexplained cell.
     if (a.year != kMixedValue)
@@ -144,9 +118,9 @@ void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
         const QString ext = FileExtension(fileName, true);
         const TrackParams fromName = GetTrackParams(fileName, p.leadZero);
         TagFields t = TrackFields(p.priority, gen, tags.summary, fromName, tags.fileTags(i));
-        t.title = PreparedValue(t.title, p.options);
-        t.artist = PreparedValue(t.artist, p.options);
-        t.album = PreparedValue(t.album, p.options);
+        t.title = PreparedValue(t.title, p.names);
+        t.artist = PreparedValue(t.artist, p.names);
+        t.album = PreparedValue(t.album, p.names);
 
         table.AddCheckBox(fileRow, false);
         table.SetCell(TaggerCol::Path, fileRow, path);
@@ -161,22 +135,20 @@ void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
 
 } // namespace
 
-ScanResult RunTaggerScan(const SettingsModel &settings, const QString &startFolder,
-                         AlbumTable &table, Frontend &frontend, OperationState &state)
+Outcome RunTaggerScan(OperationContext &context, const TaggerScanOptions &options)
 {
-    ScanResult result;
-    if (!ConfirmRescan(table, frontend))
-        return result;
-    result.ran = true;
-    if (table.mode() != TableMode::Tagger)
-        table.SetupColumns(TableMode::Tagger);
+    if (!ConfirmRescan(context.table, context.frontend))
+        return Outcome::Of(Outcome::Declined);
+    if (context.table.mode() != TableMode::Tagger)
+        context.table.SetupColumns(TableMode::Tagger);
     // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(startFolder);
-    TaggerScanStep step(settings, frontend);
-    const ScanOutcome outcome = RunScanFrame(table, state, frontend, startFolder, step);
-    result.stopped = outcome.stopped;
-    result.albumFolders = int(outcome.albumFolders.size());
-    return result;
+    const AnchorScope anchor(options.startFolder);
+    TaggerScanStep step(options, context.frontend);
+    const ScanOutcome scan = RunScanFrame(context.table, context.state, context.frontend,
+                                          options.startFolder, step);
+    Outcome outcome = Outcome::Of(scan.stopped ? Outcome::Stopped : Outcome::Done);
+    outcome.done = int(scan.albumFolders.size());
+    return outcome;
 }
 
 } // namespace cq

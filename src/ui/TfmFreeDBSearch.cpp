@@ -10,7 +10,7 @@
 #include "naming/NameTemplate.h"
 #include "naming/StringUtils.h"
 #include "scan/DuplicateNames.h"
-#include "scan/ScanCommand.h"
+#include "scan/OptionsFromSettings.h"
 
 #include <QApplication>
 #include <QClipboard>

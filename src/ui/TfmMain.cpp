@@ -365,8 +365,7 @@ void TfmMain::runCommand(WindowCommand &command, int column, int row)
     if (isBusy() || !command)
         return;
     operations_.startRun();
-    CommandContext context{table_, operations_, *progress_, settings_, startFolder_, cueCount_,
-                           column, row};
+    CommandContext context{table_, operations_, *progress_, settings_, startFolder_, column, row};
     context.scan = [this] { scanNow(); };
     context.showSettings = [this](const QString &tab, const QString &control) {
         settings_.ShowSettings = true;
@@ -406,7 +405,7 @@ void TfmMain::scanNow()
     WindowCommand &command = commands_.scanFor(mode_);
     if (!command)
         return;
-    CommandContext context{table_, operations_, *progress_, settings_, startFolder_, cueCount_};
+    CommandContext context{table_, operations_, *progress_, settings_, startFolder_};
     command(context);
     const QString home = ProgramFolder();
     if (!home.isEmpty())

@@ -126,7 +126,6 @@ private:
     TableMode mode_ = TableMode::Renamer;
     QString startFolder_;
     QString browserFolder_;
-    int cueCount_ = 0;
     bool commandLineTaken_ = false;
     bool settingsSaved_ = false;
     int sortColumn_ = -1;

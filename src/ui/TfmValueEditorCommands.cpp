@@ -6,6 +6,7 @@
 #include "core/SettingsModel.h"
 #include "platform/ProgramFolder.h"
 #include "scan/DuplicateNames.h"
+#include "scan/OptionsFromSettings.h"
 #include "scan/ScanCommand.h"
 #include "ui/TfmFindReplace.h"
 #include "ui/TfmNewNameEditor.h"

@@ -2,13 +2,8 @@
 
 #include "core/Frontend.h"
 #include "core/SettingsModel.h"
-#include "fileops/Cleaner.h"
-#include "fileops/ContentArrangement.h"
-#include "fileops/CueBatchTools.h"
-#include "fileops/RenameExecutor.h"
-#include "fileops/TaggerExecute.h"
-#include "scan/RenamerScan.h"
-#include "scan/TaggerScan.h"
+#include "core/Operation.h"
+#include "scan/OptionsFromSettings.h"
 #include "ui/TfmFreeDBSearch.h"
 #include "ui/TfmValueEditorCommands.h"
 
@@ -16,56 +11,87 @@
 
 namespace cq {
 
+namespace {
+
+OperationContext OperationOf(CommandContext &c)
+{
+    return OperationContext{c.table, c.operations, c.frontend};
+}
+
+// An Execute that found an empty table offers the Scan command instead.
+void OfferScan(CommandContext &c, const QString &caption, const QString &question)
+{
+    if (c.frontend.ask(caption, question, QuestionButtons::OkCancel, MessageIcon::Information)
+        && c.scan)
+        c.scan();
+}
+
+// The settings the arrangement refused to run with, shown for correcting.
+void ShowArrangeFault(CommandContext &c, const ArrangeOptions &options)
+{
+    static const char *const kFolderBoxes[] = {"edCoversFold", "edLyricsFold", "edDataFold"};
+    const ArrangeFault fault = ArrangeOptionsFault(options);
+    if (!c.showSettings || fault.fault == ArrangeFault::None)
+        return;
+    c.showSettings(ArrangeSettingsTab(),
+                   fault.fault == ArrangeFault::NoKinds
+                       ? QString()
+                       : QString::fromLatin1(kFolderBoxes[int(fault.kind)]));
+}
+
+} // namespace
+
 WindowCommands BindWindowCommands(CellEditorDialogs &editors, QWidget *window)
 {
     WindowCommands commands;
     commands.scanFor(TableMode::Renamer) = [](CommandContext &c) {
-        const ScanResult result =
-            RunRenamerScan(c.settings, c.startFolder, c.table, c.frontend, c.operations);
-        if (result.ran)
-            c.cueCount = result.cueCount;
+        OperationContext operation = OperationOf(c);
+        RunRenamerScan(operation, RenamerScanOptionsFrom(c.settings, c.startFolder));
     };
     commands.scanFor(TableMode::Tagger) = [](CommandContext &c) {
-        RunTaggerScan(c.settings, c.startFolder, c.table, c.frontend, c.operations);
+        OperationContext operation = OperationOf(c);
+        RunTaggerScan(operation, TaggerScanOptionsFrom(c.settings, c.startFolder));
     };
     commands.scanFor(TableMode::Cleaner) = [](CommandContext &c) {
-        CleanerScanCommand(c.startFolder, CleanerOptionsFrom(c.settings), c.table, c.operations,
-                           c.frontend);
+        OperationContext operation = OperationOf(c);
+        RunCleanerScan(operation, CleanerOptionsFrom(c.settings, c.startFolder));
     };
     commands.executeFor(TableMode::Cleaner) = [](CommandContext &c) {
-        CleanerExecuteCommand(c.startFolder, CleanerOptionsFrom(c.settings), c.table,
-                              c.operations, c.frontend);
+        OperationContext operation = OperationOf(c);
+        const CleanerOptions options = CleanerOptionsFrom(c.settings, c.startFolder);
+        if (RunCleanerExecute(operation, options).result != Outcome::NothingToDo)
+            return;
+        // Nothing found yet: the search is offered, and deleting follows
+        // when it finds something.
+        if (c.frontend.ask(CaptionAttention(), CleanerSearchFirstText(), QuestionButtons::OkCancel)
+            && SearchGarbageFiles(operation, options).result == Outcome::Done)
+            RunCleanerExecute(operation, options);
     };
     commands.executeFor(TableMode::Renamer) = [](CommandContext &c) {
-        RenamerExecuteOptions options;
-        options.startFolder = c.startFolder;
-        options.addPrefix = c.settings.AddPrefix;
-        options.create2Cue = c.settings.Create2Cue;
-        options.runScan = c.scan;
-        RenamerExecuteCommand(c.table, c.cueCount, options, c.operations, c.frontend);
+        OperationContext operation = OperationOf(c);
+        if (RunRenamerExecute(operation, RenamerExecuteOptionsFrom(c.settings, c.startFolder)).result
+            == Outcome::NothingToDo)
+            OfferScan(c, CaptionAttention(), RenamerScanFirstText());
     };
     commands.executeFor(TableMode::Tagger) = [](CommandContext &c) {
-        TaggerExecuteCommand(c.startFolder, c.table, TaggerWriteModeFrom(c.settings),
-                             TaggerWriteOptionsFrom(c.settings), c.operations, c.frontend, c.scan);
+        OperationContext operation = OperationOf(c);
+        if (RunTaggerExecute(operation, TaggerExecuteOptionsFrom(c.settings, c.startFolder)).result
+            == Outcome::NothingToDo)
+            OfferScan(c, CaptionRequest(), TaggerScanFirstText());
     };
     commands.correctCueCase = [](CommandContext &c) {
-        CorrectCueCaseInTree(c.startFolder, c.operations, c.frontend);
+        OperationContext operation = OperationOf(c);
+        CorrectCueCaseInTree(operation, CueToolOptionsFrom(c.settings, c.startFolder));
     };
     commands.correctCueImages = [](CommandContext &c) {
-        CorrectCueImageNames(c.startFolder, true, c.settings.AddPrefix, c.settings.Create2Cue,
-                             c.operations, c.frontend);
+        OperationContext operation = OperationOf(c);
+        CorrectCueImageNames(operation, CueToolOptionsFrom(c.settings, c.startFolder));
     };
     commands.arrangeContent = [](CommandContext &c) {
-        const ArrangeOutcome outcome = ArrangeAllAlbums(c.startFolder, ArrangeOptionsFrom(c.settings),
-                                                        c.operations, c.frontend);
-        if (!c.showSettings)
-            return;
-        static const char *const kFolderBoxes[] = {"edCoversFold", "edLyricsFold", "edDataFold"};
-        if (outcome.result == ArrangeOutcome::NoKinds)
-            c.showSettings(ArrangeSettingsTab(), QString());
-        else if (outcome.result == ArrangeOutcome::BadFolderName)
-            c.showSettings(ArrangeSettingsTab(),
-                           QString::fromLatin1(kFolderBoxes[int(outcome.badKind)]));
+        OperationContext operation = OperationOf(c);
+        const ArrangeOptions options = ArrangeOptionsFrom(c.settings, c.startFolder);
+        if (ArrangeAllAlbums(operation, options).result == Outcome::Refused)
+            ShowArrangeFault(c, options);
     };
     auto freeDbWindow = std::make_shared<std::unique_ptr<TfmFreeDBSearch>>();
     commands.freeDb = [freeDbWindow, window](CommandContext &c) {

@@ -27,7 +27,6 @@ struct CommandContext
     Frontend &frontend;
     SettingsModel &settings;
     QString startFolder;   // native path, as the start folder box gives it
-    int &cueCount;         // CUE sheets seen by the last Renamer scan
     int column = -1;       // the cell a cell command works on
     int row = -1;
     // The window's Scan command (start folder check included).

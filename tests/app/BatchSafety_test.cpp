@@ -4,7 +4,7 @@
 // every file exactly once under its old or its new name, with no staging
 // folder left behind.
 
-#include "EdgeTree.h"
+#include "support/EdgeTree.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // swapped for a link to an outside folder over and over while a run works.
 // The outside folder must stay exactly as it was: names, bytes and modes.
 
-#include "EdgeTree.h"
+#include "support/EdgeTree.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 // UTF-16. Each case gets its message or status, and every file's bytes are
 // still there afterwards.
 
-#include "EdgeTree.h"
+#include "support/EdgeTree.h"
 
 #include "fileops/CueSheet.h"
 

@@ -2,7 +2,7 @@
 // that already holds entries (merged sub-folders, copy names for clashes),
 // undoing the recorded moves restores both folders exactly.
 
-#include "EdgeTree.h"
+#include "support/EdgeTree.h"
 
 #include "fileops/FolderMerge.h"
 

@@ -3,7 +3,7 @@
 // gone and handles the rest; nothing else is lost, and no vanished path is
 // made again.
 
-#include "EdgeTree.h"
+#include "support/EdgeTree.h"
 
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
@@ -13,6 +13,7 @@
 #include "fileops/ContentArrangement.h"
 #include "fileops/RenameExecutor.h"
 #include "fileops/TaggerExecute.h"
+#include "scan/OptionsFromSettings.h"
 #include "scan/RenamerScan.h"
 #include "scan/TaggerScan.h"
 #include "support/ScriptedFrontend.h"
@@ -34,6 +35,12 @@ namespace {
 class EdgeVanish : public ::testing::Test
 {
 protected:
+    CueToolOptions Tool() const
+    {
+        CueToolOptions options;
+        options.startFolder = tree.path("Music");
+        return options;
+    }
     // The row whose Path cell names the path; -1 when none does.
     int RowOf(int pathColumn, const QString &path) const
     {
@@ -72,6 +79,7 @@ protected:
     AlbumTable table;
     OperationState state;
     ScriptedFrontend front;
+    OperationContext context{table, state, front};
     EdgeTree tree;
 };
 
@@ -89,7 +97,7 @@ TEST_F(EdgeVanish, RenamerPassesOverRowsWhoseFileOrFolderIsGone)
     const auto before = tree.snapshot();
 
     table.SetupColumns(TableMode::Renamer);
-    ASSERT_TRUE(RunRenamerScan(settings, tree.path("Music"), table, front, state).ran);
+    ASSERT_TRUE(RunRenamerScan(context, RenamerScanOptionsFrom(settings, tree.path("Music"))).ran());
     // Two albums to move under new names; one of them leaves before Execute.
     for (const QString &name : {QStringLiteral("Gone"), QStringLiteral("Stays")}) {
         const QString folder = tree.path(QStringLiteral("Music/Band - 200%1 - %2").arg(name == "Gone" ? 2 : 3).arg(name));
@@ -132,7 +140,7 @@ TEST_F(EdgeVanish, TaggerPassesOverAFileThatIsGoneAndWritesTheRest)
     tree.file(album + "Disc.cue", "PERFORMER \"x\"\r\nFILE \"a.flac\" WAVE\r\n");
 
     table.SetupColumns(TableMode::Tagger);
-    ASSERT_TRUE(RunTaggerScan(settings, tree.path("Music"), table, front, state).ran);
+    ASSERT_TRUE(RunTaggerScan(context, TaggerScanOptionsFrom(settings, tree.path("Music"))).ran());
     for (int row = 1; row <= table.lastRow(); ++row)
         if (table.rowKind(row) == RowKind::Track)
             table.SetChecked(row, true);
@@ -141,9 +149,9 @@ TEST_F(EdgeVanish, TaggerPassesOverAFileThatIsGoneAndWritesTheRest)
     TakeAway(album + "02 - Two.flac");
     TakeAway(album + "Disc.cue");
 
-    const TaggerRunSummary summary = WriteCheckedTags(
-        table, TaggerWriteModeFrom(settings), TaggerWriteOptionsFrom(settings), state, front);
-    EXPECT_EQ(summary.tagged, 2);
+    const Outcome summary =
+        WriteCheckedTags(context, TaggerExecuteOptionsFrom(settings, tree.path("Music")));
+    EXPECT_EQ(summary.done, 2);
     EXPECT_EQ(summary.failed, 0);
     for (const int row : {two, cue}) {
         EXPECT_TRUE(table.cell(TaggerCol::Status, row).isEmpty()) << row;
@@ -168,11 +176,12 @@ TEST_F(EdgeVanish, CleanerMarksAFileThatIsGoneNotFound)
     CleanerOptions options;
     options.findMasks = {QStringLiteral("*.tmp")};
     options.delToRecycle = false;
-    ASSERT_EQ(SearchGarbageFiles(tree.path("Music"), options, table, state, front), 3);
+    options.startFolder = tree.path("Music");
+    ASSERT_EQ(SearchGarbageFiles(context, options).done, 3);
     TakeAway("Music/A/y.tmp");
     TakeAway("Music/B"); // a whole folder with a found file in it
 
-    EXPECT_TRUE(DeleteCheckedFiles(tree.path("Music"), options, table, state, front));
+    EXPECT_EQ(DeleteCheckedFiles(context, options).result, Outcome::Done);
     QMap<QString, QString> statuses;
     for (int row = 1; row <= table.lastRow(); ++row)
         if (!table.cell(CleanerCol::File, row).isEmpty())
@@ -194,11 +203,12 @@ TEST_F(EdgeVanish, ArrangementGoesOnWhenAnAlbumOrACoverLeavesMidRun)
     }
     const auto before = tree.snapshot();
     ArrangeOptions options;
+    options.startFolder = tree.path("Music");
     options.kind(ArrangeKind::Covers) = {true, {"*.jpg"}, "Cover"};
     TakeAwayMidRun({"Music/B/front.jpg", "Music/C"});
-    const ArrangeOutcome outcome = ArrangeAllAlbums(tree.path("Music"), options, state, front);
-    EXPECT_EQ(outcome.result, ArrangeOutcome::Ran);
-    EXPECT_EQ(outcome.albums, 3) << "C was listed before it left";
+    const Outcome outcome = ArrangeAllAlbums(context, options);
+    EXPECT_EQ(outcome.result, Outcome::Done);
+    EXPECT_EQ(outcome.done, 3) << "C was listed before it left";
     EXPECT_EQ(tree.read("Music/A/Cover/front.jpg"), "front A");
     EXPECT_EQ(tree.read("Music/B/Cover/back.jpg"), "back B");
     EXPECT_FALSE(tree.exists("Music/B/Cover/front.jpg"));
@@ -213,12 +223,10 @@ TEST_F(EdgeVanish, CueToolsPassOverSheetsThatLeaveMidRun)
     const struct
     {
         const char *name;
-        std::function<CueToolOutcome()> run;
+        std::function<Outcome()> run;
     } tools[] = {
-        {"case", [this] { return CorrectCueCaseInTree(tree.path("Music"), state, front); }},
-        {"images", [this] {
-             return CorrectCueImageNames(tree.path("Music"), true, false, false, state, front);
-         }},
+        {"case", [this] { return CorrectCueCaseInTree(context, Tool()); }},
+        {"images", [this] { return CorrectCueImageNames(context, Tool()); }},
     };
     for (const auto &tool : tools) {
         SCOPED_TRACE(tool.name);
@@ -230,10 +238,10 @@ TEST_F(EdgeVanish, CueToolsPassOverSheetsThatLeaveMidRun)
         }
         const auto before = tree.snapshot();
         TakeAwayMidRun({"Music/B/Disc.cue", "Music/C"});
-        const CueToolOutcome outcome = tool.run();
-        EXPECT_EQ(outcome.result, CueToolOutcome::Ran);
-        EXPECT_EQ(outcome.processed, 1);
-        EXPECT_TRUE(outcome.error.isEmpty()) << qPrintable(outcome.error);
+        const Outcome outcome = tool.run();
+        EXPECT_EQ(outcome.result, Outcome::Done);
+        EXPECT_EQ(outcome.done, 1);
+        EXPECT_EQ(outcome.failed, 0);
         EXPECT_TRUE(takenMidRun);
         EXPECT_FALSE(tree.exists("Music/B/Disc.cue"));
         EXPECT_FALSE(tree.exists("Music/C"));

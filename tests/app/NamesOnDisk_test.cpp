@@ -5,7 +5,7 @@
 // UTF-8 is never acted on, is named once per run in the program's own
 // spelling, and keeps its album from moving.
 
-#include "EdgeTree.h"
+#include "support/EdgeTree.h"
 
 #include "platform/UnreadableNames.h"
 

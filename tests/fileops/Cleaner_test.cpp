@@ -42,9 +42,28 @@ protected:
         o.sizeInBytes = true;
         return o;
     }
-    int Search(const CleanerOptions &options)
+    int Search(const CleanerOptions &options) { return SearchIn(tree.root(), options); }
+    // The files a search under start found; -1 when it searched nothing.
+    int SearchIn(const QString &start, CleanerOptions options)
     {
-        return SearchGarbageFiles(tree.root(), options, table, state, front);
+        options.startFolder = start;
+        return Found(SearchGarbageFiles(context, options));
+    }
+    int ScanCommand(CleanerOptions options)
+    {
+        options.startFolder = tree.root();
+        return Found(RunCleanerScan(context, options));
+    }
+    static int Found(const Outcome &outcome)
+    {
+        const bool searched = outcome.result != Outcome::Refused && outcome.result != Outcome::Declined;
+        return searched ? outcome.done : -1;
+    }
+    // false when the stop request ended the deletion.
+    bool Delete(const QString &start, CleanerOptions options)
+    {
+        options.startFolder = start;
+        return DeleteCheckedFiles(context, options).result != Outcome::Stopped;
     }
     // The File cells of rows 1.. in table order.
     QStringList Files() const
@@ -66,6 +85,7 @@ protected:
     AlbumTable table;
     OperationState state;
     ScriptedFrontend front;
+    OperationContext context{table, state, front};
 };
 
 TEST_F(CleanerTest, FindAndKeepMasks)
@@ -142,7 +162,7 @@ TEST_F(CleanerTest, LinkToAFolderIsAnEntryNotEntered)
     ASSERT_GT(row, 0);
     EXPECT_EQ(RowOf("precious.txt"), -1);
 
-    ASSERT_TRUE(DeleteCheckedFiles(tree.root(), Options({"*"}), table, state, front));
+    ASSERT_TRUE(Delete(tree.root(), Options({"*"})));
     EXPECT_EQ(table.cell(CleanerCol::Status, row), "Deleted");
     EXPECT_FALSE(QFileInfo(tree.path("Link")).isSymLink());
     EXPECT_EQ(outside.read("precious.txt"), "keep");
@@ -232,7 +252,7 @@ TEST_F(CleanerTest, RelativeStartFolderGivesFullPaths)
     tree.file("Sub/a.tmp");
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tree.root()));
-    const int found = SearchGarbageFiles("Sub", Options({"*.tmp"}), table, state, front);
+    const int found = SearchIn("Sub", Options({"*.tmp"}));
     QDir::setCurrent(saved);
     ASSERT_EQ(found, 1);
     EXPECT_EQ(table.cell(CleanerCol::Path, 1), tree.path("Sub") + QDir::separator());
@@ -268,7 +288,7 @@ TEST_F(CleanerTest, RefusalsAndEmptyResults)
     EXPECT_FALSE(state.busy());
 
     // A root that cannot be listed: the failure, then nothing found.
-    EXPECT_EQ(SearchGarbageFiles(tree.path("missing"), Options({"*"}), table, state, front), 0);
+    EXPECT_EQ(SearchIn(tree.path("missing"), Options({"*"})), 0);
     const auto messages = front.messages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2].caption, "Error!");
@@ -291,7 +311,7 @@ TEST_F(CleanerTest, DeletesTickedRowsForGood)
     QFile::remove(tree.path("a/renamed.txt"));
     tree.file("a/renamed.txt/inside.flac", "music");
 
-    ASSERT_TRUE(DeleteCheckedFiles(tree.root(), options, table, state, front));
+    ASSERT_TRUE(Delete(tree.root(), options));
     for (const char *name : {"one.txt", "ro.txt"}) {
         const int row = RowOf(name);
         EXPECT_EQ(table.cell(CleanerCol::Status, row), "Deleted") << name;
@@ -320,14 +340,14 @@ TEST_F(CleanerTest, EmptiedFoldersAndTheStartFolderGo)
     const QString start = tree.path("Start");
 
     CleanerOptions options = Options({"*.tmp"});
-    ASSERT_EQ(SearchGarbageFiles(start, options, table, state, front), 2);
-    ASSERT_TRUE(DeleteCheckedFiles(start, options, table, state, front));
+    ASSERT_EQ(SearchIn(start, options), 2);
+    ASSERT_TRUE(Delete(start, options));
     EXPECT_TRUE(QFileInfo(start + "/x/y").isDir()); // FindBlankFolders off
 
     tree.file("Start/x/y/a.tmp");
     options.findBlankFolders = true;
-    ASSERT_EQ(SearchGarbageFiles(start, options, table, state, front), 1);
-    ASSERT_TRUE(DeleteCheckedFiles(start, options, table, state, front));
+    ASSERT_EQ(SearchIn(start, options), 1);
+    ASSERT_TRUE(Delete(start, options));
     EXPECT_FALSE(QFileInfo::exists(start));
 }
 
@@ -354,8 +374,8 @@ TEST_F(CleanerTrashTest, DeletedFileLandsInTheTrashWithItsRecord)
     const QString file = tree.file("Music/старый лог.log", "log text");
     CleanerOptions options = Options({"*.log"});
     options.delToRecycle = true;
-    ASSERT_EQ(SearchGarbageFiles(tree.path("Music"), options, table, state, front), 1);
-    ASSERT_TRUE(DeleteCheckedFiles(tree.path("Music"), options, table, state, front));
+    ASSERT_EQ(SearchIn(tree.path("Music"), options), 1);
+    ASSERT_TRUE(Delete(tree.path("Music"), options));
     EXPECT_EQ(table.cell(CleanerCol::Status, 1), "Deleted");
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(tree.read("data/Trash/files/старый лог.log"), "log text");
@@ -376,8 +396,8 @@ TEST_F(CleanerTrashTest, NoUsableTrashLeavesTheFileAndShowsError)
     CleanerOptions options = Options({"*.log"});
     options.delToRecycle = true;
     options.findBlankFolders = true;
-    ASSERT_EQ(SearchGarbageFiles(tree.path("Music"), options, table, state, front), 1);
-    ASSERT_TRUE(DeleteCheckedFiles(tree.path("Music"), options, table, state, front));
+    ASSERT_EQ(SearchIn(tree.path("Music"), options), 1);
+    ASSERT_TRUE(Delete(tree.path("Music"), options));
     EXPECT_EQ(table.cell(CleanerCol::Status, 1), "Error");
     EXPECT_EQ(table.background(CleanerCol::Status, 1), CellColor::rgb(255, 0, 0));
     EXPECT_TRUE(table.isChecked(1)); // tried again by the next Execute
@@ -392,7 +412,7 @@ TEST_F(CleanerTest, StopRequestLeavesTheRemainingRows)
     const CleanerOptions options = Options({"*.tmp"});
     ASSERT_EQ(Search(options), 3);
     front.onProcessEvents = [&] { state.requestStop(); };
-    EXPECT_FALSE(DeleteCheckedFiles(tree.root(), options, table, state, front));
+    EXPECT_FALSE(Delete(tree.root(), options));
     EXPECT_EQ(table.cell(CleanerCol::Status, 1), "Deleted");
     for (int row = 2; row <= 3; ++row) {
         EXPECT_EQ(table.cell(CleanerCol::Status, row), "");
@@ -406,45 +426,46 @@ TEST_F(CleanerTest, ScanCommandAsksBeforeReplacingFoundFiles)
 {
     tree.file("a.tmp");
     const CleanerOptions options = Options({"*.tmp"});
-    EXPECT_EQ(CleanerScanCommand(tree.root(), options, table, state, front), 1);
+    EXPECT_EQ(ScanCommand(options), 1);
     EXPECT_TRUE(front.questions().empty()); // nothing found before
 
     tree.file("b.tmp");
     front.script(false);
-    EXPECT_EQ(CleanerScanCommand(tree.root(), options, table, state, front), -1);
+    EXPECT_EQ(ScanCommand(options), -1);
     ASSERT_EQ(front.questions().size(), 1u);
     EXPECT_EQ(front.questions()[0].caption, "Запрос");
     EXPECT_TRUE(front.questions()[0].text.startsWith("ВНИМАНИЕ!\r\nТекущие состояние таблицы"));
     EXPECT_EQ(table.lastRow(), 1);
 
     front.script(true);
-    EXPECT_EQ(CleanerScanCommand(tree.root(), options, table, state, front), 2);
+    EXPECT_EQ(ScanCommand(options), 2);
 }
 
 TEST_F(CleanerTest, ExecuteCommandQuestions)
 {
     tree.file("a.tmp");
-    const CleanerOptions options = Options({"*.tmp"});
+    CleanerOptions options = Options({"*.tmp"});
+    options.startFolder = tree.root();
 
-    // Nothing found yet: the search is offered; Cancel does nothing.
-    EXPECT_EQ(CleanerExecuteCommand(tree.root(), options, table, state, front),
-              CleanerExecuteResult::Declined);
-    ASSERT_EQ(front.questions().size(), 1u);
-    EXPECT_EQ(front.questions()[0].buttons, QuestionButtons::OkCancel);
-    EXPECT_TRUE(front.questions()[0].text.startsWith("Необходимо сначала выполнить поиск"));
+    // Nothing found yet: nothing to do, and nothing asked (the window offers
+    // the search).
+    EXPECT_EQ(RunCleanerExecute(context, options).result, Outcome::NothingToDo);
+    EXPECT_TRUE(front.questions().empty());
     EXPECT_TRUE(table.isEmpty());
 
-    // OK searches, then No to the confirmation keeps every file.
-    front.script({true, false});
-    EXPECT_EQ(CleanerExecuteCommand(tree.root(), options, table, state, front),
-              CleanerExecuteResult::Declined);
+    // No to the confirmation keeps every file.
+    ASSERT_EQ(Search(options), 1);
+    front.script(false);
+    EXPECT_EQ(RunCleanerExecute(context, options).result, Outcome::Declined);
     EXPECT_FALSE(table.isEmpty());
     EXPECT_TRUE(front.questions().back().text.startsWith("ВНИМАНИЕ!\r\nВыбранные папки и файлы"));
     EXPECT_TRUE(tree.exists("a.tmp"));
 
     front.script(true);
-    EXPECT_EQ(CleanerExecuteCommand(tree.root(), options, table, state, front),
-              CleanerExecuteResult::Done);
+    const Outcome outcome = RunCleanerExecute(context, options);
+    EXPECT_EQ(outcome.result, Outcome::Done);
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_EQ(outcome.failed, 0);
     EXPECT_FALSE(tree.exists("a.tmp"));
     EXPECT_EQ(front.messages().back().caption, "Сообщение");
     EXPECT_EQ(front.messages().back().text, "Чистка завершена!");

@@ -2,6 +2,7 @@
 // folders (or up into the album folder), never overwriting, and the command's
 // checks and summary.
 
+#include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "fileops/ContentArrangement.h"
 #include "naming/NamingTestPrint.h"
@@ -43,6 +44,15 @@ protected:
     }
 
     bool Arrange(const QString &album) { return ArrangeAlbum(tree.path(album), options); }
+
+    static Outcome RunIn(const QString &start, ArrangeOptions options, OperationState &state,
+                         Frontend &front)
+    {
+        AlbumTable table;
+        OperationContext context{table, state, front};
+        options.startFolder = start;
+        return ArrangeAllAlbums(context, options);
+    }
 
     TempTree tree;
     ArrangeOptions options;
@@ -177,9 +187,9 @@ TEST_F(ArrangeTest, AlbumFoldersOfTheCommand)
     OperationState state;
     ScriptedFrontend front;
     front.script(true);
-    const ArrangeOutcome outcome = ArrangeAllAlbums(tree.path("Music"), options, state, front);
-    EXPECT_EQ(outcome.result, ArrangeOutcome::Ran);
-    EXPECT_EQ(outcome.albums, 2);
+    const Outcome outcome = RunIn(tree.path("Music"), options, state, front);
+    EXPECT_EQ(outcome.result, Outcome::Done);
+    EXPECT_EQ(outcome.done, 2);
     EXPECT_EQ(tree.read("Music/Multi/CD1/Cover/front.jpg"), "1");
     EXPECT_EQ(tree.read("Music/Multi/cd2/Cover/front.jpg"), "2");
     EXPECT_EQ(tree.read("Music/SheetOnly/front.jpg"), "s");
@@ -204,22 +214,23 @@ TEST_F(ArrangeTest, CommandChecksInTheirOrder)
         QString folder;
         std::function<void(ArrangeOptions &)> change;
         std::initializer_list<bool> answers;
-        ArrangeOutcome::Result result;
+        Outcome::Result result;
+        ArrangeFault::Fault fault; // of the options the command refused
         const char *lastMessage; // nullptr: none after the question
     };
     const Case cases[] = {
-        {"missing folder", tree.path("nope"), nullptr, {}, ArrangeOutcome::Refused,
+        {"missing folder", tree.path("nope"), nullptr, {}, Outcome::Refused, ArrangeFault::None,
          "Не найдена или не задана стартовая директория!"},
-        {"declined", music, nullptr, {false}, ArrangeOutcome::Declined, nullptr},
+        {"declined", music, nullptr, {false}, Outcome::Declined, ArrangeFault::None, nullptr},
         {"no kinds", music,
          [](ArrangeOptions &o) {
              for (auto &k : o.kinds)
                  k.on = false;
          },
-         {true}, ArrangeOutcome::NoKinds, "Не задано, файлы каких типов нужно упорядочивать!"},
+         {true}, Outcome::Refused, ArrangeFault::NoKinds, "Не задано, файлы каких типов нужно упорядочивать!"},
         {"bad name", music,
          [](ArrangeOptions &o) { o.kind(ArrangeKind::Lyrics).folderName = "Ly:rics"; },
-         {true}, ArrangeOutcome::BadFolderName,
+         {true}, Outcome::Refused, ArrangeFault::ForbiddenCharacter,
          "Символы / : * ? \" < > | запрещены в имени папки!"},
     };
     for (const Case &c : cases) {
@@ -228,8 +239,9 @@ TEST_F(ArrangeTest, CommandChecksInTheirOrder)
             c.change(o);
         ScriptedFrontend front;
         front.script(c.answers);
-        const ArrangeOutcome outcome = ArrangeAllAlbums(c.folder, o, state, front);
+        const Outcome outcome = RunIn(c.folder, o, state, front);
         EXPECT_EQ(outcome.result, c.result) << c.name;
+        EXPECT_EQ(ArrangeOptionsFault(o).fault, c.fault) << c.name;
         if (c.lastMessage) {
             ASSERT_FALSE(front.messages().empty()) << c.name;
             EXPECT_EQ(front.messages().back().text, QString::fromUtf8(c.lastMessage)) << c.name;
@@ -246,9 +258,10 @@ TEST_F(ArrangeTest, CommandChecksInTheirOrder)
     o.kind(ArrangeKind::Lyrics).folderName = "a*b";
     ScriptedFrontend front;
     front.script(true);
-    const ArrangeOutcome outcome = ArrangeAllAlbums(music, o, state, front);
-    EXPECT_EQ(outcome.result, ArrangeOutcome::BadFolderName);
-    EXPECT_EQ(outcome.badKind, ArrangeKind::Lyrics);
+    const Outcome outcome = RunIn(music, o, state, front);
+    EXPECT_EQ(outcome.result, Outcome::Refused);
+    EXPECT_EQ(ArrangeOptionsFault(o).fault, ArrangeFault::ForbiddenCharacter);
+    EXPECT_EQ(ArrangeOptionsFault(o).kind, ArrangeKind::Lyrics);
 }
 
 // A kind folder name can only name a folder beneath the album: a way up, a
@@ -298,9 +311,10 @@ TEST_F(ArrangeTest, FolderNamesThatLeaveTheAlbumAreRefused)
         o.kind(c.kind).folderName = c.name;
         ScriptedFrontend front;
         front.script(true);
-        const ArrangeOutcome outcome = ArrangeAllAlbums(tree.path("Music"), o, state, front);
-        EXPECT_EQ(outcome.result, ArrangeOutcome::BadFolderName);
-        EXPECT_EQ(outcome.badKind, c.kind);
+        const Outcome outcome = RunIn(tree.path("Music"), o, state, front);
+        EXPECT_EQ(outcome.result, Outcome::Refused);
+        EXPECT_NE(ArrangeOptionsFault(o).fault, ArrangeFault::None);
+        EXPECT_EQ(ArrangeOptionsFault(o).kind, c.kind);
         ASSERT_FALSE(front.messages().empty());
         EXPECT_EQ(front.messages().back().text, c.message);
         EXPECT_TRUE(front.progressOpened.isEmpty());
@@ -319,8 +333,9 @@ TEST_F(ArrangeTest, NoAlbumsAndStopRequest)
     {
         ScriptedFrontend front;
         front.script(true);
-        const ArrangeOutcome outcome = ArrangeAllAlbums(tree.path("Music"), options, state, front);
-        EXPECT_EQ(outcome.albums, 0);
+        const Outcome outcome = RunIn(tree.path("Music"), options, state, front);
+        EXPECT_EQ(outcome.result, Outcome::NothingToDo);
+        EXPECT_EQ(outcome.done, 0);
         ASSERT_EQ(front.messages().size(), 1u); // no summary
         EXPECT_EQ(front.messages()[0].text, "Альбомов не найдено!");
     }
@@ -331,9 +346,9 @@ TEST_F(ArrangeTest, NoAlbumsAndStopRequest)
     ScriptedFrontend front;
     front.script(true);
     front.onProcessEvents = [&] { state.requestStop(); };
-    const ArrangeOutcome outcome = ArrangeAllAlbums(tree.path("Music"), options, state, front);
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(outcome.albums, 1);
+    const Outcome outcome = RunIn(tree.path("Music"), options, state, front);
+    EXPECT_EQ(outcome.result, Outcome::Stopped);
+    EXPECT_EQ(outcome.done, 1);
     EXPECT_TRUE(tree.exists("Music/A/Cover/a.jpg"));
     EXPECT_TRUE(tree.exists("Music/B/b.jpg"));
     EXPECT_EQ(front.messages().back().text, "Выполнено!\r\nУпорядочено 1 альбомов");

@@ -2,6 +2,7 @@
 // sheet and of a tree, and the image-name correction in both modes, with
 // their refusals, questions, progress and summaries.
 
+#include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "fileops/CueBatchTools.h"
 #include "fileops/RenameExecutorTree.h"
@@ -76,19 +77,32 @@ protected:
     {
         return [this](const QString &) { return onCd; };
     }
-    CueToolOutcome CaseTree(const QString &start)
+    CueToolOptions Tool(const QString &start, bool interactive = true, bool addPrefix = false,
+                        bool create2Cue = false)
     {
-        return CorrectCueCaseInTree(start, state, front, Cd());
+        CueToolOptions options;
+        options.startFolder = start;
+        options.interactive = interactive;
+        options.addPrefix = addPrefix;
+        options.create2Cue = create2Cue;
+        options.isCdVolume = Cd();
+        return options;
     }
-    CueToolOutcome Images(const QString &start, bool interactive, bool addPrefix = false,
-                          bool create2Cue = false)
+    Outcome CaseTree(const QString &start)
     {
-        return CorrectCueImageNames(start, interactive, addPrefix, create2Cue, state, front, Cd());
+        return CorrectCueCaseInTree(context, Tool(start));
+    }
+    Outcome Images(const QString &start, bool interactive, bool addPrefix = false,
+                   bool create2Cue = false)
+    {
+        return CorrectCueImageNames(context, Tool(start, interactive, addPrefix, create2Cue));
     }
 
     TempTree tree;
     OperationState state;
     ScriptedFrontend front;
+    AlbumTable table;
+    OperationContext context{table, state, front};
     bool onCd = false;
 };
 
@@ -111,8 +125,8 @@ TEST_F(CueToolsTest, BothToolsRefuseACdVolumeAndAMissingStartFolder)
         for (bool interactive : {true, false}) {
             front = ScriptedFrontend();
             front.script({true, true});
-            EXPECT_EQ(Images(c.start, interactive).result, CueToolOutcome::Refused);
-            EXPECT_EQ(CaseTree(c.start).result, CueToolOutcome::Refused);
+            EXPECT_EQ(Images(c.start, interactive).result, Outcome::Refused);
+            EXPECT_EQ(CaseTree(c.start).result, Outcome::Refused);
             EXPECT_EQ(front.lines(), (QStringList{c.message, c.message}));
             EXPECT_EQ(front.entries()[0].icon, MessageIcon::Warning);
             EXPECT_TRUE(front.progressOpened.isEmpty());
@@ -129,7 +143,7 @@ TEST_F(CueToolsTest, CaseCorrectionOverTheTree)
     tree.folder("C/folder.cue");
 
     front.script(false);
-    EXPECT_EQ(CaseTree(tree.root()).result, CueToolOutcome::Declined);
+    EXPECT_EQ(CaseTree(tree.root()).result, Outcome::Declined);
     EXPECT_EQ(tree.read("A/a.cue"), "title \"one\"\r\n");
     EXPECT_EQ(front.questions().back().text,
               "Обработать регистр букв содержимого CUE-файлов?\r\n(Будут обработаны все "
@@ -138,8 +152,8 @@ TEST_F(CueToolsTest, CaseCorrectionOverTheTree)
     EXPECT_EQ(front.questions().back().buttons, QuestionButtons::YesNo);
 
     front.script(true);
-    const CueToolOutcome outcome = CaseTree(tree.root());
-    EXPECT_EQ(outcome.processed, 2);
+    const Outcome outcome = CaseTree(tree.root());
+    EXPECT_EQ(outcome.done, 2);
     EXPECT_EQ(tree.read("A/a.cue"), "TITLE \"One\"\r\n");
     EXPECT_EQ(tree.read("A/B/b.CUE"), "PERFORMER \"Two Words\"\r\n");
     EXPECT_EQ(tree.read("A/notes.txt"), "title \"not a sheet\"\r\n");
@@ -154,7 +168,7 @@ TEST_F(CueToolsTest, CaseCorrectionWithoutSheetsStopsAndSaveFailures)
 {
     tree.folder("Empty");
     front.script(true);
-    EXPECT_EQ(CaseTree(tree.path("Empty")).result, CueToolOutcome::NoSheets);
+    EXPECT_EQ(CaseTree(tree.path("Empty")).result, Outcome::NothingToDo);
     EXPECT_EQ(front.lines().last(), "Внимание!: Не найдено ни одного CUE-файла!");
     EXPECT_EQ(front.progressCloses, 1);
 
@@ -163,9 +177,9 @@ TEST_F(CueToolsTest, CaseCorrectionWithoutSheetsStopsAndSaveFailures)
     tree.file("S/2/b.cue", "title b\r\n");
     front.onProcessEvents = [&] { state.requestStop(); };
     front.script(true);
-    CueToolOutcome outcome = CaseTree(tree.path("S"));
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(outcome.processed, 1);
+    Outcome outcome = CaseTree(tree.path("S"));
+    EXPECT_EQ(outcome.result, Outcome::Stopped);
+    EXPECT_EQ(outcome.done, 1);
     EXPECT_EQ(front.lines().last(), "Информация!: Выполнено!\r\nОбработано 1 CUE-файлов");
     front.onProcessEvents = nullptr;
 
@@ -174,8 +188,8 @@ TEST_F(CueToolsTest, CaseCorrectionWithoutSheetsStopsAndSaveFailures)
     tree.file("F/a.cue~", "in the way");
     front.script(true);
     outcome = CaseTree(tree.path("F"));
-    EXPECT_FALSE(outcome.error.isEmpty());
-    EXPECT_EQ(outcome.processed, 0);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(outcome.done, 0);
     EXPECT_TRUE(front.lines().last().startsWith("Внимание!: Не удалось сохранить CUE-файл!"));
     EXPECT_EQ(tree.read("F/a.cue"), "title a\r\n");
 }
@@ -189,7 +203,7 @@ TEST_F(CueToolsTest, ImageNamesInteractive)
     tree.file("Tracks/album.cue", Sheet("old.wav")); // one sheet, two images: left alone
 
     front.script(false);
-    EXPECT_EQ(Images(tree.root(), true).result, CueToolOutcome::Declined);
+    EXPECT_EQ(Images(tree.root(), true).result, Outcome::Declined);
     EXPECT_EQ(front.questions().back().text,
               "Проверить и исправить имена в CUE-файлах?\r\n(Будут обработаны все CUE-файлы в "
               "стартовой директории,\r\nкроме случаев, когда имеется один CUE-файл и более "
@@ -198,8 +212,8 @@ TEST_F(CueToolsTest, ImageNamesInteractive)
     EXPECT_EQ(tree.read("Album/CDImage.cue"), Sheet("CDImage.flac"));
 
     front.script(true);
-    const CueToolOutcome outcome = Images(tree.root(), true, true, true);
-    EXPECT_EQ(outcome.processed, 2);
+    const Outcome outcome = Images(tree.root(), true, true, true);
+    EXPECT_EQ(outcome.done, 2);
     EXPECT_EQ(tree.names("Album"),
               (QStringList{"Artist - Album.flac", "CDImage_flac.cue", "CDImage_wav.cue"}));
     EXPECT_EQ(tree.read("Album/CDImage_flac.cue"), Sheet("Artist - Album.flac"));
@@ -219,16 +233,14 @@ TEST_F(CueToolsTest, ImageNamesInteractive)
 TEST_F(CueToolsTest, ImageNamesSilentAsksAndComplainsAboutNothing)
 {
     tree.folder("Empty");
-    EXPECT_EQ(Images(tree.path("Empty"), false).result, CueToolOutcome::NoSheets);
+    EXPECT_EQ(Images(tree.path("Empty"), false).result, Outcome::NothingToDo);
     EXPECT_TRUE(front.entries().empty());
     EXPECT_EQ(front.progressCloses, 1);
 
     ScriptedFrontend interactive;
     interactive.script(true);
-    EXPECT_EQ(CorrectCueImageNames(tree.path("Empty"), true, false, false, state, interactive,
-                                   Cd())
-                  .result,
-              CueToolOutcome::NoSheets);
+    OperationContext asking{table, state, interactive};
+    EXPECT_EQ(CorrectCueImageNames(asking, Tool(tree.path("Empty"))).result, Outcome::NothingToDo);
     EXPECT_EQ(interactive.lines().last(), "Внимание!: Не найдено ни одного CUE-файла!");
 
     // Silent over a folder whose image was renamed: no question, the summary.

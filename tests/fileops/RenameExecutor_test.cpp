@@ -499,7 +499,7 @@ TEST_F(RenameExecutorTest, AlbumsOfABaseAboveTheStartFolderSweepNothingElseThere
 class RenamerExecuteTest : public RenameExecutorTest
 {
 protected:
-    RenamerExecuteOutcome Execute()
+    Outcome Execute()
     {
         RenamerExecuteOptions options;
         options.startFolder = tree.path("start");
@@ -507,28 +507,21 @@ protected:
             cdAsked << path;
             return onCd;
         };
-        options.runScan = [this] { ++scans; };
-        return RenamerExecuteCommand(table, cueCount, options, state, front);
+        OperationContext context{table, state, front};
+        return RunRenamerExecute(context, options);
     }
+    // The silent image-name correction ran after the rename.
+    bool CueCorrectionRan() const { return front.progressOpened.contains(CueImagesOperationText()); }
 
     bool onCd = false;
     QStringList cdAsked;
-    int scans = 0;
-    int cueCount = 0;
 };
 
-TEST_F(RenamerExecuteTest, EmptyTableOffersAScanInstead)
+TEST_F(RenamerExecuteTest, EmptyTableHasNothingToDo)
 {
-    front.script({false, true});
-    EXPECT_EQ(Execute().result, RenamerExecuteOutcome::ScanOffered);
-    EXPECT_EQ(scans, 0);
-    EXPECT_EQ(Execute().result, RenamerExecuteOutcome::ScanOffered);
-    EXPECT_EQ(scans, 1);
-    ASSERT_EQ(front.questions().size(), 2u);
-    EXPECT_EQ(front.questions()[0].text,
-              "Необходимо сначала просканировать!\r\nВыполнить сканирование?");
-    EXPECT_EQ(front.questions()[0].buttons, QuestionButtons::OkCancel);
-    EXPECT_EQ(front.questions()[0].icon, MessageIcon::Information);
+    // Nothing asked and nothing looked at: the window offers the scan.
+    EXPECT_EQ(Execute().result, Outcome::NothingToDo);
+    EXPECT_TRUE(front.questions().empty());
     EXPECT_TRUE(front.progressOpened.isEmpty());
     EXPECT_TRUE(cdAsked.isEmpty());
 }
@@ -539,12 +532,12 @@ TEST_F(RenamerExecuteTest, ConfirmationThenTheCdVolumeRefusal)
     FillRenamerTable(table, tree, {{"start/A", "A", "B"}});
 
     front.script(false);
-    EXPECT_EQ(Execute().result, RenamerExecuteOutcome::Declined);
+    EXPECT_EQ(Execute().result, Outcome::Declined);
     EXPECT_TRUE(cdAsked.isEmpty());
 
     onCd = true;
     front.script(true);
-    EXPECT_EQ(Execute().result, RenamerExecuteOutcome::Refused);
+    EXPECT_EQ(Execute().result, Outcome::Refused);
     EXPECT_EQ(cdAsked, QStringList{tree.path("start")});
     EXPECT_EQ(front.lines().last(),
               "Внимание!: Переименование невозможно!\r\nСкопируйте альбомы на жёсткий диск.");
@@ -558,13 +551,15 @@ TEST_F(RenamerExecuteTest, CueSheetsFollowRenamedImagesWithoutAQuestion)
     tree.file("start/A/CDImage.cue", "FILE \"CDImage.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n");
     FillRenamerTable(table, tree,
                      {{"start/A", "A", "A", false, {{"CDImage.flac", "Artist - Album"}}}});
-    cueCount = 1;
+    state.setCueCount(1);
 
     front.script(true);
-    const RenamerExecuteOutcome outcome = Execute();
+    const Outcome outcome = Execute();
 
-    EXPECT_TRUE(outcome.cueCorrectionRan);
-    EXPECT_EQ(cueCount, 0);
+    EXPECT_TRUE(CueCorrectionRan());
+    EXPECT_EQ(outcome.result, Outcome::Done);
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_EQ(state.cueCount(), 0);
     EXPECT_EQ(tree.read("start/A/CDImage.cue"),
               "FILE \"Artist - Album.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n");
     EXPECT_EQ(front.questions().size(), 1u); // the confirmation only
@@ -574,7 +569,9 @@ TEST_F(RenamerExecuteTest, CueSheetsFollowRenamedImagesWithoutAQuestion)
     FillRenamerTable(table, tree,
                      {{"start/A", "A", "A", false, {{"Artist - Album.flac", "Other"}}}});
     front.script(true);
-    EXPECT_FALSE(Execute().cueCorrectionRan);
+    front.progressOpened.clear();
+    Execute();
+    EXPECT_FALSE(CueCorrectionRan());
     EXPECT_EQ(tree.read("start/A/CDImage.cue"),
               "FILE \"Artist - Album.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n");
 }

@@ -51,9 +51,17 @@ protected:
         }
     }
     void SetUp() override { options.commentText = QStringLiteral("c"); }
-    cq::TaggerRunSummary Run(cq::TaggerWriteMode mode = cq::TaggerWriteMode::Full)
+    cq::TaggerExecuteOptions Execute(cq::TaggerWriteMode mode = cq::TaggerWriteMode::Full) const
     {
-        return cq::WriteCheckedTags(table, mode, options, state, front);
+        cq::TaggerExecuteOptions execute;
+        execute.startFolder = tree.root();
+        execute.mode = mode;
+        execute.write = options;
+        return execute;
+    }
+    cq::Outcome Run(cq::TaggerWriteMode mode = cq::TaggerWriteMode::Full)
+    {
+        return cq::WriteCheckedTags(context, Execute(mode));
     }
     void ExpectUntouched(int row)
     {
@@ -66,6 +74,7 @@ protected:
     AlbumTable table;
     cq::OperationState state;
     cq::test::ScriptedFrontend front;
+    cq::OperationContext context{table, state, front};
     cq::TaggerWriteOptions options;
 };
 
@@ -79,10 +88,10 @@ TEST_F(TaggerRun, WritesTickedRowsMarksFailuresAndSkipsTheRest)
           {"e.cue", true, true, "FILE \"x.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"},
           {"f.ape", false},
           {"g.mpc", true}});
-    const cq::TaggerRunSummary summary = Run();
-    EXPECT_EQ(summary.tagged, 3);
+    const cq::Outcome summary = Run();
+    EXPECT_EQ(summary.done, 3);
     EXPECT_EQ(summary.failed, 1);
-    EXPECT_FALSE(summary.stopped);
+    EXPECT_NE(summary.result, cq::Outcome::Stopped);
 
     for (int row : {2, 7, 9}) {
         EXPECT_FALSE(table.isChecked(row)) << row;
@@ -122,8 +131,8 @@ TEST_F(TaggerRun, CueSheetsStayAloneWhenNotWrittenAndSuccessSaysDone)
 {
     options.writeTagInCue = false;
     Fill({{"a.cue", true, true, "TITLE \"x\"\r\n"}, {"b.ape", true}});
-    const cq::TaggerRunSummary summary = Run(cq::TaggerWriteMode::FillEmpty);
-    EXPECT_EQ(summary.tagged, 1);
+    const cq::Outcome summary = Run(cq::TaggerWriteMode::FillEmpty);
+    EXPECT_EQ(summary.done, 1);
     ExpectUntouched(2);
     EXPECT_EQ(tree.read(QStringLiteral("a.cue")), QByteArray("TITLE \"x\"\r\n"));
     ASSERT_EQ(front.messages().size(), 1u);
@@ -139,7 +148,8 @@ TEST_F(TaggerRun, EveryFailureStillEndsWithTheWarningAndNothingDoneSaysNothing)
     EXPECT_EQ(front.messages()[0].icon, cq::MessageIcon::Warning);
 
     cq::test::ScriptedFrontend quiet;
-    EXPECT_EQ(cq::WriteCheckedTags(table, cq::TaggerWriteMode::Full, options, state, quiet).tagged, 0);
+    cq::OperationContext quietContext{table, state, quiet};
+    EXPECT_EQ(cq::WriteCheckedTags(quietContext, Execute()).done, 0);
     EXPECT_TRUE(quiet.messages().empty());
 }
 
@@ -150,41 +160,31 @@ TEST_F(TaggerRun, StopEndsTheRunAfterTheCurrentRow)
         if (table.cell(Status, 2) == QStringLiteral("Tagged!"))
             state.requestStop();
     };
-    const cq::TaggerRunSummary summary = Run();
-    EXPECT_TRUE(summary.stopped);
-    EXPECT_EQ(summary.tagged, 1);
+    const cq::Outcome summary = Run();
+    EXPECT_EQ(summary.result, cq::Outcome::Stopped);
+    EXPECT_EQ(summary.done, 1);
     ExpectUntouched(3);
     ExpectUntouched(4);
     EXPECT_FALSE(state.busy());
     EXPECT_FALSE(front.progressIsOpen);
 }
 
-TEST_F(TaggerRun, CommandOffersAScanForAnEmptyTableAndAsksBeforeWriting)
+TEST_F(TaggerRun, CommandHasNothingToDoOnAnEmptyTableAndAsksBeforeWriting)
 {
-    int scans = 0;
-    front.script({true});
-    EXPECT_EQ(cq::TaggerExecuteCommand(tree.root(), table, cq::TaggerWriteMode::Full, options,
-                                       state, front, [&] { ++scans; }),
-              cq::TaggerExecuteResult::ScanOffered);
-    EXPECT_EQ(scans, 1);
-    EXPECT_EQ(front.questions()[0].text,
-              QStringLiteral("Необходимо сначала просканировать!\r\nВыполнить сканирование?"));
+    // An empty table: nothing asked (the window offers the scan).
+    EXPECT_EQ(cq::RunTaggerExecute(context, Execute()).result, cq::Outcome::NothingToDo);
+    EXPECT_TRUE(front.questions().empty());
 
     Fill({{"a.ape", true}});
     front.script({false});
-    EXPECT_EQ(cq::TaggerExecuteCommand(tree.root(), table, cq::TaggerWriteMode::Full, options,
-                                       state, front, [&] { ++scans; }),
-              cq::TaggerExecuteResult::Declined);
+    EXPECT_EQ(cq::RunTaggerExecute(context, Execute()).result, cq::Outcome::Declined);
     ExpectUntouched(2);
     EXPECT_EQ(tree.read(QStringLiteral("a.ape")), QByteArray(4000, 'a'));
 
     front.script({true});
-    cq::TaggerRunSummary summary;
-    EXPECT_EQ(cq::TaggerExecuteCommand(tree.root(), table, cq::TaggerWriteMode::Full, options,
-                                       state, front, [&] { ++scans; }, &summary),
-              cq::TaggerExecuteResult::Done);
-    EXPECT_EQ(summary.tagged, 1);
-    EXPECT_EQ(scans, 1);
+    const cq::Outcome summary = cq::RunTaggerExecute(context, Execute());
+    EXPECT_EQ(summary.result, cq::Outcome::Done);
+    EXPECT_EQ(summary.done, 1);
 }
 
 } // namespace

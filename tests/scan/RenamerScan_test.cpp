@@ -5,6 +5,7 @@
 #include "core/OperationFrame.h"
 #include "core/SettingsModel.h"
 #include "scan/DuplicateNames.h"
+#include "scan/OptionsFromSettings.h"
 #include "scan/RenamerScan.h"
 #include "scan/TaggerScan.h"
 #include "scan/ScanFrame.h"
@@ -153,10 +154,13 @@ TEST(DuplicateNames, ManyAlbumsOnlyTheCollidingPairMarked)
 class RenamerCommand : public ::testing::Test
 {
 protected:
+    Outcome Scan() { return RunRenamerScan(context, RenamerScanOptionsFrom(settings, tree.root())); }
+
     SettingsModel settings;
     AlbumTable table;
     OperationState state;
     ScriptedFrontend front;
+    OperationContext context{table, state, front};
     TempTree tree;
 };
 
@@ -165,10 +169,10 @@ TEST_F(RenamerCommand, AsksBeforeReplacingResultsAndCountsSheets)
     tree.file(QStringLiteral("Band - 2001 - Live/Disc.ape"));
     tree.file(QStringLiteral("Band - 2001 - Live/Disc.cue"), "FILE \"Disc.ape\" WAVE\r\n");
     tree.file(QStringLiteral("Band - 2002 - Two/01 - A.mp3"));
-    ScanResult result = RunRenamerScan(settings, tree.root(), table, front, state);
-    EXPECT_TRUE(result.ran);
-    EXPECT_EQ(result.albumFolders, 2);
-    EXPECT_EQ(result.cueCount, 1);
+    Outcome result = Scan();
+    EXPECT_TRUE(result.ran());
+    EXPECT_EQ(result.done, 2);
+    EXPECT_EQ(state.cueCount(), 1);
     EXPECT_TRUE(front.questions().empty());
     EXPECT_FALSE(state.busy());
     EXPECT_EQ(front.progressOpened, QStringList{ScanOperationText()});
@@ -177,8 +181,8 @@ TEST_F(RenamerCommand, AsksBeforeReplacingResultsAndCountsSheets)
     // A table with results: No keeps it as it is.
     tree.file(QStringLiteral("Band - 2003 - Three/01 - B.mp3"));
     front.script(false);
-    result = RunRenamerScan(settings, tree.root(), table, front, state);
-    EXPECT_FALSE(result.ran);
+    result = Scan();
+    EXPECT_FALSE(result.ran());
     EXPECT_EQ(table.rowCount(), rows);
     ASSERT_EQ(front.questions().size(), 1u);
     EXPECT_EQ(front.questions()[0].caption, CaptionRequest());
@@ -187,10 +191,10 @@ TEST_F(RenamerCommand, AsksBeforeReplacingResultsAndCountsSheets)
 
     // Yes scans again; the Tagger asks the same.
     front.script(true);
-    result = RunRenamerScan(settings, tree.root(), table, front, state);
-    EXPECT_EQ(result.albumFolders, 3);
+    result = Scan();
+    EXPECT_EQ(result.done, 3);
     front.script(false);
-    EXPECT_FALSE(RunTaggerScan(settings, tree.root(), table, front, state).ran);
+    EXPECT_FALSE(RunTaggerScan(context, TaggerScanOptionsFrom(settings, tree.root())).ran());
     EXPECT_EQ(table.mode(), TableMode::Renamer);
 }
 

@@ -7,7 +7,7 @@
 #include "CDecoders.h"
 #include "CWorkerPool.h"
 #include "Fixtures.h"
-#include "app/EdgeTree.h"
+#include "support/EdgeTree.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -165,8 +165,7 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
     ScriptedFrontend front;
     SettingsModel settings;
     settings.DisableConflictMess = true;
-    int cueCount = 0;
-    CommandContext context{t, operations, front, settings, QString(), cueCount};
+    CommandContext context{t, operations, front, settings, QString()};
     QTemporaryDir dir;
     CellEditorDialogs editors(nullptr, dir.path());
     WindowCommands commands = BindWindowCommands(editors, nullptr);
