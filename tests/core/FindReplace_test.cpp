@@ -1,6 +1,6 @@
 #include "core/FindReplace.h"
 
-#include "NameEditTables.h"
+#include "support/NameEditTables.h"
 #include "core/AlbumTable.h"
 
 #include <gtest/gtest.h>

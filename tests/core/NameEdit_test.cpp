@@ -1,6 +1,6 @@
 #include "core/NameEditRules.h"
 
-#include "NameEditTables.h"
+#include "support/NameEditTables.h"
 #include "support/ScriptedFrontend.h"
 #include "core/AlbumTable.h"
 #include "naming/NameEditText.h"

@@ -1,6 +1,6 @@
 #include "core/SetValue.h"
 
-#include "NameEditTables.h"
+#include "support/NameEditTables.h"
 #include "core/AlbumTable.h"
 
 #include <gtest/gtest.h>

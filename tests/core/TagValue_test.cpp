@@ -1,7 +1,7 @@
 #include "core/GenreList.h"
 #include "core/TagValueRules.h"
 
-#include "NameEditTables.h"
+#include "support/NameEditTables.h"
 #include "core/AlbumTable.h"
 #include "platform/Codec1251.h"
 #include "support/ScriptedFrontend.h"

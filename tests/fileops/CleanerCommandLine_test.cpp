@@ -1,7 +1,7 @@
 // --batch clean and --batch arrange, run as the built program.
 
-#include "naming/NamingTestPrint.h"
-#include "scan/TempTree.h"
+#include "support/NamingTestPrint.h"
+#include "support/TempTree.h"
 #include "support/QuillonRun.h"
 
 #include <QDirIterator>

@@ -7,8 +7,8 @@
 #include "fileops/Cleaner.h"
 #include "fileops/CleanerSearch.h"
 #include "naming/ChoiceList.h"
-#include "naming/NamingTestPrint.h"
-#include "scan/TempTree.h"
+#include "support/NamingTestPrint.h"
+#include "support/TempTree.h"
 #include "support/ScriptedFrontend.h"
 
 #include <QDate>

@@ -5,8 +5,8 @@
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "fileops/ContentArrangement.h"
-#include "naming/NamingTestPrint.h"
-#include "scan/TempTree.h"
+#include "support/NamingTestPrint.h"
+#include "support/TempTree.h"
 #include "support/ScriptedFrontend.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "fileops/CueFileLine.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 

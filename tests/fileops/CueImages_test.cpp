@@ -1,6 +1,6 @@
 #include "fileops/CueDuplicates.h"
 #include "fileops/CueImages.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "fileops/ListByMask.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 
 #include <QFile>
 #include <QFileInfo>

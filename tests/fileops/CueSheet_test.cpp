@@ -1,7 +1,7 @@
 #include "fileops/CueFileLine.h"
 #include "fileops/CueSheet.h"
 #include "platform/Codec1251.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "fileops/FolderMerge.h"
 #include "platform/FolderListing.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // file by its relative path with its content, and every folder), and a run
 // of the built program in batch mode.
 
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 
 #include <QDir>
 #include <QDirIterator>

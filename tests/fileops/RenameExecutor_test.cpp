@@ -9,7 +9,7 @@
 #include "fileops/RenameExecutor.h"
 #include "platform/FolderListing.h"
 #include "fileops/RenameExecutorTree.h"
-#include "naming/NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 #include "support/ScriptedFrontend.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // --batch tag, run as the built program over an album made at test time.
 
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 #include "support/QuillonRun.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "fileops/TaggerExecute.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 #include "support/ScriptedFrontend.h"
 #include "tags/TAPETag.h"
 

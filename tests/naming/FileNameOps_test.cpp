@@ -2,7 +2,7 @@
 // copy names, copy and move without clobbering, deleting, and removing empty
 // folders without ever going through a symbolic link.
 
-#include "NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 #include "naming/StringUtils.h"
 
 #include <QDir>

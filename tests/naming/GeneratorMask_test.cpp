@@ -2,7 +2,7 @@
 
 #include "platform/NativePath.h"
 
-#include "NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 
 #include <gtest/gtest.h>
 

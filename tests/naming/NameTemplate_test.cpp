@@ -2,7 +2,7 @@
 
 #include "naming/StringUtils.h"
 
-#include "NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "naming/PatternDialect.h"
 
-#include "NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The settings-page list helpers as model operations.
 
-#include "NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 #include "naming/SettingsLists.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Text operations: case table, search, one-pass replace, trims, name checks,
 // path parts and numbers.
 
-#include "NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 #include "naming/StringUtils.h"
 #include "platform/Codec1251.h"
 

@@ -6,7 +6,7 @@
 #include "naming/Transliteration.h"
 #include "platform/Codec1251.h"
 
-#include "NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // through their own reader, cleaned like the audio files' tags, and the
 // album's values over them.
 
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 
 #include "scan/ScanCommand.h"
 

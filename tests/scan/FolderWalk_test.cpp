@@ -1,6 +1,6 @@
 #include "scan/FileClass.h"
 #include "scan/FolderWalk.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>

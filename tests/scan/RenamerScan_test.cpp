@@ -9,7 +9,7 @@
 #include "scan/RenamerScan.h"
 #include "scan/TaggerScan.h"
 #include "scan/ScanFrame.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 #include "support/ScriptedFrontend.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "core/OperationFrame.h"
 #include "scan/FileClass.h"
 #include "scan/ScanFrame.h"
-#include "scan/TempTree.h"
+#include "support/TempTree.h"
 #include "support/ScriptedFrontend.h"
 
 #include <gtest/gtest.h>

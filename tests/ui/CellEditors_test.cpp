@@ -4,7 +4,7 @@
 #include "ui/TfmValueEditorCommands.h"
 
 #include "core/AlbumTable.h"
-#include "core/NameEditTables.h" // tests/core
+#include "support/NameEditTables.h"
 #include "core/OperationFrame.h"
 #include "core/SettingsModel.h"
 #include "platform/Codec1251.h"

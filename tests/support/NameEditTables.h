@@ -3,7 +3,7 @@
 // row, its track rows, a separator row between albums, a node per album.
 
 #include "core/AlbumTable.h"
-#include "naming/NamingTestPrint.h"
+#include "support/NamingTestPrint.h"
 
 #include <QString>
 

@@ -1,0 +1,108 @@
+#include "ui/TfmValueEditorCommands.h"
+#include "ui/WindowCommands.h"
+
+#include "core/AlbumTable.h"
+#include "core/OperationFrame.h"
+#include "core/SettingsModel.h"
+#include "support/ScriptedFrontend.h"
+#include "support/TempTree.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace cq;
+using namespace cq::test;
+
+namespace {
+
+// Execute on an empty table: the window asks whether to scan first (search
+// first in the Cleaner) and runs the scan only on OK.
+struct ScanOffer
+{
+    TableMode mode;
+    const char *caption;
+    const char *text; // the start of the question
+    MessageIcon icon;
+};
+
+class WindowExecuteOnEmptyTable : public ::testing::TestWithParam<ScanOffer>
+{
+};
+
+TEST_P(WindowExecuteOnEmptyTable, OffersTheScanAndRunsItOnlyOnOk)
+{
+    const ScanOffer offer = GetParam();
+    AlbumTable table;
+    OperationState operations;
+    ScriptedFrontend front;
+    SettingsModel settings;
+    QTemporaryDir programFolder;
+    CellEditorDialogs editors(nullptr, programFolder.path());
+    WindowCommands commands = BindWindowCommands(editors, nullptr);
+    int scans = 0;
+    CommandContext context{table, operations, front, settings, QString()};
+    context.scan = [&] { ++scans; };
+
+    front.script({false, true});
+    commands.executeFor(offer.mode)(context);
+    ASSERT_EQ(front.questions().size(), 1u);
+    const auto question = front.questions()[0];
+    EXPECT_EQ(question.caption, QString::fromUtf8(offer.caption));
+    EXPECT_TRUE(question.text.startsWith(QString::fromUtf8(offer.text))) << question.text.toStdString();
+    EXPECT_EQ(question.buttons, QuestionButtons::OkCancel);
+    EXPECT_EQ(question.icon, offer.icon);
+    EXPECT_EQ(scans, 0);
+    EXPECT_TRUE(front.progressOpened.isEmpty());
+    if (offer.mode == TableMode::Cleaner)
+        return; // its OK runs the search itself: below
+
+    commands.executeFor(offer.mode)(context);
+    ASSERT_EQ(front.questions().size(), 2u);
+    EXPECT_EQ(front.questions()[1].text, question.text);
+    EXPECT_EQ(scans, 1);
+    EXPECT_TRUE(front.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WindowExecuteOnEmptyTable,
+    ::testing::Values(
+        ScanOffer{TableMode::Renamer, "Внимание!",
+                  "Необходимо сначала просканировать!\r\nВыполнить сканирование?",
+                  MessageIcon::Information},
+        ScanOffer{TableMode::Tagger, "Запрос",
+                  "Необходимо сначала просканировать!\r\nВыполнить сканирование?",
+                  MessageIcon::Information},
+        ScanOffer{TableMode::Cleaner, "Внимание!", "Необходимо сначала выполнить поиск",
+                  MessageIcon::Question}),
+    [](const ::testing::TestParamInfo<ScanOffer> &info) {
+        return std::string(info.param.mode == TableMode::Renamer  ? "Renamer"
+                           : info.param.mode == TableMode::Tagger ? "Tagger"
+                                                                   : "Cleaner");
+    });
+
+// In the Cleaner the offered search runs at once, and the deletion it finds
+// work for asks before anything goes.
+TEST(WindowExecuteOnEmptyTable, CleanerSearchesThenAsksBeforeDeleting)
+{
+    TempTree tree;
+    tree.file("a.tmp");
+    AlbumTable table;
+    OperationState operations;
+    ScriptedFrontend front;
+    SettingsModel settings;
+    settings.FindIncudeExts.items = QStringList{QStringLiteral("*.tmp")};
+    QTemporaryDir programFolder;
+    CellEditorDialogs editors(nullptr, programFolder.path());
+    WindowCommands commands = BindWindowCommands(editors, nullptr);
+    CommandContext context{table, operations, front, settings, tree.root()};
+
+    front.script({true, false});
+    commands.executeFor(TableMode::Cleaner)(context);
+    EXPECT_FALSE(table.isEmpty());
+    ASSERT_EQ(front.questions().size(), 2u);
+    EXPECT_TRUE(front.questions()[1].text.startsWith(QStringLiteral("ВНИМАНИЕ!\r\nВыбранные папки и файлы")));
+    EXPECT_TRUE(tree.exists("a.tmp"));
+}
+
+} // namespace
