@@ -14,6 +14,7 @@ packages=(
   flac vorbis-tools wavpack lame ffmpeg mp3val python3 python3-mutagen
   xvfb xauth
   clang libclang-rt-14-dev  # the fuzz build (scripts/fuzz.sh)
+  clang-format clang-tidy   # the house style (scripts/style.sh)
 )
 
 missing=()

@@ -1,15 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test through CTest, then the
-# fuzz programs of the file readers.
+# Installs what is missing, then checks everything:
+#   1. the formatting (scripts/style.sh);
+#   2. one checking build (build-check/: both programs, every test and the
+#      benchmarks, with AddressSanitizer and UndefinedBehaviorSanitizer) and
+#      every test through CTest in it, so a memory error, undefined behaviour
+#      or leak fails the test that met it;
+#   3. the tester with ThreadSanitizer (build-tsan/) and its worker pool tests;
+#   4. every reader's fuzz program for half a minute (scripts/fuzz.sh).
+# CI (which sets CI) fails on any compiler warning; a local build only shows them.
+# The program the README's start command runs is built in build/ (scripts/build.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# CI (which sets CI) fails on any compiler warning; a local build only shows them.
-if [ -n "${CI:-}" ]; then
-  bash "$root/scripts/build.sh" -DQUILLON_WERROR=ON
-else
-  bash "$root/scripts/build.sh"
-fi
+bash "$root/scripts/deps.sh"
+jobs=$(nproc)
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+
+stage() { printf '\n== %s (%s)\n' "$1" "$(date +%H:%M:%S)"; }
+
+stage "Formatting"
+bash "$root/scripts/style.sh"
+
+configure() { # folder sanitizers [more cmake arguments]
+  local folder=$1 sanitize=$2
+  shift 2
+  cmake -S "$root" -B "$root/$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILLON_SANITIZE="$sanitize" -DQUILLON_WERROR="$werror" "$@" >/dev/null
+}
+
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" --timeout 600
-# Every reader's fuzz program for half a minute (clang build in build-fuzz).
+# Reports stop the process that made them; the suppressions name leaks of the
+# system libraries (fontconfig, the display plugins) that are not ours.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=86:strict_string_checks=1:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
+
+stage "Checking build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+configure build-check "address,undefined"
+cmake --build "$root/build-check" -j"$jobs"
+
+stage "Every test"
+ctest --test-dir "$root/build-check" --output-on-failure -j"$jobs" --timeout 600
+
+stage "The tester's worker pool (ThreadSanitizer)"
+configure build-tsan thread -DQUILLON_BUILD_BENCH=OFF
+cmake --build "$root/build-tsan" --target test_tester -j"$jobs"
+"$root/build-tsan/tests/test_tester" --gtest_filter='CTesterTest.*:BatchFrontTest.*'
+
+stage "Fuzzing the file readers"
 bash "$root/scripts/fuzz.sh" 30
+stage "All checks passed"

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace fixtures {
 
 namespace {
@@ -30,14 +32,18 @@ QString Cached(const QString &name, const std::function<void(const QString &)> &
     // The temporary name keeps the extension: some encoders add their own otherwise.
     const QString tmp = FixtureDir() + QStringLiteral("/part%1-").arg(QCoreApplication::applicationPid()) + name;
     make(tmp);
-    // A correction file made beside the temporary name moves along.
-    if (QFile::exists(tmp + QLatin1Char('c'))) {
-        if (!QFile::rename(tmp + QLatin1Char('c'), path + QLatin1Char('c')))
-            QFile::remove(tmp + QLatin1Char('c'));
-    }
-    // Another test process may have made the same file meanwhile.
-    if (!QFile::rename(tmp, path))
-        QFile::remove(tmp);
+    // Put in place by a hard link, which never replaces a file: another test
+    // process may have made the same file meanwhile and be reading it now.
+    // (QFile::rename falls back to truncating and copying over a file that
+    // appeared after its check, and a reader then sees it half written.)
+    const auto placeOnce = [](const QString &from, const QString &to) {
+        if (QFile::exists(from))
+            ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+        QFile::remove(from);
+    };
+    // A correction file made beside the temporary name moves along, first.
+    placeOnce(tmp + QLatin1Char('c'), path + QLatin1Char('c'));
+    placeOnce(tmp, path);
     return path;
 }
 
