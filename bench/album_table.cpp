@@ -49,7 +49,8 @@ int main()
             table.AddCheckBox(row, t % 2 == 0);
             table.SetIcon(RenamerCol::Type, row, TableIcons::Track);
             table.SetCell(RenamerCol::CurrentName, row, QStringLiteral("%1 track").arg(t));
-            table.SetCell(RenamerCol::NewName, row, QStringLiteral("%1 - Track").arg(t, 2, 10, QLatin1Char('0')));
+            table.SetCell(RenamerCol::NewName, row,
+                          QStringLiteral("%1 - Track").arg(t, 2, 10, QLatin1Char('0')));
             table.SetCell(RenamerCol::Type, row, QStringLiteral(".flac"));
             table.SetCell(RenamerCol::Path, row, folder + QStringLiteral("/%1 track.flac").arg(t));
             if (t == 3)

@@ -22,16 +22,19 @@ namespace {
 QStringList MakeTitles(int count)
 {
     const QStringList words = {
-        QStringLiteral("the"),     QStringLiteral("long"),     QStringLiteral("road"),   QStringLiteral("live"),
-        QStringLiteral("cd"),      QStringLiteral("ep"),       QStringLiteral("part"),   QStringLiteral("ii"),
-        QStringLiteral("xiv"),     QStringLiteral("mix"),      QStringLiteral("I'm"),    QStringLiteral("rock`n`roll"),
-        QStringLiteral("feat."),   QStringLiteral("remaster"), QStringLiteral("Вечер"),  QStringLiteral("ёлка"),
-        QStringLiteral("Щука"),    QStringLiteral("группа"),   QStringLiteral("крови"),  QStringLiteral("Хмурый"),
-        QStringLiteral("shchuka"), QStringLiteral("yozh"),     QStringLiteral("\u2013"), QStringLiteral("(demo)"),
-        QStringLiteral("vol.2"),   QStringLiteral("cdrom"),    QStringLiteral("Liv"),    QStringLiteral("Zh"),
+        QStringLiteral("the"),   QStringLiteral("long"),     QStringLiteral("road"),
+        QStringLiteral("live"),  QStringLiteral("cd"),       QStringLiteral("ep"),
+        QStringLiteral("part"),  QStringLiteral("ii"),       QStringLiteral("xiv"),
+        QStringLiteral("mix"),   QStringLiteral("I'm"),      QStringLiteral("rock`n`roll"),
+        QStringLiteral("feat."), QStringLiteral("remaster"), QStringLiteral("Вечер"),
+        QStringLiteral("ёлка"),  QStringLiteral("Щука"),     QStringLiteral("группа"),
+        QStringLiteral("крови"), QStringLiteral("Хмурый"),   QStringLiteral("shchuka"),
+        QStringLiteral("yozh"),  QStringLiteral("\u2013"),   QStringLiteral("(demo)"),
+        QStringLiteral("vol.2"), QStringLiteral("cdrom"),    QStringLiteral("Liv"),
+        QStringLiteral("Zh"),
     };
-    const QStringList joins = {QStringLiteral(" "), QStringLiteral("_"), QStringLiteral("  "), QStringLiteral("__"),
-                               QStringLiteral(" - ")};
+    const QStringList joins = {QStringLiteral(" "), QStringLiteral("_"), QStringLiteral("  "),
+                               QStringLiteral("__"), QStringLiteral(" - ")};
     QRandomGenerator rng(20261213);
     QStringList titles;
     titles.reserve(count);
@@ -53,8 +56,7 @@ QStringList MakeTitles(int count)
     return titles;
 }
 
-template <typename F>
-double Seconds(F f)
+template<typename F> double Seconds(F f)
 {
     QElapsedTimer timer;
     timer.start();
@@ -85,8 +87,9 @@ int main(int argc, char **argv)
                               {QStringLiteral("CD"), QStringLiteral("EP"), QStringLiteral("LP"),
                                QStringLiteral("CDEP"), QStringLiteral("DVD")},
                               true,
-                              {QStringLiteral("feat.=ft."), QStringLiteral("Remaster=RM"), QStringLiteral("(demo)=[demo]"),
-                               QStringLiteral("&=and"), QStringLiteral("Vol.=vol.")});
+                              {QStringLiteral("feat.=ft."), QStringLiteral("Remaster=RM"),
+                               QStringLiteral("(demo)=[demo]"), QStringLiteral("&=and"),
+                               QStringLiteral("Vol.=vol.")});
 
     // The floor: a deep copy of every string.
     QList<QString> copies;
@@ -99,9 +102,9 @@ int main(int argc, char **argv)
     qsizetype checksum = 0;
     const double makeSeconds = Seconds([&] {
         for (int i = 0; i < count; ++i) {
-            const TrackName r = MakeTrackName(QStringLiteral("Some Artist"), QStringLiteral("Some Album"),
-                                              QStringLiteral("1999"), QString::number(i % 99 + 1), titles[i],
-                                              QStringLiteral("%N - %T"), options);
+            const TrackName r = MakeTrackName(
+                QStringLiteral("Some Artist"), QStringLiteral("Some Album"), QStringLiteral("1999"),
+                QString::number(i % 99 + 1), titles[i], QStringLiteral("%N - %T"), options);
             checksum += r.name.size();
         }
     });
@@ -110,8 +113,8 @@ int main(int argc, char **argv)
         QStringList f;
         f.reserve(count);
         for (int i = 0; i < count; ++i)
-            f << QString::number(i % 99 + 1).rightJustified(2, QLatin1Char('0')) + QStringLiteral(" - ") + titles[i]
-                     + QStringLiteral(".flac");
+            f << QString::number(i % 99 + 1).rightJustified(2, QLatin1Char('0'))
+                    + QStringLiteral(" - ") + titles[i] + QStringLiteral(".flac");
         return f;
     }();
     const double trackSeconds = Seconds([&] {
@@ -119,11 +122,13 @@ int main(int argc, char **argv)
             checksum += GetTrackParams(f, true).Title.size();
     });
 
-    const GenMaskSet masks(BuildMaskList({QStringLiteral("%B - %Y - %A"), QStringLiteral("%B\\%Y - %A")}),
-                           QStringLiteral("%B - %Y - %A"), true);
+    const GenMaskSet masks(
+        BuildMaskList({QStringLiteral("%B - %Y - %A"), QStringLiteral("%B\\%Y - %A")}),
+        QStringLiteral("%B - %Y - %A"), true);
     const double folderSeconds = Seconds([&] {
         for (int i = 0; i < count; ++i) {
-            const QString folder = QStringLiteral("/music/collection/Artist ") + QString::number(i % 500)
+            const QString folder = QStringLiteral("/music/collection/Artist ")
+                + QString::number(i % 500)
                 + (i % 3 ? QStringLiteral(" - 1999 - ") : QStringLiteral("/2001 - ")) + titles[i]
                 + (i % 5 ? QString() : QStringLiteral("/CD1"));
             checksum += masks.read(folder).Album.size();

@@ -29,18 +29,21 @@ namespace {
 class SilentFrontend : public Frontend
 {
 public:
-    bool ask(const QString &, const QString &, QuestionButtons, MessageIcon) override { return true; }
+    bool ask(const QString &, const QString &, QuestionButtons, MessageIcon) override
+    {
+        return true;
+    }
     void message(const QString &, const QString &, MessageIcon) override { ++messages; }
-    void progressOpen(const QString &) override {}
-    void progressSet(int) override {}
-    void progressClose() override {}
-    void processEvents() override {}
+    void progressOpen(const QString &) override { }
+    void progressSet(int) override { }
+    void progressClose() override { }
+    void processEvents() override { }
     int messages = 0;
 };
 
 long PeakResidentKb()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -66,7 +69,7 @@ int main(int argc, char **argv)
 
     qint64 bestScan = -1;
     Outcome result;
-    OperationContext context{table, state, frontend};
+    OperationContext context {table, state, frontend};
     for (int r = 0; r <= rounds; ++r) { // round 0 warms the cache
         table.SetupColumns(TableMode::Renamer);
         QElapsedTimer timer;
@@ -94,9 +97,8 @@ int main(int argc, char **argv)
             bestTags = ms;
     }
 
-    std::printf("albums %d, files %lld, table rows %d, duplicate messages %d\n",
-                result.done, static_cast<long long>(files.size()), table.rowCount(),
-                frontend.messages);
+    std::printf("albums %d, files %lld, table rows %d, duplicate messages %d\n", result.done,
+                static_cast<long long>(files.size()), table.rowCount(), frontend.messages);
     std::printf("renamer scan (priority 0): %lld ms (best of %d)\n",
                 static_cast<long long>(bestScan), rounds);
     std::printf("tag reading alone:         %lld ms (best of %d, checksum %zu)\n",

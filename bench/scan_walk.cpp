@@ -27,12 +27,15 @@ void MakeCollection(const QString &root)
     for (int a = 0; a < 200; ++a) {
         for (int b = 0; b < 10; ++b) {
             const QString album = QStringLiteral("%1/Artist %2/%3 - Album %4")
-                                      .arg(root).arg(a, 3, 10, QLatin1Char('0'))
-                                      .arg(1970 + b).arg(b);
+                                      .arg(root)
+                                      .arg(a, 3, 10, QLatin1Char('0'))
+                                      .arg(1970 + b)
+                                      .arg(b);
             QDir().mkpath(album);
             QStringList names;
             for (int t = 1; t <= 12; ++t)
-                names << QStringLiteral("%1 - Track %1.%2").arg(t, 2, 10, QLatin1Char('0'))
+                names << QStringLiteral("%1 - Track %1.%2")
+                             .arg(t, 2, 10, QLatin1Char('0'))
                              .arg(t % 3 == 0 ? QStringLiteral("FLAC") : QStringLiteral("mp3"));
             names << QStringLiteral("album.cue") << QStringLiteral("cover.jpg")
                   << QStringLiteral("info.txt");

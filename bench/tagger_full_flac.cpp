@@ -66,7 +66,8 @@ int main(int argc, char **argv)
 {
     QTemporaryDir temp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const QString ours = root + QStringLiteral("/ours"), theirs = root + QStringLiteral("/metaflac");
+    const QString ours = root + QStringLiteral("/ours"),
+                  theirs = root + QStringLiteral("/metaflac");
     QDir().mkpath(ours);
     QDir().mkpath(theirs);
 
@@ -77,10 +78,10 @@ int main(int argc, char **argv)
         if (!f.open(QIODevice::WriteOnly) || f.write(SineWav()) < 0)
             return 1;
     }
-    if (QProcess::execute(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"),
-                                                   QStringLiteral("--padding=8192"),
-                                                   QStringLiteral("-T"), QStringLiteral("ARTIST=Old"),
-                                                   QStringLiteral("-o"), source, wav})
+    if (QProcess::execute(QStringLiteral("flac"),
+                          {QStringLiteral("-s"), QStringLiteral("-f"),
+                           QStringLiteral("--padding=8192"), QStringLiteral("-T"),
+                           QStringLiteral("ARTIST=Old"), QStringLiteral("-o"), source, wav})
         != 0) {
         std::fprintf(stderr, "flac failed\n");
         return 1;
@@ -108,22 +109,22 @@ int main(int argc, char **argv)
     timer.restart();
     for (int i = 0; i < kFiles; ++i) {
         const TaggerFields f = Fields(i);
-        QStringList args{QStringLiteral("--remove-all-tags"),
-                         QStringLiteral("--set-tag=ARTIST=") + f.artist,
-                         QStringLiteral("--set-tag=ALBUM=") + f.album,
-                         QStringLiteral("--set-tag=DATE=") + f.year,
-                         QStringLiteral("--set-tag=GENRE=") + f.genre,
-                         QStringLiteral("--set-tag=TRACKNUMBER=") + f.number,
-                         QStringLiteral("--set-tag=TITLE=") + f.title,
-                         QStringLiteral("--set-tag=COMMENT=") + options.commentText,
-                         QStringLiteral("--set-tag=URL=") + options.urlText,
-                         theirFiles[i]};
+        QStringList args {QStringLiteral("--remove-all-tags"),
+                          QStringLiteral("--set-tag=ARTIST=") + f.artist,
+                          QStringLiteral("--set-tag=ALBUM=") + f.album,
+                          QStringLiteral("--set-tag=DATE=") + f.year,
+                          QStringLiteral("--set-tag=GENRE=") + f.genre,
+                          QStringLiteral("--set-tag=TRACKNUMBER=") + f.number,
+                          QStringLiteral("--set-tag=TITLE=") + f.title,
+                          QStringLiteral("--set-tag=COMMENT=") + options.commentText,
+                          QStringLiteral("--set-tag=URL=") + options.urlText,
+                          theirFiles[i]};
         failed += QProcess::execute(QStringLiteral("metaflac"), args) == 0 ? 0 : 1;
     }
     const qint64 theirMs = timer.elapsed();
 
-    std::printf("full update of %d FLAC files: ours %lld ms, metaflac %lld ms (%.1fx)%s\n",
-                kFiles, static_cast<long long>(oursMs), static_cast<long long>(theirMs),
+    std::printf("full update of %d FLAC files: ours %lld ms, metaflac %lld ms (%.1fx)%s\n", kFiles,
+                static_cast<long long>(oursMs), static_cast<long long>(theirMs),
                 oursMs > 0 ? double(theirMs) / double(oursMs) : 0.0,
                 failed ? " - some writes FAILED" : "");
     return failed ? 1 : 0;

@@ -43,8 +43,8 @@ QByteArray WithPicture(const QByteArray &bytes, const QByteArray &picture)
     const qint64 used = bytes.indexOf(QByteArray(16, '\0'), 10);
     const QByteArray apic = QByteArray("\0image/jpeg\0\3\0", 14) + picture;
     const quint32 n = quint32(apic.size());
-    const QByteArray frame = QByteArray("APIC") + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n)
-                             + QByteArray(2, '\0') + apic;
+    const QByteArray frame = QByteArray("APIC") + char(n >> 24) + char(n >> 16) + char(n >> 8)
+        + char(n) + QByteArray(2, '\0') + apic;
     QByteArray out = bytes.left(used) + frame + bytes.mid(tagEnd);
     const quint32 body = quint32(used + frame.size() - 10);
     out[6] = char((body >> 21) & 0x7F);
@@ -103,9 +103,11 @@ bool MakeFiles(const QString &folder, QStringList &mp3, QStringList &ape)
         // Every fourth file of each kind has a picture.
         const bool isMp3 = i % 2 == 0;
         const int kind = (isMp3 ? 0 : 2) + (i % 8 < 2 ? 1 : 0);
-        const QString path = QDir(folder).filePath(QStringLiteral("%1.%2").arg(i).arg(isMp3 ? "mp3" : "ape"));
+        const QString path = QDir(folder).filePath(
+            QStringLiteral("%1.%2").arg(i).arg(isMp3 ? "mp3" : "ape"));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(models[kind]) != models[kind].size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(models[kind]) != models[kind].size())
             return false;
         (isMp3 ? mp3 : ape) << path;
     }

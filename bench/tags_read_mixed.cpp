@@ -37,10 +37,18 @@ QByteArray SineWav()
         qToLittleEndian<qint16>(v, data.data() + i * 4);
         qToLittleEndian<qint16>(v, data.data() + i * 4 + 2);
     }
-    auto u32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
-    auto u16 = [](quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
-    return QByteArray("RIFF") + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(rate)
-           + u32(rate * 4) + u16(4) + u16(16) + "data" + u32(data.size()) + data;
+    auto u32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto u16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    return QByteArray("RIFF") + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(2)
+        + u32(rate) + u32(rate * 4) + u16(4) + u16(16) + "data" + u32(data.size()) + data;
 }
 
 bool Run(const QString &program, const QStringList &args)
@@ -103,11 +111,26 @@ QStringList MakeCollection(const QString &folder)
     if (!file.open(QIODevice::WriteOnly) || file.write(SineWav()) < 0)
         return {};
     file.close();
-    struct Model { QString name; QString program; QStringList args; } models[] = {
-        {QStringLiteral("m.mp3"), QStringLiteral("lame"), {QStringLiteral("--silent"), wav, dir.filePath(QStringLiteral("m.mp3"))}},
-        {QStringLiteral("m.flac"), QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), dir.filePath(QStringLiteral("m.flac")), wav}},
-        {QStringLiteral("m.ogg"), QStringLiteral("oggenc"), {QStringLiteral("-Q"), QStringLiteral("-o"), dir.filePath(QStringLiteral("m.ogg")), wav}},
-        {QStringLiteral("m.wv"), QStringLiteral("wavpack"), {QStringLiteral("-q"), QStringLiteral("-y"), wav, QStringLiteral("-o"), dir.filePath(QStringLiteral("m.wv"))}},
+    struct Model
+    {
+        QString name;
+        QString program;
+        QStringList args;
+    } models[] = {
+        {QStringLiteral("m.mp3"),
+         QStringLiteral("lame"),
+         {QStringLiteral("--silent"), wav, dir.filePath(QStringLiteral("m.mp3"))}},
+        {QStringLiteral("m.flac"),
+         QStringLiteral("flac"),
+         {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+          dir.filePath(QStringLiteral("m.flac")), wav}},
+        {QStringLiteral("m.ogg"),
+         QStringLiteral("oggenc"),
+         {QStringLiteral("-Q"), QStringLiteral("-o"), dir.filePath(QStringLiteral("m.ogg")), wav}},
+        {QStringLiteral("m.wv"),
+         QStringLiteral("wavpack"),
+         {QStringLiteral("-q"), QStringLiteral("-y"), wav, QStringLiteral("-o"),
+          dir.filePath(QStringLiteral("m.wv"))}},
     };
     QStringList modelPaths;
     for (const Model &m : models) {
@@ -132,7 +155,8 @@ QStringList MakeCollection(const QString &folder)
     QStringList files;
     for (int i = 0; i < kFiles; ++i) {
         const QString model = modelPaths[i % modelPaths.size()];
-        const QString path = dir.filePath(QStringLiteral("%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(QFileInfo(model).suffix()));
+        const QString path = dir.filePath(
+            QStringLiteral("%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(QFileInfo(model).suffix()));
         if (!QFile::copy(model, path))
             return {};
         files << path;
@@ -170,11 +194,12 @@ int main(int argc, char **argv)
         timer.restart();
         for (const QString &path : group)
             filled += ReadTrackTags(path).artist.isEmpty() ? 0 : 1;
-        std::printf("  .%-5s %.1f us per file\n", qPrintable(ext), timer.nsecsElapsed() / 1e3 / group.size());
+        std::printf("  .%-5s %.1f us per file\n", qPrintable(ext),
+                    timer.nsecsElapsed() / 1e3 / group.size());
     }
-    std::printf("ReadTrackTags: %d files in %.1f ms (%.1f us per file), %d fields found\n", int(files.size()),
-                tagsMs, tagsMs * 1000 / files.size(), filled);
-    std::printf("FileDuration:  %d files in %.1f ms (%.1f us per file), %.0f s of audio\n", int(files.size()),
-                durationMs, durationMs * 1000 / files.size(), seconds);
+    std::printf("ReadTrackTags: %d files in %.1f ms (%.1f us per file), %d fields found\n",
+                int(files.size()), tagsMs, tagsMs * 1000 / files.size(), filled);
+    std::printf("FileDuration:  %d files in %.1f ms (%.1f us per file), %.0f s of audio\n",
+                int(files.size()), durationMs, durationMs * 1000 / files.size(), seconds);
     return 0;
 }

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
                 continue;
             const TagLib::Tag *tag = ref.tag();
             checksum += tag->artist().size() + tag->album().size() + tag->title().size()
-                        + tag->genre().size() + tag->year() + tag->track();
+                + tag->genre().size() + tag->year() + tag->track();
         }
         const qint64 ns = timer.nsecsElapsed();
         if (best < 0 || ns < best)

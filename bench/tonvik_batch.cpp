@@ -47,10 +47,14 @@ QStringList Make(const QString &dir, const QString &ext, int files, int seconds)
         if (QFileInfo::exists(target))
             continue;
         const QString wav = base + ".wav";
-        Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                       QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(220 + i).arg(seconds),
-                       "-f", "lavfi", "-i", QStringLiteral("anoisesrc=d=%1:a=0.05:seed=%2").arg(seconds).arg(i + 1),
-                       "-filter_complex", "amix=inputs=2", "-ac", "2", "-c:a", "pcm_s16le", wav});
+        Run("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+             QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
+                 .arg(220 + i)
+                 .arg(seconds),
+             "-f", "lavfi", "-i",
+             QStringLiteral("anoisesrc=d=%1:a=0.05:seed=%2").arg(seconds).arg(i + 1),
+             "-filter_complex", "amix=inputs=2", "-ac", "2", "-c:a", "pcm_s16le", wav});
         if (ext == "flac")
             Run("flac", {"-s", "-f", "-5", "-o", target, wav});
         else
@@ -87,7 +91,8 @@ int main(int argc, char **argv)
 
     const QString flacDir = dir + "/flac";
     const QString mp3Dir = dir + "/mp3";
-    std::printf("making %d FLAC and %d MP3 files of %d s in %s ...\n", files, files, seconds, qPrintable(dir));
+    std::printf("making %d FLAC and %d MP3 files of %d s in %s ...\n", files, files, seconds,
+                qPrintable(dir));
     std::fflush(stdout);
     const QStringList flacs = Make(flacDir, "flac", files, seconds);
     const QStringList mp3s = Make(mp3Dir, "mp3", files, seconds);
@@ -109,10 +114,10 @@ int main(int argc, char **argv)
 
     std::printf("FLAC, %d files of %d s\n", files, seconds);
     std::printf("  Tonvik --batch          %7.2f s\n", tonvikFlac);
-    std::printf("  flac -t, one by one     %7.2f s   (Tonvik: %.2f of it; goal <= 0.60)\n", flacSequential,
-                tonvikFlac / flacSequential);
-    std::printf("  flac -t, two at a time  %7.2f s   (Tonvik: %.2f of it; goal <= 1.00)\n", flacPair,
-                tonvikFlac / flacPair);
+    std::printf("  flac -t, one by one     %7.2f s   (Tonvik: %.2f of it; goal <= 0.60)\n",
+                flacSequential, tonvikFlac / flacSequential);
+    std::printf("  flac -t, two at a time  %7.2f s   (Tonvik: %.2f of it; goal <= 1.00)\n",
+                flacPair, tonvikFlac / flacPair);
     std::printf("MP3, %d files of %d s\n", files, seconds);
     std::printf("  Tonvik --batch          %7.2f s\n", tonvikMp3);
     std::printf("  mp3val                  %7.2f s   (Tonvik: %.2f of it; goal <= 0.50)\n", mp3val,

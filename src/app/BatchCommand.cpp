@@ -37,9 +37,8 @@ void RegisterBatchCommand(BatchCommand command)
 std::vector<BatchCommand> BatchCommands()
 {
     std::vector<BatchCommand> sorted = Registry();
-    std::sort(sorted.begin(), sorted.end(), [](const BatchCommand &a, const BatchCommand &b) {
-        return a.name < b.name;
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const BatchCommand &a, const BatchCommand &b) { return a.name < b.name; });
     return sorted;
 }
 
@@ -56,13 +55,10 @@ int ExitStatusOf(const Outcome &outcome)
 {
     switch (outcome.result) {
     case Outcome::Declined:
-    case Outcome::Refused:
-        return kExitUsage;
-    case Outcome::Stopped:
-        return kExitFailed;
+    case Outcome::Refused: return kExitUsage;
+    case Outcome::Stopped: return kExitFailed;
     case Outcome::Done:
-    case Outcome::NothingToDo:
-        break;
+    case Outcome::NothingToDo: break;
     }
     return outcome.failed > 0 ? kExitFailed : kExitDone;
 }

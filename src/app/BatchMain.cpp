@@ -57,7 +57,7 @@ QString HelpText()
     }
     for (std::size_t i = 0; i < commands.size(); ++i)
         text += QStringLiteral("  ") + synopses[qsizetype(i)].leftJustified(width + 2)
-                + commands[i].summary + QLatin1Char('\n');
+            + commands[i].summary + QLatin1Char('\n');
     return text;
 }
 
@@ -168,8 +168,7 @@ int RunBatch(int argc, char **argv)
         return kExitDone;
     }
     if (options.command.isEmpty()) {
-        frontend.message(caption, QStringLiteral("no command given") + tryHelp,
-                         MessageIcon::Error);
+        frontend.message(caption, QStringLiteral("no command given") + tryHelp, MessageIcon::Error);
         return kExitUsage;
     }
     const BatchCommand *command = FindBatchCommand(options.command);
@@ -185,9 +184,9 @@ int RunBatch(int argc, char **argv)
     if (!options.settingsPath.isEmpty()) {
         const QFileInfo info(options.settingsPath);
         if (!info.isFile()) {
-            frontend.message(caption,
-                             QStringLiteral("settings file not found: %1").arg(options.settingsPath),
-                             MessageIcon::Error);
+            frontend.message(
+                caption, QStringLiteral("settings file not found: %1").arg(options.settingsPath),
+                MessageIcon::Error);
             return kExitUsage;
         }
         LoadSettingsFile(info.absoluteFilePath(), settings);
@@ -204,14 +203,16 @@ int RunBatch(int argc, char **argv)
                          MessageIcon::Error);
         return kExitFailed;
     }
-    BatchContext context{settings, frontend, table, operations, out, options.command, options.args};
+    BatchContext context {settings, frontend,        table,       operations,
+                          out,      options.command, options.args};
     int status = kExitFailed;
     try {
         status = command->run(context);
     } catch (const std::exception &error) {
         // A command that throws has failed; say so instead of aborting.
-        frontend.message(caption, QStringLiteral("%1 failed: %2")
-                                      .arg(options.command, QString::fromLocal8Bit(error.what())),
+        frontend.message(caption,
+                         QStringLiteral("%1 failed: %2")
+                             .arg(options.command, QString::fromLocal8Bit(error.what())),
                          MessageIcon::Error);
         status = kExitFailed;
     }

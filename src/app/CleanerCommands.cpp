@@ -19,7 +19,7 @@ int RunClean(BatchContext &context)
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
-    OperationContext operation{context.table, context.operations, context.frontend};
+    OperationContext operation {context.table, context.operations, context.frontend};
     const CleanerOptions options = CleanerOptionsFrom(context.settings, start);
     context.table.SetupColumns(TableMode::Cleaner);
     const Outcome search = RunCleanerScan(operation, options);
@@ -42,17 +42,17 @@ int RunArrange(BatchContext &context)
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
-    OperationContext operation{context.table, context.operations, context.frontend};
+    OperationContext operation {context.table, context.operations, context.frontend};
     return ExitStatusOf(ArrangeAllAlbums(operation, ArrangeOptionsFrom(context.settings, start)));
 }
 
-const BatchCommandRegistration kClean{BatchCommand{
+const BatchCommandRegistration kClean {BatchCommand {
     QStringLiteral("clean"), QStringLiteral("START"),
     QStringLiteral("find unwanted files under START, delete every one found (needs --yes), "
                    "print the Cleaner table as TSV"),
     RunClean}};
 
-const BatchCommandRegistration kArrange{BatchCommand{
+const BatchCommandRegistration kArrange {BatchCommand {
     QStringLiteral("arrange"), QStringLiteral("START"),
     QStringLiteral("move covers, lyrics and data files of every album under START into "
                    "their folders (needs --yes)"),

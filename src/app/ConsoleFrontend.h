@@ -32,8 +32,7 @@ inline QString SideChangeText(SideChange change, const QString &nativePath)
     switch (change) {
     case SideChange::DeleteDuplicateCue:
         return QStringLiteral("delete duplicate CUE sheet \"%1\"").arg(nativePath);
-    case SideChange::ResetAttributes:
-        break;
+    case SideChange::ResetAttributes: break;
     }
     return QStringLiteral("clear the read-only attribute of \"%1\"").arg(nativePath);
 }
@@ -50,8 +49,7 @@ class ConsoleFrontend : public Frontend
 public:
     explicit ConsoleFrontend(bool answerYes, std::FILE *sink = stderr)
         : answerYes_(answerYes), sink_(sink)
-    {
-    }
+    { }
 
     bool ask(const QString &caption, const QString &text, QuestionButtons buttons,
              MessageIcon = MessageIcon::Question) override
@@ -75,7 +73,7 @@ public:
         writeLine(ConsoleLine(QStringLiteral("CQ_Quillon"),
                               answerYes_ ? what
                                          : QStringLiteral("would ") + what
-                                               + QStringLiteral(" (needs --yes)")));
+                                      + QStringLiteral(" (needs --yes)")));
         return answerYes_;
     }
 
@@ -88,8 +86,8 @@ public:
     }
 
     void progressOpen(const QString &) override { passStopOn(); }
-    void progressSet(int) override {}
-    void progressClose() override {}
+    void progressSet(int) override { }
+    void progressClose() override { }
 
     void processEvents() override
     {

@@ -40,7 +40,8 @@ std::optional<DiscIdResult> AlbumDiscId(BatchContext &context, const QString &fo
     *exitCode = kExitFailed;
     const QFileInfo folder(folderText);
     if (!folder.isDir()) {
-        *exitCode = BatchUsageError(context, QStringLiteral("\"%1\" is not a folder").arg(folderText));
+        *exitCode = BatchUsageError(context,
+                                    QStringLiteral("\"%1\" is not a folder").arg(folderText));
         return std::nullopt;
     }
     const QStringList files = ListAlbumFiles(folder.absoluteFilePath(), AudioMasks());
@@ -125,8 +126,10 @@ int RunFreeDB(BatchContext &context)
     }
 
     Tcddbinfo client(context.frontend);
-    const QString code = client.Query(options.server, CddbQueryText(*id), context.settings.FreeDBUser);
-    if (code != QLatin1String("200") && code != QLatin1String("210") && code != QLatin1String("211")) {
+    const QString code = client.Query(options.server, CddbQueryText(*id),
+                                      context.settings.FreeDBUser);
+    if (code != QLatin1String("200") && code != QLatin1String("210")
+        && code != QLatin1String("211")) {
         context.frontend.message(CaptionMessage(), QStringLiteral("Не найдено или ошибка..."));
         return kExitFailed;
     }
@@ -135,13 +138,13 @@ int RunFreeDB(BatchContext &context)
         QByteArray text; // number, a tab, the match as one field
         for (int i = 0; i < count; ++i)
             text += QByteArray::number(i + 1) + '\t' + EscapedTsvField(client.Match(i)).toUtf8()
-                    + '\n';
+                + '\n';
         return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
     }
     if (options.read > count)
-        return BatchUsageError(context, QStringLiteral("the server gave %1 matches, no match %2")
-                                            .arg(count)
-                                            .arg(options.read));
+        return BatchUsageError(
+            context,
+            QStringLiteral("the server gave %1 matches, no match %2").arg(count).arg(options.read));
     const QString xmcd = CutXmcd(client.Read(options.read - 1));
     QStringList lines; // the XMCD text and a blank line, when there is one
     if (!xmcd.isEmpty()) {
@@ -154,12 +157,13 @@ int RunFreeDB(BatchContext &context)
     return xmcd.isEmpty() ? kExitFailed : kExitDone;
 }
 
-const BatchCommandRegistration kDiscId{BatchCommand{
+const BatchCommandRegistration kDiscId {BatchCommand {
     QStringLiteral("discid"), QStringLiteral("ALBUM"),
-    QStringLiteral("print the FreeDB query text of an album folder (identifier, tracks, offsets, seconds)"),
+    QStringLiteral(
+        "print the FreeDB query text of an album folder (identifier, tracks, offsets, seconds)"),
     RunDiscId}};
 
-const BatchCommandRegistration kFreeDB{BatchCommand{
+const BatchCommandRegistration kFreeDB {BatchCommand {
     QStringLiteral("freedb"), QStringLiteral("ALBUM [--read N] [--server URL]"),
     QStringLiteral("look an album folder up on the FreeDB server: the matches, or match N read"),
     RunFreeDB}};

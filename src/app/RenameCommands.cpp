@@ -22,7 +22,7 @@ int RunRename(BatchContext &context)
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
-    OperationContext operation{context.table, context.operations, context.frontend};
+    OperationContext operation {context.table, context.operations, context.frontend};
     context.table.SetupColumns(TableMode::Renamer);
     const Outcome scan = RunRenamerScan(operation, RenamerScanOptionsFrom(context.settings, start));
     if (scan.result == Outcome::Declined)
@@ -39,14 +39,13 @@ int RunRename(BatchContext &context)
 }
 
 // The CUE tools print the number of sheets or album folders they processed.
-int RunCueTool(BatchContext &context,
-               Outcome (*tool)(OperationContext &, const CueToolOptions &))
+int RunCueTool(BatchContext &context, Outcome (*tool)(OperationContext &, const CueToolOptions &))
 {
     QString start;
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
-    OperationContext operation{context.table, context.operations, context.frontend};
+    OperationContext operation {context.table, context.operations, context.frontend};
     const Outcome outcome = tool(operation, CueToolOptionsFrom(context.settings, start));
     if (outcome.result == Outcome::Refused || outcome.result == Outcome::Declined)
         return ExitStatusOf(outcome);
@@ -66,19 +65,19 @@ int RunCueImages(BatchContext &context)
     return RunCueTool(context, CorrectCueImageNames);
 }
 
-const BatchCommandRegistration kRename{BatchCommand{
+const BatchCommandRegistration kRename {BatchCommand {
     QStringLiteral("rename"), QStringLiteral("START"),
     QStringLiteral("run the Renamer scan over START, rename every row it ticked (needs --yes), "
                    "print the table with the statuses as scan does"),
     RunRename}};
 
-const BatchCommandRegistration kCueCase{BatchCommand{
+const BatchCommandRegistration kCueCase {BatchCommand {
     QStringLiteral("cue-case"), QStringLiteral("START"),
     QStringLiteral("correct the letter case of every CUE sheet under START (needs --yes); "
                    "prints the number of sheets rewritten"),
     RunCueCase}};
 
-const BatchCommandRegistration kCueImages{BatchCommand{
+const BatchCommandRegistration kCueImages {BatchCommand {
     QStringLiteral("cue-images"), QStringLiteral("START"),
     QStringLiteral("make every CUE sheet under START name the image in its folder (needs "
                    "--yes); prints the number of album folders processed"),

@@ -38,7 +38,7 @@ int RunAlbums(BatchContext &context)
         const QStringList cues = ListCueSheets(files);
         for (const QString &file : files) {
             block += FileRoleName(ClassifyFile(file, files, cues)).toUtf8() + '\t'
-                     + EscapedTsvField(file).toUtf8() + '\n';
+                + EscapedTsvField(file).toUtf8() + '\n';
         }
         if (context.out.write(block) != block.size())
             return kExitFailed;
@@ -47,7 +47,7 @@ int RunAlbums(BatchContext &context)
     return frame.stopRequested() ? kExitFailed : kExitDone;
 }
 
-const BatchCommandRegistration kAlbums{BatchCommand{
+const BatchCommandRegistration kAlbums {BatchCommand {
     QStringLiteral("albums"), QStringLiteral("START"),
     QStringLiteral("list the album folders under START and each album's files with their role"),
     RunAlbums}};

@@ -46,7 +46,7 @@ int RunScan(BatchContext &context)
     }
 
     context.table.SetupColumns(*mode);
-    OperationContext operation{context.table, context.operations, context.frontend};
+    OperationContext operation {context.table, context.operations, context.frontend};
     Outcome outcome;
     switch (*mode) {
     case TableMode::Renamer:
@@ -70,7 +70,7 @@ int RunScan(BatchContext &context)
     return ExitStatusOf(outcome);
 }
 
-const BatchCommandRegistration kScan{BatchCommand{
+const BatchCommandRegistration kScan {BatchCommand {
     QStringLiteral("scan"), QStringLiteral("renamer|tagger|cleaner START"),
     QStringLiteral("run the scan of a mode over START and print the table as TSV with check "
                    "marks and cell colours; the album count goes to standard error"),

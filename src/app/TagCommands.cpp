@@ -62,12 +62,12 @@ int RunDuration(BatchContext &context)
     return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
 }
 
-const BatchCommandRegistration kTags{BatchCommand{
+const BatchCommandRegistration kTags {BatchCommand {
     QStringLiteral("tags"), QStringLiteral("FILE"),
     QStringLiteral("print the six tag fields the scans read from a file, one name=value line each"),
     RunTags}};
 
-const BatchCommandRegistration kDuration{BatchCommand{
+const BatchCommandRegistration kDuration {BatchCommand {
     QStringLiteral("duration"), QStringLiteral("FILE"),
     QStringLiteral("print the playing time of an audio file in seconds"), RunDuration}};
 

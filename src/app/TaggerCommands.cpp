@@ -32,7 +32,7 @@ int RunTag(BatchContext &context)
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
 
-    OperationContext operation{context.table, context.operations, context.frontend};
+    OperationContext operation {context.table, context.operations, context.frontend};
     context.table.SetupColumns(TableMode::Tagger);
     const Outcome scan = RunTaggerScan(operation, TaggerScanOptionsFrom(context.settings, start));
     if (scan.result == Outcome::Declined)
@@ -51,7 +51,7 @@ int RunTag(BatchContext &context)
     return ExitStatusOf(tag);
 }
 
-const BatchCommandRegistration kTag{BatchCommand{
+const BatchCommandRegistration kTag {BatchCommand {
     QStringLiteral("tag"), QStringLiteral("START [--mode full|fill|comment]"),
     QStringLiteral("run the Tagger scan over START, tick every track, write the tags (needs "
                    "--yes) and print the table with the statuses as TSV"),

@@ -17,7 +17,7 @@ void AlbumTable::notify(TableChange::Kind kind, CellRect area)
 {
     if (updateDepth_ > 0 || listeners_.empty())
         return;
-    const TableChange change{kind, area};
+    const TableChange change {kind, area};
     const auto listeners = listeners_; // a listener may remove itself
     for (const auto &entry : listeners)
         entry.second(change);
@@ -26,7 +26,7 @@ void AlbumTable::notify(TableChange::Kind kind, CellRect area)
 void AlbumTable::notifyCells(int left, int top, int right, int bottom)
 {
     if (updateDepth_ == 0 && !listeners_.empty())
-        notify(TableChange::Cells, CellRect{left, top, right, bottom});
+        notify(TableChange::Cells, CellRect {left, top, right, bottom});
 }
 
 void AlbumTable::beginStructure()
@@ -100,7 +100,7 @@ void AlbumTable::ClearTable()
 
 void AlbumTable::resetContent()
 {
-    rows_.assign(2, Row{});
+    rows_.assign(2, Row {});
     text_.reset(columns_, 2);
     colors_.reset(columns_, 2);
     const QStringList captions = ColumnCaptions(mode_);
@@ -196,7 +196,7 @@ void AlbumTable::SetRowHeight(int row, int height)
     if (!valid(row))
         return;
     rows_[row].height = std::int16_t(std::clamp(height, 0, 32767));
-    notify(TableChange::Visibility, CellRect{0, row, columns_ - 1, row});
+    notify(TableChange::Visibility, CellRect {0, row, columns_ - 1, row});
 }
 
 void AlbumTable::MergeRow(int row)
@@ -309,7 +309,7 @@ void AlbumTable::expandAllNodes()
         }
     }
     if (changed)
-        notify(TableChange::Visibility, CellRect{0, 1, columns_ - 1, lastRow()});
+        notify(TableChange::Visibility, CellRect {0, 1, columns_ - 1, lastRow()});
 }
 
 void AlbumTable::setAllTracks(bool on)
@@ -355,7 +355,8 @@ void AlbumTable::PropagateAlbumCheck(int row)
         return;
     if (rows_[album].collapsed) {
         rows_[album].collapsed = false;
-        notify(TableChange::Visibility, CellRect{0, album, columns_ - 1, album + rows_[album].span - 1});
+        notify(TableChange::Visibility,
+               CellRect {0, album, columns_ - 1, album + rows_[album].span - 1});
     }
     if (row != album || !hasCheckBox(album))
         return;
@@ -376,7 +377,7 @@ void AlbumTable::setAllCollapsed(bool collapsed)
         if (r.span > 0)
             r.collapsed = collapsed;
     }
-    notify(TableChange::Visibility, CellRect{0, 1, columns_ - 1, lastRow()});
+    notify(TableChange::Visibility, CellRect {0, 1, columns_ - 1, lastRow()});
 }
 
 void AlbumTable::ToggleAlbum(int row)
@@ -386,15 +387,15 @@ void AlbumTable::ToggleAlbum(int row)
         return;
     rows_[album].collapsed = !rows_[album].collapsed;
     notify(TableChange::Visibility,
-           CellRect{0, album, columns_ - 1, album + rows_[album].span - 1});
+           CellRect {0, album, columns_ - 1, album + rows_[album].span - 1});
 }
 
 // --- selection and clipboard text ---
 
 CellRect AlbumTable::clamped(const CellRect &rect) const
 {
-    CellRect r{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
-               std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
+    CellRect r {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
     const int lastColumn = std::max(columns_ - 1, 0);
     r.left = std::clamp(r.left, 0, lastColumn);
     r.right = std::clamp(r.right, 0, lastColumn);
@@ -411,7 +412,7 @@ void AlbumTable::SetSelection(const CellRect &rect)
 
 void AlbumTable::SelectAllCells()
 {
-    SetSelection(CellRect{kFixedColumns, 1, columns_ - 1, lastRow()});
+    SetSelection(CellRect {kFixedColumns, 1, columns_ - 1, lastRow()});
 }
 
 QString AlbumTable::CopySelection() const
@@ -540,7 +541,7 @@ void AlbumTable::ShowRowInStatus(int row)
 void AlbumTable::SelectColumnByCaption(int column)
 {
     if (IsColumnSelectableByCaption(mode_, column) && column < columns_)
-        SetSelection(CellRect{column, 1, column, lastRow()});
+        SetSelection(CellRect {column, 1, column, lastRow()});
 }
 
 DoubleClickAction AlbumTable::doubleClickAction(int column, int row) const

@@ -33,8 +33,9 @@ public:
     constexpr CellColor() = default;
     static constexpr CellColor rgb(int r, int g, int b)
     {
-        return CellColor(kRgb, (std::uint32_t(r & 0xff) << 16) | (std::uint32_t(g & 0xff) << 8)
-                                   | std::uint32_t(b & 0xff));
+        return CellColor(kRgb,
+                         (std::uint32_t(r & 0xff) << 16) | (std::uint32_t(g & 0xff) << 8)
+                             | std::uint32_t(b & 0xff));
     }
     static constexpr CellColor toolTipBackground() { return CellColor(kToolTip, 0); }
 
@@ -62,7 +63,7 @@ public:
 
 private:
     enum Kind : std::uint8_t { kNone, kRgb, kToolTip };
-    constexpr CellColor(Kind kind, std::uint32_t value) : kind_(kind), value_(value) {}
+    constexpr CellColor(Kind kind, std::uint32_t value) : kind_(kind), value_(value) { }
     Kind kind_ = kNone;
     std::uint32_t value_ = 0;
 };
@@ -173,7 +174,10 @@ public:
     bool IsAlbumRow(int row) const { return valid(row) && rows_[row].span > 0; }
     int AlbumRowOf(int row) const { return valid(row) ? rows_[row].albumRow : -1; }
     int albumSpan(int row) const { return IsAlbumRow(row) ? rows_[row].span : 0; }
-    bool isCollapsed(int albumRow) const { return IsAlbumRow(albumRow) && rows_[albumRow].collapsed; }
+    bool isCollapsed(int albumRow) const
+    {
+        return IsAlbumRow(albumRow) && rows_[albumRow].collapsed;
+    }
     // A track row of a collapsed album.
     bool isRowHidden(int row) const;
     RowKind rowKind(int row) const;
@@ -246,8 +250,8 @@ public:
 private:
     struct Row
     {
-        int albumRow = -1;  // album row whose node covers this row
-        int span = 0;       // > 0 on album rows
+        int albumRow = -1; // album row whose node covers this row
+        int span = 0;      // > 0 on album rows
         std::int16_t height = kDefaultRowHeight;
         std::int8_t icon = -1;
         std::int8_t iconColumn = -1;
@@ -262,7 +266,7 @@ private:
         return valid(row) && column >= 0 && column < columns_;
     }
     CellRect clamped(const CellRect &rect) const; // normalised and inside the table
-    void resetContent(); // header plus one empty row, captions of the mode
+    void resetContent();                          // header plus one empty row, captions of the mode
     void setAllAlbums(bool on);
     void setAllTracks(bool on);
     void setSelectionChecks(bool on);
@@ -284,7 +288,7 @@ private:
     TextWidthFn textWidth_;
     int clientWidth_ = 0;
     std::vector<bool> hidden_;
-    CellRect selection_{2, 1, 2, 1};
+    CellRect selection_ {2, 1, 2, 1};
     QString panels_[3];
 
     int updateDepth_ = 0;

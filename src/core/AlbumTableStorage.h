@@ -14,8 +14,7 @@
 
 namespace cq {
 
-template <typename T>
-class CellPages
+template<typename T> class CellPages
 {
 public:
     static constexpr int kPageShift = 10;
@@ -55,12 +54,12 @@ public:
     T *rowData(int row)
     {
         return pages_[std::size_t(row >> kPageShift)].get()
-               + std::size_t(row & (kPageRows - 1)) * columns_;
+            + std::size_t(row & (kPageRows - 1)) * columns_;
     }
     const T *rowData(int row) const
     {
         return pages_[std::size_t(row >> kPageShift)].get()
-               + std::size_t(row & (kPageRows - 1)) * columns_;
+            + std::size_t(row & (kPageRows - 1)) * columns_;
     }
     T &at(int column, int row) { return rowData(row)[column]; }
     const T &at(int column, int row) const { return rowData(row)[column]; }

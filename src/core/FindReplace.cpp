@@ -57,8 +57,7 @@ QString FindReplaceValue(const QString &value, const QString &find, QString &rep
             return Equal(value, find, o.caseSensitive) ? uml(norm(replacement)) : value;
         replacement = norm(replacement);
         return uml(ReplaceAll(value, find, replacement, o.caseSensitive));
-    case FindProcessing::AllSelected:
-        return uml(norm(value));
+    case FindProcessing::AllSelected: return uml(norm(value));
     }
     return value;
 }

@@ -20,13 +20,13 @@ enum class FindProcessing { Off = 0, FoundOnly = 1, AllSelected = 2 };
 // The dialog's settings; the defaults are the dialog's first state.
 struct FindReplaceOptions
 {
-    QString find;            // "Что:" as typed (trimmed when used)
-    QString replacement;     // "Чем:" as typed
+    QString find;        // "Что:" as typed (trimmed when used)
+    QString replacement; // "Чем:" as typed
     bool caseSensitive = false;
     bool wholeValue = false;
     FindProcessing processing = FindProcessing::Off;
     NormaliserOptions normaliser = {CaseWords, UnderscoresToBlanks, true, false, false};
-    bool umlauts = false;    // Renamer mode only
+    bool umlauts = false; // Renamer mode only
 };
 
 // The dialog's warning text for the mode.

@@ -18,9 +18,18 @@ enum class QuestionButtons { YesNo, OkCancel };
 enum class SideChange { DeleteDuplicateCue, ResetAttributes };
 
 // Message box captions used throughout the program.
-inline QString CaptionAttention() { return QStringLiteral("Внимание!"); }
-inline QString CaptionMessage() { return QStringLiteral("Сообщение"); }
-inline QString CaptionRequest() { return QStringLiteral("Запрос"); }
+inline QString CaptionAttention()
+{
+    return QStringLiteral("Внимание!");
+}
+inline QString CaptionMessage()
+{
+    return QStringLiteral("Сообщение");
+}
+inline QString CaptionRequest()
+{
+    return QStringLiteral("Запрос");
+}
 
 class Frontend
 {
@@ -29,9 +38,11 @@ public:
 
     // true for Yes / OK, false for No / Cancel.
     virtual bool ask(const QString &caption, const QString &text, QuestionButtons buttons,
-                     MessageIcon icon = MessageIcon::Question) = 0;
+                     MessageIcon icon = MessageIcon::Question)
+        = 0;
     virtual void message(const QString &caption, const QString &text,
-                         MessageIcon icon = MessageIcon::Information) = 0;
+                         MessageIcon icon = MessageIcon::Information)
+        = 0;
 
     // Progress window: opened with an operation text, a percent 0..100, closed
     // at the end of the operation. A stop request made through it reaches the

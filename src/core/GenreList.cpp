@@ -98,8 +98,8 @@ bool GenreList::save(const QString &nativePath, QString *error) const
 {
     const QFileInfo info(nativePath);
     const bool replaceable = info.exists()
-                                 ? info.isFile() && info.permissions().testFlag(QFileDevice::WriteOwner)
-                                 : !info.isSymLink();
+        ? info.isFile() && info.permissions().testFlag(QFileDevice::WriteOwner)
+        : !info.isSymLink();
     if (!replaceable || nativePath == unreadable_) {
         if (error)
             *error = QStringLiteral("the genre list file is kept as it is");

@@ -12,8 +12,9 @@ class Frontend;
 
 extern const QString kGenreFileName; // "Genres.txt"
 
-QString GenreExistsMessage();     // "Такой жанр уже имеется!"
-QString RestoreGenresQuestion();  // "Список жанров будет очищен и заполнен стандартными значениями.\r\nПродолжить?"
+QString GenreExistsMessage(); // "Такой жанр уже имеется!"
+QString
+RestoreGenresQuestion(); // "Список жанров будет очищен и заполнен стандартными значениями.\r\nПродолжить?"
 
 class GenreList
 {

@@ -119,7 +119,7 @@ IniFile IniFile::fromText(const QString &text)
             }
         }
         if (!seen)
-            current->entries.append(Entry{key, raw.mid(eq + 1)});
+            current->entries.append(Entry {key, raw.mid(eq + 1)});
     }
     return ini;
 }
@@ -162,7 +162,7 @@ IniFile::Section &IniFile::sectionForWrite(const QString &name)
 {
     if (Section *s = findSection(name))
         return *s;
-    m_sections.append(Section{name, {}});
+    m_sections.append(Section {name, {}});
     return m_sections.last();
 }
 
@@ -205,7 +205,7 @@ void IniFile::writeString(const QString &sectionName, const QString &key, const 
             return;
         }
     }
-    s.entries.append(Entry{key, WithoutLineBreaks(value)});
+    s.entries.append(Entry {key, WithoutLineBreaks(value)});
 }
 
 void IniFile::writeInt(const QString &section, const QString &key, int value)

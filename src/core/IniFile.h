@@ -74,7 +74,10 @@ public:
     void writeBool(const QString &section, const QString &key, bool value);
 
     // The same by the type of the value, for code generic over it.
-    bool readValue(const QString &s, const QString &k, bool def) const { return readBool(s, k, def); }
+    bool readValue(const QString &s, const QString &k, bool def) const
+    {
+        return readBool(s, k, def);
+    }
     int readValue(const QString &s, const QString &k, int def) const { return readInt(s, k, def); }
     QString readValue(const QString &s, const QString &k, const QString &def) const
     {

@@ -78,7 +78,7 @@ int EditFieldColumn(TableMode mode, EditField field)
 
 EditNavigation NavigationAt(const AlbumTable &table, int row)
 {
-    return {row < table.lastRow(), row > 1};
+    return {row<table.lastRow(), row> 1};
 }
 
 int SteppedEditRow(const AlbumTable &table, int row, int step)
@@ -139,8 +139,8 @@ bool NumberAlbumTracks(AlbumTable &table, int row, int column,
 QString RecomputeNameRow(AlbumTable &table, int row, const NameEditOptions &options)
 {
     const bool folder = table.cell(RenamerCol::Type, row).isEmpty();
-    const QString name =
-        folder ? AlbumRowName(table, row, options) : TrackRowName(table, row, options);
+    const QString name = folder ? AlbumRowName(table, row, options)
+                                : TrackRowName(table, row, options);
     table.SetCell(RenamerCol::NewName, row, name);
     SetNameStatusFromCells(table, row);
     return name;
@@ -187,8 +187,8 @@ TypedNameResult ApplyTypedName(AlbumTable &table, int row, bool albumRow, const 
         frontend.message(CaptionAttention(),
                          albumRow ? FolderNameCharsMessage() : FileNameCharsMessage(),
                          MessageIcon::Warning);
-        result.field =
-            TrimBlanks(ReplaceInvalidNameChars(typed, albumRow ? kUnderscore : QString()));
+        result.field = TrimBlanks(
+            ReplaceInvalidNameChars(typed, albumRow ? kUnderscore : QString()));
         return result;
     }
     result.field = TrimBlanks(typed);

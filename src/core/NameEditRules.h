@@ -61,8 +61,8 @@ bool NumberAlbumTracks(AlbumTable &table, int row, int column,
 // The settings-panel values the recomputation of a row needs.
 struct NameEditOptions
 {
-    NameOptions name;       // normaliser options, upper-case values, replacement table
-    QString albumTemplate;  // the current text of the album template box
+    NameOptions name;      // normaliser options, upper-case values, replacement table
+    QString albumTemplate; // the current text of the album template box
 };
 
 // Rebuilds the New name cell and the status of a row from its cells: a row
@@ -82,7 +82,7 @@ bool WriteNameFieldToAlbum(AlbumTable &table, int row, EditField field, const QS
 bool NumberNameAlbum(AlbumTable &table, int row, const NameEditOptions &options);
 
 QString FolderNameCharsMessage(); // "Символы / : * ? \" < > | недопустимы в имени папки!"
-QString FileNameCharsMessage();   // "Символы / : \\ * ? \" < > | запрещены в имени файла!"
+QString FileNameCharsMessage(); // "Символы / : \\ * ? \" < > | запрещены в имени файла!"
 
 struct TypedNameResult
 {

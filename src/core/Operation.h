@@ -43,7 +43,7 @@ struct Outcome
     // operation itself.
     int refused = 0;
 
-    static Outcome Of(Result result) { return Outcome{result, 0, 0, 0}; }
+    static Outcome Of(Result result) { return Outcome {result, 0, 0, 0}; }
     // It went to work (to its end or until stopped).
     bool ran() const { return result == Done || result == Stopped; }
 };

@@ -45,14 +45,12 @@ OperationFrame::~OperationFrame()
     // fails here loses the progress window, never the busy flag's reset.
     try {
         frontend_.progressClose();
-    } catch (...) {
-    }
+    } catch (...) { }
     state_.operationText_ = QStringLiteral("...");
     state_.busy_ = false;
     try {
         reportUnreadableNames();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void OperationFrame::reportUnreadableNames()

@@ -9,16 +9,11 @@ namespace {
 QString KindText(RowKind kind)
 {
     switch (kind) {
-    case RowKind::Album:
-        return QStringLiteral("album");
-    case RowKind::Track:
-        return QStringLiteral("track");
-    case RowKind::Separator:
-        return QStringLiteral("separator");
-    case RowKind::Header:
-        return QStringLiteral("header");
-    case RowKind::File:
-        break;
+    case RowKind::Album: return QStringLiteral("album");
+    case RowKind::Track: return QStringLiteral("track");
+    case RowKind::Separator: return QStringLiteral("separator");
+    case RowKind::Header: return QStringLiteral("header");
+    case RowKind::File: break;
     }
     return QStringLiteral("file");
 }
@@ -26,12 +21,9 @@ QString KindText(RowKind kind)
 QString CheckText(CheckBox check)
 {
     switch (check) {
-    case CheckBox::On:
-        return QStringLiteral("1");
-    case CheckBox::Off:
-        return QStringLiteral("0");
-    case CheckBox::Absent:
-        break;
+    case CheckBox::On: return QStringLiteral("1");
+    case CheckBox::Off: return QStringLiteral("0");
+    case CheckBox::Absent: break;
     }
     return QStringLiteral("-");
 }
@@ -62,7 +54,8 @@ QString ScanTableHeaderLine(const AlbumTable &table)
 
 QString ScanTableRowLine(const AlbumTable &table, int row)
 {
-    QString line = KindText(table.rowKind(row)) + QLatin1Char('\t') + CheckText(table.checkBox(row));
+    QString line = KindText(table.rowKind(row)) + QLatin1Char('\t')
+        + CheckText(table.checkBox(row));
     QString marks;
     for (int c = 0; c < table.columnCount(); ++c) {
         if (c >= kFixedColumns)

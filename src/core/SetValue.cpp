@@ -26,11 +26,11 @@ void RebuildNameAsItStands(AlbumTable &table, int row)
 {
     const auto cell = [&](int column) { return table.cell(column, row); };
     const QString mask = cell(RenamerCol::Mask);
-    const QString name =
-        cell(RenamerCol::Type).isEmpty()
-            ? BuildAlbumName(cell(RenamerCol::Artist), cell(RenamerCol::Album), cell(RenamerCol::Year), mask)
-            : BuildTrackName(cell(RenamerCol::Artist), cell(RenamerCol::Album), cell(RenamerCol::Year),
-                             cell(RenamerCol::Number), cell(RenamerCol::Title), mask);
+    const QString name = cell(RenamerCol::Type).isEmpty()
+        ? BuildAlbumName(cell(RenamerCol::Artist), cell(RenamerCol::Album), cell(RenamerCol::Year),
+                         mask)
+        : BuildTrackName(cell(RenamerCol::Artist), cell(RenamerCol::Album), cell(RenamerCol::Year),
+                         cell(RenamerCol::Number), cell(RenamerCol::Title), mask);
     table.SetCell(RenamerCol::NewName, row, name);
     SetNameStatusFromCells(table, row);
 }

@@ -67,8 +67,8 @@ QStringList Texts(std::initializer_list<const char *> texts)
 const std::array<ListSection, 10> &Sections()
 {
     static const std::array<ListSection, 10> sections = {{
-        {"GenMasks", "Mask", &M::GenMasks, Texts({"%B - %Y - %A", "%B\\%Y - %A"}), false,
-         "GenIDX", "GenIDX"},
+        {"GenMasks", "Mask", &M::GenMasks, Texts({"%B - %Y - %A", "%B\\%Y - %A"}), false, "GenIDX",
+         "GenIDX"},
         {"NewAlbMasks", "Mask", &M::NewAlbMasks, Texts({"%B - %Y - %A", "%B\\%Y - %A"}), false,
          "NewAlbMAskIDX", "NewAlbMAskIDX"},
         {"NewTrkMasks", "Mask", &M::NewTrkMasks, Texts({"%N - %T", "%N_%T"}), false,
@@ -80,10 +80,9 @@ const std::array<ListSection, 10> &Sections()
         // The keep list holds every audio type the program reads (Ogg and
         // Opus too), so a Cleaner run with the defaults never deletes music.
         {"FindExcudeExts", "Ext", &M::FindExcudeExts,
-         Texts({"*.ape", "*.cue", "*.wav", "*.flac", "*.mpc", "*.mp3", "*.wma", "*.aac",
-                "*.asf", "*.wv", "*.m4a", "*.m4b", "*.ofr", "*.apl", "*.mac", "*.ogg",
-                "*.opus", "*.jpg", "*.jpeg", "*.bmp", "*.tiff", "*.gif", "*.txt", "*.doc",
-                "*.rtf", "*.log"}),
+         Texts({"*.ape",  "*.cue", "*.wav",  "*.flac", "*.mpc", "*.mp3", "*.wma", "*.aac",  "*.asf",
+                "*.wv",   "*.m4a", "*.m4b",  "*.ofr",  "*.apl", "*.mac", "*.ogg", "*.opus", "*.jpg",
+                "*.jpeg", "*.bmp", "*.tiff", "*.gif",  "*.txt", "*.doc", "*.rtf", "*.log"}),
          true, "", ""},
         {"CoverExts", "Ext", &M::CoverExts, Texts({"*.jpg", "*.jpeg", "*.bmp"}), true, "", ""},
         {"LyricsExts", "Ext", &M::LyricsExts, Texts({"*.txt", "*.doc", "*.rtf"}), true, "", ""},

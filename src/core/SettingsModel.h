@@ -100,10 +100,10 @@ std::span<const ControlKey> ControlKeys();
 struct ListSection
 {
     const char *name;
-    const char *keyPrefix;  // "Mask" or "Ext"
+    const char *keyPrefix; // "Mask" or "Ext"
     ChoiceList SettingsModel::*member;
-    QStringList defaults;   // in the order given; sorted lists sort them on use
-    bool sorted;            // a list box kept in case-blind order
+    QStringList defaults; // in the order given; sorted lists sort them on use
+    bool sorted;          // a list box kept in case-blind order
     // The selected entry's key in the IDXs section, for the combo lists: read
     // and written under spellings that differ only in letter case, which the
     // case-blind lookup treats as one key. Empty for the other lists.

@@ -170,7 +170,7 @@ bool SaveSettingsFile(const QString &iniPath, const SettingsModel &model)
         return false;
     const QString rulesPath = ReplaceListBeside(iniPath);
     return CanReplace(rulesPath)
-           && ReplaceFile(rulesPath, FormatReplaceList(model.ReplaceStr.items));
+        && ReplaceFile(rulesPath, FormatReplaceList(model.ReplaceStr.items));
 }
 
 bool SaveSettings(const QString &folder, const SettingsModel &model)

@@ -13,8 +13,8 @@
 
 namespace cq {
 
-inline constexpr QLatin1String kSettingsFileName{"Settings.ini"};
-inline constexpr QLatin1String kReplaceListFileName{"ReplaceStr.txt"};
+inline constexpr QLatin1String kSettingsFileName {"Settings.ini"};
+inline constexpr QLatin1String kReplaceListFileName {"ReplaceStr.txt"};
 
 // The folder the settings live in: the program's own folder when it is
 // writable, otherwise the user's configuration folder "CQ_Quillon" (created

@@ -18,19 +18,19 @@ QStringList ColumnCaptions(TableMode mode)
 {
     switch (mode) {
     case TableMode::Renamer:
-        return {QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("Текущее имя"),
-                QStringLiteral("Тип"), QStringLiteral("Новое имя"), QStringLiteral("Статус"),
-                QStringLiteral(" #№ "), QStringLiteral("Track"), QStringLiteral("Artist"),
-                QStringLiteral("Year"), QStringLiteral("Album"), QStringLiteral("Путь"),
+        return {QStringLiteral("#"),    QStringLiteral("#"),         QStringLiteral("Текущее имя"),
+                QStringLiteral("Тип"),  QStringLiteral("Новое имя"), QStringLiteral("Статус"),
+                QStringLiteral(" #№ "), QStringLiteral("Track"),     QStringLiteral("Artist"),
+                QStringLiteral("Year"), QStringLiteral("Album"),     QStringLiteral("Путь"),
                 QStringLiteral("Маска")};
     case TableMode::Tagger:
-        return {QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("Файл"),
-                QStringLiteral("Тип"), QStringLiteral(" #№ "), QStringLiteral("Track"),
-                QStringLiteral("Artist"), QStringLiteral("Year"), QStringLiteral("Album"),
-                QStringLiteral("Genre"), QStringLiteral("Статус"), QStringLiteral("Путь")};
+        return {QStringLiteral("#"),      QStringLiteral("#"),      QStringLiteral("Файл"),
+                QStringLiteral("Тип"),    QStringLiteral(" #№ "),   QStringLiteral("Track"),
+                QStringLiteral("Artist"), QStringLiteral("Year"),   QStringLiteral("Album"),
+                QStringLiteral("Genre"),  QStringLiteral("Статус"), QStringLiteral("Путь")};
     case TableMode::Cleaner:
-        return {QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("Файл"),
-                QStringLiteral("Тип"), QStringLiteral("Размер"), QStringLiteral("Аттр."),
+        return {QStringLiteral("#"),    QStringLiteral("#"),      QStringLiteral("Файл"),
+                QStringLiteral("Тип"),  QStringLiteral("Размер"), QStringLiteral("Аттр."),
                 QStringLiteral("Дата"), QStringLiteral("Статус"), QStringLiteral("Путь")};
     }
     return {};
@@ -79,14 +79,12 @@ bool IsSortableByCaption(TableMode mode)
 bool IsColumnSelectableByCaption(TableMode mode, int column)
 {
     switch (mode) {
-    case TableMode::Renamer:
-        return column == RenamerCol::NewName;
+    case TableMode::Renamer: return column == RenamerCol::NewName;
     case TableMode::Tagger:
         return column == TaggerCol::Number || column == TaggerCol::Title
-               || column == TaggerCol::Artist || column == TaggerCol::Year
-               || column == TaggerCol::Album || column == TaggerCol::Genre;
-    case TableMode::Cleaner:
-        return column >= 0 && column < CleanerCol::Count;
+            || column == TaggerCol::Artist || column == TaggerCol::Year
+            || column == TaggerCol::Album || column == TaggerCol::Genre;
+    case TableMode::Cleaner: return column >= 0 && column < CleanerCol::Count;
     }
     return false;
 }
@@ -103,21 +101,20 @@ std::vector<FixedWidth> FixedWidths(TableMode mode, int clientWidth)
 {
     switch (mode) {
     case TableMode::Renamer:
-        return {{RenamerCol::Type, 50},        {RenamerCol::Status, 80},
-                {RenamerCol::CurrentName, 280}, {RenamerCol::NewName, 280},
-                {RenamerCol::Number, 50},       {RenamerCol::Year, 50},
-                {RenamerCol::Artist, 100},      {RenamerCol::Album, 100},
-                {RenamerCol::Title, 100}};
+        return {
+            {RenamerCol::Type, 50},     {RenamerCol::Status, 80}, {RenamerCol::CurrentName, 280},
+            {RenamerCol::NewName, 280}, {RenamerCol::Number, 50}, {RenamerCol::Year, 50},
+            {RenamerCol::Artist, 100},  {RenamerCol::Album, 100}, {RenamerCol::Title, 100}};
     case TableMode::Tagger:
-        return {{TaggerCol::Type, 50},   {TaggerCol::File, 280},   {TaggerCol::Number, 50},
-                {TaggerCol::Year, 50},   {TaggerCol::Status, 80},  {TaggerCol::Genre, 80},
+        return {{TaggerCol::Type, 50},    {TaggerCol::File, 280},  {TaggerCol::Number, 50},
+                {TaggerCol::Year, 50},    {TaggerCol::Status, 80}, {TaggerCol::Genre, 80},
                 {TaggerCol::Artist, 100}, {TaggerCol::Album, 100}, {TaggerCol::Title, 100}};
     case TableMode::Cleaner: {
         // File and Path share what the fixed columns leave; a window too
         // narrow for that gives them no width rather than a negative one.
         const int rest = std::max(0, (clientWidth - 2 * kFixedColumnWidth - 360) / 2);
-        return {{CleanerCol::Type, 40},   {CleanerCol::Size, 80},   {CleanerCol::Attributes, 80},
-                {CleanerCol::Date, 80},   {CleanerCol::Status, 80}, {CleanerCol::File, rest},
+        return {{CleanerCol::Type, 40},  {CleanerCol::Size, 80},   {CleanerCol::Attributes, 80},
+                {CleanerCol::Date, 80},  {CleanerCol::Status, 80}, {CleanerCol::File, rest},
                 {CleanerCol::Path, rest}};
     }
     }

@@ -86,7 +86,10 @@ bool IsSortableByCaption(TableMode mode);
 
 // Hint over the two fixed cells of the header row; a click on the top-left
 // one selects all cells.
-inline QString SelectAllCellsHint() { return QStringLiteral("Кликни, что бы выделить все ячейки"); }
+inline QString SelectAllCellsHint()
+{
+    return QStringLiteral("Кликни, что бы выделить все ячейки");
+}
 
 // A right click on a header cell selects the whole column for these columns:
 // New name (Renamer); Number, Title, Artist, Year, Album, Genre (Tagger); any

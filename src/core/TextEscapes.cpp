@@ -26,18 +26,10 @@ QString EscapedTsvField(const QString &text)
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         switch (c) {
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\n': out += QLatin1String("\\n"); break;
         default:
             if (IsControl(c))
                 AppendHexEscape(out, c);

@@ -30,12 +30,13 @@ const QString kDeleteOperation = QStringLiteral("Удаление мусорны
 const QString kReplaceTable = QStringLiteral(
     "ВНИМАНИЕ!\r\nТекущие состояние таблицы будет изменено.\r\nБудет выполнен поиск файлов по "
     "условиям, заданным\r\n на вкладке \"Чистка альбомов\". Выполнить поиск?");
-const QString kSearchFirst =
-    QStringLiteral("Необходимо сначала выполнить поиск файлов!\r\nВыполнить сканирование?");
+const QString kSearchFirst = QStringLiteral(
+    "Необходимо сначала выполнить поиск файлов!\r\nВыполнить сканирование?");
 const QString kConfirmDelete = QStringLiteral(
     "ВНИМАНИЕ!\r\nВыбранные папки и файлы будут удалены.\r\nЗакройте все приложения, "
     "использующие выбранные файлы в стартовой директории!\r\nПродолжить?");
-const QString kCdRefused = QStringLiteral("Чистка невозможна!\r\nСкопируйте альбомы на жёсткий диск.");
+const QString kCdRefused = QStringLiteral(
+    "Чистка невозможна!\r\nСкопируйте альбомы на жёсткий диск.");
 const QString kCleaningDone = QStringLiteral("Чистка завершена!");
 const QString kClearList = QStringLiteral("ВНИМАНИЕ!\r\nОчистить список?");
 
@@ -84,7 +85,8 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
     const QStringList exclude = options.andExcluded ? options.keepMasks : QStringList();
 
     // Path cells hold full paths, whatever the working folder is later.
-    const QString root = QDir::toNativeSeparators(QFileInfo(options.startFolder).absoluteFilePath());
+    const QString root = QDir::toNativeSeparators(
+        QFileInfo(options.startFolder).absoluteFilePath());
     table.SetupColumns(TableMode::Cleaner);
     table.SetStatusPanel(0, QStringLiteral("0"));
     table.SetStatusPanel(1, QStringLiteral("0"));
@@ -95,11 +97,11 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
         OperationFrame frame(context.state, frontend, kSearchOperation);
         frame.setPercent(100);
         // The search runs to its end without letting events run.
-        const bool complete =
-            SearchFiles(root, options.findMasks, exclude, [&](const FoundEntry &entry) {
-                if (!entry.isFolder)
-                    files.push_back(entry);
-            });
+        const bool complete = SearchFiles(root, options.findMasks, exclude,
+                                          [&](const FoundEntry &entry) {
+                                              if (!entry.isFolder)
+                                                  files.push_back(entry);
+                                          });
         if (!complete) {
             ++outcome.failed;
             frontend.message(QStringLiteral("Error!"), kSearchFailed, MessageIcon::Error);
@@ -108,19 +110,17 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
 
         if (!files.empty()) {
             // Rows by Type; files of one type keep the search order.
-            std::stable_sort(files.begin(), files.end(),
-                             [](const FoundEntry &a, const FoundEntry &b) {
-                                 return CompareCI(ToLower(ExtractExt(a.name)),
-                                                  ToLower(ExtractExt(b.name)))
-                                        < 0;
-                             });
+            std::stable_sort(
+                files.begin(), files.end(), [](const FoundEntry &a, const FoundEntry &b) {
+                    return CompareCI(ToLower(ExtractExt(a.name)), ToLower(ExtractExt(b.name))) < 0;
+                });
             table.BeginUpdate();
             table.SetRowCount(int(files.size()) + 1);
             for (int i = 0; i < int(files.size()); ++i)
                 FillCleanerRow(table, i + 1, files[std::size_t(i)], options.sizeInBytes);
             table.ApplyColumnWidths();
             table.EndUpdate();
-            table.SetSelection(CellRect{CleanerCol::File, 1, CleanerCol::File, 1});
+            table.SetSelection(CellRect {CleanerCol::File, 1, CleanerCol::File, 1});
             frame.setPercent(0);
         }
     }
@@ -202,7 +202,7 @@ Outcome RunCleanerExecute(OperationContext &context, const CleanerOptions &optio
 QString AddListMask(ChoiceList &list, const QString &text)
 {
     return ListAddValue(text, list) == ListAddResult::AlreadyPresent ? kValueAlreadyAdded
-                                                                      : QString();
+                                                                     : QString();
 }
 
 bool DeleteSelectedListMask(ChoiceList &list)

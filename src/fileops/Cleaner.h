@@ -21,9 +21,9 @@ struct FoundEntry;
 
 struct CleanerOptions
 {
-    QString startFolder;    // native; the folder searched and cleaned
-    QStringList findMasks;  // names to find
-    QStringList keepMasks;  // names never to find, applied with andExcluded
+    QString startFolder;   // native; the folder searched and cleaned
+    QStringList findMasks; // names to find
+    QStringList keepMasks; // names never to find, applied with andExcluded
     bool andExcluded = true;
     bool findBlankFolders = true; // remove emptied folders after deleting
     bool delToRecycle = true;     // delete into the trash

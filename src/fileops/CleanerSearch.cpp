@@ -52,15 +52,14 @@ FoundEntry Describe(const FolderEntry &e, const QString &folder)
 bool IsSkippedSearchName(const QString &name)
 {
     return name == QLatin1String(".") || name == QLatin1String("..")
-           || name == QLatin1String("RECYCLER")
-           || name == QLatin1String("System Volume Information");
+        || name == QLatin1String("RECYCLER") || name == QLatin1String("System Volume Information");
 }
 
 bool SearchFiles(const QString &root, const QStringList &masks, const QStringList &excludeMasks,
                  const FoundEntryFn &found)
 {
     bool complete = true;
-    std::deque<QString> queue{root};
+    std::deque<QString> queue {root};
     while (!queue.empty()) {
         const QString folder = queue.front();
         queue.pop_front();

@@ -22,15 +22,14 @@ namespace cq {
 
 namespace {
 
-const QString kCdRefused =
-    QStringLiteral("Операция недоступна!\r\nСкопируйте альбомы на жёсткий диск.");
+const QString kCdRefused = QStringLiteral(
+    "Операция недоступна!\r\nСкопируйте альбомы на жёсткий диск.");
 const QString kNoStartFolder = QStringLiteral("Не найдена или не задана стартовая директория!");
 const QString kConfirm = QStringLiteral(
     "Упорядочить содержимое альбомов?\r\n(Будут обработаны все альбомы в стартовой "
     "директории...)\r\nЗакройте все приложения, использующие файлы в этой директории!");
 const QString kNoKinds = QStringLiteral("Не задано, файлы каких типов нужно упорядочивать!");
-const QString kBadFolderName =
-    QStringLiteral("Символы / : * ? \" < > | запрещены в имени папки!");
+const QString kBadFolderName = QStringLiteral("Символы / : * ? \" < > | запрещены в имени папки!");
 const QString kFolderOutside = QStringLiteral(
     "Папка должна находиться внутри альбома!\r\nУровни \"..\" и \".\", пустые уровни, "
     "\"\\\" в начале имени и имя диска запрещены.");
@@ -56,8 +55,7 @@ void MoveInto(const QString &file, const QString &folder)
 {
     if (SameFolder(FolderOf(file), folder))
         return;
-    const QString target =
-        CopyName(folder + NativeSeparator() + QFileInfo(file).fileName());
+    const QString target = CopyName(folder + NativeSeparator() + QFileInfo(file).fileName());
     CopyOrMoveFile(file, target, true);
 }
 
@@ -207,8 +205,7 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
     if (!frontend.ask(CaptionAttention(), kConfirm, QuestionButtons::YesNo))
         return Outcome::Of(Outcome::Declined);
     switch (ArrangeOptionsFault(options).fault) {
-    case ArrangeFault::None:
-        break;
+    case ArrangeFault::None: break;
     case ArrangeFault::NoKinds:
         frontend.message(CaptionAttention(), kNoKinds, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);

@@ -30,7 +30,7 @@ struct ArrangeKindOptions
 
 struct ArrangeOptions
 {
-    QString startFolder; // the start folder box's text
+    QString startFolder;                                     // the start folder box's text
     std::array<ArrangeKindOptions, kArrangeKindCount> kinds; // indexed by ArrangeKind
     const ArrangeKindOptions &kind(ArrangeKind k) const { return kinds[std::size_t(k)]; }
     ArrangeKindOptions &kind(ArrangeKind k) { return kinds[std::size_t(k)]; }
@@ -81,6 +81,9 @@ ArrangeFault ArrangeOptionsFault(const ArrangeOptions &options);
 Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &options);
 
 // The settings tab the window opens for a fault of the options.
-inline QString ArrangeSettingsTab() { return QStringLiteral("Обложки / Лирика"); }
+inline QString ArrangeSettingsTab()
+{
+    return QStringLiteral("Обложки / Лирика");
+}
 
 } // namespace cq

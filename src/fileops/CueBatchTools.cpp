@@ -21,8 +21,8 @@ namespace cq {
 
 namespace {
 
-const QString kCdRefused =
-    QStringLiteral("Операция недоступна!\r\nСкопируйте альбомы на жёсткий диск.");
+const QString kCdRefused = QStringLiteral(
+    "Операция недоступна!\r\nСкопируйте альбомы на жёсткий диск.");
 const QString kNoStartFolder = QStringLiteral("Не найдена или не задана стартовая директория!");
 const QString kNoSheets = QStringLiteral("Не найдено ни одного CUE-файла!");
 const QString kAskCase = QStringLiteral(
@@ -43,7 +43,7 @@ const QString kCaseKeywords[] = {QStringLiteral("rem genre "), QStringLiteral("p
 
 // Every word capitalised, "_" as a blank, Roman numerals corrected; the
 // user's own normaliser settings do not apply.
-const NormaliserOptions kCueValueCase{CaseWords, UnderscoresToBlanks, true, false, false};
+const NormaliserOptions kCueValueCase {CaseWords, UnderscoresToBlanks, true, false, false};
 
 // The checks both tools make before anything else; true when refused.
 bool RefuseStartFolder(const QString &startFolder, Frontend &frontend,
@@ -122,8 +122,7 @@ Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &op
     Frontend &frontend = context.frontend;
     if (RefuseStartFolder(startFolder, frontend, options.isCdVolume))
         return Outcome::Of(Outcome::Refused);
-    if (!frontend.ask(CaptionAttention(), kAskCase, QuestionButtons::YesNo,
-                      MessageIcon::Question))
+    if (!frontend.ask(CaptionAttention(), kAskCase, QuestionButtons::YesNo, MessageIcon::Question))
         return Outcome::Of(Outcome::Declined);
     Outcome outcome;
     QString error;
@@ -153,8 +152,7 @@ Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &op
         frontend.message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
     if (outcome.done > 0)
         frontend.message(kCaptionInfo,
-                         QStringLiteral("Выполнено!\r\nОбработано %1 CUE-файлов")
-                             .arg(outcome.done),
+                         QStringLiteral("Выполнено!\r\nОбработано %1 CUE-файлов").arg(outcome.done),
                          MessageIcon::Information);
     if (!error.isEmpty())
         ReportSaveFailure(frontend, error);
@@ -204,10 +202,10 @@ Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &op
         }
     }
     if (outcome.done > 0)
-        frontend.message(kCaptionInfo,
-                         QStringLiteral("Выполнено!\r\nОбработаны  CUE-файлы в %1 альбомах")
-                             .arg(outcome.done),
-                         MessageIcon::Information);
+        frontend.message(
+            kCaptionInfo,
+            QStringLiteral("Выполнено!\r\nОбработаны  CUE-файлы в %1 альбомах").arg(outcome.done),
+            MessageIcon::Information);
     if (!error.isEmpty())
         ReportSaveFailure(frontend, error);
     return outcome;

@@ -20,7 +20,7 @@ class OperationState;
 using CdVolumeCheck = std::function<bool(const QString &nativePath)>;
 
 // Progress window texts.
-QString CueCaseOperationText();   // "Обработка регистра CUE-файлов..."
+QString CueCaseOperationText(); // "Обработка регистра CUE-файлов..."
 QString CueImagesOperationText(); // "Коррекция имён образов в CUE-файлах..."
 
 // Rewrites one sheet: the values of its REM GENRE, PERFORMER and TITLE lines

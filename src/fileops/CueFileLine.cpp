@@ -30,9 +30,9 @@ namespace {
 QString NormalizeKeywordsIn(const QString &text)
 {
     static const char *const kPairs[][2] = {
-        {"file \"", "FILE \""},   {"\" wave", "\" WAVE"},     {"rem genre", "REM GENRE"},
-        {"rem date", "REM DATE"}, {"rem discid", "REM DISCID"}, {"title ", "TITLE "},
-        {"performer ", "PERFORMER "}, {"track ", "TRACK "},   {" audio", " AUDIO"},
+        {"file \"", "FILE \""},       {"\" wave", "\" WAVE"},       {"rem genre", "REM GENRE"},
+        {"rem date", "REM DATE"},     {"rem discid", "REM DISCID"}, {"title ", "TITLE "},
+        {"performer ", "PERFORMER "}, {"track ", "TRACK "},         {" audio", " AUDIO"},
         {"index ", "INDEX "},
     };
     QString out = text;
@@ -50,10 +50,10 @@ QString NormalizeKeywordLine(const QString &line)
     if (!IsFileLine(line) || !ImageNameRange(line, &first, &last))
         return NormalizeKeywordsIn(line);
     // first and last are 1-based positions just inside the quotes.
-    const int open = first - 2;   // 0-based index of the opening quote
-    const int close = last;       // 0-based index of the closing quote
+    const int open = first - 2; // 0-based index of the opening quote
+    const int close = last;     // 0-based index of the closing quote
     return NormalizeKeywordsIn(line.left(open + 1)) + line.mid(open + 1, close - open - 1)
-           + NormalizeKeywordsIn(line.mid(close));
+        + NormalizeKeywordsIn(line.mid(close));
 }
 
 } // namespace

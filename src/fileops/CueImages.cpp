@@ -38,8 +38,8 @@ QString ImageNameForSheet(const QString &folder, const QString &image, const QSt
     if (cut < 0)
         return fileName;
     const QString subFolder = relative.left(cut);
-    const qsizetype oldCut =
-        std::max(oldName.lastIndexOf(QLatin1Char('\\')), oldName.lastIndexOf(QLatin1Char('/')));
+    const qsizetype oldCut = std::max(oldName.lastIndexOf(QLatin1Char('\\')),
+                                      oldName.lastIndexOf(QLatin1Char('/')));
     if (oldCut > 0) {
         QString oldFolder = oldName.left(oldCut);
         oldFolder.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -47,7 +47,7 @@ QString ImageNameForSheet(const QString &folder, const QString &image, const QSt
             return oldName.left(oldCut + 1) + fileName;
     }
     return QString(subFolder).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('\\')
-           + fileName;
+        + fileName;
 }
 
 // One pair: false when saving failed (the run ends), with *error set.
@@ -64,8 +64,8 @@ bool MatchPair(const QString &folder, const QString &image, const QString &sheet
     const int fileLine = FindFileLine(sheet.lines);
     if (fileLine < 0)
         return true;
-    const QString imageName =
-        ImageNameForSheet(folder, image, FileLineImageName(sheet.lines[fileLine]));
+    const QString imageName = ImageNameForSheet(folder, image,
+                                                FileLineImageName(sheet.lines[fileLine]));
     sheet.lines[fileLine] = RepointFileLine(sheet.lines[fileLine], imageName);
 
     const QString newName = NewCueSheetName(sheetName, type, addPrefix);
@@ -80,8 +80,8 @@ bool MatchPair(const QString &folder, const QString &image, const QString &sheet
 
     if (create2Cue && type != QLatin1String("wav")) {
         CueSheet wav = sheet;
-        wav.lines[fileLine] = RepointFileLine(sheet.lines[fileLine],
-                                              ChangeNameExtension(imageName, QStringLiteral(".wav")));
+        wav.lines[fileLine] = RepointFileLine(
+            sheet.lines[fileLine], ChangeNameExtension(imageName, QStringLiteral(".wav")));
         const QString wavPath = InFolder(folder, WavCueSheetName(newName, type));
         QString wavError;
         if (!PathExists(wavPath) && !SaveNewCueSheet(wavPath, wav, &wavError) && saved) {
@@ -130,8 +130,8 @@ bool MatchCuesToImages(const QString &nativePath, bool addPrefix, bool create2Cu
     if (HoldsUnreadableName(folder))
         return false;
 
-    const QStringList images = ListFilesByMasksSorted(ImageMasks().split(QLatin1Char(',')),
-                                                      folder, true);
+    const QStringList images = ListFilesByMasksSorted(ImageMasks().split(QLatin1Char(',')), folder,
+                                                      true);
     if (images.isEmpty())
         return false;
     DeleteDuplicateCues(nativePath);

@@ -38,7 +38,8 @@ constexpr char16_t kUndefinedStandIn = u'\xE098';
 QString Decode1251Exact(const QByteArray &bytes)
 {
     QString text = DecodeCp1251(bytes); // one character per byte
-    for (qsizetype i = bytes.indexOf(kUndefinedByte); i >= 0; i = bytes.indexOf(kUndefinedByte, i + 1))
+    for (qsizetype i = bytes.indexOf(kUndefinedByte); i >= 0;
+         i = bytes.indexOf(kUndefinedByte, i + 1))
         text[i] = QChar(kUndefinedStandIn);
     return text;
 }
@@ -113,8 +114,8 @@ CueSheet DecodeCueSheet(const QByteArray &bytes)
     if (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) {
         const bool le = bytes.startsWith(kUtf16LeBom);
         sheet.encoding = le ? CueEncoding::Utf16LeWithBom : CueEncoding::Utf16BeWithBom;
-        sheet.lines = SplitCueLines(DecodeUtf16(
-            bytes.mid(2), le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE));
+        sheet.lines = SplitCueLines(
+            DecodeUtf16(bytes.mid(2), le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE));
         return sheet;
     }
     if (HasHighByte(bytes)) {
@@ -138,16 +139,13 @@ QByteArray EncodeCueSheet(const CueSheet &sheet)
         text += QLatin1String("\r\n");
     }
     switch (sheet.encoding) {
-    case CueEncoding::Utf8WithBom:
-        return kUtf8Bom + text.toUtf8();
-    case CueEncoding::Utf8:
-        return text.toUtf8();
+    case CueEncoding::Utf8WithBom: return kUtf8Bom + text.toUtf8();
+    case CueEncoding::Utf8: return text.toUtf8();
     case CueEncoding::Utf16LeWithBom:
         return kUtf16LeBom + EncodeUtf16(text, QStringEncoder::Utf16LE);
     case CueEncoding::Utf16BeWithBom:
         return kUtf16BeBom + EncodeUtf16(text, QStringEncoder::Utf16BE);
-    case CueEncoding::Cp1251:
-        break;
+    case CueEncoding::Cp1251: break;
     }
     // A character the code page lacks would turn into '?': keep it in UTF-8.
     const QByteArray bytes = Encode1251Exact(text);

@@ -28,7 +28,7 @@ QString Replaced(const QString &line, int pos, const QString &keyword, const QSt
                  bool blank)
 {
     return line.left(pos - 1 + keyword.size()) + (blank ? QStringLiteral(" ") : QString())
-           + Quoted(value);
+        + Quoted(value);
 }
 
 // Index of the first line in [0, end) holding keyword; -1 when none does.
@@ -92,8 +92,8 @@ TTagTrackInfo ReadCueAlbumTags(const QStringList &lines)
             if (!known)
                 performers << performer;
         } else if ((pos = PosCI(kFile, line)) > 0) {
-            const QString name = TrimChar(line.mid(pos - 1 + kFile.size(), qMax(0, int(line.size()) - 8)),
-                                          QLatin1Char('"'));
+            const QString name = TrimChar(
+                line.mid(pos - 1 + kFile.size(), qMax(0, int(line.size()) - 8)), QLatin1Char('"'));
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             info.title = dot < 0 ? QString() : name.left(dot);
         } else if (info.album.isEmpty() && (pos = PosCI(kTitle, line)) > 0) {

@@ -71,7 +71,7 @@ bool MoveTo(const FolderEntry &entry, const QString &target, MergeReport &report
         return true;
     }
     return LastRenameCrossedDevices() && !PathExists(target)
-           && MoveFolderAcross(entry.path, target, report);
+        && MoveFolderAcross(entry.path, target, report);
 }
 
 // The entry cannot go under its own name: it takes the first free copy name.
@@ -110,8 +110,8 @@ bool MoveEntryInto(const FolderEntry &entry, const QString &destFolder, MergeRep
 // the real folder it leads to.
 QString RealPath(const QString &nativePath)
 {
-    QString existing =
-        QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(nativePath)).absoluteFilePath());
+    QString existing = QDir::cleanPath(
+        QFileInfo(QDir::fromNativeSeparators(nativePath)).absoluteFilePath());
     QStringList missing; // trailing levels that do not exist (yet)
     while (!QFileInfo::exists(existing)) {
         const QFileInfo info(existing);
@@ -123,7 +123,9 @@ QString RealPath(const QString &nativePath)
     }
     const QString real = QFileInfo(existing).canonicalFilePath();
     const QString head = real.isEmpty() ? existing : real;
-    return missing.isEmpty() ? head : QDir::cleanPath(head + QLatin1Char('/') + missing.join(QLatin1Char('/')));
+    return missing.isEmpty()
+        ? head
+        : QDir::cleanPath(head + QLatin1Char('/') + missing.join(QLatin1Char('/')));
 }
 
 #ifdef Q_OS_WIN
@@ -151,7 +153,8 @@ bool UndoMoves(const MergeReport &report)
         const QString &to = it->second;
         MakeFolderPath(QDir::toNativeSeparators(QFileInfo(from).absolutePath()));
         // A folder in the list was renamed whole, on one file system.
-        const bool back = IsRealFolder(to) ? RenameNoReplace(to, from) : MoveFileNoReplace(to, from);
+        const bool back = IsRealFolder(to) ? RenameNoReplace(to, from)
+                                           : MoveFileNoReplace(to, from);
         ok = back && ok;
     }
     return ok;
@@ -183,7 +186,7 @@ bool IsSameOrInside(const QString &destination, const QString &source)
         return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(p)).absoluteFilePath());
     };
     return PathIsOrUnder(clean(destination), clean(source))
-           || PathIsOrUnder(RealPath(destination), RealPath(source));
+        || PathIsOrUnder(RealPath(destination), RealPath(source));
 }
 
 bool MoveFolderContents(const QString &source, const QString &destination, MergeReport *report)

@@ -44,13 +44,13 @@ bool IsStagingName(const QString &name)
 bool IsOurTemporary(const QString &path, const QString &name, RenameMark *mark)
 {
     return name.startsWith(QLatin1Char('~')) && ReadRenameMark(path, mark)
-           && mark->temporaryName == name;
+        && mark->temporaryName == name;
 }
 
 bool IsPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
 void FinishTemporary(const QString &path, InterruptedRenameOutcome &outcome)

@@ -35,8 +35,7 @@ void ListByMask(const QString &mask, const QString &folder, bool recursive, QStr
     ListInto(mask, folder, recursive, result);
 }
 
-QStringList ListFilesByMasksSorted(const QStringList &masks, const QString &folder,
-                                   bool recursive)
+QStringList ListFilesByMasksSorted(const QStringList &masks, const QString &folder, bool recursive)
 {
     QStringList all;
     ListByMask(QStringLiteral("*"), folder, recursive, &all);

@@ -21,7 +21,6 @@ void ListByMask(const QString &mask, const QString &folder, bool recursive, QStr
 // The files (not folders) of ListByMask over folder whose names match one of
 // the masks, full paths sorted case-insensitively in the user's collation
 // order.
-QStringList ListFilesByMasksSorted(const QStringList &masks, const QString &folder,
-                                   bool recursive);
+QStringList ListFilesByMasksSorted(const QStringList &masks, const QString &folder, bool recursive);
 
 } // namespace cq

@@ -30,13 +30,13 @@ const QString kNothingTicked = QStringLiteral("Нет отмеченных дл�
 const QString kCaptionError = QStringLiteral("Error!");
 const QString kAlbumError = QStringLiteral("Ошибка при переименовании! (#101)");
 const QString kRunError = QStringLiteral("Ошибка при переименовании! (#102)");
-const QString kScanFirst =
-    QStringLiteral("Необходимо сначала просканировать!\r\nВыполнить сканирование?");
+const QString kScanFirst = QStringLiteral(
+    "Необходимо сначала просканировать!\r\nВыполнить сканирование?");
 const QString kConfirm = QStringLiteral(
     "ВНИМАНИЕ!\r\nВыбранные папки и файлы будут переименованы.\r\nЗакройте все приложения, "
     "использующие файлы в стартовой директории!\r\nПродолжить?");
-const QString kCdRefused =
-    QStringLiteral("Переименование невозможно!\r\nСкопируйте альбомы на жёсткий диск.");
+const QString kCdRefused = QStringLiteral(
+    "Переименование невозможно!\r\nСкопируйте альбомы на жёсткий диск.");
 
 QString WithSeparator(const QString &folder)
 {
@@ -93,8 +93,7 @@ public:
               Frontend &frontend, RenameRunResult &result)
         : table_(table), startFolder_(startFolder), state_(state), frontend_(frontend),
           result_(result)
-    {
-    }
+    { }
 
     void execute()
     {
@@ -268,7 +267,7 @@ private:
         result_.keptAsCopies += int(report.keptAsCopies.size());
         RemoveEmptiedAlbumFolder(path, base);
         addSweep(base);
-        staged_.push_back(StagedAlbum{row, base, relative, int(report.keptAsCopies.size())});
+        staged_.push_back(StagedAlbum {row, base, relative, int(report.keptAsCopies.size())});
         showRenamed(staged_.back());
         table_.SetChecked(row, false);
         ++result_.renamedFolders;
@@ -337,7 +336,7 @@ private:
             if (!SameFolderPath(album.base, base))
                 continue;
             const bool holds = relative == album.relative
-                               || relative.startsWith(WithSeparator(album.relative));
+                || relative.startsWith(WithSeparator(album.relative));
             if (holds && (!owner || album.relative.size() > owner->relative.size()))
                 owner = &album;
         }
@@ -425,8 +424,8 @@ bool HoldsOtherAlbum(const QString &folder, const QString &album)
     if (!ListFolder(folder, &entries))
         return true; // what cannot be seen may well be an album
     if (!SameFolderPath(WithoutTrailingSeparator(folder), WithoutTrailingSeparator(album))) {
-        static const QStringList masks =
-            (ImageMasks() + QStringLiteral(",*.cue")).split(QLatin1Char(','));
+        static const QStringList masks
+            = (ImageMasks() + QStringLiteral(",*.cue")).split(QLatin1Char(','));
         for (const FolderEntry &e : entries) {
             if (e.isFolder)
                 continue;
@@ -470,8 +469,8 @@ QString RenameFileRow(const QString &path, const QString &newNameCell)
     // leaves its old name before the last rename and needs no mark. Any other
     // file carries its way from the old name while it is under the temporary
     // one, so that a run killed in between is finished by the next one.
-    const bool marked =
-        temp != path && SetRenameMark(path, {QLatin1Char('~') + newName + ext, name});
+    const bool marked = temp != path
+        && SetRenameMark(path, {QLatin1Char('~') + newName + ext, name});
     if (temp != path && !RenameNoReplace(path, temp)) {
         if (marked)
             ClearRenameMark(path);
@@ -552,12 +551,12 @@ Outcome RunRenamerExecute(OperationContext &context, const RenamerExecuteOptions
         frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
-    const RenameRunResult run =
-        RenameCheckedRows(context.table, options.startFolder, context.state, frontend);
+    const RenameRunResult run = RenameCheckedRows(context.table, options.startFolder, context.state,
+                                                  frontend);
     Outcome outcome = Outcome::Of(run.stopped ? Outcome::Stopped : Outcome::Done);
     outcome.done = run.renamedFolders + run.renamedFiles;
-    outcome.failed = run.failedRows + int(run.stagingLeft.size())
-                     + int(run.temporariesLeft.size()) + (run.failed ? 1 : 0);
+    outcome.failed = run.failedRows + int(run.stagingLeft.size()) + int(run.temporariesLeft.size())
+        + (run.failed ? 1 : 0);
     if (context.state.cueCount() > 0 && run.renamedFiles > 0) {
         CueToolOptions correction;
         correction.startFolder = options.startFolder;

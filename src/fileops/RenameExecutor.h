@@ -66,10 +66,10 @@ struct RenameRunResult
     bool ran = false; // false: nothing to do (no albums, or no ticked row)
     int renamedFolders = 0;
     int renamedFiles = 0;
-    int keptAsCopies = 0; // files and folders kept under "Копия " names
-    bool stopped = false; // a stop request (or error #101) ended the passes
-    bool failed = false;  // error #102 ended the run; no summary
-    int failedRows = 0;   // rows that got an error status
+    int keptAsCopies = 0;    // files and folders kept under "Копия " names
+    bool stopped = false;    // a stop request (or error #101) ended the passes
+    bool failed = false;     // error #102 ended the run; no summary
+    int failedRows = 0;      // rows that got an error status
     QStringList stagingLeft; // staging folders that could not be emptied
     // Temporaries that an interrupted run had left beneath the start folder,
     // finished before this run's passes (its staging folders are emptied then
@@ -90,8 +90,8 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
 // The Execute command in Renamer mode.
 struct RenamerExecuteOptions
 {
-    QString startFolder;      // native; the folder of the start folder box
-    bool addPrefix = false;   // for the image-name correction that follows
+    QString startFolder;    // native; the folder of the start folder box
+    bool addPrefix = false; // for the image-name correction that follows
     bool create2Cue = false;
     CdVolumeCheck isCdVolume; // empty: IsCdFileSystem
 };

@@ -186,14 +186,9 @@ DiscIdResult ComputeDiscId(const QStringList &files, Frontend *frontend)
 
     std::vector<double> lengths;
     switch (result.kind) {
-    case AlbumKind::None:
-        return result;
-    case AlbumKind::Missing:
-        say(MissingFilesText());
-        return result;
-    case AlbumKind::Unknown:
-        say(UnknownKindText());
-        return result;
+    case AlbumKind::None: return result;
+    case AlbumKind::Missing: say(MissingFilesText()); return result;
+    case AlbumKind::Unknown: say(UnknownKindText()); return result;
     case AlbumKind::Tracks:
         for (const QString &file : files)
             lengths.push_back(FileDuration(file));
@@ -233,7 +228,7 @@ QString CddbQueryText(const DiscIdResult &result)
 {
     if (!result.hasToc())
         return QString();
-    QStringList parts{result.discId, QString::number(result.trackCount)};
+    QStringList parts {result.discId, QString::number(result.trackCount)};
     for (const qint64 offset : TrackOffsets(result.toc))
         parts << QString::number(offset);
     parts << QString::number(result.totalSeconds);

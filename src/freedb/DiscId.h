@@ -38,12 +38,12 @@ enum class AlbumKind {
 struct DiscIdResult
 {
     AlbumKind kind = AlbumKind::None;
-    QString discId;          // "%08x"; empty without a TOC
+    QString discId; // "%08x"; empty without a TOC
     TTocArr toc;
     int trackCount = 0;
-    std::uint32_t totalSeconds = 0;   // t of the identifier
-    std::vector<double> fileSeconds;  // kind tracks: each file's length, in list order
-    QString message;                  // what was shown to the user, if anything
+    std::uint32_t totalSeconds = 0;  // t of the identifier
+    std::vector<double> fileSeconds; // kind tracks: each file's length, in list order
+    QString message;                 // what was shown to the user, if anything
 
     bool hasToc() const { return !discId.isEmpty(); }
 };

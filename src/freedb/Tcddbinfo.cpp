@@ -24,8 +24,8 @@ QString EncodeArgument(const QString &text)
     const QByteArray bytes = text.toUtf8();
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                           || c == '-' || c == '.' || c == '_' || c == '~' || c == '+';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '+';
         if (plain)
             out += QLatin1Char(char(c));
         else
@@ -71,9 +71,9 @@ QString CddbRequestUrl(const QString &server, const QString &command, const QStr
     QString hello = user;
     hello.replace(QLatin1Char('@'), QLatin1Char('+'));
     return base + QStringLiteral("/~cddb/cddb.cgi?cmd=cddb+") + EncodeArgument(cmd)
-           + QStringLiteral("&hello=") + EncodeArgument(hello) + QLatin1Char('+')
-           + EncodeArgument(client) + QLatin1Char('+') + EncodeArgument(version)
-           + QStringLiteral("&proto=5");
+        + QStringLiteral("&hello=") + EncodeArgument(hello) + QLatin1Char('+')
+        + EncodeArgument(client) + QLatin1Char('+') + EncodeArgument(version)
+        + QStringLiteral("&proto=5");
 }
 
 QString CddbResponseCode(const QString &body)
@@ -175,7 +175,8 @@ QString CutXmcd(const QString &response)
         return QString();
     const QLatin1String playOrder("PLAYORDER=");
     const qsizetype order = response.indexOf(playOrder, from);
-    QString text = order < 0 ? response.mid(from) : response.mid(from, order + playOrder.size() - from);
+    QString text = order < 0 ? response.mid(from)
+                             : response.mid(from, order + playOrder.size() - from);
     text.replace(QLatin1Char('\t'), QLatin1String("     "));
     return text;
 }
@@ -183,7 +184,7 @@ QString CutXmcd(const QString &response)
 QString TwoDigitNumber(int number)
 {
     return number >= 1 && number <= 9 ? QLatin1Char('0') + QString::number(number)
-                                       : QString::number(number);
+                                      : QString::number(number);
 }
 
 QString AlbumTrackLine(const TCDDBAlbum &album, int k)
@@ -197,7 +198,7 @@ QString AlbumTrackLine(const TCDDBAlbum &album, int k)
 QStringList AlbumSummaryLines(const TCDDBAlbum &album)
 {
     const QString rule = QStringLiteral("*----------------------------------------*");
-    QStringList lines{
+    QStringList lines {
         QStringLiteral("Artist:  ") + album.Artist,
         QStringLiteral("Title:   ") + album.Title,
         QStringLiteral("Year:    ") + album.Year,
@@ -207,13 +208,15 @@ QStringList AlbumSummaryLines(const TCDDBAlbum &album)
     };
     for (int k = 0; k < album.TrackTitles.size(); ++k)
         lines << AlbumTrackLine(album, k);
-    lines << rule << QStringLiteral("[Total Album Length:  ") + album.DiscLength + QStringLiteral(" sec]");
+    lines << rule
+          << QStringLiteral("[Total Album Length:  ") + album.DiscLength + QStringLiteral(" sec]");
     return lines;
 }
 
 // --- Tcddbinfo ----------------------------------------------------------------
 
-Tcddbinfo::Tcddbinfo(Frontend &frontend) : frontend_(frontend) {}
+Tcddbinfo::Tcddbinfo(Frontend &frontend) : frontend_(frontend)
+{ }
 
 Tcddbinfo::~Tcddbinfo() = default;
 
@@ -300,8 +303,8 @@ QString Tcddbinfo::Query(const QString &server, const QString &queryText, const 
     user_ = user;
     client_ = client;
     version_ = version;
-    const QString body = get(CddbRequestUrl(server_, QStringLiteral("query ") + queryText_, user_,
-                                            client_, version_));
+    const QString body = get(
+        CddbRequestUrl(server_, QStringLiteral("query ") + queryText_, user_, client_, version_));
     lines_ = SplitCddbLines(body);
     queryHadLines_ = !lines_.isEmpty();
     matches_ = CddbMatches(lines_);
@@ -328,9 +331,9 @@ QString Tcddbinfo::Read(int matchIndex)
     album_ = TCDDBAlbum();
     if (category_.isEmpty() || discId_.isEmpty())
         return QString();
-    const QString body = get(CddbRequestUrl(server_, QStringLiteral("read ") + category_
-                                                         + QLatin1Char(' ') + discId_,
-                                            user_, client_, version_));
+    const QString body = get(
+        CddbRequestUrl(server_, QStringLiteral("read ") + category_ + QLatin1Char(' ') + discId_,
+                       user_, client_, version_));
     lines_ = SplitCddbLines(body);
     return body;
 }

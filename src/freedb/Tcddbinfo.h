@@ -27,8 +27,14 @@ inline constexpr int kCddbTimeoutMs = 20000;
 inline constexpr qint64 kCddbMaxAnswerBytes = 1024 * 1024;
 
 // The hello fields the program sends besides the user identity.
-inline QString CddbClientName() { return QStringLiteral("quillon"); }
-inline QString CddbClientVersion() { return QStringLiteral("1.01"); }
+inline QString CddbClientName()
+{
+    return QStringLiteral("quillon");
+}
+inline QString CddbClientVersion()
+{
+    return QStringLiteral("1.01");
+}
 
 // The album of one XMCD answer. Texts are cut to their capacities.
 struct TCDDBAlbum
@@ -50,7 +56,10 @@ struct TCDDBAlbum
     int TrackCount = 0;
 };
 
-inline QString VariousArtists() { return kVariousArtists; }
+inline QString VariousArtists()
+{
+    return kVariousArtists;
+}
 
 // --- the protocol's texts, without a network ---------------------------------
 

@@ -12,8 +12,8 @@ namespace cq {
 struct ChoiceList
 {
     QStringList items;
-    int selected = -1;    // -1: no selection
-    QString text;         // text of the box (combo lists); the selected item after a load
+    int selected = -1;       // -1: no selection
+    QString text;            // text of the box (combo lists); the selected item after a load
     bool keepSorted = false; // kept in case-blind alphabetical order (list boxes)
 };
 

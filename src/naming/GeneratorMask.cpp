@@ -97,7 +97,7 @@ GenMaskSet::GenMaskSet(const QStringList &maskList, const QString &selectedMask,
         return;
     PatternOptions o;
     o.lazy = true;
-    for (const QString &mask : autoChoice ? maskList : QStringList{selectedMask}) {
+    for (const QString &mask : autoChoice ? maskList : QStringList {selectedMask}) {
         Candidate c;
         c.mask = mask;
         // A mask whose pattern does not compile never matches and is passed over.
@@ -149,8 +149,10 @@ TGenInfoFromFolder GetGenInfoFromFolder(const QString &folderPath, const QString
         GenMaskSet set;
     };
     thread_local Cached cache;
-    if (cache.maskList != maskList || cache.selectedMask != selectedMask || cache.autoChoice != autoChoice)
-        cache = Cached{maskList, selectedMask, autoChoice, GenMaskSet(maskList, selectedMask, autoChoice)};
+    if (cache.maskList != maskList || cache.selectedMask != selectedMask
+        || cache.autoChoice != autoChoice)
+        cache = Cached {maskList, selectedMask, autoChoice,
+                        GenMaskSet(maskList, selectedMask, autoChoice)};
     return cache.set.read(folderPath);
 }
 
@@ -161,7 +163,9 @@ TrackParams GetTrackParams(const QString &fileName, bool leadZero)
     o.caseInsensitive = true;
     o.multiline = true;
     static const Pattern kTrack(
-        QStringLiteral("^(\\d\\.\\d\\d|\\d\\d|\\d)(.*)(.ape|.cue|.wav|.flac|.mp3|.mpc|.wma|.wv|.ogg)$"), o);
+        QStringLiteral(
+            "^(\\d\\.\\d\\d|\\d\\d|\\d)(.*)(.ape|.cue|.wav|.flac|.mp3|.mpc|.wma|.wv|.ogg)$"),
+        o);
 
     TrackParams r;
     const qsizetype extLen = ExtractExt(fileName).size();

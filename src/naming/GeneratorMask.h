@@ -19,9 +19,9 @@ struct TGenInfoFromFolder
 {
     QString Matched; // the covered part of the folder path, program notation
     QString Artist;
-    QString Album;   // with " (...)" of %F appended
+    QString Album; // with " (...)" of %F appended
     QString Year;
-    QString Mask;    // the deciding mask, automatic mode and success only
+    QString Mask; // the deciding mask, automatic mode and success only
     bool Success = false;
 };
 

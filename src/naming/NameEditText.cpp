@@ -12,20 +12,13 @@ const QString kEditorWordDelimiters = QStringLiteral(" _;:.,[]{}()-\\/0123456789
 QString ApplyTextButton(TextButton button, const QString &text, const QStringList &umlauts)
 {
     switch (button) {
-    case TextButton::WordCase:
-        return ToWordCase(text, kEditorWordDelimiters);
-    case TextButton::SentenceCase:
-        return ToSentenceCase(text);
-    case TextButton::Lower:
-        return ToLower(text);
-    case TextButton::Upper:
-        return ToUpper(text);
-    case TextButton::Umlauts:
-        return ApplyPairs(text, umlauts);
-    case TextButton::Translit:
-        return TranslitText(text);
-    case TextButton::DeTranslit:
-        return DeTranslitText(text);
+    case TextButton::WordCase: return ToWordCase(text, kEditorWordDelimiters);
+    case TextButton::SentenceCase: return ToSentenceCase(text);
+    case TextButton::Lower: return ToLower(text);
+    case TextButton::Upper: return ToUpper(text);
+    case TextButton::Umlauts: return ApplyPairs(text, umlauts);
+    case TextButton::Translit: return TranslitText(text);
+    case TextButton::DeTranslit: return DeTranslitText(text);
     }
     return text;
 }
@@ -37,7 +30,7 @@ QString ApplyTextButtonToPart(TextButton button, const QString &text, int start,
         return text;
     length = qMin<qsizetype>(length, text.size() - start);
     return text.left(start) + ApplyTextButton(button, text.mid(start, length), umlauts)
-           + text.mid(start + length);
+        + text.mid(start + length);
 }
 
 QString EditorPreviewName(bool albumRow, const QString &artist, const QString &album,

@@ -41,7 +41,8 @@ bool HasFieldCode(const QString &tmpl)
 bool HoldsNoField(const QString &name, const QString &nameOfNoFields, const QString &tmpl)
 {
     const QString content = NameContent(name, tmpl);
-    return content.isEmpty() || (HasFieldCode(tmpl) && content == NameContent(nameOfNoFields, tmpl));
+    return content.isEmpty()
+        || (HasFieldCode(tmpl) && content == NameContent(nameOfNoFields, tmpl));
 }
 
 } // namespace
@@ -59,25 +60,25 @@ QString NameContent(const QString &name, const QString &tmpl)
     return content;
 }
 
-NameOptions::NameOptions(const NormaliserOptions &normaliser_, bool upCase_, const QStringList &upCaseValueList,
-                         bool replace_, const QStringList &replaceLines)
-    : normaliser(normaliser_),
-      upCase(upCase_),
-      upCaseValues(upCase_ ? UpCaseValues(BuildUpCaseAlternation(upCaseValueList)) : UpCaseValues()),
-      replace(replace_),
-      replaceTable(replace_ ? ReplacePairs(replaceLines) : ReplacePairs())
-{
-}
+NameOptions::NameOptions(const NormaliserOptions &normaliser_, bool upCase_,
+                         const QStringList &upCaseValueList, bool replace_,
+                         const QStringList &replaceLines)
+    : normaliser(normaliser_), upCase(upCase_),
+      upCaseValues(upCase_ ? UpCaseValues(BuildUpCaseAlternation(upCaseValueList))
+                           : UpCaseValues()),
+      replace(replace_), replaceTable(replace_ ? ReplacePairs(replaceLines) : ReplacePairs())
+{ }
 
-QString BuildAlbumName(const QString &artist, const QString &album, const QString &year, const QString &tmpl)
+QString BuildAlbumName(const QString &artist, const QString &album, const QString &year,
+                       const QString &tmpl)
 {
     QString name = ReplaceAllCI(tmpl, QStringLiteral("%B"), artist);
     name = ReplaceAllCI(name, QStringLiteral("%Y"), year);
     return ReplaceAllCI(name, QStringLiteral("%A"), album);
 }
 
-QString BuildTrackName(const QString &artist, const QString &album, const QString &year, const QString &number,
-                       const QString &title, const QString &tmpl)
+QString BuildTrackName(const QString &artist, const QString &album, const QString &year,
+                       const QString &number, const QString &title, const QString &tmpl)
 {
     QString name = BuildAlbumName(artist, album, year, tmpl);
     name = ReplaceAllCI(name, QStringLiteral("%N"), number);
@@ -90,14 +91,15 @@ QString NormalizeYear(const QString &year)
     KeepOnlyChars(y, QStringLiteral("0123456789-"));
     if (y.size() == 2) {
         const QChar first = y.at(0);
-        const bool thisCentury = first == QLatin1Char('0') || first == QLatin1Char('1') || first == QLatin1Char('2');
+        const bool thisCentury = first == QLatin1Char('0') || first == QLatin1Char('1')
+            || first == QLatin1Char('2');
         y.prepend(thisCentury ? QStringLiteral("20") : QStringLiteral("19"));
     }
     return y;
 }
 
-AlbumName MakeAlbumName(const QString &artist, const QString &album, const QString &year, const QString &tmpl,
-                        const NameOptions &o)
+AlbumName MakeAlbumName(const QString &artist, const QString &album, const QString &year,
+                        const QString &tmpl, const NameOptions &o)
 {
     AlbumName r;
     r.artist = o.upCased(NormalizeText(o.replaced(artist), o.normaliser));
@@ -117,8 +119,9 @@ AlbumName MakeAlbumName(const QString &artist, const QString &album, const QStri
     return r;
 }
 
-TrackName MakeTrackName(const QString &artist, const QString &album, const QString &year, const QString &number,
-                        const QString &title, const QString &tmpl, const NameOptions &o)
+TrackName MakeTrackName(const QString &artist, const QString &album, const QString &year,
+                        const QString &number, const QString &title, const QString &tmpl,
+                        const NameOptions &o)
 {
     TrackName r;
     r.title = o.upCased(NormalizeText(o.replaced(title), o.normaliser));
@@ -136,8 +139,8 @@ TrackName MakeTrackName(const QString &artist, const QString &album, const QStri
     r.number = ReplaceInvalidNameChars(number, kUnderscore);
     r.title = ReplaceInvalidNameChars(r.title, kUnderscore);
     r.name = ReplaceInvalidNameChars(name, kUnderscore);
-    const bool noFields = artist.isEmpty() && album.isEmpty() && year.isEmpty()
-                          && number.isEmpty() && title.isEmpty();
+    const bool noFields = artist.isEmpty() && album.isEmpty() && year.isEmpty() && number.isEmpty()
+        && title.isEmpty();
     r.withoutContent = HoldsNoField(
         r.name, noFields ? r.name : MakeTrackName({}, {}, {}, {}, {}, tmpl, o).name, tmpl);
     return r;

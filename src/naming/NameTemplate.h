@@ -19,14 +19,14 @@ namespace cq {
 struct NameOptions
 {
     NormaliserOptions normaliser;
-    bool upCase = false;        // values always in capitals
-    UpCaseValues upCaseValues;  // compiled from the value list
-    bool replace = false;       // the what=with replacement table
+    bool upCase = false;       // values always in capitals
+    UpCaseValues upCaseValues; // compiled from the value list
+    bool replace = false;      // the what=with replacement table
     ReplacePairs replaceTable;
 
     NameOptions() = default;
-    NameOptions(const NormaliserOptions &normaliser, bool upCase, const QStringList &upCaseValueList,
-                bool replace, const QStringList &replaceLines);
+    NameOptions(const NormaliserOptions &normaliser, bool upCase,
+                const QStringList &upCaseValueList, bool replace, const QStringList &replaceLines);
 
     // The two optional steps, each the text unchanged when switched off.
     QString upCased(const QString &s) const { return upCase ? upCaseValues.apply(s) : s; }
@@ -58,9 +58,10 @@ QString NameContent(const QString &name, const QString &tmpl);
 // Fill a template: each code replaced, in the order %B, %Y, %A (then %N, %T),
 // over the result of the step before, so a field holding a code text is
 // replaced again by a later step.
-QString BuildAlbumName(const QString &artist, const QString &album, const QString &year, const QString &tmpl);
-QString BuildTrackName(const QString &artist, const QString &album, const QString &year, const QString &number,
-                       const QString &title, const QString &tmpl);
+QString BuildAlbumName(const QString &artist, const QString &album, const QString &year,
+                       const QString &tmpl);
+QString BuildTrackName(const QString &artist, const QString &album, const QString &year,
+                       const QString &number, const QString &title, const QString &tmpl);
 
 // Digits and "-" only; a two-character year gets "20" (first 0, 1, 2) or
 // "19" in front: "'97" -> "1997", "' 05" -> "2005", "n/a" -> "".
@@ -70,10 +71,11 @@ QString NormalizeYear(const QString &year);
 // fields: its NameContent is empty, or the template has codes and the name
 // says no more than the template filled with empty fields ("Disc " from
 // "Disc %N"). Such a name is no name for a folder or a file.
-AlbumName MakeAlbumName(const QString &artist, const QString &album, const QString &year, const QString &tmpl,
+AlbumName MakeAlbumName(const QString &artist, const QString &album, const QString &year,
+                        const QString &tmpl, const NameOptions &options);
+TrackName MakeTrackName(const QString &artist, const QString &album, const QString &year,
+                        const QString &number, const QString &title, const QString &tmpl,
                         const NameOptions &options);
-TrackName MakeTrackName(const QString &artist, const QString &album, const QString &year, const QString &number,
-                        const QString &title, const QString &tmpl, const NameOptions &options);
 
 // From the last dot, dot included ("" when none); in small letters when
 // lowerCase is set.

@@ -17,7 +17,8 @@ QString AddChecked(ChoiceList &list, bool valid, const QString &cleaned, const Q
         return refusal;
     }
     const QString value = list.text;
-    return ComboAddValue(value, list) == ListAddResult::AlreadyPresent ? kTemplateAlreadyAdded : QString();
+    return ComboAddValue(value, list) == ListAddResult::AlreadyPresent ? kTemplateAlreadyAdded
+                                                                       : QString();
 }
 
 } // namespace

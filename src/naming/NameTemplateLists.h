@@ -24,10 +24,25 @@ QString AddNameTemplate(ChoiceList &list);
 // true when one was removed.
 bool DeleteTemplate(ChoiceList &list);
 
-inline QString AddGenMask(ChoiceList &masks) { return AddPathTemplate(masks); }
-inline bool DeleteGenMask(ChoiceList &masks) { return DeleteTemplate(masks); }
-inline QString AddAlbumTemplate(ChoiceList &templates) { return AddPathTemplate(templates); }
-inline QString AddTrackTemplate(ChoiceList &templates) { return AddNameTemplate(templates); }
-inline QString AddImageTemplate(ChoiceList &templates) { return AddNameTemplate(templates); }
+inline QString AddGenMask(ChoiceList &masks)
+{
+    return AddPathTemplate(masks);
+}
+inline bool DeleteGenMask(ChoiceList &masks)
+{
+    return DeleteTemplate(masks);
+}
+inline QString AddAlbumTemplate(ChoiceList &templates)
+{
+    return AddPathTemplate(templates);
+}
+inline QString AddTrackTemplate(ChoiceList &templates)
+{
+    return AddNameTemplate(templates);
+}
+inline QString AddImageTemplate(ChoiceList &templates)
+{
+    return AddNameTemplate(templates);
+}
 
 } // namespace cq

@@ -9,7 +9,8 @@ namespace cq {
 namespace {
 
 // Word characters: digits, Latin letters, Russian letters with ё/Ё, without э/Э.
-const QString kWordBody = QStringLiteral("0-9A-Za-z\\x{401}\\x{410}-\\x{42C}\\x{42E}-\\x{44C}\\x{44E}\\x{44F}\\x{451}");
+const QString kWordBody = QStringLiteral(
+    "0-9A-Za-z\\x{401}\\x{410}-\\x{42C}\\x{42E}-\\x{44C}\\x{44E}\\x{44F}\\x{451}");
 const QString kDigitBody = QStringLiteral("0-9");
 const QString kSpaceBody = QStringLiteral(" \\t\\n\\r\\f");
 
@@ -64,7 +65,9 @@ QChar OtherCase(QChar c)
 class Translator
 {
 public:
-    Translator(const QString &p, const PatternOptions &o) : m_p(p), m_opt(o), m_ci(o.caseInsensitive) {}
+    Translator(const QString &p, const PatternOptions &o)
+        : m_p(p), m_opt(o), m_ci(o.caseInsensitive)
+    { }
 
     QString run(bool *ok)
     {
@@ -134,7 +137,10 @@ private:
     {
         qsizetype j = i + 1;
         qsizetype digits = 0;
-        while (at(j).isDigit() && at(j).unicode() < 128) { ++j; ++digits; }
+        while (at(j).isDigit() && at(j).unicode() < 128) {
+            ++j;
+            ++digits;
+        }
         if (digits == 0)
             return 0;
         if (at(j) == QLatin1Char(',')) {
@@ -155,7 +161,10 @@ private:
             return j < m_p.size() ? j - i + 1 : m_p.size() - i;
         }
         qsizetype n = 0;
-        while (n < 2 && IsHexDigit(at(j))) { ++j; ++n; }
+        while (n < 2 && IsHexDigit(at(j))) {
+            ++j;
+            ++n;
+        }
         return j - i;
     }
 
@@ -168,22 +177,45 @@ private:
             return;
         }
         switch (e.unicode()) {
-        case 'b': nonAtom(Boundary()); m_i += 2; return;
-        case 'B': nonAtom(NonBoundary()); m_i += 2; return;
-        case 'w': atom(Bracket(kWordBody)); m_i += 2; return;
-        case 'W': atom(Bracket(kWordBody, true)); m_i += 2; return;
-        case 'd': atom(Bracket(kDigitBody)); m_i += 2; return;
-        case 'D': atom(Bracket(kDigitBody, true)); m_i += 2; return;
-        case 's': atom(Bracket(kSpaceBody)); m_i += 2; return;
-        case 'S': atom(Bracket(kSpaceBody, true)); m_i += 2; return;
+        case 'b':
+            nonAtom(Boundary());
+            m_i += 2;
+            return;
+        case 'B':
+            nonAtom(NonBoundary());
+            m_i += 2;
+            return;
+        case 'w':
+            atom(Bracket(kWordBody));
+            m_i += 2;
+            return;
+        case 'W':
+            atom(Bracket(kWordBody, true));
+            m_i += 2;
+            return;
+        case 'd':
+            atom(Bracket(kDigitBody));
+            m_i += 2;
+            return;
+        case 'D':
+            atom(Bracket(kDigitBody, true));
+            m_i += 2;
+            return;
+        case 's':
+            atom(Bracket(kSpaceBody));
+            m_i += 2;
+            return;
+        case 'S':
+            atom(Bracket(kSpaceBody, true));
+            m_i += 2;
+            return;
         case 'x': {
             const qsizetype len = hexEscape(m_i);
             atom(m_p.mid(m_i, len));
             m_i += len;
             return;
         }
-        default:
-            break;
+        default: break;
         }
         if (IsAsciiAlnum(e)) { // \t, \n, back references and the like
             atom(QString(QLatin1Char('\\')) + e);
@@ -273,7 +305,8 @@ private:
             const QChar lo = classMember(pos, neg);
             if (lo.isNull())
                 continue;
-            if (at(m_i) == QLatin1Char('-') && m_i + 1 < m_p.size() && at(m_i + 1) != QLatin1Char(']')) {
+            if (at(m_i) == QLatin1Char('-') && m_i + 1 < m_p.size()
+                && at(m_i + 1) != QLatin1Char(']')) {
                 ++m_i;
                 const QChar hi = classMember(pos, neg);
                 if (hi.isNull() || hi < lo) {
@@ -347,7 +380,8 @@ private:
                     on = false;
                 } else if (f == QLatin1Char('i')) {
                     ci = on;
-                } else if (f == QLatin1Char('m') || f == QLatin1Char('s') || f == QLatin1Char('x')) {
+                } else if (f == QLatin1Char('m') || f == QLatin1Char('s')
+                           || f == QLatin1Char('x')) {
                     (on ? on_ : off_) += f;
                 } else {
                     m_ok = false; // a modifier the dialect does not know
@@ -406,8 +440,16 @@ private:
         case '[': charClass(); return;
         case '(': openGroup(); return;
         case ')': closeGroup(); return;
-        case '|': nonAtom(QStringLiteral("|")); ++m_i; return;
-        case '*': case '+': case '?': quantifier(QString(c)); ++m_i; return;
+        case '|':
+            nonAtom(QStringLiteral("|"));
+            ++m_i;
+            return;
+        case '*':
+        case '+':
+        case '?':
+            quantifier(QString(c));
+            ++m_i;
+            return;
         case '{': {
             const qsizetype len = braceQuantifier(m_i);
             if (len > 0) {
@@ -419,12 +461,18 @@ private:
             }
             return;
         }
-        case '^': nonAtom(QStringLiteral("^")); ++m_i; return;
+        case '^':
+            nonAtom(QStringLiteral("^"));
+            ++m_i;
+            return;
         case '$':
             nonAtom(m_opt.multiline ? QStringLiteral("$") : QStringLiteral("\\z"));
             ++m_i;
             return;
-        case '.': atom(QStringLiteral(".")); ++m_i; return;
+        case '.':
+            atom(QStringLiteral("."));
+            ++m_i;
+            return;
         default:
             literal(c);
             ++m_i;
@@ -475,7 +523,8 @@ Pattern::Pattern(const QString &pattern, const PatternOptions &options) : m_sour
         o |= QRegularExpression::MultilineOption;
     else
         o |= QRegularExpression::DotMatchesEverythingOption;
-    m_re = QRegularExpression(options.nonEmpty ? QStringLiteral("(*NOTEMPTY)") + translated : translated, o);
+    m_re = QRegularExpression(
+        options.nonEmpty ? QStringLiteral("(*NOTEMPTY)") + translated : translated, o);
     m_valid = ok && m_re.isValid();
     if (m_valid)
         m_re.optimize();

@@ -68,8 +68,7 @@ private:
 // Searches left to right and replaces each non-empty match, in the text as
 // changed so far, by replacement(match, text so far); the next search starts after the
 // replaced text. Empty matches change nothing.
-template <typename F>
-QString ReplaceMatches(const Pattern &pattern, const QString &s, F replacement)
+template<typename F> QString ReplaceMatches(const Pattern &pattern, const QString &s, F replacement)
 {
     QString out = s;
     qsizetype offset = 0;

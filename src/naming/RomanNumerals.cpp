@@ -15,7 +15,9 @@ QString CorrectRoman(const QString &s)
     PatternOptions o;
     o.nonEmpty = true;
     static const Pattern kRoman(
-        QStringLiteral("\\b(?i)M*(D?C{0,3}|C[DM])(L?X{0,3}|X[LC])(V?I{0,3}|I[VX])(X{0,3}I{0,3}|I?|V?|X?)\\b"), o);
+        QStringLiteral(
+            "\\b(?i)M*(D?C{0,3}|C[DM])(L?X{0,3}|X[LC])(V?I{0,3}|I[VX])(X{0,3}I{0,3}|I?|V?|X?)\\b"),
+        o);
     static const QString kLetters = QStringLiteral("IVXLCDMivxlcdm");
     if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return kLetters.contains(c); }))
         return s;
@@ -26,7 +28,8 @@ QString CorrectRoman(const QString &s)
         const qsizetype start = m.capturedStart(0);
         const bool afterApostrophe = start > 0 && text.at(start - 1) == QLatin1Char('\'');
         if (afterApostrophe
-            && (upper == QLatin1String("M") || upper == QLatin1String("D") || upper == QLatin1String("V")))
+            && (upper == QLatin1String("M") || upper == QLatin1String("D")
+                || upper == QLatin1String("V")))
             return m.captured(0);
         return upper;
     });

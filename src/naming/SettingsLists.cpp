@@ -49,7 +49,8 @@ void SortByLengthDesc(QStringList &items)
 void SortByLengthDesc(ChoiceList &list)
 {
     const QString selected = list.selected >= 0 && list.selected < list.items.size()
-                                 ? list.items[list.selected] : QString();
+        ? list.items[list.selected]
+        : QString();
     SortByLengthDesc(list.items);
     const int at = selected.isEmpty() ? -1 : int(list.items.indexOf(selected));
     list.selected = at;

@@ -41,7 +41,8 @@ QString NormalizeText(const QString &s, const NormaliserOptions &o)
     return TrimChar(t, QLatin1Char(' '));
 }
 
-QString NormalizeText(const QString &s, int caseMode, int blankMode, bool roman, bool translit, bool detranslit)
+QString NormalizeText(const QString &s, int caseMode, int blankMode, bool roman, bool translit,
+                      bool detranslit)
 {
     NormaliserOptions o;
     o.caseMode = caseMode;
@@ -77,7 +78,8 @@ QString BuildUpCaseAlternation(const QStringList &values)
 UpCaseValues::UpCaseValues(const QString &alternation)
 {
     if (!alternation.isEmpty())
-        m_pattern = Pattern(QStringLiteral("(\\b(?i)(") + alternation + QStringLiteral(")\\W?\\d?\\b)"));
+        m_pattern = Pattern(QStringLiteral("(\\b(?i)(") + alternation
+                            + QStringLiteral(")\\W?\\d?\\b)"));
 }
 
 QString UpCaseValues::apply(const QString &s) const

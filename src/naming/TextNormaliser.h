@@ -28,7 +28,8 @@ struct NormaliserOptions
 extern const QString kWordCaseDelimiters; // " _;.,[]{}()-\\+"
 
 QString NormalizeText(const QString &s, const NormaliserOptions &options);
-QString NormalizeText(const QString &s, int caseMode, int blankMode, bool roman, bool translit, bool detranslit);
+QString NormalizeText(const QString &s, int caseMode, int blankMode, bool roman, bool translit,
+                      bool detranslit);
 
 // --- values always in capitals ---
 

@@ -8,7 +8,9 @@ namespace cq {
 
 QString AddUpCaseValue(ChoiceList &values, const QString &value)
 {
-    return ListAddValue(ToUpper(value), values) == ListAddResult::AlreadyPresent ? kValueAlreadyAdded : QString();
+    return ListAddValue(ToUpper(value), values) == ListAddResult::AlreadyPresent
+        ? kValueAlreadyAdded
+        : QString();
 }
 
 bool DeleteUpCaseValue(ChoiceList &values)

@@ -16,25 +16,27 @@ struct Pair
 // Cyrillic to Latin: the small letters; capitals take the same text with a
 // capital first letter.
 const Pair kTranslit[] = {
-    {u'а', "a"}, {u'б', "b"}, {u'в', "v"}, {u'г', "g"}, {u'д', "d"}, {u'е', "e"}, {u'ё', "yo"},
-    {u'ж', "zh"}, {u'з', "z"}, {u'и', "i"}, {u'й', "y"}, {u'к', "k"}, {u'л', "l"}, {u'м', "m"},
-    {u'н', "n"}, {u'о', "o"}, {u'п', "p"}, {u'р', "r"}, {u'с', "s"}, {u'т', "t"}, {u'у', "u"},
-    {u'ф', "f"}, {u'х', "kh"}, {u'ц', "ts"}, {u'ч', "ch"}, {u'ш', "sh"}, {u'щ', "shch"}, {u'ь', "'"},
-    {u'ы', "y"}, {u'ъ', "'"}, {u'э', "e"}, {u'ю', "yu"}, {u'я', "ya"},
+    {u'а', "a"},  {u'б', "b"},  {u'в', "v"},    {u'г', "g"}, {u'д', "d"},  {u'е', "e"},
+    {u'ё', "yo"}, {u'ж', "zh"}, {u'з', "z"},    {u'и', "i"}, {u'й', "y"},  {u'к', "k"},
+    {u'л', "l"},  {u'м', "m"},  {u'н', "n"},    {u'о', "o"}, {u'п', "p"},  {u'р', "r"},
+    {u'с', "s"},  {u'т', "t"},  {u'у', "u"},    {u'ф', "f"}, {u'х', "kh"}, {u'ц', "ts"},
+    {u'ч', "ch"}, {u'ш', "sh"}, {u'щ', "shch"}, {u'ь', "'"}, {u'ы', "y"},  {u'ъ', "'"},
+    {u'э', "e"},  {u'ю', "yu"}, {u'я', "ya"},
 };
 
 // Latin to Cyrillic, in the order that decides between equal Latin texts.
 const Pair kDeTranslit[] = {
-    {u'а', "a"}, {u'б', "b"}, {u'в', "v"}, {u'г', "g"}, {u'д', "d"}, {u'е', "e"}, {u'ё', "yo"},
-    {u'ж', "zh"}, {u'з', "z"}, {u'и', "i"}, {u'й', "y"}, {u'к', "k"}, {u'л', "l"}, {u'м', "m"},
-    {u'н', "n"}, {u'о', "o"}, {u'п', "p"}, {u'р', "r"}, {u'с', "s"}, {u'т', "t"}, {u'у', "u"},
-    {u'ф', "f"}, {u'х', "h"}, {u'ц', "c"}, {u'ч', "ch"}, {u'ш', "sh"}, {u'щ', "ch"}, {u'ъ', "'"},
-    {u'ы', "y"}, {u'ь', "'"}, {u'э', "e"}, {u'ю', "yu"}, {u'я', "ya"},
-    {u'А', "A"}, {u'Б', "B"}, {u'В', "V"}, {u'Г', "G"}, {u'Д', "D"}, {u'Е', "E"}, {u'Ё', "Yo"},
-    {u'Ж', "Zh"}, {u'З', "Z"}, {u'И', "I"}, {u'Й', "Y"}, {u'К', "K"}, {u'Л', "L"}, {u'М', "M"},
-    {u'Н', "N"}, {u'О', "O"}, {u'П', "P"}, {u'Р', "R"}, {u'С', "S"}, {u'Т', "T"}, {u'У', "U"},
-    {u'Ф', "F"}, {u'Х', "X"}, {u'Ц', "C"}, {u'Ч', "Ch"}, {u'Ш', "Sh"}, {u'Щ', "Ch"}, {u'Ъ', "'"},
-    {u'Ы', "Y"}, {u'Ь', "'"}, {u'Э', "E"}, {u'Ю', "Yu"}, {u'Я', "Ya"},
+    {u'а', "a"},  {u'б', "b"},  {u'в', "v"},  {u'г', "g"},  {u'д', "d"},  {u'е', "e"},
+    {u'ё', "yo"}, {u'ж', "zh"}, {u'з', "z"},  {u'и', "i"},  {u'й', "y"},  {u'к', "k"},
+    {u'л', "l"},  {u'м', "m"},  {u'н', "n"},  {u'о', "o"},  {u'п', "p"},  {u'р', "r"},
+    {u'с', "s"},  {u'т', "t"},  {u'у', "u"},  {u'ф', "f"},  {u'х', "h"},  {u'ц', "c"},
+    {u'ч', "ch"}, {u'ш', "sh"}, {u'щ', "ch"}, {u'ъ', "'"},  {u'ы', "y"},  {u'ь', "'"},
+    {u'э', "e"},  {u'ю', "yu"}, {u'я', "ya"}, {u'А', "A"},  {u'Б', "B"},  {u'В', "V"},
+    {u'Г', "G"},  {u'Д', "D"},  {u'Е', "E"},  {u'Ё', "Yo"}, {u'Ж', "Zh"}, {u'З', "Z"},
+    {u'И', "I"},  {u'Й', "Y"},  {u'К', "K"},  {u'Л', "L"},  {u'М', "M"},  {u'Н', "N"},
+    {u'О', "O"},  {u'П', "P"},  {u'Р', "R"},  {u'С', "S"},  {u'Т', "T"},  {u'У', "U"},
+    {u'Ф', "F"},  {u'Х', "X"},  {u'Ц', "C"},  {u'Ч', "Ch"}, {u'Ш', "Sh"}, {u'Щ', "Ch"},
+    {u'Ъ', "'"},  {u'Ы', "Y"},  {u'Ь', "'"},  {u'Э', "E"},  {u'Ю', "Yu"}, {u'Я', "Ya"},
 };
 
 // The Cyrillic block U+0400..U+045F indexed directly.
@@ -62,8 +64,8 @@ quint32 Key(QChar a, QChar b)
 
 struct DeTranslitTable
 {
-    QHash<quint32, QChar> two;   // first pair of the table for each two-letter text
-    QHash<QChar, QChar> one;     // first pair for each one-letter text
+    QHash<quint32, QChar> two; // first pair of the table for each two-letter text
+    QHash<QChar, QChar> one;   // first pair for each one-letter text
     DeTranslitTable()
     {
         for (const Pair &p : kDeTranslit) {

@@ -27,7 +27,8 @@ bool MatchSet(const QString &mask, qsizetype m, QChar c, qsizetype *next)
         firstItem = false;
         QChar low = UpperChar(mask[i]);
         QChar high = low;
-        if (i + 2 < mask.size() && mask[i + 1] == QLatin1Char('-') && mask[i + 2] != QLatin1Char(']')) {
+        if (i + 2 < mask.size() && mask[i + 1] == QLatin1Char('-')
+            && mask[i + 2] != QLatin1Char(']')) {
             high = UpperChar(mask[i + 2]);
             i += 2;
         }

@@ -102,12 +102,13 @@ bool IsOurLeftover(const ChangePath &path)
 {
 #ifdef Q_OS_LINUX
     // Opened without following a link and without waiting on a FIFO.
-    const int fd = ::openat(path.dir(), path.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(path.dir(), path.name(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
     const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                      && ::fgetxattr(fd, kTemporaryMark, nullptr, 0) >= 0;
+        && ::fgetxattr(fd, kTemporaryMark, nullptr, 0) >= 0;
     ::close(fd);
     return ours;
 #else
@@ -165,8 +166,9 @@ bool AtomicFileWriter::open()
     m_targetAt = std::make_unique<ChangePath>(m_target);
     if (!m_tempAt->ok() || !m_targetAt->ok())
         return fail(QStringLiteral("cannot write %1: %2")
-                        .arg(m_target, QString::fromLocal8Bit(std::strerror(
-                                           m_targetAt->ok() ? m_tempAt->error() : m_targetAt->error()))));
+                        .arg(m_target,
+                             QString::fromLocal8Bit(std::strerror(
+                                 m_targetAt->ok() ? m_tempAt->error() : m_targetAt->error()))));
     // A temporary of ours left behind by a killed process (a new file that
     // never replaced the target) goes; anything else of that name may be the
     // user's and stops the write.
@@ -191,9 +193,10 @@ bool AtomicFileWriter::open()
     const int named = ::openat(m_tempAt->dir(), m_tempAt->name(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (named < 0)
-        return fail(errno == EEXIST
-                        ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
-                        : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText()));
+        return fail(
+            errno == EEXIST
+                ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
+                : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText()));
     m_file = new QFile;
     if (!m_file->open(named, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(named);
@@ -208,8 +211,8 @@ bool AtomicFileWriter::open()
     // NewOnly: an existing file of the temporary's name is never touched.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         const QString why = QFileInfo::exists(m_temp)
-                                ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
-                                : QStringLiteral("cannot create %1: %2").arg(m_temp, m_file->errorString());
+            ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
+            : QStringLiteral("cannot create %1: %2").arg(m_temp, m_file->errorString());
         delete m_file;
         m_file = nullptr;
         return fail(why);
@@ -226,7 +229,8 @@ bool AtomicFileWriter::write(const char *data, qint64 size)
     while (done < size) {
         const qint64 n = m_file->write(data + done, size - done);
         if (n <= 0) {
-            const QString why = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());
+            const QString why
+                = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());
             removeTemp();
             return fail(why);
         }
@@ -245,7 +249,8 @@ bool AtomicFileWriter::commit()
     if (!open())
         return false;
     if (!m_file->flush()) {
-        const QString why = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());
+        const QString why
+            = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());
         removeTemp();
         return fail(why);
     }
@@ -268,15 +273,15 @@ bool AtomicFileWriter::commit()
                               reinterpret_cast<const wchar_t *>(m_target.utf16()),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         removeTemp();
-        return fail(QStringLiteral("cannot replace %1 (error %2)").arg(m_target).arg(::GetLastError()));
+        return fail(
+            QStringLiteral("cannot replace %1 (error %2)").arg(m_target).arg(::GetLastError()));
     }
 #else
     struct stat original;
-    const bool haveOriginal =
-        m_permissionSource.isEmpty()
-            ? ::fstatat(m_targetAt->dir(), m_targetAt->name(), &original, AT_SYMLINK_NOFOLLOW) == 0
-                  && S_ISREG(original.st_mode)
-            : ::stat(QFile::encodeName(m_permissionSource).constData(), &original) == 0;
+    const bool haveOriginal = m_permissionSource.isEmpty()
+        ? ::fstatat(m_targetAt->dir(), m_targetAt->name(), &original, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(original.st_mode)
+        : ::stat(QFile::encodeName(m_permissionSource).constData(), &original) == 0;
     if (haveOriginal) {
         // Owner first: changing it may clear mode bits that chmod then restores.
         // Only the owner can be kept where the system allows it.
@@ -288,13 +293,15 @@ bool AtomicFileWriter::commit()
         if (!(original.st_mode & S_IWUSR))
             UnmarkTemporary(fd);
         if (::fchmod(fd, original.st_mode & 07777) != 0) {
-            const QString why = QStringLiteral("cannot set the permissions of %1: %2").arg(m_temp, LastSystemErrorText());
+            const QString why = QStringLiteral("cannot set the permissions of %1: %2")
+                                    .arg(m_temp, LastSystemErrorText());
             removeTemp();
             return fail(why);
         }
     }
     if (::fsync(fd) != 0) {
-        const QString why = QStringLiteral("cannot flush %1 to disk: %2").arg(m_temp, LastSystemErrorText());
+        const QString why
+            = QStringLiteral("cannot flush %1 to disk: %2").arg(m_temp, LastSystemErrorText());
         removeTemp();
         return fail(why);
     }
@@ -302,8 +309,8 @@ bool AtomicFileWriter::commit()
         // A file of that name that came meanwhile is left alone.
         if (!LinkUnnamed(fd, *m_tempAt)) {
             const QString why = errno == EEXIST
-                                    ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
-                                    : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText());
+                ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
+                : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText());
             removeTemp();
             return fail(why);
         }
@@ -315,8 +322,10 @@ bool AtomicFileWriter::commit()
             removeTemp();
             return fail(why);
         }
-    } else if (::renameat(m_tempAt->dir(), m_tempAt->name(), m_targetAt->dir(), m_targetAt->name()) != 0) {
-        const QString why = QStringLiteral("cannot replace %1: %2").arg(m_target, LastSystemErrorText());
+    } else if (::renameat(m_tempAt->dir(), m_tempAt->name(), m_targetAt->dir(), m_targetAt->name())
+               != 0) {
+        const QString why
+            = QStringLiteral("cannot replace %1: %2").arg(m_target, LastSystemErrorText());
         removeTemp();
         return fail(why);
     }

@@ -46,8 +46,8 @@ bool SetReadOnly(const QString &nativePath, bool readOnly)
     const DWORD a = ::GetFileAttributesW(p);
     if (a == INVALID_FILE_ATTRIBUTES)
         return false;
-    return ::SetFileAttributesW(p, readOnly ? (a | FILE_ATTRIBUTE_READONLY)
-                                            : (a & ~DWORD(FILE_ATTRIBUTE_READONLY)));
+    return ::SetFileAttributesW(
+        p, readOnly ? (a | FILE_ATTRIBUTE_READONLY) : (a & ~DWORD(FILE_ATTRIBUTE_READONLY)));
 }
 
 #else
@@ -89,7 +89,7 @@ bool SetReadOnly(const QString &nativePath, bool readOnly)
             ok = ::chmod(self.constData(), mode) == 0;
             if (!ok && errno == ENOENT) // no /proc: by name, checked once more
                 ok = ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                     && !S_ISLNK(st.st_mode) && ::fchmodat(at.dir(), at.name(), mode, 0) == 0;
+                    && !S_ISLNK(st.st_mode) && ::fchmodat(at.dir(), at.name(), mode, 0) == 0;
         }
     }
     ::close(fd);

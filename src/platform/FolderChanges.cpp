@@ -74,8 +74,9 @@ bool MakeFolder(const QString &nativePath, QString *error)
 {
     const ChangePath at(nativePath);
     if (!at.ok() || ::mkdirat(at.dir(), at.name(), 0777) != 0)
-        return Fail(error, QStringLiteral("cannot create the folder %1: %2")
-                               .arg(nativePath, ErrorText(at.ok() ? errno : at.error())));
+        return Fail(error,
+                    QStringLiteral("cannot create the folder %1: %2")
+                        .arg(nativePath, ErrorText(at.ok() ? errno : at.error())));
     return true;
 }
 
@@ -94,8 +95,9 @@ bool MakeFolderPath(const QString &nativePath, QString *error)
     if (!anchor->levelsOf(nativePath, &levels) && anchor->contains(nativePath))
         return true; // the anchor's own folder, held open
     if (levels.isEmpty())
-        return Fail(error, QStringLiteral("%1 lies outside %2")
-                               .arg(nativePath, QDir::toNativeSeparators(anchor->root())));
+        return Fail(error,
+                    QStringLiteral("%1 lies outside %2")
+                        .arg(nativePath, QDir::toNativeSeparators(anchor->root())));
     // Level by level from the anchor: each one made when missing and opened
     // without following a link, so a level swapped for a link stops the walk.
     int dir = anchor->openLevels({});
@@ -105,13 +107,15 @@ bool MakeFolderPath(const QString &nativePath, QString *error)
         const QByteArray name = QFile::encodeName(level);
         if (::mkdirat(dir, name.constData(), 0777) != 0 && errno != EEXIST)
             break;
-        const int next = ::openat(dir, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = ::openat(dir, name.constData(),
+                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(dir);
         dir = next;
     }
     if (dir < 0)
-        return Fail(error, QStringLiteral("cannot create the folder %1: %2")
-                               .arg(nativePath, ErrorText(errno)));
+        return Fail(
+            error,
+            QStringLiteral("cannot create the folder %1: %2").arg(nativePath, ErrorText(errno)));
     ::close(dir);
     return true;
 }
@@ -120,15 +124,16 @@ bool RemoveFolderIfEmpty(const QString &nativePath)
 {
     const ChangePath at(nativePath);
     return at.ok() && IsRealFolderAt(at.dir(), at.name())
-           && ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0;
+        && ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0;
 }
 
 bool RemoveFile(const QString &nativePath, QString *error)
 {
     const ChangePath at(nativePath);
     if (!at.ok() || ::unlinkat(at.dir(), at.name(), 0) != 0)
-        return Fail(error, QStringLiteral("cannot delete %1: %2")
-                               .arg(nativePath, ErrorText(at.ok() ? errno : at.error())));
+        return Fail(error,
+                    QStringLiteral("cannot delete %1: %2")
+                        .arg(nativePath, ErrorText(at.ok() ? errno : at.error())));
     return true;
 }
 

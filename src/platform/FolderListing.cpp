@@ -99,10 +99,11 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreada
     ::closedir(dir);
     // In the order a folder listing has always come in here: by name without
     // regard to letter case, names equal that way by their code units.
-    std::stable_sort(entries->begin(), entries->end(), [](const FolderEntry &a, const FolderEntry &b) {
-        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.name < b.name;
-    });
+    std::stable_sort(entries->begin(), entries->end(),
+                     [](const FolderEntry &a, const FolderEntry &b) {
+                         const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+                         return c != 0 ? c < 0 : a.name < b.name;
+                     });
     return true;
 }
 

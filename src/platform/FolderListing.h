@@ -11,7 +11,7 @@ namespace cq {
 struct FolderEntry
 {
     QString name;
-    QString path;      // native
+    QString path;          // native
     bool isFolder = false; // a real folder, never a link to one
     bool isLink = false;
 };
@@ -31,8 +31,7 @@ bool IsSymbolicLink(const QString &nativePath);
 // Visits every entry under folder, depth first, parents before their
 // contents; links are visited as entries but never entered. visit returns
 // false to stop the walk. Folders that cannot be read are passed over.
-template <typename Visit>
-bool WalkTree(const QString &folder, Visit &&visit)
+template<typename Visit> bool WalkTree(const QString &folder, Visit &&visit)
 {
     QList<FolderEntry> entries;
     if (!ListFolder(folder, &entries))

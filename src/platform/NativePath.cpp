@@ -3,9 +3,18 @@
 namespace cq {
 
 #ifdef Q_OS_WIN
-QString ToNativePath(const QString &notation) { return notation; }
-QString FromNativePath(const QString &native) { return native; }
-QChar NativeSeparator() { return QLatin1Char('\\'); }
+QString ToNativePath(const QString &notation)
+{
+    return notation;
+}
+QString FromNativePath(const QString &native)
+{
+    return native;
+}
+QChar NativeSeparator()
+{
+    return QLatin1Char('\\');
+}
 #else
 QString ToNativePath(const QString &notation)
 {
@@ -21,7 +30,10 @@ QString FromNativePath(const QString &native)
     return out;
 }
 
-QChar NativeSeparator() { return QLatin1Char('/'); }
+QChar NativeSeparator()
+{
+    return QLatin1Char('/');
+}
 #endif
 
 } // namespace cq

@@ -25,7 +25,7 @@ const char kJoin = '/';
 bool IsPlainName(const QByteArray &name)
 {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/')
-           && !name.contains('\0');
+        && !name.contains('\0');
 }
 
 // The plain file at path, opened itself (never through a link, never waiting

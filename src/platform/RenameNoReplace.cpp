@@ -29,7 +29,6 @@ namespace {
 
 thread_local bool t_crossedDevices = false;
 
-
 } // namespace
 
 bool LastRenameCrossedDevices()
@@ -76,7 +75,8 @@ QString ErrnoText(int code)
 bool ExactEntryExists(const QString &path)
 {
     const QFileInfo info(path);
-    return QDir(info.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
+    return QDir(info.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
         .contains(info.fileName(), Qt::CaseSensitive);
 }
 
@@ -84,8 +84,8 @@ bool SameFile(const ChangePath &a, const ChangePath &b)
 {
     struct stat sa, sb;
     return ::fstatat(a.dir(), a.name(), &sa, AT_SYMLINK_NOFOLLOW) == 0
-           && ::fstatat(b.dir(), b.name(), &sb, AT_SYMLINK_NOFOLLOW) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+        && ::fstatat(b.dir(), b.name(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
 }
 
 // 0 on success, else an errno value; EINVAL / ENOSYS when the file system or
@@ -93,7 +93,8 @@ bool SameFile(const ChangePath &a, const ChangePath &b)
 int RenameAtomicNoReplace(const ChangePath &from, const ChangePath &to)
 {
 #if defined(__linux__) && defined(SYS_renameat2)
-    if (::syscall(SYS_renameat2, from.dir(), from.name(), to.dir(), to.name(), RENAME_NOREPLACE) == 0)
+    if (::syscall(SYS_renameat2, from.dir(), from.name(), to.dir(), to.name(), RENAME_NOREPLACE)
+        == 0)
         return 0;
     return errno;
 #else
@@ -146,8 +147,9 @@ bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath
     const ChangePath f(from);
     const ChangePath t(to, targetMode);
     if (!f.ok() || !t.ok())
-        return Fail(error, QStringLiteral("cannot rename %1 to %2: %3")
-                               .arg(from, to, ErrnoText(f.ok() ? t.error() : f.error())));
+        return Fail(error,
+                    QStringLiteral("cannot rename %1 to %2: %3")
+                        .arg(from, to, ErrnoText(f.ok() ? t.error() : f.error())));
 
     int code = useFlag ? RenameAtomicNoReplace(f, t) : ENOSYS;
     if (code == EINVAL || code == ENOSYS || code == ENOTSUP)

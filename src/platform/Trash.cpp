@@ -109,7 +109,7 @@ bool PrepareTrash(const QString &trash)
     if (!QDir().mkpath(QFileInfo(trash).path()))
         return false;
     return MakeFolder0700(trash) && MakeFolder0700(trash + QStringLiteral("/files"))
-           && MakeFolder0700(trash + QStringLiteral("/info"));
+        && MakeFolder0700(trash + QStringLiteral("/info"));
 }
 
 quint64 DeviceOf(const QString &path, bool followLink)
@@ -174,7 +174,8 @@ QString ClaimTrashName(const QString &trash, const QString &fileName, const QByt
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            Fail(error, QStringLiteral("cannot write the trash record: %1").arg(LastSystemErrorText()));
+            Fail(error,
+                 QStringLiteral("cannot write the trash record: %1").arg(LastSystemErrorText()));
             return QString();
         }
         qsizetype done = 0;
@@ -187,7 +188,8 @@ QString ClaimTrashName(const QString &trash, const QString &fileName, const QByt
         ok = ::fsync(fd) == 0 && ok;
         ok = ::close(fd) == 0 && ok;
         if (!ok) {
-            Fail(error, QStringLiteral("cannot write the trash record: %1").arg(LastSystemErrorText()));
+            Fail(error,
+                 QStringLiteral("cannot write the trash record: %1").arg(LastSystemErrorText()));
             ::unlink(info.constData());
             return QString();
         }
@@ -210,7 +212,8 @@ bool MoveToTrash(const QString &nativePath, QString *error)
     if (folder.isEmpty())
         return Fail(error, QStringLiteral("cannot resolve the folder of %1").arg(nativePath));
     const QString fileName = given.fileName();
-    const QString item = (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + fileName;
+    const QString item = (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/')
+        + fileName;
 
     QString trash;
     QByteArray recordPath;
@@ -226,7 +229,8 @@ bool MoveToTrash(const QString &nativePath, QString *error)
             return Fail(error, QStringLiteral("cannot tell the volume of %1").arg(nativePath));
         trash = VolumeTrash(mount.mountPoint);
         if (trash.isEmpty())
-            return Fail(error, QStringLiteral("the volume of %1 has no usable trash").arg(nativePath));
+            return Fail(error,
+                        QStringLiteral("the volume of %1 has no usable trash").arg(nativePath));
         // Paths in a volume's trash are relative to the volume's top folder.
         const QString top = mount.mountPoint == QLatin1String("/") ? QString() : mount.mountPoint;
         recordPath = QFile::encodeName(item.mid(top.size() + 1));
@@ -234,15 +238,17 @@ bool MoveToTrash(const QString &nativePath, QString *error)
     if (item == trash || item.startsWith(trash + QLatin1Char('/')))
         return Fail(error, QStringLiteral("%1 is already in the trash").arg(nativePath));
 
-    const QByteArray record = "[Trash Info]\nPath=" + EncodeTrashPath(recordPath) + "\nDeletionDate="
-                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
-                              + "\n";
+    const QByteArray record = "[Trash Info]\nPath=" + EncodeTrashPath(recordPath)
+        + "\nDeletionDate="
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
+        + "\n";
     QString why;
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString name = ClaimTrashName(trash, fileName, record, error);
         if (name.isEmpty())
             return false;
-        const QString infoPath = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+        const QString infoPath = trash + QStringLiteral("/info/") + name
+            + QStringLiteral(".trashinfo");
         // The trash lies outside the start folder; the item itself is still
         // resolved beneath it.
         if (RenameNoReplaceOutOfTree(item, trash + QStringLiteral("/files/") + name, &why))

@@ -88,13 +88,14 @@ int OpenLevelsByWalk(int anchor, const QStringList &levels)
 
 #ifdef Q_OS_LINUX
 // 1: openat2 works, 0: not tried yet, -1: the kernel lacks it.
-std::atomic<int> g_openat2{0};
+std::atomic<int> g_openat2 {0};
 
-std::atomic<bool> g_useOpenat2{true};
+std::atomic<bool> g_useOpenat2 {true};
 
 int OpenLevelsBeneath(int anchor, const QStringList &levels)
 {
-    if (!g_useOpenat2.load(std::memory_order_relaxed) || g_openat2.load(std::memory_order_relaxed) < 0)
+    if (!g_useOpenat2.load(std::memory_order_relaxed)
+        || g_openat2.load(std::memory_order_relaxed) < 0)
         return -2;
     struct open_how how = {};
     how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -157,7 +158,7 @@ bool TreeAnchor::contains(const QString &nativePath) const
 {
     const QString path = CleanAbsolute(nativePath);
     return path.compare(root_, kPathCase) == 0 || path.compare(resolvedRoot_, kPathCase) == 0
-           || levelsOf(nativePath, nullptr);
+        || levelsOf(nativePath, nullptr);
 }
 
 #ifndef Q_OS_WIN
@@ -182,7 +183,8 @@ int TreeAnchor::openAbove(QByteArray *leaf) const
         return -1;
     *leaf = QFile::encodeName(info.fileName());
     struct stat mine, there;
-    if (::fstat(fd_, &mine) != 0 || ::fstatat(above, leaf->constData(), &there, AT_SYMLINK_NOFOLLOW) != 0
+    if (::fstat(fd_, &mine) != 0
+        || ::fstatat(above, leaf->constData(), &there, AT_SYMLINK_NOFOLLOW) != 0
         || mine.st_dev != there.st_dev || mine.st_ino != there.st_ino) {
         ::close(above);
         errno = EPERM;
@@ -242,8 +244,9 @@ QString ResolveChangeTarget(const QString &nativePath, QString *error)
     }
     const TreeAnchor *anchor = ActiveAnchor();
     if (anchor && !anchor->levelsOf(real, nullptr)) {
-        Fail(error, QStringLiteral("the symbolic link %1 leads outside %2")
-                        .arg(nativePath, QDir::toNativeSeparators(anchor->root())));
+        Fail(error,
+             QStringLiteral("the symbolic link %1 leads outside %2")
+                 .arg(nativePath, QDir::toNativeSeparators(anchor->root())));
         return QString();
     }
     return QDir::toNativeSeparators(real);
@@ -260,16 +263,20 @@ bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered, 
 #ifdef Q_OS_WIN
     const TreeAnchor *anchor = ActiveAnchor();
     file.setFileName(target);
-    if ((anchor && !anchor->levelsOf(target, nullptr)) || !file.open(mode | QIODevice::ExistingOnly))
+    if ((anchor && !anchor->levelsOf(target, nullptr))
+        || !file.open(mode | QIODevice::ExistingOnly))
         return Fail(error, QStringLiteral("cannot open %1").arg(nativePath));
     return true;
 #else
     const ChangePath at(target);
-    const int fd = at.ok() ? ::openat(at.dir(), at.name(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                           : -1;
+    const int fd = at.ok()
+        ? ::openat(at.dir(), at.name(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+        : -1;
     if (fd < 0)
-        return Fail(error, QStringLiteral("cannot open %1: %2")
-                               .arg(nativePath, QString::fromLocal8Bit(std::strerror(at.ok() ? errno : at.error()))));
+        return Fail(error,
+                    QStringLiteral("cannot open %1: %2")
+                        .arg(nativePath,
+                             QString::fromLocal8Bit(std::strerror(at.ok() ? errno : at.error()))));
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);

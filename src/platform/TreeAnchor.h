@@ -61,7 +61,10 @@ public:
     // anchor's own name in it; -1 when that name no longer is the anchor's
     // folder (it was moved or swapped meanwhile).
     int openAbove(QByteArray *leaf) const;
-    int handle() const { return fd_; }
+    int handle() const
+    {
+        return fd_;
+    }
 #endif
 
 private:

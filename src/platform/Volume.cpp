@@ -42,13 +42,14 @@ bool IsUnder(const QString &path, const QString &mountPoint)
     if (mountPoint == QLatin1String("/"))
         return path.startsWith(QLatin1Char('/'));
     return path == mountPoint
-           || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
+        || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
 }
 
 // The path itself when it exists, else its nearest existing parent; resolved.
 QString ResolveExisting(const QString &nativePath)
 {
-    QString p = QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(nativePath).absoluteFilePath()));
+    QString p = QDir::cleanPath(
+        QDir::fromNativeSeparators(QFileInfo(nativePath).absoluteFilePath()));
     while (!p.isEmpty()) {
         const QFileInfo info(p);
         if (info.exists())
@@ -102,7 +103,8 @@ const MountEntry *FindMount(const QList<MountEntry> &mounts, const QString &reso
 bool MountOf(const QString &nativePath, MountEntry *entry)
 {
     wchar_t root[MAX_PATH + 1];
-    if (!::GetVolumePathNameW(reinterpret_cast<const wchar_t *>(nativePath.utf16()), root, MAX_PATH))
+    if (!::GetVolumePathNameW(reinterpret_cast<const wchar_t *>(nativePath.utf16()), root,
+                              MAX_PATH))
         return false;
     wchar_t fs[MAX_PATH + 1];
     if (!::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, fs, MAX_PATH))
@@ -117,7 +119,8 @@ bool MountOf(const QString &nativePath, MountEntry *entry)
 bool IsCdVolume(const QString &nativePath)
 {
     MountEntry e;
-    return MountOf(nativePath, &e) && (e.fsType == QLatin1String("cdfs") || e.fsType == QLatin1String("udf"));
+    return MountOf(nativePath, &e)
+        && (e.fsType == QLatin1String("cdfs") || e.fsType == QLatin1String("udf"));
 }
 
 #else

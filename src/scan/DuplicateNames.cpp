@@ -24,7 +24,7 @@ void Yield(Frontend *frontend, int &counter)
 class CollisionMarker
 {
 public:
-    explicit CollisionMarker(AlbumTable &table) : table_(table) {}
+    explicit CollisionMarker(AlbumTable &table) : table_(table) { }
 
     void add(const QString &key, int row)
     {

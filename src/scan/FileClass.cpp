@@ -24,12 +24,9 @@ FileRole ClassifyFile(const QString &file, const QStringList &albumFiles,
 QString FileRoleName(FileRole role)
 {
     switch (role) {
-    case FileRole::Track:
-        return QStringLiteral("track");
-    case FileRole::Image:
-        return QStringLiteral("image");
-    case FileRole::CueSheet:
-        break;
+    case FileRole::Track: return QStringLiteral("track");
+    case FileRole::Image: return QStringLiteral("image");
+    case FileRole::CueSheet: break;
     }
     return QStringLiteral("cue");
 }

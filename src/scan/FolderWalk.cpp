@@ -36,7 +36,7 @@ bool IsHiddenSystem(const QFileInfo &info)
         return false;
     FileAttributes attributes;
     return ReadFileAttributes(QDir::toNativeSeparators(info.filePath()), &attributes)
-           && attributes.hidden && attributes.system;
+        && attributes.hidden && attributes.system;
 }
 
 // The entries of one folder in enumeration order; nothing for a folder that
@@ -191,7 +191,7 @@ QStringList FindAlbumFolders(const QString &start, const QString &maskText, cons
     const QString root = SearchRoot(start);
     if (masks.isEmpty() || root.isEmpty())
         return {};
-    FolderSearch search{masks, yield, {}, {}, false};
+    FolderSearch search {masks, yield, {}, {}, false};
     search.visit(root);
     SortPathsCollated(search.found);
     return search.found;

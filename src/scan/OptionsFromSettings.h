@@ -30,8 +30,7 @@ NameOptions NameOptionsFrom(const SettingsModel &settings);
 // The scans over startFolder (native).
 RenamerScanOptions RenamerScanOptionsFrom(const SettingsModel &settings,
                                           const QString &startFolder);
-TaggerScanOptions TaggerScanOptionsFrom(const SettingsModel &settings,
-                                        const QString &startFolder);
+TaggerScanOptions TaggerScanOptionsFrom(const SettingsModel &settings, const QString &startFolder);
 
 // The Cleaner tab.
 CleanerOptions CleanerOptionsFrom(const SettingsModel &settings, const QString &startFolder = {});

@@ -30,15 +30,19 @@ Fields AlbumFields(int priority, const TGenInfoFromFolder &gen, const TAlbumFrom
 {
     switch (priority) {
     case GeneratorThenTag:
-        return {FirstFilled(gen.Artist, sum.artist), FirstFilled(gen.Album, sum.album),
-                FirstFilled(gen.Year, sum.year), {}, {}};
+        return {FirstFilled(gen.Artist, sum.artist),
+                FirstFilled(gen.Album, sum.album),
+                FirstFilled(gen.Year, sum.year),
+                {},
+                {}};
     case TagThenGenerator:
-        return {FirstFilled(sum.artist, gen.Artist), FirstFilled(sum.album, gen.Album),
-                FirstFilled(sum.year, gen.Year), {}, {}};
-    case TagOnly:
-        return {sum.artist, sum.album, sum.year, {}, {}};
-    default:
-        return {gen.Artist, gen.Album, gen.Year, {}, {}};
+        return {FirstFilled(sum.artist, gen.Artist),
+                FirstFilled(sum.album, gen.Album),
+                FirstFilled(sum.year, gen.Year),
+                {},
+                {}};
+    case TagOnly: return {sum.artist, sum.album, sum.year, {}, {}};
+    default: return {gen.Artist, gen.Album, gen.Year, {}, {}};
     }
 }
 
@@ -60,8 +64,7 @@ Fields TrackFields(int priority, const TGenInfoFromFolder &gen, const TAlbumFrom
     case TagOnly:
         return {FirstFilled(tag.artist, sum.artist), FirstFilled(tag.album, sum.album),
                 FirstFilled(tag.year, sum.year), tag.number, tag.title};
-    default:
-        return {gen.Artist, gen.Album, gen.Year, fromName.Number, fromName.Title};
+    default: return {gen.Artist, gen.Album, gen.Year, fromName.Number, fromName.Title};
     }
 }
 
@@ -84,8 +87,7 @@ class RenamerScanStep : public ScanStep
 public:
     RenamerScanStep(const RenamerScanOptions &options, Frontend &frontend)
         : options_(options), startFolder_(options.startFolder), frontend_(frontend)
-    {
-    }
+    { }
     void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
     int cueCount() const { return cueCount_; }
     int refused() const { return refused_; }
@@ -142,8 +144,8 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
 
         const FileRole role = ClassifyFile(path, album.files, album.cueSheets);
         const QString &tmpl = role == FileRole::Track ? p.trackTemplate : p.imageTemplate;
-        const TrackName track =
-            MakeTrackName(t.artist, t.album, t.year, t.number, t.title, tmpl, p.names);
+        const TrackName track = MakeTrackName(t.artist, t.album, t.year, t.number, t.title, tmpl,
+                                              p.names);
         QString newName = track.name;
         if (role == FileRole::CueSheet && p.addPrefix) {
             // The image type comes from the sheet's text; a folder separator

@@ -11,7 +11,7 @@ namespace cq {
 struct RenamerScanOptions : ScanFieldOptions
 {
     QString albumTemplate, trackTemplate, imageTemplate; // name templates
-    bool extLowCase = true;           // extensions in lower case
+    bool extLowCase = true;                              // extensions in lower case
     bool addPrefix = false;           // a CUE sheet's new name ends in "_" and its image type
     bool deleteDuplicateCues = false; // duplicate sheets deleted before the scan
     bool quietConflicts = false;      // the duplicate checks mark but tell nothing

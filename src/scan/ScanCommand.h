@@ -35,9 +35,9 @@ enum ScanPriority : int {
 // What both scans read an album's fields with.
 struct ScanFieldOptions
 {
-    QString startFolder;  // native path the window has checked
-    GenMaskSet masks;     // the generator masks
-    NameOptions names;    // how names and values are prepared
+    QString startFolder; // native path the window has checked
+    GenMaskSet masks;    // the generator masks
+    NameOptions names;   // how names and values are prepared
     int priority = GeneratorOnly;
     bool leadZero = true; // track numbers below 10 with a leading zero
 };

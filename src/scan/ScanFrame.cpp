@@ -107,7 +107,7 @@ ScanOutcome RunScanFrame(AlbumTable &table, OperationState &state, Frontend &fro
     table.ApplyColumnWidths();
     table.EndUpdate();
     const int nameColumn = NameColumn(table.mode());
-    table.SetSelection(CellRect{nameColumn, 1, nameColumn, 1});
+    table.SetSelection(CellRect {nameColumn, 1, nameColumn, 1});
     return outcome;
 }
 

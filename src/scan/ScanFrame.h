@@ -20,11 +20,11 @@ QString ScanOperationText(); // "Сканирование альбомов..."
 // One album as the frame hands it to the per-album step.
 struct ScanAlbum
 {
-    int index = 0;          // 0-based position in the album folder list
-    QString folder;         // native, full path of the album folder
-    QStringList files;      // the album file list, sorted
-    QStringList cueSheets;  // its CUE list
-    int albumRow = 0;       // the album row; file i is on row albumRow + 1 + i
+    int index = 0;         // 0-based position in the album folder list
+    QString folder;        // native, full path of the album folder
+    QStringList files;     // the album file list, sorted
+    QStringList cueSheets; // its CUE list
+    int albumRow = 0;      // the album row; file i is on row albumRow + 1 + i
 };
 
 class ScanStep
@@ -33,7 +33,7 @@ public:
     virtual ~ScanStep() = default;
     // Prepares the inputs of fillAlbum, after the table was cleared and
     // before the folders are searched.
-    virtual void prepare() {}
+    virtual void prepare() { }
     // Fills the album row (its background and icon are set already) and one
     // row per file of the album. Rows are there; the node comes afterwards.
     virtual void fillAlbum(AlbumTable &table, const ScanAlbum &album) = 0;

@@ -30,15 +30,21 @@ TagFields AlbumFields(int priority, const TGenInfoFromFolder &gen, const TAlbumF
 {
     switch (priority) {
     case GeneratorThenTag:
-        return {FirstFilled(gen.Artist, sum.artist), FirstFilled(gen.Album, sum.album),
-                FirstFilled(gen.Year, sum.year), {}, {}, sum.genre};
+        return {FirstFilled(gen.Artist, sum.artist),
+                FirstFilled(gen.Album, sum.album),
+                FirstFilled(gen.Year, sum.year),
+                {},
+                {},
+                sum.genre};
     case TagThenGenerator:
-        return {FirstFilled(sum.artist, gen.Artist), FirstFilled(sum.album, gen.Album),
-                FirstFilled(sum.year, gen.Year), {}, {}, sum.genre};
-    case TagOnly:
-        return {sum.artist, sum.album, sum.year, {}, {}, sum.genre};
-    default:
-        return {gen.Artist, gen.Album, gen.Year, {}, {}, {}};
+        return {FirstFilled(sum.artist, gen.Artist),
+                FirstFilled(sum.album, gen.Album),
+                FirstFilled(sum.year, gen.Year),
+                {},
+                {},
+                sum.genre};
+    case TagOnly: return {sum.artist, sum.album, sum.year, {}, {}, sum.genre};
+    default: return {gen.Artist, gen.Album, gen.Year, {}, {}, {}};
     }
 }
 
@@ -50,8 +56,8 @@ TagFields TrackFields(int priority, const TGenInfoFromFolder &gen, const TAlbumF
 {
     switch (priority) {
     case GeneratorThenTag:
-        return {FirstFilled(gen.Artist, tag.artist), FirstFilled(gen.Album, tag.album),
-                FirstFilled(gen.Year, tag.year),     FirstFilled(fromName.Number, tag.number),
+        return {FirstFilled(gen.Artist, tag.artist),    FirstFilled(gen.Album, tag.album),
+                FirstFilled(gen.Year, tag.year),        FirstFilled(fromName.Number, tag.number),
                 FirstFilled(fromName.Title, tag.title), tag.genre};
     case TagThenGenerator:
         return {sum.artist.isEmpty() ? gen.Artist : tag.artist,
@@ -60,10 +66,8 @@ TagFields TrackFields(int priority, const TGenInfoFromFolder &gen, const TAlbumF
                 FirstFilled(tag.number, fromName.Number),
                 FirstFilled(tag.title, fromName.Title),
                 tag.genre};
-    case TagOnly:
-        return {tag.artist, tag.album, tag.year, tag.number, tag.title, tag.genre};
-    default:
-        return {gen.Artist, gen.Album, gen.Year, fromName.Number, fromName.Title, {}};
+    case TagOnly: return {tag.artist, tag.album, tag.year, tag.number, tag.title, tag.genre};
+    default: return {gen.Artist, gen.Album, gen.Year, fromName.Number, fromName.Title, {}};
     }
 }
 
@@ -81,8 +85,7 @@ class TaggerScanStep : public ScanStep
 public:
     TaggerScanStep(const TaggerScanOptions &options, Frontend &frontend)
         : options_(options), frontend_(frontend)
-    {
-    }
+    { }
     void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
 
 private:

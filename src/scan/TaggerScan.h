@@ -8,8 +8,7 @@
 namespace cq {
 
 struct TaggerScanOptions : ScanFieldOptions
-{
-};
+{ };
 
 // The Scan command in Tagger mode over options.startFolder: the question
 // when the table holds results (Declined on No), then the scan. done counts

@@ -13,10 +13,10 @@ namespace cq {
 
 // A place a file's tag fields are read from.
 enum class TagSource {
-    Ape,      // APEv2 items
-    Flac,     // the FLAC file's Vorbis comments
-    Ogg,      // the Ogg Vorbis comment header
-    Wma,      // the ASF content descriptions
+    Ape,  // APEv2 items
+    Flac, // the FLAC file's Vorbis comments
+    Ogg,  // the Ogg Vorbis comment header
+    Wma,  // the ASF content descriptions
     Id3v2,
     Id3v1,
     CueSheet, // the sheet's own lines, read by the file operations
@@ -24,9 +24,9 @@ enum class TagSource {
 
 // How the Tagger writes a file.
 enum class TagWriter {
-    None,     // cannot be tagged: every write fails
-    Skipped,  // never written; the Tagger leaves such rows as they are
-    Id3,      // ID3v2, then ID3v1
+    None,    // cannot be tagged: every write fails
+    Skipped, // never written; the Tagger leaves such rows as they are
+    Id3,     // ID3v2, then ID3v1
     Ape,
     Ogg,
     Flac,
@@ -39,7 +39,7 @@ enum class DurationReader { None, Mpeg, Wav, Monkey, Wma, Ogg, Flac, WavPack };
 struct AudioFormat
 {
     const char *extension = ""; // lower case, without the dot; empty: unknown type
-    std::array<TagSource, 3> sourceList{};
+    std::array<TagSource, 3> sourceList {};
     int sourceCount = 0;
     TagWriter writer = TagWriter::None;
     DurationReader duration = DurationReader::None;

@@ -12,7 +12,7 @@ namespace cq {
 class ByteReader
 {
 public:
-    explicit ByteReader(const QByteArray &bytes) : m_bytes(bytes) {}
+    explicit ByteReader(const QByteArray &bytes) : m_bytes(bytes) { }
 
     qsizetype Size() const { return m_bytes.size(); }
     // True when the count bytes from pos lie inside the block.

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::array<quint32, 256> MakeTable()
 {
-    std::array<quint32, 256> table{};
+    std::array<quint32, 256> table {};
     for (quint32 i = 0; i < 256; ++i) {
         quint32 r = i << 24;
         for (int bit = 0; bit < 8; ++bit)

@@ -12,12 +12,12 @@ namespace cq {
 struct OggPageHeader
 {
     quint8 version = 0;
-    quint8 flags = 0;          // 1 = continued packet, 2 = first page, 4 = last page
+    quint8 flags = 0; // 1 = continued packet, 2 = first page, 4 = last page
     quint64 granule = 0;
     quint32 serial = 0;
     quint32 sequence = 0;
     quint32 checksum = 0;
-    QByteArray lacing;         // one byte per segment
+    QByteArray lacing; // one byte per segment
 
     qint64 HeaderSize() const { return 27 + lacing.size(); }
     qint64 DataSize() const;

@@ -6,7 +6,9 @@
 
 class QFile;
 
-namespace cq { class AtomicFileWriter; }
+namespace cq {
+class AtomicFileWriter;
+}
 
 namespace cq {
 

@@ -22,8 +22,8 @@ const QByteArray kPreamble = QByteArrayLiteral("APETAGEX");
 struct Footer
 {
     qint64 fileSize = 0;
-    qint64 shift = 0;      // 128 when an ID3v1 tag ends the file
-    QByteArray id3v1;      // that tag's bytes
+    qint64 shift = 0; // 128 when an ID3v1 tag ends the file
+    QByteArray id3v1; // that tag's bytes
     bool valid = false;
     quint32 version = 0;
     qint64 tagSize = 0;
@@ -52,9 +52,11 @@ bool ReadFooter(QFile &file, Footer &footer)
     // then be the inside of this tag's own header ("APETAGEX" of a 131-byte
     // tag), not an ID3v1 tag.
     const bool footerAtEnd = footer.fileSize > kFooterSize
-        && ReadAt(file, footer.fileSize - kFooterSize, kFooterSize, bytes) && bytes.startsWith(kPreamble);
+        && ReadAt(file, footer.fileSize - kFooterSize, kFooterSize, bytes)
+        && bytes.startsWith(kPreamble);
     if (!footerAtEnd && footer.fileSize >= kID3v1Size + 1
-        && ReadAt(file, footer.fileSize - kID3v1Size, kID3v1Size, bytes) && bytes.startsWith("TAG")) {
+        && ReadAt(file, footer.fileSize - kID3v1Size, kID3v1Size, bytes)
+        && bytes.startsWith("TAG")) {
         footer.shift = kID3v1Size;
         footer.id3v1 = bytes;
     }
@@ -179,12 +181,12 @@ QByteArray TAPETag::BuildTag() const
     QByteArray items;
     for (const TAPEItem &item : m_items) {
         items += LeBytes32(quint32(item.stored.size())) + LeBytes32(item.flags) + item.name + '\0'
-                 + item.stored;
+            + item.stored;
     }
     const quint32 tagSize = quint32(items.size() + kFooterSize);
     auto frame = [&](quint32 flags) {
         return kPreamble + LeBytes32(2000) + LeBytes32(tagSize) + LeBytes32(quint32(m_items.size()))
-               + LeBytes32(flags) + QByteArray(8, '\0');
+            + LeBytes32(flags) + QByteArray(8, '\0');
     };
     return frame(kHasHeader | kIsHeader) + items + frame(kHasHeader);
 }
@@ -207,7 +209,7 @@ QByteArray TAPETag::ItemValue(const QByteArray &name) const
 
 void TAPETag::AppendItem(const QByteArray &name, const QByteArray &value)
 {
-    m_items.append(TAPEItem{name, value, value, 0});
+    m_items.append(TAPEItem {name, value, value, 0});
 }
 
 void TAPETag::AppendStoredItem(const TAPEItem &item)

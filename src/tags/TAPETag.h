@@ -11,7 +11,7 @@ namespace cq {
 
 struct TAPEItem
 {
-    QByteArray name;  // trimmed
+    QByteArray name; // trimmed
     // The value as read for display: its first 250 bytes, trimmed. For an
     // item appended by the program, the value as given.
     QByteArray value;

@@ -24,10 +24,10 @@ constexpr int kRewritePadding = 4096;
 const char *const kDefaultVendor = "reference libFLAC 1.1.0 20030126";
 
 const char *const kNames[TFLACfile::FieldCount] = {
-    "TRACKNUMBER", "ARTIST", "ALBUM", "TITLE", "DATE", "GENRE", "COMMENT", "COMPOSER",
-    "LANGUAGE", "COPYRIGHT", "URL", "ENCODER", "TONES", "STYLES", "MOOD", "SITUATION",
-    "RATING", "QUALITY", "TEMPO", "TYPE", "PERFORMER", "LICENSE", "ORGANIZATION",
-    "DESCRIPTION", "LOCATION", "CONTACT", "ISRC", "LYRICS"};
+    "TRACKNUMBER", "ARTIST",       "ALBUM",       "TITLE",    "DATE",    "GENRE", "COMMENT",
+    "COMPOSER",    "LANGUAGE",     "COPYRIGHT",   "URL",      "ENCODER", "TONES", "STYLES",
+    "MOOD",        "SITUATION",    "RATING",      "QUALITY",  "TEMPO",   "TYPE",  "PERFORMER",
+    "LICENSE",     "ORGANIZATION", "DESCRIPTION", "LOCATION", "CONTACT", "ISRC",  "LYRICS"};
 
 QByteArray BlockHeader(quint8 typeAndLast, qint64 length)
 {
@@ -133,7 +133,9 @@ void TFLACfile::TakeStreamInfo(const Layout &layout, qint64 fileLength)
     if (m_valid) {
         m_audioOffset = layout.scanEnd;
         const double seconds = Duration();
-        m_bitRate = seconds > 0 ? int(std::lround(double(m_fileLength - m_audioOffset) / 1000.0 * 8.0 / seconds)) : 0;
+        m_bitRate = seconds > 0
+            ? int(std::lround(double(m_fileLength - m_audioOffset) / 1000.0 * 8.0 / seconds))
+            : 0;
     }
 }
 
@@ -204,11 +206,12 @@ QByteArray TFLACfile::BuildComments(bool basicOnly, int *written) const
             // is not valid UTF-8.
             QByteArray name, value;
             const bool unchanged = SplitVorbisField(extra.raw, &name, &value)
-                                   && QString::fromLatin1(name) == extra.name
-                                   && DecodeUtf8Prefix(value) == extra.value;
+                && QString::fromLatin1(name) == extra.name
+                && DecodeUtf8Prefix(value) == extra.value;
             if (unchanged ? value.isEmpty() : extra.value.isEmpty())
                 continue;
-            fields.append(unchanged ? extra.raw : MakeVorbisField(extra.name.toUtf8(), extra.value));
+            fields.append(unchanged ? extra.raw
+                                    : MakeVorbisField(extra.name.toUtf8(), extra.value));
         }
     }
     *written = int(fields.size());
@@ -241,8 +244,7 @@ bool TFLACfile::StoreEdits(const QString &path, const QList<VorbisFieldEdit> &ed
     });
 }
 
-template <typename Build>
-bool TFLACfile::WriteComment(const QString &path, Build build)
+template<typename Build> bool TFLACfile::WriteComment(const QString &path, Build build)
 {
     m_lastWay = WriteWay::Refused;
     QFile file;
@@ -282,9 +284,10 @@ bool TFLACfile::WriteComment(const QString &path, Build build)
         if (!ResetToArchiveOnly(path))
             return false;
         const qint64 simplePad = layout.padLength - grow;
-        if (layout.padIndex == layout.commentIndex + 1 && !layout.morePadding && simplePad <= kMaxBlock) {
+        if (layout.padIndex == layout.commentIndex + 1 && !layout.morePadding
+            && simplePad <= kMaxBlock) {
             QByteArray bytes = commentBlock
-                               + BlockHeader(kPadding | (layout.padLast ? 0x80 : 0), simplePad);
+                + BlockHeader(kPadding | (layout.padLast ? 0x80 : 0), simplePad);
             if (simplePad != layout.padLength)
                 bytes += QByteArray(simplePad, '\0');
             file.close();
@@ -298,8 +301,8 @@ bool TFLACfile::WriteComment(const QString &path, Build build)
             const qint64 room = layout.scanEnd - metaStart;
             const qint64 pad = room - keptBlocks.size() - commentBlock.size() - 4;
             if (pad >= 0 && pad <= kMaxBlock) {
-                const QByteArray bytes = keptBlocks + commentBlock + BlockHeader(0x80 | kPadding, pad)
-                                         + QByteArray(pad, '\0');
+                const QByteArray bytes = keptBlocks + commentBlock
+                    + BlockHeader(0x80 | kPadding, pad) + QByteArray(pad, '\0');
                 file.close();
                 if (!OverwriteInPlace(path, metaStart, bytes))
                     return false;
@@ -316,7 +319,8 @@ bool TFLACfile::WriteComment(const QString &path, Build build)
             return false;
         front[int(layout.streamStart) + 4] = char(uchar(front[int(layout.streamStart) + 4]) & 0x7F);
         AtomicFileWriter writer(path);
-        if (!writer.write(front + keptBlocks + commentBlock + BlockHeader(0x80 | kPadding, kRewritePadding)
+        if (!writer.write(front + keptBlocks + commentBlock
+                          + BlockHeader(0x80 | kPadding, kRewritePadding)
                           + QByteArray(kRewritePadding, '\0')))
             return false;
         if (!CopyFileRange(file, layout.scanEnd, file.size(), writer))

@@ -21,9 +21,34 @@ public:
     // The named fields, in the order they are written: the basic group up to
     // Type, then the further group.
     enum Field {
-        TrackNumber, Artist, Album, Title, Date, Genre, Comment, Composer, Language, Copyright,
-        Url, Encoder, Tones, Styles, Mood, Situation, Rating, Quality, Tempo, Type,
-        Performer, License, Organization, Description, Location, Contact, Isrc, Lyrics,
+        TrackNumber,
+        Artist,
+        Album,
+        Title,
+        Date,
+        Genre,
+        Comment,
+        Composer,
+        Language,
+        Copyright,
+        Url,
+        Encoder,
+        Tones,
+        Styles,
+        Mood,
+        Situation,
+        Rating,
+        Quality,
+        Tempo,
+        Type,
+        Performer,
+        License,
+        Organization,
+        Description,
+        Location,
+        Contact,
+        Isrc,
+        Lyrics,
         FieldCount
     };
     static constexpr int kBasicCount = Type + 1;
@@ -31,7 +56,7 @@ public:
 
     struct ExtraField
     {
-        QString name;   // upper-cased
+        QString name; // upper-cased
         QString value;
         QByteArray raw; // the field as read, written back while value is unchanged
     };
@@ -80,12 +105,12 @@ private:
     };
     struct Layout
     {
-        qint64 streamStart = 0;  // size of an ID3v2 tag in front
-        QByteArray head;         // "fLaC" and STREAMINFO, 42 bytes
+        qint64 streamStart = 0; // size of an ID3v2 tag in front
+        QByteArray head;        // "fLaC" and STREAMINFO, 42 bytes
         bool flac = false;
-        bool badType = false;    // a block of type 127
-        bool cutShort = false;   // the scan ended on a zero length or the end of the file
-        qint64 commentPos = -1;  // data position of the comment block
+        bool badType = false;   // a block of type 127
+        bool cutShort = false;  // the scan ended on a zero length or the end of the file
+        qint64 commentPos = -1; // data position of the comment block
         qint64 commentLength = 0;
         int commentIndex = -1;
         qint64 padLength = 0;
@@ -104,8 +129,7 @@ private:
     QByteArray BuildComments(bool basicOnly, int *written) const;
     // Writes the comment block that build makes of the re-read layout;
     // build returns false to refuse the write.
-    template <typename Build>
-    bool WriteComment(const QString &path, Build build);
+    template<typename Build> bool WriteComment(const QString &path, Build build);
 
     QString m_fields[FieldCount];
     QList<ExtraField> m_extras;

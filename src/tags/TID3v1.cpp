@@ -20,8 +20,8 @@ const QByteArray kLyricsEnd = QByteArrayLiteral("LYRICS200");
 struct Tail
 {
     qint64 fileSize = 0;
-    QByteArray tag;        // the 128 tag bytes when there is a tag
-    qint64 lyricsSize = 0; // stored block size when a block was found
+    QByteArray tag;         // the 128 tag bytes when there is a tag
+    qint64 lyricsSize = 0;  // stored block size when a block was found
     QByteArray lyricsBlock; // from "LYRICSBEGIN" to the last field, when asked for
 
     bool HasTag() const { return !tag.isEmpty(); }
@@ -189,8 +189,8 @@ void TID3v1::ParseLyrics3Fields(const QByteArray &block)
 
 QByteArray TID3v1::BuildLyrics3Block() const
 {
-    const bool anyLong = !m_longTitle.isEmpty() || !m_longArtist.isEmpty()
-                         || !m_longAlbum.isEmpty() || !m_longComment.isEmpty();
+    const bool anyLong = !m_longTitle.isEmpty() || !m_longArtist.isEmpty() || !m_longAlbum.isEmpty()
+        || !m_longComment.isEmpty();
     if (m_lyrics.isEmpty() && m_author.isEmpty() && (m_image.isEmpty() || !anyLong))
         return QByteArray();
     QByteArray block = kLyricsBegin;
@@ -199,8 +199,8 @@ QByteArray TID3v1::BuildLyrics3Block() const
     {
         const char *id;
         const QString &value;
-    } fields[] = {{"EAL", m_longAlbum}, {"EAR", m_longArtist}, {"ETT", m_longTitle},
-                  {"INF", m_longComment}, {"AUT", m_author}, {"LYR", m_lyrics},
+    } fields[] = {{"EAL", m_longAlbum},   {"EAR", m_longArtist}, {"ETT", m_longTitle},
+                  {"INF", m_longComment}, {"AUT", m_author},     {"LYR", m_lyrics},
                   {"IMG", m_image}};
     for (const auto &field : fields) {
         if (TrimText(field.value).isEmpty())

@@ -26,8 +26,23 @@ constexpr quint8 kHasFooter = 0x10;
 
 // The frames this component knows, in the order that decides the write order.
 enum Entry {
-    ETitle, EArtist, EAlbum, ETrack, EYear, EGenre, EComment, EComposer, EEncodedBy, ECopyright,
-    ELanguage, ELink, ERecordingTime, EOriginalArtist, EContentGroup, EOriginalAlbum, EAudioSize,
+    ETitle,
+    EArtist,
+    EAlbum,
+    ETrack,
+    EYear,
+    EGenre,
+    EComment,
+    EComposer,
+    EEncodedBy,
+    ECopyright,
+    ELanguage,
+    ELink,
+    ERecordingTime,
+    EOriginalArtist,
+    EContentGroup,
+    EOriginalAlbum,
+    EAudioSize,
     EEntryCount
 };
 constexpr int kWrittenEntries = ELink + 1;
@@ -84,7 +99,8 @@ class TagReader
 public:
     TagReader(QFile &file, qint64 fileSize, qint64 tagSize) : m_file(file), m_fileSize(fileSize)
     {
-        m_chunk = m_file.seek(0) ? m_file.read(qMin(qMin(tagSize, fileSize), kFirstChunk)) : QByteArray();
+        m_chunk = m_file.seek(0) ? m_file.read(qMin(qMin(tagSize, fileSize), kFirstChunk))
+                                 : QByteArray();
     }
     qint64 FileSize() const { return m_fileSize; }
     // Up to count bytes at pos (fewer at the end of the file).
@@ -106,7 +122,7 @@ private:
 struct Frame
 {
     QByteArray id;
-    qint64 offset = 0;     // of the frame header
+    qint64 offset = 0; // of the frame header
     qint64 headerSize = 0;
     qint64 dataSize = 0;
     quint8 statusFlags = 0;
@@ -292,8 +308,10 @@ QByteArray CommentFrameData(const QString &text)
 {
     if (IsAscii(text))
         return QByteArray("\0eng\0", 5) + text.toLatin1();
-    return QByteArray("\x01" "eng", 4) + Utf16Bytes(QString()) + QByteArray(2, '\0')
-           + Utf16Bytes(text);
+    return QByteArray("\x01"
+                      "eng",
+                      4)
+        + Utf16Bytes(QString()) + QByteArray(2, '\0') + Utf16Bytes(text);
 }
 
 QByteArray LinkFrameData(const QString &link)
@@ -305,7 +323,7 @@ QByteArray FrameBytes(const char *id, const QByteArray &data, int version)
 {
     const quint32 size = quint32(data.size());
     return QByteArray(id) + (version == 4 ? SynchsafeBytes(size) : BigEndianBytes(size))
-           + QByteArray(2, '\0') + data;
+        + QByteArray(2, '\0') + data;
 }
 
 } // namespace
@@ -328,18 +346,66 @@ void TID3v2::ClearFields()
     m_carried = carried;
 }
 
-void TID3v2::SetTitle(const QString &value) { m_title = TrimText(value); MarkSet(FTitle); }
-void TID3v2::SetArtist(const QString &value) { m_artist = TrimText(value); MarkSet(FArtist); }
-void TID3v2::SetAlbum(const QString &value) { m_album = TrimText(value); MarkSet(FAlbum); }
-void TID3v2::SetYear(const QString &value) { m_year = TrimText(value); MarkSet(FYear); }
-void TID3v2::SetGenre(const QString &value) { m_genre = TrimText(value); MarkSet(FGenre); }
-void TID3v2::SetComment(const QString &value) { m_comment = TrimText(value); MarkSet(FComment); }
-void TID3v2::SetLink(const QString &value) { m_link = TrimText(value); MarkSet(FLink); }
-void TID3v2::SetTrack(const QString &value) { m_track = value; MarkSet(FTrack); }
-void TID3v2::SetComposer(const QString &value) { m_composer = value; MarkSet(FComposer); }
-void TID3v2::SetEncodedBy(const QString &value) { m_encodedBy = value; MarkSet(FEncodedBy); }
-void TID3v2::SetCopyright(const QString &value) { m_copyright = value; MarkSet(FCopyright); }
-void TID3v2::SetLanguage(const QString &value) { m_language = value; MarkSet(FLanguage); }
+void TID3v2::SetTitle(const QString &value)
+{
+    m_title = TrimText(value);
+    MarkSet(FTitle);
+}
+void TID3v2::SetArtist(const QString &value)
+{
+    m_artist = TrimText(value);
+    MarkSet(FArtist);
+}
+void TID3v2::SetAlbum(const QString &value)
+{
+    m_album = TrimText(value);
+    MarkSet(FAlbum);
+}
+void TID3v2::SetYear(const QString &value)
+{
+    m_year = TrimText(value);
+    MarkSet(FYear);
+}
+void TID3v2::SetGenre(const QString &value)
+{
+    m_genre = TrimText(value);
+    MarkSet(FGenre);
+}
+void TID3v2::SetComment(const QString &value)
+{
+    m_comment = TrimText(value);
+    MarkSet(FComment);
+}
+void TID3v2::SetLink(const QString &value)
+{
+    m_link = TrimText(value);
+    MarkSet(FLink);
+}
+void TID3v2::SetTrack(const QString &value)
+{
+    m_track = value;
+    MarkSet(FTrack);
+}
+void TID3v2::SetComposer(const QString &value)
+{
+    m_composer = value;
+    MarkSet(FComposer);
+}
+void TID3v2::SetEncodedBy(const QString &value)
+{
+    m_encodedBy = value;
+    MarkSet(FEncodedBy);
+}
+void TID3v2::SetCopyright(const QString &value)
+{
+    m_copyright = value;
+    MarkSet(FCopyright);
+}
+void TID3v2::SetLanguage(const QString &value)
+{
+    m_language = value;
+    MarkSet(FLanguage);
+}
 
 namespace {
 
@@ -354,8 +420,7 @@ qint64 CarryStart(TagReader &reader, int version, quint8 flags)
     ByteReader size(reader.Bytes(kHeaderSize, 4));
     if (!size.Has(0, 4))
         return -1;
-    return version == 3 ? kHeaderSize + 4 + size.BeU32(0)
-                        : kHeaderSize + size.Synchsafe32(0);
+    return version == 3 ? kHeaderSize + 4 + size.BeU32(0) : kHeaderSize + size.Synchsafe32(0);
 }
 
 // The first 10 bytes of a file and its size; false when they cannot be read.
@@ -414,13 +479,13 @@ bool TID3v2::LoadTag(const QString &path)
             // Whether the frame holds text, even text its field does not show.
             const QByteArray data = reader.Bytes(frame.offset + frame.headerSize,
                                                  qMin(frame.dataSize, kValueBytes));
-            if (!data.isEmpty() && (uchar(data.at(0)) > 3
-                                    || !DecodeText(data.mid(1), uchar(data.at(0))).isEmpty()))
+            if (!data.isEmpty()
+                && (uchar(data.at(0)) > 3 || !DecodeText(data.mid(1), uchar(data.at(0))).isEmpty()))
                 m_framesWithText |= 1u << entry;
         }
         if (IsMovableFrame(frame, version, m_tagSize))
-            m_carried.frames.append(CarriedFrame{frame.offset, frame.id, QByteArray(),
-                                                 frame.headerSize + frame.dataSize, entry});
+            m_carried.frames.append(CarriedFrame {frame.offset, frame.id, QByteArray(),
+                                                  frame.headerSize + frame.dataSize, entry});
         else if (!IsDiscardedOnChange(frame, version))
             m_carried.complete = false;
     };
@@ -498,7 +563,8 @@ bool TID3v2::PrepareCarried(const QString &path)
         return false;
     for (CarriedFrame &frame : m_carried.frames) {
         // The frame must still be where it was read, or the file has changed.
-        if (!ReadAt(file, frame.offset, frame.size, frame.bytes) || !frame.bytes.startsWith(frame.id))
+        if (!ReadAt(file, frame.offset, frame.size, frame.bytes)
+            || !frame.bytes.startsWith(frame.id))
             return false;
     }
     m_carried.fetched = true;
@@ -508,9 +574,9 @@ bool TID3v2::PrepareCarried(const QString &path)
 QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool edits, bool *rewrite) const
 {
     const int version = m_carried.version;
-    const QString *texts[kWrittenEntries] = {&m_title, &m_artist, &m_album, &m_track, &m_year,
-                                             &m_genre, &m_comment, &m_composer, &m_encodedBy,
-                                             &m_copyright, &m_language, &m_link};
+    const QString *texts[kWrittenEntries] = {&m_title,     &m_artist,    &m_album,    &m_track,
+                                             &m_year,      &m_genre,     &m_comment,  &m_composer,
+                                             &m_encodedBy, &m_copyright, &m_language, &m_link};
     QByteArray frames;
     for (int entry = 0; entry < kWrittenEntries; ++entry) {
         const QString &value = *texts[entry];
@@ -518,8 +584,8 @@ QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool edits, boo
             continue;
         const char *id = (entry == EYear && version == 4) ? "TDRC" : kFrames[entry].v3;
         const QByteArray data = entry == EComment ? CommentFrameData(value)
-                                : entry == ELink  ? LinkFrameData(value)
-                                                 : TextFrameData(value);
+            : entry == ELink                      ? LinkFrameData(value)
+                                                  : TextFrameData(value);
         frames += FrameBytes(id, data, version);
     }
     for (const CarriedFrame &frame : m_carried.frames) {
@@ -594,7 +660,8 @@ bool TID3v2::ReplaceInPlace(const QString &path, const QByteArray &tag)
     // The new tag has exactly the old tag's size: the audio is not touched.
     QByteArray header;
     qint64 fileSize = 0;
-    if (!ReadFileHeader(path, header, fileSize) || TagSizeFromHeader(header, fileSize) != tag.size())
+    if (!ReadFileHeader(path, header, fileSize)
+        || TagSizeFromHeader(header, fileSize) != tag.size())
         return false;
     return ReplaceFileContent(path, tag, tag.size(), fileSize, QByteArray());
 }

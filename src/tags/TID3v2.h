@@ -54,8 +54,18 @@ public:
 
     // The fields a writer sets, in the order their frames are written.
     enum Field {
-        FTitle, FArtist, FAlbum, FTrack, FYear, FGenre, FComment, FComposer, FEncodedBy,
-        FCopyright, FLanguage, FLink
+        FTitle,
+        FArtist,
+        FAlbum,
+        FTrack,
+        FYear,
+        FGenre,
+        FComment,
+        FComposer,
+        FEncodedBy,
+        FCopyright,
+        FLanguage,
+        FLink
     };
     // Whether the loaded tag holds a frame of field (not a fallback frame)
     // with some text, even text the field's value does not show, such as a
@@ -93,7 +103,7 @@ private:
         QByteArray id;
         QByteArray bytes; // whole frame, header included, once fetched
         qint64 size = 0;
-        int field = -1;   // the Field it holds; -1 for any other frame
+        int field = -1; // the Field it holds; -1 for any other frame
     };
     struct Carried
     {

@@ -53,7 +53,7 @@ bool Parse(const uchar *h, Header &out)
         out.coefficient = out.layer == 3 ? 24 : out.layer == 2 ? 144 : 72;
     const bool padding = h[2] & 2;
     out.length = int(qint64(out.coefficient) * out.bitRate * 1000 / out.sampleRate)
-                 + (padding ? (out.layer == 3 ? 4 : 1) : 0);
+        + (padding ? (out.layer == 3 ? 4 : 1) : 0);
     const bool mono = (h[3] >> 6) == 3;
     out.vbrOffset = mpeg1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
     return true;
@@ -92,7 +92,8 @@ bool TMPEGaudio::LoadStream(const QString &path)
         const int n = int(block.size());
         for (int p = 0; p <= kSearchSpan && p + 4 <= n; ++p) {
             Header first, second;
-            if (!Parse(b + p, first) || p + first.length + 4 > n || !Parse(b + p + first.length, second))
+            if (!Parse(b + p, first) || p + first.length + 4 > n
+                || !Parse(b + p + first.length, second))
                 continue;
             m_found = true;
             m_framePos = blockPos + p;

@@ -17,9 +17,9 @@ public:
 
     bool FrameFound() const { return m_found; }
     qint64 FramePosition() const { return m_framePos; }
-    int Version() const { return m_version; }   // 0 = 2.5, 2 = MPEG 2, 3 = MPEG 1
-    int Layer() const { return m_layer; }       // 1 = Layer III, 2 = II, 3 = I
-    int BitRate() const { return m_bitRate; }   // of the first frame, kbit/s
+    int Version() const { return m_version; } // 0 = 2.5, 2 = MPEG 2, 3 = MPEG 1
+    int Layer() const { return m_layer; }     // 1 = Layer III, 2 = II, 3 = I
+    int BitRate() const { return m_bitRate; } // of the first frame, kbit/s
     int SampleRate() const { return m_sampleRate; }
     quint32 VbrFrames() const { return m_vbrFrames; }
 

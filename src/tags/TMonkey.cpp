@@ -65,8 +65,9 @@ bool TMonkey::LoadStream(const QString &path)
     }
     // Both counts come from the file: a product past the 64-bit range is no
     // real sample count, and gives no duration.
-    const quint64 samples =
-        totalFrames > 0 ? quint64(totalFrames - 1) * blocksPerFrame + finalBlocks : 0;
+    const quint64 samples = totalFrames > 0
+        ? quint64(totalFrames - 1) * blocksPerFrame + finalBlocks
+        : 0;
     m_totalSamples = samples <= quint64(std::numeric_limits<qint64>::max()) ? qint64(samples) : 0;
     return true;
 }

@@ -13,11 +13,11 @@ namespace cq {
 
 namespace {
 
-constexpr int kReadLimit = 250;            // bytes of an item used when reading
-constexpr qint64 kMaxPacket = 64 << 20;    // a comment packet larger than this is not read
+constexpr int kReadLimit = 250;         // bytes of an item used when reading
+constexpr qint64 kMaxPacket = 64 << 20; // a comment packet larger than this is not read
 
-const char *const kWrittenNames[] = {"TITLE", "ARTIST", "ALBUM", "TRACKNUMBER",
-                                     "DATE", "GENRE", "COMMENT"};
+const char *const kWrittenNames[] = {"TITLE", "ARTIST", "ALBUM",  "TRACKNUMBER",
+                                     "DATE",  "GENRE",  "COMMENT"};
 
 // A whole number with an optional sign; 0 when the text is not one.
 int WholeNumber(const QString &text)
@@ -186,7 +186,7 @@ bool TOggVorbis::LoadTag(const QString &path)
 bool TOggVorbis::IsValid() const
 {
     return (m_channels == 1 || m_channels == 2 || m_channels == 6) && m_sampleRate > 0
-           && Duration() > 0.1 && m_bitRateNominal > 0;
+        && Duration() > 0.1 && m_bitRateNominal > 0;
 }
 
 double TOggVorbis::Duration() const
@@ -214,9 +214,9 @@ bool TOggVorbis::StoreTag(const QString &path)
 {
     return WriteComments(path, [this](const QList<QByteArray> &old) {
         QList<QByteArray> fields;
-        const QString values[] = {m_title, m_artist, m_album,
-                                  m_track > 0 ? QString::number(m_track) : QString(),
-                                  m_date, m_genre, m_comment};
+        const QString values[] = {
+            m_title, m_artist, m_album,  m_track > 0 ? QString::number(m_track) : QString(),
+            m_date,  m_genre,  m_comment};
         for (int i = 0; i < 7; ++i) {
             const QString value = TrimText(values[i]);
             if (!value.isEmpty())
@@ -238,9 +238,8 @@ bool TOggVorbis::StoreTag(const QString &path)
 
 bool TOggVorbis::StoreEdits(const QString &path, const QList<VorbisFieldEdit> &edits)
 {
-    return WriteComments(path, [&edits](const QList<QByteArray> &old) {
-        return ApplyVorbisEdits(old, edits);
-    });
+    return WriteComments(
+        path, [&edits](const QList<QByteArray> &old) { return ApplyVorbisEdits(old, edits); });
 }
 
 bool TOggVorbis::HasValue(const QByteArray &name) const
@@ -254,8 +253,7 @@ bool TOggVorbis::HasValue(const QByteArray &name) const
     return false;
 }
 
-template <typename Build>
-bool TOggVorbis::WriteComments(const QString &path, Build build)
+template<typename Build> bool TOggVorbis::WriteComments(const QString &path, Build build)
 {
     // A read-only file is not replaced (the attribute is the user's word).
     FileAttributes attributes;
@@ -275,7 +273,7 @@ bool TOggVorbis::WriteComments(const QString &path, Build build)
 
     const QList<QByteArray> fields = build(layout.comments.fields);
     const QByteArray comment = QByteArray("\x03vorbis", 7)
-                               + BuildVorbisComments(layout.comments.vendor, fields);
+        + BuildVorbisComments(layout.comments.vendor, fields);
 
     // Bytes of the old packet behind its last field (the framing byte) stay.
     const qint64 packetStart = layout.secondPagePos + old.HeaderSize();

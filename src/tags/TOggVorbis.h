@@ -76,7 +76,7 @@ private:
         qint64 secondPagePos = -1;
         OggPageHeader second;
         bool hasComments = false;
-        QByteArray packet;          // the whole comment packet
+        QByteArray packet; // the whole comment packet
         bool packetInSecondPage = false;
         int packetLastLacing = -1;  // index of the lacing value that ends it
         VorbisCommentData comments; // parsed from packet offset 7
@@ -86,8 +86,7 @@ private:
     void ReadFields(const Layout &layout);
     qint64 LastGranule(QFile &file, qint64 fileSize) const;
     // Rewrites the comment header with the fields build makes of the old ones.
-    template <typename Build>
-    bool WriteComments(const QString &path, Build build);
+    template<typename Build> bool WriteComments(const QString &path, Build build);
 
     qint64 m_fileSize = 0;
     int m_channels = 0;

@@ -35,7 +35,8 @@ bool TWAVfile::LoadStream(const QString &path)
     m_bytesPerSecond = in.LeU32(28);
     m_blockAlign = in.LeU16(32);
     m_bitsPerSample = in.LeU16(34);
-    m_valid = h.startsWith("RIFF") && h.mid(8, 4) == "WAVE" && h.mid(12, 4) == "fmt " && m_channels != 0;
+    m_valid = h.startsWith("RIFF") && h.mid(8, 4) == "WAVE" && h.mid(12, 4) == "fmt "
+        && m_channels != 0;
     if (!m_valid)
         return false;
 

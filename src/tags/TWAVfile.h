@@ -31,7 +31,7 @@ private:
     int m_blockAlign = 0;
     int m_bitsPerSample = 0;
     qint64 m_sampleCount = 0;
-    qint64 m_fileSize = 0;   // from the RIFF size
+    qint64 m_fileSize = 0; // from the RIFF size
     qint64 m_headerSize = 0;
 };
 

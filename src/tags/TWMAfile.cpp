@@ -15,10 +15,14 @@ constexpr qint64 kMaxHeader = 64 << 20;
 constexpr int kMaxChars = 250;
 
 const QUuid kHeader(0x75B22630, 0x668E, 0x11CF, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C);
-const QUuid kFileProperties(0x8CABDCA1, 0xA947, 0x11CF, 0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65);
-const QUuid kStreamProperties(0xB7DC0791, 0xA9B7, 0x11CF, 0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65);
-const QUuid kContentDescription(0x75B22633, 0x668E, 0x11CF, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C);
-const QUuid kExtendedContent(0xD2D0A440, 0xE307, 0x11D2, 0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50);
+const QUuid kFileProperties(0x8CABDCA1, 0xA947, 0x11CF, 0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53,
+                            0x65);
+const QUuid kStreamProperties(0xB7DC0791, 0xA9B7, 0x11CF, 0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53,
+                              0x65);
+const QUuid kContentDescription(0x75B22633, 0x668E, 0x11CF, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62,
+                                0xCE, 0x6C);
+const QUuid kExtendedContent(0xD2D0A440, 0xE307, 0x11D2, 0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8,
+                             0x50);
 
 // Reads little-endian items one after another from the header bytes; once an
 // item does not fit, ok turns false and every later read gives 0.
@@ -105,7 +109,7 @@ bool TWMAfile::LoadTag(const QString &path)
     QByteArray start;
     if (!ReadAt(file, 0, 30, start))
         return false;
-    Cursor head{ByteReader(start)};
+    Cursor head {ByteReader(start)};
     if (head.Guid() != kHeader)
         return true;
     const quint64 headerSize = head.U64();
@@ -119,7 +123,7 @@ bool TWMAfile::LoadTag(const QString &path)
     int channels = 0;
     quint64 playDuration = 0, preroll = 0;
     QString title, artist, album, track, year, genre, comment;
-    Cursor in{ByteReader(bytes), 30};
+    Cursor in {ByteReader(bytes), 30};
     for (quint32 i = 0; i < objects && in.ok; ++i) {
         const qsizetype objectPos = in.pos;
         const QUuid guid = in.Guid();
@@ -185,7 +189,7 @@ bool TWMAfile::LoadTag(const QString &path)
     }
 
     m_exists = maxBitRate > 0 && (channels == 1 || channels == 2) && sampleRate >= 8000
-               && sampleRate <= 96000 && bytesPerSecond > 0 && bytesPerSecond < 40000;
+        && sampleRate <= 96000 && bytesPerSecond > 0 && bytesPerSecond < 40000;
     if (!m_exists)
         return true;
     m_channels = channels;

@@ -55,7 +55,8 @@ bool PatchInPlace(const QString &path, const QList<FilePatch> &patches, bool *to
         const qint64 from = qMax(first, patch.pos);
         const qint64 to = qMin(last + 1, patch.pos + qint64(patch.bytes.size()));
         if (from < to)
-            span.replace(from - first, to - from, patch.bytes.constData() + (from - patch.pos), to - from);
+            span.replace(from - first, to - from, patch.bytes.constData() + (from - patch.pos),
+                         to - from);
     }
     // One write call: unbuffered, so it is not split up on the way.
     return file.seek(first) && file.write(span) == span.size();
@@ -128,7 +129,8 @@ bool ReadAt(QFile &file, qint64 pos, qint64 count, QByteArray &out)
 bool OpenForRead(QFile &file, const QString &path, bool unbuffered)
 {
     file.setFileName(path);
-    return file.open(unbuffered ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly);
+    return file.open(unbuffered ? QIODevice::ReadOnly | QIODevice::Unbuffered
+                                : QIODevice::ReadOnly);
 }
 
 bool MakeWritable(const QString &path)
@@ -151,11 +153,12 @@ bool PatchFile(const QString &path, const QList<FilePatch> &patches)
     return tooLarge && RewritePatched(path, patches);
 }
 
-bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom,
-                        qint64 keepTo, const QByteArray &tail, bool makeWritable)
+bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom, qint64 keepTo,
+                        const QByteArray &tail, bool makeWritable)
 {
-    if (makeWritable ? !MakeWritable(path)
-                     : !QFileInfo(path).isFile() || !(QFile::permissions(path) & QFileDevice::WriteOwner))
+    if (makeWritable
+            ? !MakeWritable(path)
+            : !QFileInfo(path).isFile() || !(QFile::permissions(path) & QFileDevice::WriteOwner))
         return false;
     const qint64 size = QFileInfo(path).size();
     if (keepFrom < 0 || keepFrom > keepTo || keepTo > size)

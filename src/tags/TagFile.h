@@ -39,7 +39,7 @@ bool PatchFile(const QString &path, const QList<FilePatch> &patches);
 // is rewritten through a temporary file. The file must exist; with makeWritable
 // a read-only file is made writable first, without it a read-only file is
 // refused. False on any failure, with the original left as it was.
-bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom,
-                        qint64 keepTo, const QByteArray &tail, bool makeWritable = true);
+bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom, qint64 keepTo,
+                        const QByteArray &tail, bool makeWritable = true);
 
 } // namespace cq

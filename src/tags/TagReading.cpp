@@ -41,7 +41,7 @@ bool Fill(TTagTrackInfo &info, const TTagTrackInfo &values, bool zeroIsEmpty)
         QString &target = info.*field;
         const QString &value = values.*field;
         const bool empty = value.isEmpty()
-                           || (zeroIsEmpty && field == &TTagTrackInfo::number && value == QLatin1String("0"));
+            || (zeroIsEmpty && field == &TTagTrackInfo::number && value == QLatin1String("0"));
         if (target.isEmpty() && !empty)
             target = value;
         full = full && !target.isEmpty();
@@ -74,14 +74,16 @@ bool ReadSource(TagSource source, const QString &path, TTagTrackInfo &values)
         TOggVorbis ogg;
         if (!ogg.LoadTag(path) || !ogg.IsValid())
             return false;
-        values = {ogg.Artist(), ogg.Album(), ogg.Date(), Number(ogg.Track()), ogg.Title(), ogg.Genre()};
+        values = {ogg.Artist(),        ogg.Album(), ogg.Date(),
+                  Number(ogg.Track()), ogg.Title(), ogg.Genre()};
         return true;
     }
     case TagSource::Wma: {
         TWMAfile wma;
         if (!wma.LoadTag(path) || !wma.Exists())
             return false;
-        values = {wma.Artist(), wma.Album(), wma.Year(), Number(wma.Track()), wma.Title(), wma.Genre()};
+        values = {wma.Artist(),        wma.Album(), wma.Year(),
+                  Number(wma.Track()), wma.Title(), wma.Genre()};
         return true;
     }
     case TagSource::Id3v2: {
@@ -95,12 +97,11 @@ bool ReadSource(TagSource source, const QString &path, TTagTrackInfo &values)
         TID3v1 id3;
         if (!id3.LoadTag(path) || !id3.Exists())
             return false;
-        values = {id3.Artist(), id3.Album(), id3.Year(), Number(id3.Track()), id3.Title(),
-                  id3.GenreName()};
+        values = {id3.Artist(),        id3.Album(), id3.Year(),
+                  Number(id3.Track()), id3.Title(), id3.GenreName()};
         return true;
     }
-    case TagSource::CueSheet:
-        return false; // sheets are read by the file operations
+    case TagSource::CueSheet: return false; // sheets are read by the file operations
     }
     return false;
 }

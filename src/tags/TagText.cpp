@@ -4,11 +4,16 @@ namespace cq {
 
 namespace {
 
-uint Code(char c) { return uchar(c); }
-uint Code(QChar c) { return c.unicode(); }
+uint Code(char c)
+{
+    return uchar(c);
+}
+uint Code(QChar c)
+{
+    return c.unicode();
+}
 
-template <typename Text>
-Text Trimmed(const Text &text, bool left)
+template<typename Text> Text Trimmed(const Text &text, bool left)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -35,7 +35,7 @@ bool NamesTrack(const QString &number)
 class ApeItems
 {
 public:
-    ApeItems(TAPETag &tag, const QList<TAPEItem> &old) : tag_(tag), old_(old) {}
+    ApeItems(TAPETag &tag, const QList<TAPEItem> &old) : tag_(tag), old_(old) { }
 
     const TAPEItem *find(const char *name) const
     {
@@ -84,7 +84,7 @@ public:
             if (UpperAscii(item.name) != wanted) {
                 ++i;
             } else if (!done) {
-                item = TAPEItem{item.name, bytes, bytes, 0};
+                item = TAPEItem {item.name, bytes, bytes, 0};
                 done = true;
                 ++i;
             } else {
@@ -92,7 +92,7 @@ public:
             }
         }
         if (!done)
-            edited_.append(TAPEItem{QByteArray(name), bytes, bytes, 0});
+            edited_.append(TAPEItem {QByteArray(name), bytes, bytes, 0});
     }
     // The old list with its edits becomes the new one.
     void finishEdits()
@@ -111,8 +111,7 @@ private:
 // Loads the tag, lets build fill the new item list and stores it. The old
 // tag is replaced in the same rewrite that stores the new one, so the file
 // never stays without a tag when the store fails.
-template <typename Build>
-bool RewriteApe(const QString &path, Build build)
+template<typename Build> bool RewriteApe(const QString &path, Build build)
 {
     TAPETag tag;
     if (!tag.LoadTag(path))
@@ -389,8 +388,7 @@ bool OggWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
             tag.SetTrack(TrackNumberOf(f.number));
         tag.SetComment(o.commentText);
         return tag.StoreTag(path);
-    case TaggerWriteMode::FillEmpty:
-        return tag.StoreEdits(path, OggFillEdits(tag, f, o));
+    case TaggerWriteMode::FillEmpty: return tag.StoreEdits(path, OggFillEdits(tag, f, o));
     case TaggerWriteMode::CommentAndUrl:
         return tag.StoreEdits(path, {{QByteArray("COMMENT"), TrimText(o.commentText)}});
     }
@@ -428,10 +426,11 @@ bool FlacWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
         };
         if (field(TFLACfile::TrackNumber).isEmpty() && !f.number.isEmpty())
             edit(TFLACfile::TrackNumber, f.number);
-        const std::pair<int, const QString *> filled[] = {
-            {TFLACfile::Artist, &f.artist}, {TFLACfile::Album, &f.album},
-            {TFLACfile::Title, &f.title},   {TFLACfile::Date, &f.year},
-            {TFLACfile::Genre, &f.genre}};
+        const std::pair<int, const QString *> filled[] = {{TFLACfile::Artist, &f.artist},
+                                                          {TFLACfile::Album, &f.album},
+                                                          {TFLACfile::Title, &f.title},
+                                                          {TFLACfile::Date, &f.year},
+                                                          {TFLACfile::Genre, &f.genre}};
         for (const auto &[which, value] : filled)
             if (field(which).isEmpty() && !value->isEmpty())
                 edit(which, *value);
@@ -442,8 +441,8 @@ bool FlacWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
         return tag.StoreEdits(path, edits);
     }
     case TaggerWriteMode::CommentAndUrl:
-        return tag.StoreEdits(path, {{QByteArray("COMMENT"), o.commentText},
-                                     {QByteArray("URL"), o.urlText}});
+        return tag.StoreEdits(
+            path, {{QByteArray("COMMENT"), o.commentText}, {QByteArray("URL"), o.urlText}});
     }
     // A file that had comments keeps every field this mode does not write;
     // a new comment block holds the basic group alone.
@@ -455,12 +454,9 @@ bool FlacWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
 TaggerWriteMode TaggerWriteModeFromIndex(int index)
 {
     switch (index) {
-    case 1:
-        return TaggerWriteMode::FillEmpty;
-    case 2:
-        return TaggerWriteMode::CommentAndUrl;
-    default:
-        return TaggerWriteMode::Full;
+    case 1: return TaggerWriteMode::FillEmpty;
+    case 2: return TaggerWriteMode::CommentAndUrl;
+    default: return TaggerWriteMode::Full;
     }
 }
 
@@ -503,26 +499,19 @@ bool WriteAudioTags(TaggerWriteMode mode, const QString &path, const TaggerField
         case TaggerWriteMode::Full:
             return Id3v2Full(path, fields, options) && Id3v1Full(path, fields, options);
         case TaggerWriteMode::FillEmpty:
-            return Id3v2FillEmpty(path, fields, options)
-                   && Id3v1FillEmpty(path, fields, options);
-        case TaggerWriteMode::CommentAndUrl:
-            return Mp3CommentAndUrl(path, options);
+            return Id3v2FillEmpty(path, fields, options) && Id3v1FillEmpty(path, fields, options);
+        case TaggerWriteMode::CommentAndUrl: return Mp3CommentAndUrl(path, options);
         }
         return false;
     case TagWriter::Ape:
         switch (mode) {
-        case TaggerWriteMode::Full:
-            return ApeFull(path, fields, options);
-        case TaggerWriteMode::FillEmpty:
-            return ApeFillEmpty(path, fields, options);
-        case TaggerWriteMode::CommentAndUrl:
-            return ApeCommentAndUrl(path, options);
+        case TaggerWriteMode::Full: return ApeFull(path, fields, options);
+        case TaggerWriteMode::FillEmpty: return ApeFillEmpty(path, fields, options);
+        case TaggerWriteMode::CommentAndUrl: return ApeCommentAndUrl(path, options);
         }
         return false;
-    case TagWriter::Ogg:
-        return OggWrite(path, mode, fields, options);
-    case TagWriter::Flac:
-        return FlacWrite(path, mode, fields, options);
+    case TagWriter::Ogg: return OggWrite(path, mode, fields, options);
+    case TagWriter::Flac: return FlacWrite(path, mode, fields, options);
     case TagWriter::None:
     case TagWriter::Skipped:
     case TagWriter::CueSheet: // written through the sheet's lines

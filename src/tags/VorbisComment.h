@@ -11,10 +11,10 @@ namespace cq {
 
 struct VorbisCommentData
 {
-    QByteArray vendor;         // raw bytes, as stored
-    QList<QByteArray> fields;  // raw field texts, in file order
-    qsizetype end = 0;         // position after the last field read
-    bool complete = false;     // every announced field was there
+    QByteArray vendor;        // raw bytes, as stored
+    QList<QByteArray> fields; // raw field texts, in file order
+    qsizetype end = 0;        // position after the last field read
+    bool complete = false;    // every announced field was there
 };
 
 // Reads the list that starts at pos of data. Stops at the first item that

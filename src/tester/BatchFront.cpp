@@ -100,7 +100,8 @@ int RunBatch(const BatchOptions &options, FILE *out)
     QEventLoop loop;
     int failedFiles = 0;
     tester.SetReportTextFilter(EscapedReportText);
-    QObject::connect(&tester, &CTester::reportChanged, [out](const QString &text) { Print(out, text); });
+    QObject::connect(&tester, &CTester::reportChanged,
+                     [out](const QString &text) { Print(out, text); });
     QObject::connect(&tester, &CTester::batchFinished, [&](int failed, int) {
         failedFiles = failed;
         loop.quit();
@@ -116,8 +117,9 @@ int BatchMain(const QStringList &args, FILE *out, FILE *err)
     BatchOptions options;
     QString error;
     if (!ParseBatchArguments(args, options, error)) {
-        Print(err, QStringLiteral("Tonvik: ") + EscapedReportText(error)
-                       + QStringLiteral("\nusage: Tonvik --batch [--jobs N] PATH...\n"));
+        Print(err,
+              QStringLiteral("Tonvik: ") + EscapedReportText(error)
+                  + QStringLiteral("\nusage: Tonvik --batch [--jobs N] PATH...\n"));
         return kBatchUsage;
     }
     return RunBatch(options, out);

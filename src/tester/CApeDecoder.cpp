@@ -28,8 +28,14 @@ constexpr uint16_t kFlagPeakLevel = 4;
 constexpr uint16_t kFlag24Bit = 8;
 constexpr uint16_t kFlagSeekElements = 16;
 
-uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Le16(const uint8_t *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t Le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 int BitsOf(uint16_t flags)
 {
@@ -110,8 +116,9 @@ bool ApeInfo::Read(CStream &stream)
             + ((head[5] & 0x10) ? 20 : 10);
     }
     // The descriptor may sit a little after the tag; look for it within 1 MiB.
-    QByteArray window(int(std::min<int64_t>(kDescriptorSearch, std::max<int64_t>(stream.Size() - junkBytes, 0))),
-                      Qt::Uninitialized);
+    QByteArray window(
+        int(std::min<int64_t>(kDescriptorSearch, std::max<int64_t>(stream.Size() - junkBytes, 0))),
+        Qt::Uninitialized);
     if (!stream.Seek(junkBytes) || stream.Read(window.data(), window.size()) != window.size())
         return false;
     const qsizetype at = window.indexOf("MAC ");
@@ -167,7 +174,7 @@ bool ApeInfo::Read(CStream &stream)
         // A count cut off by the end of the file announces more than it holds.
         uint8_t elements[4];
         const bool read = stream.Seek(junkBytes + 32 + ((flags & kFlagPeakLevel) ? 4 : 0))
-                          && stream.Read(elements, 4) == 4;
+            && stream.Read(elements, 4) == 4;
         seekTableLength = read ? uint64_t(Le32(elements)) * 4 : UINT64_MAX;
     }
     blocksPerFrame = (version >= 3900 || (version >= 3800 && level == 4000)) ? 73728 : 9216;
@@ -189,11 +196,8 @@ bool ApeInfo::TablesFit(int64_t fileSize) const
     return uint64_t(totalFrames) * 4 <= size && seekTableLength <= size;
 }
 
-CApeDecoder::CApeDecoder(bool decodeAll)
-    : m_decodeAll(decodeAll)
-    , m_hash(QCryptographicHash::Md5)
-{
-}
+CApeDecoder::CApeDecoder(bool decodeAll) : m_decodeAll(decodeAll), m_hash(QCryptographicHash::Md5)
+{ }
 
 CApeDecoder::~CApeDecoder()
 {
@@ -208,7 +212,10 @@ CApeDecoder::~CApeDecoder()
     m_ff->avio_context_free(&m_io);
 }
 
-QStringList CApeDecoder::GetExtensions() const { return {QStringLiteral("ape")}; }
+QStringList CApeDecoder::GetExtensions() const
+{
+    return {QStringLiteral("ape")};
+}
 
 std::unique_ptr<CDecoder> CApeDecoder::Open(const QString &path) const
 {
@@ -224,7 +231,8 @@ bool CApeDecoder::Start(const QString &path)
         return false;
     if (m_info.version >= 3980 && m_info.hasDescriptor && !m_decodeAll) {
         m_md5Mode = true;
-        m_length = SizeSum({m_info.headerDataBytes, m_info.frameDataBytes, m_info.terminatingDataBytes});
+        m_length = SizeSum(
+            {m_info.headerDataBytes, m_info.frameDataBytes, m_info.terminatingDataBytes});
         return m_stream.Seek(m_info.junkBytes + int64_t(m_info.descriptorBytes) + m_info.headerBytes
                              + m_info.seekTableBytes);
     }
@@ -258,7 +266,8 @@ bool CApeDecoder::OpenDecoder()
         return false;
     m_format->pb = m_io;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (m_ff->avformat_open_input(&m_format, nullptr, m_ff->av_find_input_format("ape"), nullptr) < 0)
+    if (m_ff->avformat_open_input(&m_format, nullptr, m_ff->av_find_input_format("ape"), nullptr)
+        < 0)
         return false; // the context is freed on failure
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         if (m_format->streams[i]->codecpar->codec_id == AV_CODEC_ID_APE) {
@@ -273,7 +282,8 @@ bool CApeDecoder::OpenDecoder()
         return false;
     m_codec = m_ff->avcodec_alloc_context3(codec);
     if (!m_codec
-        || m_ff->avcodec_parameters_to_context(m_codec, m_format->streams[m_streamIndex]->codecpar) < 0)
+        || m_ff->avcodec_parameters_to_context(m_codec, m_format->streams[m_streamIndex]->codecpar)
+            < 0)
         return false;
     m_codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
     m_codec->thread_count = 1;
@@ -386,8 +396,9 @@ bool CApeDecoder::Truncated() const
 {
     if (!m_info.hasDescriptor)
         return false;
-    const uint64_t promised = SizeSum({uint64_t(m_info.junkBytes), m_info.descriptorBytes, m_info.headerBytes,
-                                       m_info.seekTableBytes, m_info.headerDataBytes, m_info.frameDataBytes,
+    const uint64_t promised = SizeSum({uint64_t(m_info.junkBytes), m_info.descriptorBytes,
+                                       m_info.headerBytes, m_info.seekTableBytes,
+                                       m_info.headerDataBytes, m_info.frameDataBytes,
                                        m_info.terminatingDataBytes});
     return uint64_t(m_stream.Size()) < promised;
 }

@@ -16,8 +16,8 @@ QString CBatchReport::AddResult(const QString &path, bool failed, const QString 
         m_failed.insert(path, text);
     else
         m_passed.append(path);
-    return QString::asprintf("[%d/%d]\t%s\t", m_done, m_queued, failed ? "FAIL" : "OK") + Shown(path)
-        + QStringLiteral("\r\n");
+    return QString::asprintf("[%d/%d]\t%s\t", m_done, m_queued, failed ? "FAIL" : "OK")
+        + Shown(path) + QStringLiteral("\r\n");
 }
 
 QString CBatchReport::Summary(float seconds) const

@@ -22,7 +22,10 @@ public:
     void Reset();
     // Applied to every file name and error text as the texts are made (the
     // command-line front escapes control characters with it); none by default.
-    void SetTextFilter(std::function<QString(const QString &)> filter) { m_filter = std::move(filter); }
+    void SetTextFilter(std::function<QString(const QString &)> filter)
+    {
+        m_filter = std::move(filter);
+    }
 
     int Queued() const { return m_queued; }
     int Done() const { return m_done; }

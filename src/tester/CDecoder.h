@@ -43,8 +43,7 @@ protected:
 
 // The usual Open of a decoder class D: a new instance that has started on
 // the file (D::Start), or null when it could not.
-template <class D>
-std::unique_ptr<CDecoder> OpenInstance(const QString &path)
+template<class D> std::unique_ptr<CDecoder> OpenInstance(const QString &path)
 {
     auto decoder = std::make_unique<D>();
     if (!decoder->Start(path))

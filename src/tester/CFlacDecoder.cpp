@@ -49,16 +49,12 @@ int64_t CFlacDecoder::Step()
     if (m_failed)
         return -1;
     switch (get_state()) {
-    case FLAC__STREAM_DECODER_END_OF_STREAM:
-        return Fail(QStringLiteral("TRUNCATED ") + Position());
-    case FLAC__STREAM_DECODER_SEEK_ERROR:
-        return Fail(QStringLiteral("SEEK_ERROR"));
-    case FLAC__STREAM_DECODER_ABORTED:
-        return Fail(QStringLiteral("DECODER_ABORTED"));
+    case FLAC__STREAM_DECODER_END_OF_STREAM: return Fail(QStringLiteral("TRUNCATED ") + Position());
+    case FLAC__STREAM_DECODER_SEEK_ERROR: return Fail(QStringLiteral("SEEK_ERROR"));
+    case FLAC__STREAM_DECODER_ABORTED: return Fail(QStringLiteral("DECODER_ABORTED"));
     case FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR:
         return Fail(QStringLiteral("MEMORY_ALLOCATION_ERROR"));
-    default:
-        return Fail(QStringLiteral("DECODER_ERROR"));
+    default: return Fail(QStringLiteral("DECODER_ERROR"));
     }
 }
 
@@ -90,7 +86,10 @@ int64_t CFlacDecoder::Step()
     return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
 }
 
-bool CFlacDecoder::eof_callback() { return m_stream.Eof(); }
+bool CFlacDecoder::eof_callback()
+{
+    return m_stream.Eof();
+}
 
 ::FLAC__StreamDecoderWriteStatus CFlacDecoder::write_callback(const ::FLAC__Frame *frame,
                                                               const FLAC__int32 *const[])
@@ -127,9 +126,7 @@ void CFlacDecoder::error_callback(::FLAC__StreamDecoderErrorStatus status)
     case FLAC__STREAM_DECODER_ERROR_STATUS_UNPARSEABLE_STREAM:
         SetError(QStringLiteral("UNPARSEABLE_STREAM"));
         break;
-    default:
-        SetError(QString());
-        break;
+    default: SetError(QString()); break;
     }
 }
 

@@ -37,11 +37,8 @@ QString CInstanceLink::DefaultName()
     return QStringLiteral("Tonvik-") + user;
 }
 
-CInstanceLink::CInstanceLink(const QString &name, QObject *parent)
-    : QObject(parent)
-    , m_name(name)
-{
-}
+CInstanceLink::CInstanceLink(const QString &name, QObject *parent) : QObject(parent), m_name(name)
+{ }
 
 CInstanceLink::~CInstanceLink() = default;
 
@@ -116,12 +113,8 @@ void CInstanceLink::OnConnection()
             const QByteArray bytes = socket->property("received").toByteArray() + socket->readAll();
             QString path;
             switch (Decode(bytes, path)) {
-            case Message::Malformed:
-                socket->abort();
-                return;
-            case Message::Incomplete:
-                socket->setProperty("received", bytes);
-                return;
+            case Message::Malformed: socket->abort(); return;
+            case Message::Incomplete: socket->setProperty("received", bytes); return;
             case Message::Complete:
                 socket->write("1");
                 socket->flush();

@@ -73,7 +73,8 @@ void CMP3Decoder::ReadLeadingTag()
         SetError(QStringLiteral("BAD ID3v2 TAG"));
         return;
     }
-    const int64_t size = int64_t(tag[6]) << 21 | int64_t(tag[7]) << 14 | int64_t(tag[8]) << 7 | tag[9];
+    const int64_t size = int64_t(tag[6]) << 21 | int64_t(tag[7]) << 14 | int64_t(tag[8]) << 7
+        | tag[9];
     const bool footer = tag[3] == 4 && (tag[5] & 0x10);
     m_audioStart = size + (footer ? 20 : 10);
 }
@@ -285,7 +286,8 @@ int64_t CMP3Decoder::Step()
     if (m_samples == 0) {
         if (!Resync())
             return Fail(QStringLiteral("UNRECOGNISED FORMAT"));
-        return Fail(m_audioStart > 0 ? QStringLiteral("BAD ID3v2 TAG") : QStringLiteral("BAD STARTING SYNC"));
+        return Fail(m_audioStart > 0 ? QStringLiteral("BAD ID3v2 TAG")
+                                     : QStringLiteral("BAD STARTING SYNC"));
     }
     if (Resync())
         return FailAt("LOST SYNC ");

@@ -38,8 +38,7 @@ QString Printable(QString text)
 } // namespace
 
 CMainWindow::CMainWindow(int workers, QWidget *parent)
-    : QWidget(parent)
-    , m_tester(std::make_unique<CTester>(workers))
+    : QWidget(parent), m_tester(std::make_unique<CTester>(workers))
 {
     setWindowTitle(QStringLiteral("Tonvik"));
     setAcceptDrops(true);
@@ -161,7 +160,8 @@ void CMainWindow::dropEvent(QDropEvent *event)
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls()) {
         if (url.isLocalFile())
-            paths << QDir::toNativeSeparators(url.toLocalFile()); // whole: a cut path would name nothing
+            paths << QDir::toNativeSeparators(
+                url.toLocalFile()); // whole: a cut path would name nothing
     }
     event->acceptProposedAction();
     AddPaths(paths);

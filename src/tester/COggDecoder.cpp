@@ -47,7 +47,7 @@ uint32_t Le32(const uint8_t *p)
 // first, starting at 0, over the page with its checksum field zeroed.
 std::array<uint32_t, 256> MakeCrcTable()
 {
-    std::array<uint32_t, 256> table{};
+    std::array<uint32_t, 256> table {};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t r = i << 24;
         for (int bit = 0; bit < 8; ++bit)
@@ -76,7 +76,10 @@ COggDecoder::~COggDecoder()
         ov_clear(&m_file);
 }
 
-QStringList COggDecoder::GetExtensions() const { return {QStringLiteral("ogg")}; }
+QStringList COggDecoder::GetExtensions() const
+{
+    return {QStringLiteral("ogg")};
+}
 
 std::unique_ptr<CDecoder> COggDecoder::Open(const QString &path) const
 {
@@ -87,7 +90,7 @@ bool COggDecoder::Start(const QString &path)
 {
     if (!m_stream.Open(path))
         return false;
-    const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    const ov_callbacks callbacks {ReadCallback, SeekCallback, CloseCallback, TellCallback};
     if (ov_open_callbacks(&m_stream, &m_file, nullptr, 0, callbacks) != 0)
         return false;
     m_opened = true;
@@ -124,7 +127,8 @@ bool COggDecoder::FindHole(int64_t &seconds)
     while (!hole && pos + kPageHeader <= size) {
         page.resize(kPageHeader);
         uint8_t segments[255];
-        bool good = readAt(pos, page.data(), kPageHeader) && std::memcmp(page.constData(), "OggS", 4) == 0;
+        bool good = readAt(pos, page.data(), kPageHeader)
+            && std::memcmp(page.constData(), "OggS", 4) == 0;
         int64_t pageSize = 0;
         if (good) {
             const int count = uchar(page[26]);

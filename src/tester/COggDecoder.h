@@ -28,7 +28,7 @@ private:
     int64_t FindCapture(int64_t from);
 
     CStream m_stream;
-    OggVorbis_File m_file{};
+    OggVorbis_File m_file {};
     bool m_opened = false;
     uint64_t m_totalSamples = 0;
 };

@@ -18,15 +18,21 @@
 namespace tonvik {
 
 namespace {
-std::atomic<bool> g_preloading{false};
+std::atomic<bool> g_preloading {false};
 constexpr int64_t kPreloadPiece = 65536;
 } // namespace
 
 CStream::CStream() = default;
 CStream::~CStream() = default;
 
-void CStream::SetPreloading(bool on) { g_preloading = on; }
-bool CStream::Preloading() { return g_preloading; }
+void CStream::SetPreloading(bool on)
+{
+    g_preloading = on;
+}
+bool CStream::Preloading()
+{
+    return g_preloading;
+}
 
 uint64_t CStream::AvailableMemory()
 {
@@ -97,7 +103,10 @@ void CStream::Close()
     m_eof = false;
 }
 
-bool CStream::IsOpen() const { return m_file || m_memory; }
+bool CStream::IsOpen() const
+{
+    return m_file || m_memory;
+}
 
 int64_t CStream::Read(void *buffer, int64_t count)
 {
@@ -147,8 +156,17 @@ bool CStream::Seek(int64_t offset, int origin)
     return true;
 }
 
-int64_t CStream::Tell() const { return m_pos; }
-int64_t CStream::Size() const { return m_size; }
-bool CStream::Eof() const { return m_eof || m_pos >= m_size; }
+int64_t CStream::Tell() const
+{
+    return m_pos;
+}
+int64_t CStream::Size() const
+{
+    return m_size;
+}
+bool CStream::Eof() const
+{
+    return m_eof || m_pos >= m_size;
+}
 
 } // namespace tonvik

@@ -6,9 +6,8 @@
 namespace tonvik {
 
 CTester::CTester(int workers, std::unique_ptr<CDecoders> decoders, QObject *parent)
-    : QObject(parent)
-    , m_decoders(decoders ? std::move(decoders) : std::make_unique<CDecoders>())
-    , m_pool(*m_decoders, workers)
+    : QObject(parent), m_decoders(decoders ? std::move(decoders) : std::make_unique<CDecoders>()),
+      m_pool(*m_decoders, workers)
 {
     connect(&m_pool, &CWorkerPool::fileChecked, this, &CTester::OnFileChecked);
     connect(&m_pool, &CWorkerPool::batchComplete, this, &CTester::OnBatchComplete);
@@ -27,7 +26,10 @@ void CTester::AddPaths(const QStringList &paths)
     emit titleChanged(m_report.Title());
 }
 
-void CTester::Stop() { m_pool.ClearQueue(); }
+void CTester::Stop()
+{
+    m_pool.ClearQueue();
+}
 
 void CTester::AddPath(const QString &path)
 {
@@ -44,8 +46,7 @@ void CTester::CollectFolder(const QString &folder)
     const QDir dir(folder);
     // Directory order as the file system gives it, sub-folders where they are met.
     const QFileInfoList entries = dir.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-        QDir::Unsorted);
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir()) {
             // Linked folders are not followed: a link to a parent would never end.

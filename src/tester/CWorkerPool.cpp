@@ -49,8 +49,7 @@ int CWorkerPool::DefaultWorkerCount()
 }
 
 CWorkerPool::CWorkerPool(const CDecoders &decoders, int workers, QObject *parent)
-    : QObject(parent)
-    , m_decoders(decoders)
+    : QObject(parent), m_decoders(decoders)
 {
     workers = std::max(workers, 1);
     CStream::SetPreloading(workers > 1);
@@ -97,8 +96,14 @@ void CWorkerPool::ClearQueue()
     m_queue.clear();
 }
 
-int CWorkerPool::Progress(int worker) const { return m_workers[worker]->progress; }
-int CWorkerPool::Range(int worker) const { return m_workers[worker]->range; }
+int CWorkerPool::Progress(int worker) const
+{
+    return m_workers[worker]->progress;
+}
+int CWorkerPool::Range(int worker) const
+{
+    return m_workers[worker]->range;
+}
 
 void CWorkerPool::Run(int index)
 {
@@ -128,7 +133,8 @@ void CWorkerPool::Run(int index)
         if (m_quit)
             return;
         lock.unlock();
-        QMetaObject::invokeMethod(this, [this] { OnWorkerIdle(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnWorkerIdle(); }, Qt::QueuedConnection);
         lock.lock();
     }
 }
@@ -149,7 +155,8 @@ void CWorkerPool::Check(int index, const QString &path, std::unique_lock<std::mu
         self.range = std::max(ProgressUnits(length ? length : 16777215), 1);
         uint64_t position = 0;
         int64_t r = 1;
-        while (!(interrupted = m_quit.load(std::memory_order_relaxed)) && (r = decoder->Step()) > 0) {
+        while (!(interrupted = m_quit.load(std::memory_order_relaxed))
+               && (r = decoder->Step()) > 0) {
             position += uint64_t(r);
             self.progress = ProgressUnits(position);
         }

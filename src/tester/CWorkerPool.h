@@ -56,8 +56,8 @@ private:
     struct Worker
     {
         std::thread thread;
-        std::atomic<int> progress{0};
-        std::atomic<int> range{1};
+        std::atomic<int> progress {0};
+        std::atomic<int> range {1};
         bool busy = false; // guarded by m_lock
     };
 
@@ -69,7 +69,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<QString> m_queue;
-    std::atomic<bool> m_quit{false}; // written under m_lock, read freely between steps
+    std::atomic<bool> m_quit {false}; // written under m_lock, read freely between steps
     bool m_work = false;
     uint64_t m_taken = 0;     // files taken from the queue, guarded by m_lock
     uint64_t m_delivered = 0; // results received on the window thread

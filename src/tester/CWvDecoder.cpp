@@ -10,7 +10,10 @@ namespace {
 
 constexpr int kBufferSamples = 4096;
 
-CStream *Of(void *id) { return static_cast<CStream *>(id); }
+CStream *Of(void *id)
+{
+    return static_cast<CStream *>(id);
+}
 
 int32_t ReadBytes(void *id, void *data, int32_t count)
 {
@@ -22,11 +25,20 @@ int32_t WriteBytes(void *, void *, int32_t)
     return 0;
 }
 
-int64_t GetPos(void *id) { return Of(id)->Tell(); }
+int64_t GetPos(void *id)
+{
+    return Of(id)->Tell();
+}
 
-int SetPosAbs(void *id, int64_t pos) { return Of(id)->Seek(pos) ? 0 : -1; }
+int SetPosAbs(void *id, int64_t pos)
+{
+    return Of(id)->Seek(pos) ? 0 : -1;
+}
 
-int SetPosRel(void *id, int64_t delta, int mode) { return Of(id)->Seek(delta, mode) ? 0 : -1; }
+int SetPosRel(void *id, int64_t delta, int mode)
+{
+    return Of(id)->Seek(delta, mode) ? 0 : -1;
+}
 
 // The library only pushes back the byte it has just read.
 int PushBackByte(void *id, int c)
@@ -34,23 +46,33 @@ int PushBackByte(void *id, int c)
     return Of(id)->Seek(-1, SEEK_CUR) ? c : EOF;
 }
 
-int64_t GetLength(void *id) { return Of(id)->Size(); }
+int64_t GetLength(void *id)
+{
+    return Of(id)->Size();
+}
 
-int CanSeek(void *) { return 1; }
+int CanSeek(void *)
+{
+    return 1;
+}
 
-int TruncateHere(void *) { return -1; }
+int TruncateHere(void *)
+{
+    return -1;
+}
 
-int Close(void *) { return 0; }
+int Close(void *)
+{
+    return 0;
+}
 
-WavpackStreamReader64 g_reader = {ReadBytes, WriteBytes,   GetPos,    SetPosAbs,    SetPosRel,
-                                  PushBackByte, GetLength, CanSeek,   TruncateHere, Close};
+WavpackStreamReader64 g_reader = {ReadBytes,    WriteBytes, GetPos,  SetPosAbs,    SetPosRel,
+                                  PushBackByte, GetLength,  CanSeek, TruncateHere, Close};
 
 } // namespace
 
-CWvDecoder::CWvDecoder()
-    : m_hash(QCryptographicHash::Md5)
-{
-}
+CWvDecoder::CWvDecoder() : m_hash(QCryptographicHash::Md5)
+{ }
 
 CWvDecoder::~CWvDecoder()
 {
@@ -58,7 +80,10 @@ CWvDecoder::~CWvDecoder()
         WavpackCloseFile(m_context);
 }
 
-QStringList CWvDecoder::GetExtensions() const { return {QStringLiteral("wv")}; }
+QStringList CWvDecoder::GetExtensions() const
+{
+    return {QStringLiteral("wv")};
+}
 
 std::unique_ptr<CDecoder> CWvDecoder::Open(const QString &path) const
 {
@@ -71,9 +96,8 @@ bool CWvDecoder::Start(const QString &path)
         return false;
     m_correction.Open(path + QLatin1Char('c'));
     char error[80] = {};
-    m_context = WavpackOpenFileInputEx64(&g_reader, &m_main,
-                                         m_correction.IsOpen() ? &m_correction : nullptr, error,
-                                         OPEN_WVC, 0);
+    m_context = WavpackOpenFileInputEx64(
+        &g_reader, &m_main, m_correction.IsOpen() ? &m_correction : nullptr, error, OPEN_WVC, 0);
     if (!m_context)
         return false;
     m_totalSamples = WavpackGetNumSamples64(m_context);
@@ -106,7 +130,8 @@ void CWvDecoder::Digest(const int32_t *samples, uint32_t count)
 int64_t CWvDecoder::Step()
 {
     int32_t buffer[kBufferSamples];
-    const uint32_t got = WavpackUnpackSamples(m_context, buffer, uint32_t(kBufferSamples / m_channels));
+    const uint32_t got = WavpackUnpackSamples(m_context, buffer,
+                                              uint32_t(kBufferSamples / m_channels));
     if (got > 0) {
         if (m_md5)
             Digest(buffer, got);

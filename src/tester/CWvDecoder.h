@@ -22,7 +22,10 @@ public:
 
     QStringList GetExtensions() const override;
     std::unique_ptr<CDecoder> Open(const QString &path) const override;
-    uint64_t GetLength() const override { return m_totalSamples > 0 ? uint64_t(m_totalSamples) : 0; }
+    uint64_t GetLength() const override
+    {
+        return m_totalSamples > 0 ? uint64_t(m_totalSamples) : 0;
+    }
     int64_t Step() override;
     bool Start(const QString &path);
 

@@ -12,7 +12,8 @@ namespace {
 std::unique_ptr<QLibrary> Load(const char *name, int major)
 {
 #if defined(_WIN32)
-    auto library = std::make_unique<QLibrary>(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(major));
+    auto library = std::make_unique<QLibrary>(
+        QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(major));
 #else
     auto library = std::make_unique<QLibrary>(QLatin1String(name), major);
 #endif

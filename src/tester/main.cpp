@@ -13,21 +13,21 @@
 namespace {
 
 // Printed by --help, which like --version needs no display.
-const char kUsage[] =
-    "Usage: Tonvik [PATH]\n"
-    "       Tonvik --batch [--jobs N] PATH...\n"
-    "       Tonvik --help | --version\n"
-    "\n"
-    "Without --batch the window opens and checks PATH (a file or folder); a copy\n"
-    "already running takes PATH instead.\n"
-    "\n"
-    "Options:\n"
-    "  --batch    check the files and folders without a window and print the report\n"
-    "  --jobs N   use N worker threads (1 to 64; default one per processor)\n"
-    "  --help     show this help\n"
-    "  --version  show the program's version\n"
-    "\n"
-    "Exit status with --batch: 0 every file passed, 1 some file failed, 2 bad usage.\n";
+const char kUsage[]
+    = "Usage: Tonvik [PATH]\n"
+      "       Tonvik --batch [--jobs N] PATH...\n"
+      "       Tonvik --help | --version\n"
+      "\n"
+      "Without --batch the window opens and checks PATH (a file or folder); a copy\n"
+      "already running takes PATH instead.\n"
+      "\n"
+      "Options:\n"
+      "  --batch    check the files and folders without a window and print the report\n"
+      "  --jobs N   use N worker threads (1 to 64; default one per processor)\n"
+      "  --help     show this help\n"
+      "  --version  show the program's version\n"
+      "\n"
+      "Exit status with --batch: 0 every file passed, 1 some file failed, 2 bad usage.\n";
 
 } // namespace
 
@@ -67,11 +67,12 @@ int main(int argc, char *argv[])
     window.setWindowIcon(app.style()->standardIcon(QStyle::SP_DriveCDIcon));
     window.resize(720, 420);
     link.Listen();
-    QObject::connect(&link, &tonvik::CInstanceLink::pathReceived, &window, [&window](const QString &p) {
-        window.BringToFront();
-        if (!p.isEmpty())
-            window.AddPaths({p});
-    });
+    QObject::connect(&link, &tonvik::CInstanceLink::pathReceived, &window,
+                     [&window](const QString &p) {
+                         window.BringToFront();
+                         if (!p.isEmpty())
+                             window.AddPaths({p});
+                     });
     window.show();
     if (!path.isEmpty())
         window.AddPaths({path});

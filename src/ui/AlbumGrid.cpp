@@ -212,8 +212,8 @@ void AlbumGrid::applyColumns()
     const AlbumTable &t = table();
     const std::vector<int> &widths = t.columnWidths();
     for (int c = 0; c < t.columnCount(); ++c) {
-        const int width =
-            scaledWidth(c < int(widths.size()) ? widths[std::size_t(c)] : kFixedColumnWidth);
+        const int width = scaledWidth(c < int(widths.size()) ? widths[std::size_t(c)]
+                                                             : kFixedColumnWidth);
         setColumnWidth(c, width);
         fixed_->setColumnWidth(c, width);
         setColumnHidden(c, t.isColumnHidden(c));
@@ -269,7 +269,7 @@ void AlbumGrid::syncSelectionToTable()
         right = std::max(right, range.right());
     }
     syncing_ = true;
-    table().SetSelection(CellRect{left, model_->tableRow(top), right, model_->tableRow(bottom)});
+    table().SetSelection(CellRect {left, model_->tableRow(top), right, model_->tableRow(bottom)});
     syncing_ = false;
 }
 
@@ -364,8 +364,8 @@ QModelIndex AlbumGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
     const int fixedWidth = columnWidth(kNodeColumn) + columnWidth(kCheckColumn);
     if (cursorAction == MoveLeft && current.column() >= kFixedColumns
         && visualRect(current).topLeft().x() < fixedWidth) {
-        const int newValue =
-            horizontalScrollBar()->value() + visualRect(current).topLeft().x() - fixedWidth;
+        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x()
+            - fixedWidth;
         horizontalScrollBar()->setValue(newValue);
     }
     return current;

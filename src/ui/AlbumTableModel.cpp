@@ -98,16 +98,11 @@ QVariant AlbumTableModel::data(const QModelIndex &index, int role) const
         if (!table_.IsAlbumRow(row))
             return 0;
         return table_.isCollapsed(row) ? 2 : 1;
-    case CheckRole:
-        return int(table_.checkBox(row));
-    case SeparatorRole:
-        return table_.isMerged(row);
-    case TableRowRole:
-        return row;
-    case IconIndexRole:
-        return table_.iconColumn(row) == column ? table_.icon(row) : -1;
-    default:
-        return {};
+    case CheckRole: return int(table_.checkBox(row));
+    case SeparatorRole: return table_.isMerged(row);
+    case TableRowRole: return row;
+    case IconIndexRole: return table_.iconColumn(row) == column ? table_.icon(row) : -1;
+    default: return {};
     }
 }
 
@@ -150,8 +145,8 @@ void AlbumTableModel::onChange(const TableChange &change)
         if (resetting_ || visible_.empty())
             return;
         const int top = std::clamp(viewRowAtOrAfter(change.area.top), 0, int(visible_.size()) - 1);
-        const int bottom =
-            std::clamp(viewRowAtOrBefore(change.area.bottom), 0, int(visible_.size()) - 1);
+        const int bottom = std::clamp(viewRowAtOrBefore(change.area.bottom), 0,
+                                      int(visible_.size()) - 1);
         if (bottom < top)
             return;
         const int right = std::min(change.area.right, table_.columnCount() - 1);
@@ -162,12 +157,8 @@ void AlbumTableModel::onChange(const TableChange &change)
         if (!resetting_)
             applyVisibility(change.area);
         return;
-    case TableChange::Selection:
-        emit selectionChanged(change.area);
-        return;
-    case TableChange::Columns:
-        emit columnsChanged();
-        return;
+    case TableChange::Selection: emit selectionChanged(change.area); return;
+    case TableChange::Columns: emit columnsChanged(); return;
     }
 }
 
@@ -183,7 +174,12 @@ void AlbumTableModel::applyVisibility(const CellRect &area)
         return;
     }
     // Runs of rows whose visibility flips, as [begin, end) of table rows.
-    struct Run { int begin; int end; bool show; };
+    struct Run
+    {
+        int begin;
+        int end;
+        bool show;
+    };
     std::vector<Run> runs;
     for (int r = first; r <= last; ++r) {
         const bool shown = viewOf_[std::size_t(r)] >= 0;
@@ -193,7 +189,7 @@ void AlbumTableModel::applyVisibility(const CellRect &area)
         if (!runs.empty() && runs.back().end == r && runs.back().show == show)
             runs.back().end = r + 1;
         else
-            runs.push_back(Run{r, r + 1, show});
+            runs.push_back(Run {r, r + 1, show});
     }
     if (runs.empty()) {
         emit visibilityChanged(); // a row height may have changed

@@ -34,8 +34,7 @@ QString QuotedExecArgument(const QString &path)
 
 QString FolderEntryPath()
 {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     return QDir::toNativeSeparators(folder + QStringLiteral("/cq_quillon-open-folder.desktop"));
 }
 

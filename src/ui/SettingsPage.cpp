@@ -220,7 +220,7 @@ QWidget *SettingsPage::comboList(const QString &name, ChoiceList SettingsModel::
     layout->addWidget(box, 1);
     layout->addWidget(plus);
     layout->addWidget(del);
-    const ComboListBinding binding{box, list};
+    const ComboListBinding binding {box, list};
     combos_.push_back(binding);
 
     connect(box, &QComboBox::editTextChanged, this,
@@ -282,10 +282,10 @@ QWidget *SettingsPage::listBox(const QString &name, ChoiceList SettingsModel::*l
             ChoiceList &l = model_.*list;
             l.items.clear();
             l.selected = -1;
-            showList(ListBoxBinding{box, list});
+            showList(ListBoxBinding {box, list});
         });
     }
-    const ListBoxBinding binding{box, list};
+    const ListBoxBinding binding {box, list};
     listBoxes_.push_back(binding);
     connect(box, &QListWidget::currentRowChanged, this,
             [this, list](int row) { (model_.*list).selected = row; });
@@ -325,9 +325,8 @@ QWidget *SettingsPage::buildRenamerTab()
     auto *page = new QWidget(this);
     auto *layout = new QGridLayout(page);
     layout->addWidget(Label(QStringLiteral("Приоритет:"), page), 0, 0);
-    layout->addWidget(choice(QStringLiteral("cbPriority"), PriorityChoices(),
-                             &SettingsModel::Priority),
-                      0, 1);
+    layout->addWidget(
+        choice(QStringLiteral("cbPriority"), PriorityChoices(), &SettingsModel::Priority), 0, 1);
     layout->addWidget(Label(QStringLiteral("Шаблон папки альбома:"), page), 1, 0);
     layout->addWidget(comboList(QStringLiteral("cbNewAlbMasks"), &SettingsModel::NewAlbMasks,
                                 [](ChoiceList &l) { return AddAlbumTemplate(l); }),
@@ -341,7 +340,8 @@ QWidget *SettingsPage::buildRenamerTab()
                                 [](ChoiceList &l) { return AddImageTemplate(l); }),
                       3, 1);
     addPrefix_ = check(QStringLiteral("chbAddPrefix"),
-                       QStringLiteral("Префикс типа образа к имени CUE"), &SettingsModel::AddPrefix);
+                       QStringLiteral("Префикс типа образа к имени CUE"),
+                       &SettingsModel::AddPrefix);
     layout->addWidget(addPrefix_, 4, 1);
     layout->addWidget(check(QStringLiteral("chbDelDoubleCUEs"),
                             QStringLiteral("Удалить дубликаты CUE-файлов"),
@@ -370,12 +370,11 @@ QWidget *SettingsPage::buildTextTab()
     auto *form = new QGridLayout(left);
     form->setContentsMargins(0, 0, 0, 0);
     form->addWidget(Label(QStringLiteral("Регистр букв:"), left), 0, 0);
-    form->addWidget(choice(QStringLiteral("cbLettCase"), LettCaseChoices(),
-                           &SettingsModel::LettCase),
-                    0, 1);
+    form->addWidget(
+        choice(QStringLiteral("cbLettCase"), LettCaseChoices(), &SettingsModel::LettCase), 0, 1);
     form->addWidget(Label(QStringLiteral("Пробелы:"), left), 1, 0);
-    form->addWidget(choice(QStringLiteral("cbSpaces"), SpacesChoices(), &SettingsModel::Spaces),
-                    1, 1);
+    form->addWidget(choice(QStringLiteral("cbSpaces"), SpacesChoices(), &SettingsModel::Spaces), 1,
+                    1);
     form->addWidget(check(QStringLiteral("chbExtLowCase"),
                           QStringLiteral("Расширения - в нижнем регистре"),
                           &SettingsModel::ExtLowCase),
@@ -396,27 +395,27 @@ QWidget *SettingsPage::buildTextTab()
     form->setRowStretch(6, 1);
     layout->addWidget(left);
 
-    layout->addWidget(Column(
-        {check(QStringLiteral("chbAllowUpCase"), QStringLiteral("Всегда в верхнем регистре"),
-               &SettingsModel::AllowUpCase),
-         listBox(
-             QStringLiteral("lbUpCaseValues"), &SettingsModel::UpCaseValues,
-             [](ChoiceList &l, QLineEdit *e) { return AddUpCaseValue(l, e->text()); },
-             [](ChoiceList &l, QListWidget *) { DeleteUpCaseValue(l); }, false)},
-        page));
-    layout->addWidget(Column(
-        {check(QStringLiteral("chbReplaceValues"), QStringLiteral("Подмена\r\nчто=на что"),
-               &SettingsModel::ReplaceValues),
-         listBox(
-             QStringLiteral("lbReplaceStr"), &SettingsModel::ReplaceStr,
-             [](ChoiceList &l, QLineEdit *e) {
-                 QString text = e->text();
-                 const QString message = AddReplaceLine(l, text);
-                 e->setText(text);
-                 return message;
-             },
-             [](ChoiceList &l, QListWidget *) { DeleteReplaceLine(l); }, false)},
-        page));
+    layout->addWidget(
+        Column({check(QStringLiteral("chbAllowUpCase"), QStringLiteral("Всегда в верхнем регистре"),
+                      &SettingsModel::AllowUpCase),
+                listBox(
+                    QStringLiteral("lbUpCaseValues"), &SettingsModel::UpCaseValues,
+                    [](ChoiceList &l, QLineEdit *e) { return AddUpCaseValue(l, e->text()); },
+                    [](ChoiceList &l, QListWidget *) { DeleteUpCaseValue(l); }, false)},
+               page));
+    layout->addWidget(
+        Column({check(QStringLiteral("chbReplaceValues"), QStringLiteral("Подмена\r\nчто=на что"),
+                      &SettingsModel::ReplaceValues),
+                listBox(
+                    QStringLiteral("lbReplaceStr"), &SettingsModel::ReplaceStr,
+                    [](ChoiceList &l, QLineEdit *e) {
+                        QString text = e->text();
+                        const QString message = AddReplaceLine(l, text);
+                        e->setText(text);
+                        return message;
+                    },
+                    [](ChoiceList &l, QListWidget *) { DeleteReplaceLine(l); }, false)},
+               page));
     layout->addStretch();
     return page;
 }
@@ -430,9 +429,9 @@ QWidget *SettingsPage::buildTaggerTab()
                              &SettingsModel::TaggerPriority),
                       0, 1);
     layout->addWidget(Label(QStringLiteral("Режим записи:"), page), 1, 0);
-    layout->addWidget(choice(QStringLiteral("cbTaggerMode"), TaggerModeChoices(),
-                             &SettingsModel::TaggerMode),
-                      1, 1);
+    layout->addWidget(
+        choice(QStringLiteral("cbTaggerMode"), TaggerModeChoices(), &SettingsModel::TaggerMode), 1,
+        1);
     layout->addWidget(check(QStringLiteral("chbWriteTagInCue"),
                             QStringLiteral("ПисАть в CUE-файл как в тэг"),
                             &SettingsModel::WriteTagInCue),
@@ -454,27 +453,27 @@ QWidget *SettingsPage::buildCleanerTab()
 {
     auto *page = new QWidget(this);
     auto *layout = new QHBoxLayout(page);
-    layout->addWidget(Column({Label(QStringLiteral("Искать:"), page),
-                              listBox(QStringLiteral("lbFindIncudeExts"),
-                                      &SettingsModel::FindIncudeExts, AddPlainValue,
-                                      RemoveSelectedEntries, true)},
-                             page));
+    layout->addWidget(
+        Column({Label(QStringLiteral("Искать:"), page),
+                listBox(QStringLiteral("lbFindIncudeExts"), &SettingsModel::FindIncudeExts,
+                        AddPlainValue, RemoveSelectedEntries, true)},
+               page));
     layout->addWidget(Column({check(QStringLiteral("chbAndExcluded"), QStringLiteral("...кроме >"),
                                     &SettingsModel::AndExcluded)},
                              page));
-    layout->addWidget(Column({Label(QStringLiteral("Оставить:"), page),
-                              listBox(QStringLiteral("lbFindExcudeExts"),
-                                      &SettingsModel::FindExcudeExts, AddPlainValue,
-                                      RemoveSelectedEntries, true)},
-                             page));
-    layout->addWidget(Column(
-        {check(QStringLiteral("chbFindBlankFolders"), QStringLiteral("Удалять пустые папки"),
-               &SettingsModel::FindBlankFolders),
-         check(QStringLiteral("chbDelToRecycle"), QStringLiteral("Удалять в \"корзину\""),
-               &SettingsModel::DelToRecycle),
-         check(QStringLiteral("chbSizeInBytes"), QStringLiteral("Показывать размер в байтах"),
-               &SettingsModel::SizeInBytes)},
-        page));
+    layout->addWidget(
+        Column({Label(QStringLiteral("Оставить:"), page),
+                listBox(QStringLiteral("lbFindExcudeExts"), &SettingsModel::FindExcudeExts,
+                        AddPlainValue, RemoveSelectedEntries, true)},
+               page));
+    layout->addWidget(
+        Column({check(QStringLiteral("chbFindBlankFolders"), QStringLiteral("Удалять пустые папки"),
+                      &SettingsModel::FindBlankFolders),
+                check(QStringLiteral("chbDelToRecycle"), QStringLiteral("Удалять в \"корзину\""),
+                      &SettingsModel::DelToRecycle),
+                check(QStringLiteral("chbSizeInBytes"),
+                      QStringLiteral("Показывать размер в байтах"), &SettingsModel::SizeInBytes)},
+               page));
     layout->addStretch();
     return page;
 }
@@ -512,13 +511,13 @@ QWidget *SettingsPage::buildContentTab()
     };
     for (const Kind &k : kinds) {
         const QString suffix = QString::fromLatin1(k.suffix);
-        layout->addWidget(Column(
-            {check(QStringLiteral("chb") + suffix,
-                   QStringLiteral("Упорядочить эти типы файлов в папку с именем"), k.on),
-             edit(QStringLiteral("ed") + suffix + QStringLiteral("Fold"), k.folder),
-             listBox(QStringLiteral("lb") + suffix + QStringLiteral("Exts"), k.masks,
-                     AddPlainValue, RemoveSelectedEntries, false)},
-            page));
+        layout->addWidget(
+            Column({check(QStringLiteral("chb") + suffix,
+                          QStringLiteral("Упорядочить эти типы файлов в папку с именем"), k.on),
+                    edit(QStringLiteral("ed") + suffix + QStringLiteral("Fold"), k.folder),
+                    listBox(QStringLiteral("lb") + suffix + QStringLiteral("Exts"), k.masks,
+                            AddPlainValue, RemoveSelectedEntries, false)},
+                   page));
     }
     layout->addStretch();
     return page;
@@ -547,15 +546,14 @@ QWidget *SettingsPage::buildMiscTab()
     auto *flat = check(QStringLiteral("chbFlatButtons"), QStringLiteral("Плоские кнопки"),
                        &SettingsModel::FlatButtons);
     connect(flat, &QCheckBox::toggled, this, &SettingsPage::flatButtonsChanged);
-    layout->addWidget(Column(
-        {check(QStringLiteral("chbDisableConflictMess"),
-               QStringLiteral("Отключить предупреждения о дубликатах"),
-               &SettingsModel::DisableConflictMess),
-         check(QStringLiteral("chbRunAutoScan"),
-               QStringLiteral("Сканировать сразу, при запуске из проводника"),
-               &SettingsModel::RunAutoScan),
-         flat},
-        page));
+    layout->addWidget(Column({check(QStringLiteral("chbDisableConflictMess"),
+                                    QStringLiteral("Отключить предупреждения о дубликатах"),
+                                    &SettingsModel::DisableConflictMess),
+                              check(QStringLiteral("chbRunAutoScan"),
+                                    QStringLiteral("Сканировать сразу, при запуске из проводника"),
+                                    &SettingsModel::RunAutoScan),
+                              flat},
+                             page));
 
     auto *programs = new QWidget(page);
     auto *grid = new QGridLayout(programs);
@@ -576,8 +574,8 @@ QWidget *SettingsPage::buildMiscTab()
                 field->setText(QDir::toNativeSeparators(file));
         });
     };
-    programRow(0, QStringLiteral("Альтернативный файловый менеджер:"), QStringLiteral("edAltExplorer"),
-               &SettingsModel::AltExplorer);
+    programRow(0, QStringLiteral("Альтернативный файловый менеджер:"),
+               QStringLiteral("edAltExplorer"), &SettingsModel::AltExplorer);
     programRow(1, QStringLiteral("Внешний редактор тэгов:"), QStringLiteral("edTagEditor"),
                &SettingsModel::TagEditor);
     grid->setRowStretch(4, 1);

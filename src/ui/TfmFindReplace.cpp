@@ -28,8 +28,7 @@ QDialogButtonBox *OkCancel(QDialog *dialog)
     return buttons;
 }
 
-template <typename W>
-W *Named(W *widget, const char *name)
+template<typename W> W *Named(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -49,7 +48,8 @@ TfmFindReplace::TfmFindReplace(QWidget *parent) : QDialog(parent)
     texts->addRow(QStringLiteral("Что:"), edFind);
     texts->addRow(QStringLiteral("Чем:"), edReplace);
     layout->addLayout(texts);
-    chbCaseSensitive = Named(new QCheckBox(QStringLiteral("С учётом регистра"), this), "chbCaseSensitive");
+    chbCaseSensitive = Named(new QCheckBox(QStringLiteral("С учётом регистра"), this),
+                             "chbCaseSensitive");
     chbWholeValue = Named(new QCheckBox(QStringLiteral("Значение целиком"), this), "chbWholeValue");
     layout->addWidget(chbCaseSensitive);
     layout->addWidget(chbWholeValue);
@@ -68,7 +68,8 @@ TfmFindReplace::TfmFindReplace(QWidget *parent) : QDialog(parent)
     auto *normaliser = new QFormLayout;
     cbLettCase = Named(new QComboBox(this), "cbLettCase");
     cbLettCase->addItems({QStringLiteral("Как есть"), QStringLiteral("все прописные"),
-                          QStringLiteral("ВСЕ ЗАГЛАВНЫЕ"), QStringLiteral("Каждая Первая - Заглавная"),
+                          QStringLiteral("ВСЕ ЗАГЛАВНЫЕ"),
+                          QStringLiteral("Каждая Первая - Заглавная"),
                           QStringLiteral("Только первая - заглавная")});
     cbLettCase->setCurrentIndex(CaseWords);
     cbBlanks = Named(new QComboBox(this), "cbBlanks");
@@ -79,7 +80,8 @@ TfmFindReplace::TfmFindReplace(QWidget *parent) : QDialog(parent)
     normaliser->addRow(QStringLiteral("Пробелы"), cbBlanks);
     layout->addLayout(normaliser);
     chbTranslit = Named(new QCheckBox(QStringLiteral("Транслитерация"), this), "chbTranslit");
-    chbDeTranslit = Named(new QCheckBox(QStringLiteral("Де-транслитерация"), this), "chbDeTranslit");
+    chbDeTranslit = Named(new QCheckBox(QStringLiteral("Де-транслитерация"), this),
+                          "chbDeTranslit");
     chbRoman = Named(new QCheckBox(QStringLiteral("Коррекция римских цифр"), this), "chbRoman");
     chbRoman->setChecked(true);
     chbUmlauts = Named(new QCheckBox(QStringLiteral("Коррекция \"умляутов\""), this), "chbUmlauts");
@@ -109,9 +111,9 @@ FindReplaceOptions TfmFindReplace::options() const
     o.replacement = edReplace->text();
     o.caseSensitive = chbCaseSensitive->isChecked();
     o.wholeValue = chbWholeValue->isChecked();
-    o.processing = rbProcessing[2]->isChecked()   ? FindProcessing::AllSelected
-                   : rbProcessing[1]->isChecked() ? FindProcessing::FoundOnly
-                                                  : FindProcessing::Off;
+    o.processing = rbProcessing[2]->isChecked() ? FindProcessing::AllSelected
+        : rbProcessing[1]->isChecked()          ? FindProcessing::FoundOnly
+                                                : FindProcessing::Off;
     o.normaliser.caseMode = cbLettCase->currentIndex();
     o.normaliser.blankMode = cbBlanks->currentIndex();
     o.normaliser.roman = chbRoman->isChecked();

@@ -101,8 +101,7 @@ TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Fro
     layout->addWidget(topBar);
 
     auto *tools = new QHBoxLayout;
-    auto button = [&](const char *name, const QString &caption, const QString &hint,
-                      auto slot) {
+    auto button = [&](const char *name, const QString &caption, const QString &hint, auto slot) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
@@ -117,8 +116,8 @@ TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Fro
            &TfmFreeDBSearch::nextAlbum);
     button("sbSearchDiscID", QStringLiteral("Поиск"), QStringLiteral("Отправить запрос на FreeDB"),
            &TfmFreeDBSearch::search);
-    button("sbSetInGrid", QStringLiteral("OK"), QStringLiteral("Применить к полям основной таблицы"),
-           &TfmFreeDBSearch::apply);
+    button("sbSetInGrid", QStringLiteral("OK"),
+           QStringLiteral("Применить к полям основной таблицы"), &TfmFreeDBSearch::apply);
     button("sbXMCDSave", QStringLiteral("XMCD"),
            QStringLiteral("Сохранить XMCD-файл в папку альбома"), &TfmFreeDBSearch::saveXmcd);
     tools->addStretch(1);
@@ -140,21 +139,22 @@ TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Fro
             [this](QListWidgetItem *item) { chooseMatch(results_->row(item)); });
     connect(albumList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Копировать в буфер"), this, &TfmFreeDBSearch::copyAlbumLines);
+        menu.addAction(QStringLiteral("Копировать в буфер"), this,
+                       &TfmFreeDBSearch::copyAlbumLines);
         menu.exec(albumList_->viewport()->mapToGlobal(at));
     });
 
     grid_ = new QTableWidget(0, ColCount, split);
     grid_->setObjectName(QStringLiteral("sgFiles"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("Файл"),
-                                      QStringLiteral("Время"), QStringLiteral(" #№ "),
-                                      QStringLiteral("Track"), QStringLiteral("Artist"),
-                                      QStringLiteral("Year"), QStringLiteral("Album"),
-                                      QStringLiteral("Genre"), QStringLiteral("Путь")});
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("Файл"), QStringLiteral("Время"),
+         QStringLiteral(" #№ "), QStringLiteral("Track"), QStringLiteral("Artist"),
+         QStringLiteral("Year"), QStringLiteral("Album"), QStringLiteral("Genre"),
+         QStringLiteral("Путь")});
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const std::pair<int, int> widths[] = {{ColNode, 20},   {ColCheck, 20},  {ColFile, 150},
-                                          {ColNumber, 30}, {ColYear, 30},   {ColGenre, 50},
+    const std::pair<int, int> widths[] = {{ColNode, 20},    {ColCheck, 20},  {ColFile, 150},
+                                          {ColNumber, 30},  {ColYear, 30},   {ColGenre, 50},
                                           {ColArtist, 100}, {ColAlbum, 100}, {ColTitle, 100}};
     for (const auto &[column, width] : widths)
         grid_->setColumnWidth(column, width);
@@ -169,8 +169,14 @@ TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Fro
 
 TfmFreeDBSearch::~TfmFreeDBSearch() = default;
 
-QString TfmFreeDBSearch::topPanel(int index) const { return top_[index & 1]->text(); }
-QString TfmFreeDBSearch::bottomPanel(int index) const { return bottom_[index & 1]->text(); }
+QString TfmFreeDBSearch::topPanel(int index) const
+{
+    return top_[index & 1]->text();
+}
+QString TfmFreeDBSearch::bottomPanel(int index) const
+{
+    return bottom_[index & 1]->text();
+}
 
 void TfmFreeDBSearch::setState(const QString &text)
 {
@@ -184,7 +190,7 @@ void TfmFreeDBSearch::clearWindow()
     xmcd_->clear();
     grid_->setRowCount(0);
     gridRows_.clear();
-    disc_ = DiscIdResult{};
+    disc_ = DiscIdResult {};
     albumRow_ = -1;
     albumSpan_ = 0;
     top_[0]->clear();
@@ -238,7 +244,8 @@ void TfmFreeDBSearch::loadAlbum()
         const int g = grid_->rowCount();
         grid_->insertRow(g);
         gridRows_.push_back(r);
-        grid_->setItem(g, ColFile, new QTableWidgetItem(table_.cell(nameCol, r) + table_.cell(typeCol, r)));
+        grid_->setItem(g, ColFile,
+                       new QTableWidgetItem(table_.cell(nameCol, r) + table_.cell(typeCol, r)));
         grid_->setItem(g, ColPath, new QTableWidgetItem(table_.cell(pathCol, r)));
         files << table_.cell(pathCol, r);
     }
@@ -249,7 +256,8 @@ void TfmFreeDBSearch::loadAlbum()
     }
     if (disc_.kind == AlbumKind::Tracks)
         for (int g = 0; g < grid_->rowCount() && std::size_t(g) < disc_.fileSeconds.size(); ++g)
-            grid_->setItem(g, ColTime, new QTableWidgetItem(MinutesSeconds(disc_.fileSeconds[std::size_t(g)])));
+            grid_->setItem(g, ColTime,
+                           new QTableWidgetItem(MinutesSeconds(disc_.fileSeconds[std::size_t(g)])));
     grid_->resizeColumnToContents(ColTime);
     grid_->resizeColumnToContents(ColPath);
     if (kindUsable()) {
@@ -272,7 +280,8 @@ void TfmFreeDBSearch::search()
         BusyPointer busy;
         code = cddb_.Query(settings_.FreeDBServer, CddbQueryText(disc_), settings_.FreeDBUser);
     }
-    if (code == QLatin1String("200") || code == QLatin1String("210") || code == QLatin1String("211"))
+    if (code == QLatin1String("200") || code == QLatin1String("210")
+        || code == QLatin1String("211"))
         setState(QStringLiteral("Найдено, загружаю..."));
     else
         setState(QStringLiteral("Не найдено или ошибка..."));
@@ -357,8 +366,8 @@ void TfmFreeDBSearch::apply()
         return;
     if (!frontend_.ask(CaptionAttention(), FreeDBApplyQuestion(), QuestionButtons::YesNo))
         return;
-    ApplyFreeDBMatch(table_, FreeDBApplyTarget{albumRow_, gridRows_, disc_.kind}, values,
-                     FreeDBApplyOptions{NameOptionsFrom(settings_), settings_.NewAlbMasks.text});
+    ApplyFreeDBMatch(table_, FreeDBApplyTarget {albumRow_, gridRows_, disc_.kind}, values,
+                     FreeDBApplyOptions {NameOptionsFrom(settings_), settings_.NewAlbMasks.text});
 }
 
 void TfmFreeDBSearch::saveXmcd()
@@ -386,7 +395,7 @@ void TfmFreeDBSearch::moveToAlbum(int step)
         if (next < 1 || next > table_.lastRow())
             break;
         row = next;
-        table_.SetSelection(CellRect{left, row, right, row});
+        table_.SetSelection(CellRect {left, row, right, row});
         if (table_.IsAlbumRow(row)) {
             loadAlbum();
             return;
@@ -394,8 +403,14 @@ void TfmFreeDBSearch::moveToAlbum(int step)
     }
 }
 
-void TfmFreeDBSearch::previousAlbum() { moveToAlbum(-1); }
-void TfmFreeDBSearch::nextAlbum() { moveToAlbum(+1); }
+void TfmFreeDBSearch::previousAlbum()
+{
+    moveToAlbum(-1);
+}
+void TfmFreeDBSearch::nextAlbum()
+{
+    moveToAlbum(+1);
+}
 
 void TfmFreeDBSearch::copyAlbumLines()
 {

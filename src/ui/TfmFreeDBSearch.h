@@ -30,8 +30,20 @@ class TfmFreeDBSearch : public QDialog
 {
 public:
     // File grid columns.
-    enum GridCol : int { ColNode = 0, ColCheck, ColFile, ColTime, ColNumber, ColTitle, ColArtist,
-                         ColYear, ColAlbum, ColGenre, ColPath, ColCount };
+    enum GridCol : int {
+        ColNode = 0,
+        ColCheck,
+        ColFile,
+        ColTime,
+        ColNumber,
+        ColTitle,
+        ColArtist,
+        ColYear,
+        ColAlbum,
+        ColGenre,
+        ColPath,
+        ColCount
+    };
 
     TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Frontend &frontend,
                     QWidget *parent = nullptr);

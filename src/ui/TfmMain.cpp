@@ -45,12 +45,9 @@ namespace {
 QString ModeName(TableMode mode)
 {
     switch (mode) {
-    case TableMode::Renamer:
-        return QStringLiteral("Renamer");
-    case TableMode::Tagger:
-        return QStringLiteral("Tagger");
-    case TableMode::Cleaner:
-        return QStringLiteral("Cleaner");
+    case TableMode::Renamer: return QStringLiteral("Renamer");
+    case TableMode::Tagger: return QStringLiteral("Tagger");
+    case TableMode::Cleaner: return QStringLiteral("Cleaner");
     }
     return {};
 }
@@ -59,12 +56,9 @@ QString ModeName(TableMode mode)
 QString ModeTab(TableMode mode)
 {
     switch (mode) {
-    case TableMode::Renamer:
-        return QStringLiteral("Ренэймер");
-    case TableMode::Tagger:
-        return QStringLiteral("Tagger");
-    case TableMode::Cleaner:
-        return QStringLiteral("Чистка альбомов");
+    case TableMode::Renamer: return QStringLiteral("Ренэймер");
+    case TableMode::Tagger: return QStringLiteral("Tagger");
+    case TableMode::Cleaner: return QStringLiteral("Чистка альбомов");
     }
     return {};
 }
@@ -99,8 +93,7 @@ QString TfmMain::ApplicationTitle()
 }
 
 TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
-    : QMainWindow(parent), options_(options),
-      editors_(std::make_unique<CellEditorDialogs>(this))
+    : QMainWindow(parent), options_(options), editors_(std::make_unique<CellEditorDialogs>(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(WindowCaption());
@@ -108,8 +101,8 @@ TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
 
     progress_ = new TfmProgress(operations_, this);
     commands_ = BindWindowCommands(*editors_, this);
-    settingsFolder_ =
-        options_.settingsFolder.isEmpty() ? SettingsFolder() : options_.settingsFolder;
+    settingsFolder_ = options_.settingsFolder.isEmpty() ? SettingsFolder()
+                                                        : options_.settingsFolder;
     LoadSettings(settingsFolder_, settings_);
 
     model_ = new AlbumTableModel(table_, this);
@@ -154,8 +147,7 @@ TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
             [this](bool open) { setPanelsEnabled(!open); });
     connect(settingsPage_, &SettingsPage::flatButtonsChanged, this, &TfmMain::applyFlatButtons);
     connect(settingsPage_, &SettingsPage::addExplorerEntry, this, &TfmMain::addExplorerEntry);
-    connect(settingsPage_, &SettingsPage::removeExplorerEntry, this,
-            &TfmMain::removeExplorerEntry);
+    connect(settingsPage_, &SettingsPage::removeExplorerEntry, this, &TfmMain::removeExplorerEntry);
     connect(grid_, &AlbumGrid::checkBoxClicked, this, &TfmMain::onCheckBoxClicked);
     connect(grid_, &AlbumGrid::cellDoubleClicked, this, &TfmMain::onDoubleClick);
     connect(grid_, &AlbumGrid::contextMenuWanted, this, &TfmMain::onContextMenu);
@@ -248,9 +240,8 @@ QWidget *TfmMain::buildTopPanel()
     modePanel_ = new QLabel(panel);
     modePanel_->setObjectName(QStringLiteral("ModePanel"));
     modePanel_->setStyleSheet(QStringLiteral("QLabel { color: green; font-weight: bold; }"));
-    modePanel_->setMinimumWidth(modePanel_->fontMetrics().horizontalAdvance(
-                                    QStringLiteral("Mode: Renamer"))
-                                + 24);
+    modePanel_->setMinimumWidth(
+        modePanel_->fontMetrics().horizontalAdvance(QStringLiteral("Mode: Renamer")) + 24);
     first->addWidget(edStartFolder_, 1);
     AddActionButtons(*this, ActionPlace::FolderRow, panel, first);
     first->addSpacing(8);
@@ -365,7 +356,7 @@ void TfmMain::runCommand(WindowCommand &command, int column, int row)
     if (isBusy() || !command)
         return;
     operations_.startRun();
-    CommandContext context{table_, operations_, *progress_, settings_, startFolder_, column, row};
+    CommandContext context {table_, operations_, *progress_, settings_, startFolder_, column, row};
     context.scan = [this] { scanNow(); };
     context.showSettings = [this](const QString &tab, const QString &control) {
         settings_.ShowSettings = true;
@@ -405,7 +396,7 @@ void TfmMain::scanNow()
     WindowCommand &command = commands_.scanFor(mode_);
     if (!command)
         return;
-    CommandContext context{table_, operations_, *progress_, settings_, startFolder_};
+    CommandContext context {table_, operations_, *progress_, settings_, startFolder_};
     command(context);
     const QString home = ProgramFolder();
     if (!home.isEmpty())
@@ -490,8 +481,8 @@ void TfmMain::startTester()
 void TfmMain::addExplorerEntry()
 {
     if (AddFolderEntry(ProgramPath())) {
-        progress_->message(QStringLiteral("Сообщение!"), QStringLiteral("Запись в реестр добавлена!"),
-                           MessageIcon::Information);
+        progress_->message(QStringLiteral("Сообщение!"),
+                           QStringLiteral("Запись в реестр добавлена!"), MessageIcon::Information);
     } else {
         progress_->message(CaptionAttention(),
                            QStringLiteral("Не удалось записать файл [") + FolderEntryPath()
@@ -503,8 +494,8 @@ void TfmMain::addExplorerEntry()
 void TfmMain::removeExplorerEntry()
 {
     if (RemoveFolderEntry()) {
-        progress_->message(QStringLiteral("Сообщение!"), QStringLiteral("Запись из реестра удалена!"),
-                           MessageIcon::Information);
+        progress_->message(QStringLiteral("Сообщение!"),
+                           QStringLiteral("Запись из реестра удалена!"), MessageIcon::Information);
     } else {
         progress_->message(CaptionAttention(),
                            QStringLiteral("Не удалось удалить файл [") + FolderEntryPath()
@@ -567,15 +558,10 @@ void TfmMain::onDoubleClick(int column, int row)
     if (isBusy())
         return;
     switch (table_.doubleClickAction(column, row)) {
-    case DoubleClickAction::None:
-        return;
-    case DoubleClickAction::ToggleAlbum:
-        table_.ToggleAlbum(row);
-        return;
+    case DoubleClickAction::None: return;
+    case DoubleClickAction::ToggleAlbum: table_.ToggleAlbum(row); return;
     case DoubleClickAction::EditName:
-    case DoubleClickAction::EditTags:
-        runCommand(commands_.editRow, column, row);
-        return;
+    case DoubleClickAction::EditTags: runCommand(commands_.editRow, column, row); return;
     case DoubleClickAction::OpenFolder:
         OpenFolderInFileManager(FolderOf(table_.cell(PathColumn(mode_), row)),
                                 settings_.AltExplorer);
@@ -626,7 +612,8 @@ bool TfmMain::handleKey(QKeyEvent *key, QWidget *target)
     // The key goes to the focused control: the event's receiver.
     const KeyFocus focus = target && (target == grid_ || grid_->isAncestorOf(target))
         ? KeyFocus::Table
-        : IsTextInput(target) ? KeyFocus::TextBox : KeyFocus::Other;
+        : IsTextInput(target) ? KeyFocus::TextBox
+                              : KeyFocus::Other;
     const WindowAction *action = ActionForKey(key->key(), key->modifiers(), focus);
     if (isBusy()) {
         // Every other key waits for the operation's end.

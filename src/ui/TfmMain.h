@@ -90,8 +90,8 @@ public:
     QString statusPanelText(int index) const;
 
     // The program's texts.
-    static QString WindowCaption();      // "Cadenza: Quillon v1.0.8a [build 29.12.07]"
-    static QString ApplicationTitle();   // "Cadenza: Quillon v 1.0a"
+    static QString WindowCaption();    // "Cadenza: Quillon v1.0.8a [build 29.12.07]"
+    static QString ApplicationTitle(); // "Cadenza: Quillon v 1.0a"
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -12,10 +12,10 @@
 
 namespace cq {
 
-TfmNewNameEditor::TfmNewNameEditor(std::function<NameEditOptions()> options, const QStringList &masks,
-                                   QWidget *parent)
-    : TfmValueEditorBase(parent, QStringLiteral("Редактор значения нового имени"), RenamerCol::CurrentName,
-                         RenamerCol::NewName),
+TfmNewNameEditor::TfmNewNameEditor(std::function<NameEditOptions()> options,
+                                   const QStringList &masks, QWidget *parent)
+    : TfmValueEditorBase(parent, QStringLiteral("Редактор значения нового имени"),
+                         RenamerCol::CurrentName, RenamerCol::NewName),
       options_(std::move(options))
 {
     setObjectName(QStringLiteral("TfmNewNameEditor"));
@@ -101,7 +101,8 @@ void TfmNewNameEditor::applyOk()
 {
     if (!frontend_)
         return;
-    const TypedNameResult result = ApplyTypedName(*table_, row_, albumRow_, edNewName->text(), *frontend_);
+    const TypedNameResult result = ApplyTypedName(*table_, row_, albumRow_, edNewName->text(),
+                                                  *frontend_);
     if (result.field != edNewName->text())
         edNewName->setText(result.field);
 }
@@ -111,7 +112,8 @@ void TfmNewNameEditor::textButtonExtra(TextButton button)
     if (button != TextButton::Umlauts || chbAllFields->isChecked())
         return;
     const QPair<int, int> sel = fieldSelection(edNewName);
-    edNewName->setText(ApplyTextButtonToPart(button, edNewName->text(), sel.first, sel.second, umlauts_));
+    edNewName->setText(
+        ApplyTextButtonToPart(button, edNewName->text(), sel.first, sel.second, umlauts_));
 }
 
 } // namespace cq

@@ -48,8 +48,10 @@ TfmValueEditor::TfmValueEditor(const QString &genreFile, QWidget *parent)
                         QStringLiteral("Записать во все поля Genre")),
             &QPushButton::clicked, this, [this] { writeFieldToAlbum(EditField::Genre); });
     sbAddGenre = fieldButton(row, 4, QStringLiteral("sbAddGenre"), QStringLiteral("+"), QString());
-    sbDeleteGenre = fieldButton(row, 5, QStringLiteral("sbDeleteGenre"), QStringLiteral("X"), QString());
-    sbStandardGenres = fieldButton(row, 6, QStringLiteral("sbStandardGenres"), QStringLiteral("0"), QString());
+    sbDeleteGenre = fieldButton(row, 5, QStringLiteral("sbDeleteGenre"), QStringLiteral("X"),
+                                QString());
+    sbStandardGenres = fieldButton(row, 6, QStringLiteral("sbStandardGenres"), QStringLiteral("0"),
+                                   QString());
     connect(sbAddGenre, &QPushButton::clicked, this, &TfmValueEditor::addGenre);
     connect(sbDeleteGenre, &QPushButton::clicked, this, &TfmValueEditor::deleteGenre);
     connect(sbStandardGenres, &QPushButton::clicked, this, &TfmValueEditor::restoreGenres);
@@ -139,8 +141,8 @@ void TfmValueEditor::autoNumber()
 void TfmValueEditor::applyOk()
 {
     WriteTagFields(*table_, row_,
-                   {edArtist->text(), edAlbum->text(), cbYear->currentText(), cbNumber->currentText(),
-                    edTitle->text(), genreText()});
+                   {edArtist->text(), edAlbum->text(), cbYear->currentText(),
+                    cbNumber->currentText(), edTitle->text(), genreText()});
 }
 
 } // namespace cq

@@ -27,16 +27,19 @@ struct TextButtonInfo
 };
 
 const TextButtonInfo kTextButtons[] = {
-    {TextButton::WordCase, "Ab Ab", "sbWordCase"},   {TextButton::SentenceCase, "Ab ab", "sbSentenceCase"},
-    {TextButton::Lower, "ab ab", "sbLower"},         {TextButton::Upper, "AB AB", "sbUpper"},
-    {TextButton::Umlauts, "Uml", "sbUmlauts"},       {TextButton::Translit, "Л > L", "sbTranslit"},
+    {TextButton::WordCase, "Ab Ab", "sbWordCase"},
+    {TextButton::SentenceCase, "Ab ab", "sbSentenceCase"},
+    {TextButton::Lower, "ab ab", "sbLower"},
+    {TextButton::Upper, "AB AB", "sbUpper"},
+    {TextButton::Umlauts, "Uml", "sbUmlauts"},
+    {TextButton::Translit, "Л > L", "sbTranslit"},
     {TextButton::DeTranslit, "L > Л", "sbDeTranslit"},
 };
 
 } // namespace
 
-TfmValueEditorBase::TfmValueEditorBase(QWidget *parent, const QString &caption, int firstSelectColumn,
-                                       int lastSelectColumn)
+TfmValueEditorBase::TfmValueEditorBase(QWidget *parent, const QString &caption,
+                                       int firstSelectColumn, int lastSelectColumn)
     : QDialog(parent), firstSelectColumn_(firstSelectColumn), lastSelectColumn_(lastSelectColumn)
 {
     setWindowTitle(caption);
@@ -85,26 +88,33 @@ void TfmValueEditorBase::buildFields()
         const char *albumHint; // nullptr: the "№" button
     };
     const FieldRow rows[] = {
-        {EditField::Artist, "Artist:", edArtist, "Artist", "Записать в поле Artist", "Записать во все поля Artist"},
-        {EditField::Album, "Album:", edAlbum, "Album", "Записать в поле Album", "Записать во все поля Album"},
-        {EditField::Year, "Year:", cbYear, "Year", "Записать в поле Year", "Записать во все поля Year"},
+        {EditField::Artist, "Artist:", edArtist, "Artist", "Записать в поле Artist",
+         "Записать во все поля Artist"},
+        {EditField::Album, "Album:", edAlbum, "Album", "Записать в поле Album",
+         "Записать во все поля Album"},
+        {EditField::Year, "Year:", cbYear, "Year", "Записать в поле Year",
+         "Записать во все поля Year"},
         {EditField::Number, "#№:", cbNumber, "Number", "Записать в поле Track Number", nullptr},
-        {EditField::Title, "Title:", edTitle, "Title", "Записать в поле Title", "Записать во все поля Title"},
+        {EditField::Title, "Title:", edTitle, "Title", "Записать в поле Title",
+         "Записать во все поля Title"},
     };
     int gridRow = 1;
     for (const FieldRow &r : rows) {
         addRow(gridRow, QString::fromUtf8(r.caption), r.widget);
         const EditField field = r.field;
-        connect(fieldButton(gridRow, kWriteColumn, QStringLiteral("sbWrite") + QLatin1String(r.name),
-                            QStringLiteral(">"), QString::fromUtf8(r.hint)),
+        connect(fieldButton(gridRow, kWriteColumn,
+                            QStringLiteral("sbWrite") + QLatin1String(r.name), QStringLiteral(">"),
+                            QString::fromUtf8(r.hint)),
                 &QPushButton::clicked, this, [this, field] { writeField(field); });
         if (r.albumHint) {
-            connect(fieldButton(gridRow, kAlbumColumn, QStringLiteral("sbWriteAll") + QLatin1String(r.name),
+            connect(fieldButton(gridRow, kAlbumColumn,
+                                QStringLiteral("sbWriteAll") + QLatin1String(r.name),
                                 QStringLiteral(">>"), QString::fromUtf8(r.albumHint)),
                     &QPushButton::clicked, this, [this, field] { writeFieldToAlbum(field); });
         } else {
             sbAutoNumber = fieldButton(gridRow, kAlbumColumn, QStringLiteral("sbAutoNumber"),
-                                       QStringLiteral("№"), QStringLiteral("Автонумерация поля Track Number"));
+                                       QStringLiteral("№"),
+                                       QStringLiteral("Автонумерация поля Track Number"));
             connect(sbAutoNumber, &QPushButton::clicked, this, [this] { autoNumber(); });
         }
         ++gridRow;
@@ -224,7 +234,8 @@ void TfmValueEditorBase::updateNavigation()
 
 void TfmValueEditorBase::step(int direction)
 {
-    const int reached = MoveEditRow(*table_, row_, direction, firstSelectColumn_, lastSelectColumn_);
+    const int reached = MoveEditRow(*table_, row_, direction, firstSelectColumn_,
+                                    lastSelectColumn_);
     if (reached == row_) {
         updateNavigation();
         return;
@@ -249,9 +260,9 @@ void TfmValueEditorBase::applyTextButton(TextButton button)
     const bool whole = chbAllFields->isChecked();
     for (QLineEdit *field : {edArtist, edAlbum, edTitle}) {
         const QPair<int, int> sel = fieldSelection(field);
-        const QString text = whole ? ApplyTextButton(button, field->text(), umlauts_)
-                                   : ApplyTextButtonToPart(button, field->text(), sel.first,
-                                                           sel.second, umlauts_);
+        const QString text = whole
+            ? ApplyTextButton(button, field->text(), umlauts_)
+            : ApplyTextButtonToPart(button, field->text(), sel.first, sel.second, umlauts_);
         // An unchanged field stays as it is (the new-name preview included).
         if (text == field->text())
             continue;
@@ -267,8 +278,9 @@ bool TfmValueEditorBase::eventFilter(QObject *watched, QEvent *event)
     // A line edit drops its selection when it loses the focus: remember it
     // first, so that each field keeps its own selection for the buttons.
     auto *field = qobject_cast<QLineEdit *>(watched);
-    if (field && (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonRelease
-                  || event->type() == QEvent::KeyRelease)) {
+    if (field
+        && (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::KeyRelease)) {
         if (field->hasSelectedText())
             selections_.insert(field, {field->selectionStart(), int(field->selectedText().size())});
         else if (event->type() != QEvent::FocusOut)

@@ -78,7 +78,7 @@ protected:
     virtual void writeFieldToAlbum(EditField field) = 0;
     virtual void autoNumber() = 0;
     virtual void applyOk() = 0;
-    virtual void textButtonExtra(TextButton) {}
+    virtual void textButtonExtra(TextButton) { }
 
     AlbumTable *table_ = nullptr;
     Frontend *frontend_ = nullptr;

@@ -39,8 +39,7 @@ void CheckNamesAfterEdit(CommandContext &c)
 
 CellEditorDialogs::CellEditorDialogs(QWidget *parent, const QString &programFolder)
     : parent_(parent), folder_(programFolder.isEmpty() ? ProgramFolder() : programFolder)
-{
-}
+{ }
 
 CellEditorDialogs::~CellEditorDialogs() = default;
 
@@ -53,12 +52,14 @@ TfmNewNameEditor &CellEditorDialogs::newNameEditor(SettingsModel &settings)
 {
     if (!newName_) {
         // The Mask list takes the templates as they are now, once.
-        const QStringList masks =
-            settings.NewAlbMasks.items + settings.NewTrkMasks.items + settings.NewImgMasks.items;
+        const QStringList masks = settings.NewAlbMasks.items + settings.NewTrkMasks.items
+            + settings.NewImgMasks.items;
         SettingsModel *live = &settings;
         newName_ = std::make_unique<TfmNewNameEditor>(
-            [live] { return NameEditOptions{NameOptionsFrom(*live), live->NewAlbMasks.text}; }, masks,
-            parent_);
+            [live] {
+                return NameEditOptions {NameOptionsFrom(*live), live->NewAlbMasks.text};
+            },
+            masks, parent_);
     }
     return *newName_;
 }

@@ -49,14 +49,14 @@ struct WindowAction
     const char *name = nullptr; // object name of the button
     const char *text = "";      // caption; empty: the picture only
     const char *hint = "";
-    int icon = -1;              // QStyle::StandardPixmap, -1: none
+    int icon = -1; // QStyle::StandardPixmap, -1: none
     ActionPlace place = ActionPlace::Tools;
-    int group = 0;              // Tools: the group the button belongs to
-    int mode = -1;              // a mode button: checkable, one of the mode group, id = TableMode
-    int menuPosition = 0;       // 0: not in the context menu; a gap in the positions is a separator
+    int group = 0;        // Tools: the group the button belongs to
+    int mode = -1;        // a mode button: checkable, one of the mode group, id = TableMode
+    int menuPosition = 0; // 0: not in the context menu; a gap in the positions is a separator
     const char *menuText = nullptr;
     ActionKey keys[2] = {};
-    bool keyWhileBusy = false;  // its keys act while an operation runs
+    bool keyWhileBusy = false; // its keys act while an operation runs
     void (*run)(TfmMain &) = nullptr;
 };
 

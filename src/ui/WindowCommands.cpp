@@ -15,7 +15,7 @@ namespace {
 
 OperationContext OperationOf(CommandContext &c)
 {
-    return OperationContext{c.table, c.operations, c.frontend};
+    return OperationContext {c.table, c.operations, c.frontend};
 }
 
 // An Execute that found an empty table offers the Scan command instead.
@@ -69,7 +69,8 @@ WindowCommands BindWindowCommands(CellEditorDialogs &editors, QWidget *window)
     };
     commands.executeFor(TableMode::Renamer) = [](CommandContext &c) {
         OperationContext operation = OperationOf(c);
-        if (RunRenamerExecute(operation, RenamerExecuteOptionsFrom(c.settings, c.startFolder)).result
+        if (RunRenamerExecute(operation, RenamerExecuteOptionsFrom(c.settings, c.startFolder))
+                .result
             == Outcome::NothingToDo)
             OfferScan(c, CaptionAttention(), RenamerScanFirstText());
     };

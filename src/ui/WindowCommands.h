@@ -26,8 +26,8 @@ struct CommandContext
     OperationState &operations;
     Frontend &frontend;
     SettingsModel &settings;
-    QString startFolder;   // native path, as the start folder box gives it
-    int column = -1;       // the cell a cell command works on
+    QString startFolder; // native path, as the start folder box gives it
+    int column = -1;     // the cell a cell command works on
     int row = -1;
     // The window's Scan command (start folder check included).
     std::function<void()> scan = {};
@@ -45,7 +45,7 @@ struct WindowCommands
     WindowCommand correctCueImages;
     WindowCommand arrangeContent;
     WindowCommand freeDb;
-    WindowCommand editRow;          // new-name editor (Renamer) or tag value editor (Tagger)
+    WindowCommand editRow; // new-name editor (Renamer) or tag value editor (Tagger)
     WindowCommand setValueForSelection;
     WindowCommand findReplace;
 

@@ -34,8 +34,10 @@ TEST(BatchFront, HelpAndVersion)
 {
     const ProcessResult help = RunQuillon({"--batch", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("--batch [--settings PATH] [--yes] COMMAND")) << help.out.toStdString();
-    EXPECT_TRUE(help.out.contains(QRegularExpression("\n  show-layout renamer\\|tagger\\|cleaner +\\S")))
+    EXPECT_TRUE(help.out.contains("--batch [--settings PATH] [--yes] COMMAND"))
+        << help.out.toStdString();
+    EXPECT_TRUE(
+        help.out.contains(QRegularExpression("\n  show-layout renamer\\|tagger\\|cleaner +\\S")))
         << help.out.toStdString();
     EXPECT_TRUE(help.err.isEmpty());
     EXPECT_EQ(RunQuillon({"--help"}).out, help.out); // without --batch: still no window
@@ -119,7 +121,8 @@ TEST(BatchFront, SettingsFileIsReadButNeverWritten)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(ReadAll(ini), iniBefore);
     EXPECT_EQ(ReadAll(rules), rulesBefore);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              2);
 }
 
 TEST(ConsoleFrontend, OneLinePerMessageAndTheAnswerGiven)

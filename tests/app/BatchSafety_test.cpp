@@ -28,7 +28,6 @@ QMap<QString, QString> ExactState(const EdgeTree &tree)
     return cq::test::ExactState(tree.root());
 }
 
-
 const QByteArray kCapitals = "[Controls]\r\nLettCase=3\r\n";
 const QByteArray kSheet = "PERFORMER \"band\"\r\nTITLE \"live\"\r\nFILE \"Disc.ape\" WAVE\r\n";
 
@@ -40,7 +39,8 @@ const QByteArray kSheet = "PERFORMER \"band\"\r\nTITLE \"live\"\r\nFILE \"Disc.a
 TEST(BatchSafety, WithoutYesNothingChangesWithYesEachChangeIsReported)
 {
     EdgeTree tree;
-    const QString settings = tree.file(QStringLiteral("Settings.ini"), "[Controls]\r\nDelDoubleCUEs=1\r\n");
+    const QString settings = tree.file(QStringLiteral("Settings.ini"),
+                                       "[Controls]\r\nDelDoubleCUEs=1\r\n");
     const QString music = tree.folder(QStringLiteral("Music"));
     const QString track = tree.file(QStringLiteral("Music/band - 2001 - live/01 one.mp3"), "one");
     tree.file(QStringLiteral("Music/band - 2001 - live/02 two.mp3"), "two");
@@ -51,10 +51,11 @@ TEST(BatchSafety, WithoutYesNothingChangesWithYesEachChangeIsReported)
     EdgeTree::setMode(copy, 0444);
     const auto before = ExactState(tree);
 
-    const QString wouldDelete =
-        QStringLiteral("CQ_Quillon: would delete duplicate CUE sheet \"%1\" (needs --yes)\n").arg(copy);
-    const QString wouldClear =
-        QStringLiteral("CQ_Quillon: would clear the read-only attribute of \"%1\" (needs --yes)\n");
+    const QString wouldDelete
+        = QStringLiteral("CQ_Quillon: would delete duplicate CUE sheet \"%1\" (needs --yes)\n")
+              .arg(copy);
+    const QString wouldClear = QStringLiteral(
+        "CQ_Quillon: would clear the read-only attribute of \"%1\" (needs --yes)\n");
     const struct
     {
         QStringList command;
@@ -67,8 +68,8 @@ TEST(BatchSafety, WithoutYesNothingChangesWithYesEachChangeIsReported)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command.join(' ').toStdString());
-        const QuillonRun run =
-            RunQuillonAs(QStringList{"--settings", settings} + c.command + QStringList{music}, false);
+        const QuillonRun run = RunQuillonAs(
+            QStringList {"--settings", settings} + c.command + QStringList {music}, false);
         EXPECT_EQ(run.exitCode, c.exitCode) << ShowRun(run).toStdString();
         EXPECT_EQ(ExactState(tree), before);
         EXPECT_EQ(run.err.contains(wouldDelete), c.deletion) << ShowRun(run).toStdString();
@@ -77,22 +78,28 @@ TEST(BatchSafety, WithoutYesNothingChangesWithYesEachChangeIsReported)
         EXPECT_TRUE(run.err.contains(wouldClear.arg(copy))) << ShowRun(run).toStdString();
     }
 
-    const QuillonRun yes =
-        RunQuillonAs({"--settings", settings, "--yes", "scan", "renamer", music}, false);
+    const QuillonRun yes = RunQuillonAs({"--settings", settings, "--yes", "scan", "renamer", music},
+                                        false);
     EXPECT_EQ(yes.exitCode, 0) << ShowRun(yes).toStdString();
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_TRUE(QFileInfo(track).permissions() & QFile::WriteOwner);
-    EXPECT_EQ(yes.err.count(QStringLiteral("CQ_Quillon: delete duplicate CUE sheet \"%1\"\n").arg(copy)), 1)
+    EXPECT_EQ(
+        yes.err.count(QStringLiteral("CQ_Quillon: delete duplicate CUE sheet \"%1\"\n").arg(copy)),
+        1)
         << ShowRun(yes).toStdString();
-    EXPECT_EQ(yes.err.count(QStringLiteral("CQ_Quillon: clear the read-only attribute of \"%1\"\n").arg(track)), 1)
+    EXPECT_EQ(
+        yes.err.count(
+            QStringLiteral("CQ_Quillon: clear the read-only attribute of \"%1\"\n").arg(track)),
+        1)
         << ShowRun(yes).toStdString();
     EXPECT_FALSE(yes.err.contains(QStringLiteral("would "))) << ShowRun(yes).toStdString();
 
     // Only real changes are reported: a file that is writable is left alone.
-    const QuillonRun again =
-        RunQuillonAs({"--settings", settings, "--yes", "scan", "renamer", music}, false);
+    const QuillonRun again = RunQuillonAs(
+        {"--settings", settings, "--yes", "scan", "renamer", music}, false);
     EXPECT_EQ(again.exitCode, 0) << ShowRun(again).toStdString();
-    EXPECT_FALSE(again.err.contains(QStringLiteral("CQ_Quillon: "))) << ShowRun(again).toStdString();
+    EXPECT_FALSE(again.err.contains(QStringLiteral("CQ_Quillon: ")))
+        << ShowRun(again).toStdString();
 }
 
 namespace {
@@ -196,7 +203,7 @@ TEST(BatchSafety, InterruptedRenameKeepsEveryFileOnceAndNoStagingFolder)
         // From just after the start to near the end, each a little off the
         // even spread.
         const int delay = int(fullRunMs * (0.05 + 0.85 * round / (rounds - 1)))
-                          + int(QRandomGenerator::global()->bounded(int(fullRunMs / 20) + 1));
+            + int(QRandomGenerator::global()->bounded(int(fullRunMs / 20) + 1));
         SCOPED_TRACE(QStringLiteral("round %1, SIGINT after %2 of %3 ms")
                          .arg(round)
                          .arg(delay)
@@ -222,7 +229,8 @@ TEST(BatchSafety, InterruptedRenameKeepsEveryFileOnceAndNoStagingFolder)
             EXPECT_EQ(files, renamed) << run.err.toStdString();
         } else if (run.signalled) {
             EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-            EXPECT_TRUE(run.out.startsWith(QLatin1String("Kind\tCheck\t"))); // the table all the same
+            EXPECT_TRUE(
+                run.out.startsWith(QLatin1String("Kind\tCheck\t"))); // the table all the same
             ++stoppedRounds;
         }
     }
@@ -239,12 +247,12 @@ QByteArray Mp3WithId3v2(const std::vector<std::pair<QByteArray, QByteArray>> &fr
         const QByteArray data = '\0' + text; // encoding 0: ISO-8859-1
         const quint32 size = quint32(data.size());
         body += id + char(size >> 24) + char(size >> 16) + char(size >> 8) + char(size)
-                + QByteArray(2, '\0') + data;
+            + QByteArray(2, '\0') + data;
     }
     body += QByteArray(64, '\0'); // padding
     const quint32 n = quint32(body.size());
     const QByteArray header = QByteArray("ID3\x03\0\0", 6) + char((n >> 21) & 0x7F)
-                              + char((n >> 14) & 0x7F) + char((n >> 7) & 0x7F) + char(n & 0x7F);
+        + char((n >> 14) & 0x7F) + char((n >> 7) & 0x7F) + char(n & 0x7F);
     return header + body + QByteArray(2048, '\0');
 }
 
@@ -289,22 +297,19 @@ TEST(BatchSafety, ControlCharactersNeverReachTheTerminalRaw)
     const QString music = tree.path(QStringLiteral("Music"));
 
     const QList<QStringList> commands = {
-        {"tags", track},
-        {"tags", track + QStringLiteral("\x1b[0m missing")},
-        {"albums", music},
-        {"scan", "renamer", music},
-        {"scan", "tagger", music},
-        {"scan", "cleaner", music},
-        {"rename", music},
-        {"tag", music},
+        {"tags", track},           {"tags", track + QStringLiteral("\x1b[0m missing")},
+        {"albums", music},         {"scan", "renamer", music},
+        {"scan", "tagger", music}, {"scan", "cleaner", music},
+        {"rename", music},         {"tag", music},
         {"clean", music},
     };
     for (const QStringList &command : commands) {
         SCOPED_TRACE(command.join(' ').toStdString());
-        const QuillonRun run = RunQuillonAs(QStringList{"--settings", settings} + command, false);
+        const QuillonRun run = RunQuillonAs(QStringList {"--settings", settings} + command, false);
         EXPECT_EQ(RawControls(run.out), QStringList()) << ShowRun(run).toStdString();
         EXPECT_EQ(RawControls(run.err), QStringList()) << ShowRun(run).toStdString();
-        EXPECT_TRUE((run.out + run.err).contains(QLatin1String("\\x1B"))) << ShowRun(run).toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(QLatin1String("\\x1B")))
+            << ShowRun(run).toStdString();
     }
     const QuillonRun tags = RunQuillonAs({"tags", track}, false);
     EXPECT_TRUE(tags.out.contains(QStringLiteral("title=title \\x1B]0;pwned\\x07 \\x1B[2J")))

@@ -33,15 +33,16 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace {
 
 using cq::test::EdgeTree;
+using cq::test::ExactState;
 using cq::test::QuillonRun;
 using cq::test::RunQuillonAs;
-using cq::test::ExactState;
 using cq::test::ShowRun;
 
-const QByteArray kSettings = "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=1\r\nDelToRecycle=0\r\n"
-                             "Covers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
-                             "[FindIncudeExts]\r\nExt0=*.tmp\r\n"
-                             "[CoverExts]\r\nExt0=*.jpg\r\n";
+const QByteArray kSettings
+    = "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=1\r\nDelToRecycle=0\r\n"
+      "Covers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
+      "[FindIncudeExts]\r\nExt0=*.tmp\r\n"
+      "[CoverExts]\r\nExt0=*.jpg\r\n";
 
 // A short audio file made by ffmpeg's encoder for ext, once per extension.
 QByteArray SmallAudio(const QString &ext)
@@ -52,8 +53,9 @@ QByteArray SmallAudio(const QString &ext)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("s.") + ext);
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-ac",
-                                       "1", "-ar", "22050", "-bitexact", out});
+    p.start(QStringLiteral("ffmpeg"),
+            {"-loglevel", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-ac", "1", "-ar", "22050",
+             "-bitexact", out});
     p.waitForFinished(60000);
     QFile f(out);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "ffmpeg could not make a ." << qPrintable(ext);
@@ -63,9 +65,10 @@ QByteArray SmallAudio(const QString &ext)
 QuillonRun RunOn(const EdgeTree &tree, const QStringList &command)
 {
     const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
-    return RunQuillonAs(QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--yes")}
-                            + command + QStringList{tree.path(QStringLiteral("col"))},
-                        false);
+    return RunQuillonAs(
+        QStringList {QStringLiteral("--settings"), settings, QStringLiteral("--yes")} + command
+            + QStringList {tree.path(QStringLiteral("col"))},
+        false);
 }
 
 // The status of the output row whose path ends with name.
@@ -103,10 +106,11 @@ TEST(Containment, TheTaggerNeverWritesThroughALinkOut)
     int n = 0;
     for (const QString ext : {"mp3", "flac", "ogg", "wv", "ape", "mpc"}) {
         const QByteArray bytes = (ext == QLatin1String("ape") || ext == QLatin1String("mpc"))
-                                     ? QByteArray("MAC \x96\x0f") + QByteArray(4096, '\0')
-                                     : SmallAudio(ext);
+            ? QByteArray("MAC \x96\x0f") + QByteArray(4096, '\0')
+            : SmallAudio(ext);
         const QString in = QStringLiteral("%1 - In.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
-        const QString out = QStringLiteral("%1 - Out.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
+        const QString out
+            = QStringLiteral("%1 - Out.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
         tree.file(album + in, bytes);
         tree.file(QStringLiteral("outside/") + out, bytes);
         Link(tree, QStringLiteral("outside/") + out, album + out);
@@ -119,7 +123,8 @@ TEST(Containment, TheTaggerNeverWritesThroughALinkOut)
     n = 0;
     for (const QString ext : {"mp3", "flac", "ogg", "wv", "ape", "mpc"}) {
         const QString in = QStringLiteral("%1 - In.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
-        const QString out = QStringLiteral("%1 - Out.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
+        const QString out
+            = QStringLiteral("%1 - Out.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
         if (ext != QLatin1String("ape") && ext != QLatin1String("mpc")) {
             EXPECT_EQ(StatusOf(run, in), "Tagged!") << qPrintable(ShowRun(run));
         }
@@ -158,7 +163,8 @@ TEST(Containment, CueSheetsThatLeadOutAreNeverRewritten)
 
         const QuillonRun run = RunOn(tree, c.command);
 
-        EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before) << qPrintable(ShowRun(run));
+        EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before)
+            << qPrintable(ShowRun(run));
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.expectInErr))) << qPrintable(ShowRun(run));
         if (*c.expectInErr) {
             EXPECT_EQ(run.exitCode, 1) << qPrintable(ShowRun(run));
@@ -174,8 +180,7 @@ class Swapper
 public:
     Swapper(const QString &a, const QString &b)
         : a_(QFile::encodeName(a)), b_(QFile::encodeName(b)), thread_([this] { loop(); })
-    {
-    }
+    { }
     ~Swapper() { stop(); }
     // Stops, and leaves a as the real folder it was at the start.
     void stop()
@@ -194,7 +199,7 @@ private:
     {
         return ::syscall(SYS_renameat2, AT_FDCWD, a_.constData(), AT_FDCWD, b_.constData(),
                          RENAME_EXCHANGE)
-               == 0;
+            == 0;
     }
     void loop()
     {
@@ -207,8 +212,8 @@ private:
     }
 
     QByteArray a_, b_;
-    std::atomic<bool> done_{false};
-    std::atomic<long> swaps_{0};
+    std::atomic<bool> done_ {false};
+    std::atomic<long> swaps_ {0};
     std::thread thread_;
 };
 
@@ -231,12 +236,13 @@ void MakeCollection(const EdgeTree &tree)
 TEST(Containment, AFolderSwappedForALinkNeverLeadsARunOut)
 {
     const int rounds = qEnvironmentVariableIntValue("CQ_SWAP_ROUNDS") > 0
-                           ? qEnvironmentVariableIntValue("CQ_SWAP_ROUNDS")
-                           : 4;
-    for (const QStringList &command : {QStringList{"clean"}, QStringList{"rename"},
-                                       QStringList{"tag"}, QStringList{"arrange"}}) {
+        ? qEnvironmentVariableIntValue("CQ_SWAP_ROUNDS")
+        : 4;
+    for (const QStringList &command : {QStringList {"clean"}, QStringList {"rename"},
+                                       QStringList {"tag"}, QStringList {"arrange"}}) {
         for (int round = 0; round < rounds; ++round) {
-            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(command.join(' ')).arg(round).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1, round %2").arg(command.join(' ')).arg(round).toStdString());
             EdgeTree tree;
             MakeCollection(tree);
             const auto outside = ExactState(tree.path(QStringLiteral("outside")));
@@ -249,10 +255,13 @@ TEST(Containment, AFolderSwappedForALinkNeverLeadsARunOut)
 
             ASSERT_GE(run.exitCode, 0) << qPrintable(ShowRun(run));
             EXPECT_GT(swapper.swaps(), 0);
-            EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), outside) << qPrintable(ShowRun(run));
+            EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), outside)
+                << qPrintable(ShowRun(run));
             // Inside, the Cleaner may delete junk; every other byte is still there.
             QStringList lost = EdgeTree::lost(files, tree.snapshot());
-            lost.removeIf([](const QString &p) { return p.endsWith(QLatin1String(".tmp")) || p.contains(QLatin1String("outside/")); });
+            lost.removeIf([](const QString &p) {
+                return p.endsWith(QLatin1String(".tmp")) || p.contains(QLatin1String("outside/"));
+            });
             if (command.front() != QLatin1String("tag")) { // tags change the bytes of tracks
                 EXPECT_TRUE(lost.isEmpty()) << qPrintable(lost.join('\n') + '\n' + ShowRun(run));
             }

@@ -19,34 +19,36 @@ namespace {
 
 using cq::test::EdgeTree;
 using cq::test::QuillonRun;
-using cq::test::RunQuillonAs;
 using cq::test::RunningAsRoot;
+using cq::test::RunQuillonAs;
 using cq::test::ShowRun;
 using cq::test::SmallFlac;
 
-const QString kNoStartFolder =
-    QStringLiteral("Внимание!: Не найдена или не задана стартовая директория!\n");
+const QString kNoStartFolder = QStringLiteral(
+    "Внимание!: Не найдена или не задана стартовая директория!\n");
 
 // Settings with a Cleaner find list and the cover arrangement switched on.
-const QByteArray kSettings = "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=0\r\nDelToRecycle=0\r\n"
-                             "SizeInBytes=1\r\nCovers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
-                             "[FindIncudeExts]\r\nExt0=*.tmp\r\n"
-                             "[CoverExts]\r\nExt0=*.jpg\r\n";
+const QByteArray kSettings
+    = "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=0\r\nDelToRecycle=0\r\n"
+      "SizeInBytes=1\r\nCovers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
+      "[FindIncudeExts]\r\nExt0=*.tmp\r\n"
+      "[CoverExts]\r\nExt0=*.jpg\r\n";
 
 // Every command that takes a start folder, with --yes so that no question is
 // what stops it.
 const QStringList kStartCommands[] = {
-    {"scan", "renamer"}, {"scan", "tagger"}, {"scan", "cleaner"}, {"rename"},   {"tag"},
+    {"scan", "renamer"}, {"scan", "tagger"}, {"scan", "cleaner"}, {"rename"},     {"tag"},
     {"clean"},           {"arrange"},        {"cue-case"},        {"cue-images"},
 };
 
 QuillonRun RunIn(const EdgeTree &tree, const QStringList &command, const QString &start,
-               bool asNobody = false)
+                 bool asNobody = false)
 {
     const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
-    return RunQuillonAs(QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--yes")}
-                            + command + QStringList{start},
-                        asNobody);
+    return RunQuillonAs(
+        QStringList {QStringLiteral("--settings"), settings, QStringLiteral("--yes")} + command
+            + QStringList {start},
+        asNobody);
 }
 
 // One album beside the tree's settings file.
@@ -117,8 +119,8 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
 
     // The start folder itself cannot be listed.
     for (const QStringList &command :
-         {QStringList{"scan", "renamer"}, QStringList{"scan", "tagger"}, QStringList{"rename"},
-          QStringList{"tag"}}) {
+         {QStringList {"scan", "renamer"}, QStringList {"scan", "tagger"}, QStringList {"rename"},
+          QStringList {"tag"}}) {
         SCOPED_TRACE(command.join(' ').toStdString());
         const QuillonRun run = RunIn(tree, command, tree.path("Locked"), nobody);
         EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
@@ -127,13 +129,16 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     {
         const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.path("Locked"), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.contains("Сообщение: Ничего не найдено!")) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
+            << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.contains("Сообщение: Ничего не найдено!"))
+            << ShowRun(run).toStdString();
     }
-    for (const QStringList &command : {QStringList{"arrange"}, QStringList{"cue-case"}}) {
+    for (const QStringList &command : {QStringList {"arrange"}, QStringList {"cue-case"}}) {
         const QuillonRun run = RunIn(tree, command, tree.path("Locked"), nobody);
         EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.contains("Альбомов не найдено!") || run.err.contains("Не найдено ни одного CUE-файла!"))
+        EXPECT_TRUE(run.err.contains("Альбомов не найдено!")
+                    || run.err.contains("Не найдено ни одного CUE-файла!"))
             << ShowRun(run).toStdString();
     }
 
@@ -148,7 +153,8 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     {
         const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.root(), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
+            << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("Band - 2001 - Open/")) << "what was found is still listed";
     }
 
@@ -160,7 +166,8 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
         const QuillonRun run = RunQuillonAs({command, hidden}, nobody);
         EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: cannot read " + hidden + ": ")) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: cannot read " + hidden + ": "))
+            << ShowRun(run).toStdString();
     }
     EdgeTree::setMode(hidden, 0644);
     QFile::remove(hidden);
@@ -172,7 +179,8 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     {
         const QuillonRun run = RunIn(tree, {"clean"}, tree.path("Music"), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n")) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
+            << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains("Сообщение: Чистка завершена!")) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("\tDeleted\t")) << ShowRun(run).toStdString();
     }
@@ -186,11 +194,13 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     auto after = tree.snapshot();
     // The one file the Cleaner was asked to delete is the only one gone.
     const QStringList lost = EdgeTree::lost(before, after);
-    EXPECT_EQ(lost, QStringList{"Music/Band - 2001 - Open/x.tmp"});
-    for (const QString &folder : {QStringLiteral("Music/Band - 2002 - Shut"), QStringLiteral("Locked/Band - 2003 - Deep")})
+    EXPECT_EQ(lost, QStringList {"Music/Band - 2001 - Open/x.tmp"});
+    for (const QString &folder :
+         {QStringLiteral("Music/Band - 2002 - Shut"), QStringLiteral("Locked/Band - 2003 - Deep")})
         for (const QString &name : {QStringLiteral("01 - One.flac"), QStringLiteral("cover.jpg"),
                                     QStringLiteral("x.tmp"), QStringLiteral("Disc.cue")})
-            EXPECT_EQ(after.value(folder + "/" + name), before.value(folder + "/" + name)) << qPrintable(folder + "/" + name);
+            EXPECT_EQ(after.value(folder + "/" + name), before.value(folder + "/" + name))
+                << qPrintable(folder + "/" + name);
 }
 
 // A collection the program may read but not change: every writing command
@@ -214,7 +224,10 @@ TEST(EdgeBatch, ReadOnlyCollectionReportsEveryFailureAndChangesNothing)
         QString inErr; // a message
     } cases[] = {
         {{"rename"}, 1, "\tERROR #201!!\t", "Переименовано папок - 0 Переименовано треков - 0"},
-        {{"tag"}, 1, "\tError!\t", "Внимание!: Внимание! В некоторые файлы не удалось записать тэги!"},
+        {{"tag"},
+         1,
+         "\tError!\t",
+         "Внимание!: Внимание! В некоторые файлы не удалось записать тэги!"},
         {{"clean"}, 1, "\tError\t", "Сообщение: Чистка завершена!"},
         {{"cue-case"}, 1, QString(), "Внимание!: Не удалось сохранить CUE-файл!"},
         {{"cue-images"}, 1, QString(), "Внимание!: Не удалось сохранить CUE-файл!"},
@@ -227,8 +240,9 @@ TEST(EdgeBatch, ReadOnlyCollectionReportsEveryFailureAndChangesNothing)
         // them writable, as is its rule, and write in place.
         if (!nobody && c.command.front() == "tag")
             continue;
-        const QuillonRun run = RunQuillonAs(
-            QStringList{"--settings", settings, "--yes"} + c.command + QStringList{start}, nobody);
+        const QuillonRun run = RunQuillonAs(QStringList {"--settings", settings, "--yes"}
+                                                + c.command + QStringList {start},
+                                            nobody);
         EXPECT_EQ(run.exitCode, c.exitCode) << ShowRun(run).toStdString();
         if (!c.inOut.isEmpty()) {
             EXPECT_TRUE(run.out.contains(c.inOut)) << ShowRun(run).toStdString();
@@ -252,8 +266,8 @@ TEST(EdgeBatch, FilesWithoutTheWriteBitFollowTheirRules)
         EdgeTree::setMode(album + "/" + name, 0444);
     const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
     const auto run = [&](const QStringList &command) {
-        return RunQuillonAs(QStringList{"--settings", settings, "--yes"} + command
-                                + QStringList{tree.path("Music")},
+        return RunQuillonAs(QStringList {"--settings", settings, "--yes"} + command
+                                + QStringList {tree.path("Music")},
                             false);
     };
 
@@ -343,8 +357,10 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
         QStringConverter::Encoding encoding;
         cq::CueEncoding cue;
     } cases[] = {
-        {"little-endian", QByteArray("\xFF\xFE", 2), QStringConverter::Utf16LE, cq::CueEncoding::Utf16LeWithBom},
-        {"big-endian", QByteArray("\xFE\xFF", 2), QStringConverter::Utf16BE, cq::CueEncoding::Utf16BeWithBom},
+        {"little-endian", QByteArray("\xFF\xFE", 2), QStringConverter::Utf16LE,
+         cq::CueEncoding::Utf16LeWithBom},
+        {"big-endian", QByteArray("\xFE\xFF", 2), QStringConverter::Utf16BE,
+         cq::CueEncoding::Utf16BeWithBom},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,9 +406,10 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
         QStringDecoder decode(c.encoding);
         const QString back = decode(written.mid(2));
         EXPECT_FALSE(decode.hasError());
-        EXPECT_EQ(back, QStringLiteral("PERFORMER \"Группа\"\r\nTITLE \"東京 Live\"\r\n"
-                                       "FILE \"CDImage.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n"
-                                       "    TITLE \"🎵 One\"\r\n    INDEX 01 00:00:00\r\n"));
+        EXPECT_EQ(back,
+                  QStringLiteral("PERFORMER \"Группа\"\r\nTITLE \"東京 Live\"\r\n"
+                                 "FILE \"CDImage.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                                 "    TITLE \"🎵 One\"\r\n    INDEX 01 00:00:00\r\n"));
         EXPECT_EQ(tree.read("Music/Alb/CDImage.flac"), SmallFlac());
     }
 }
@@ -407,24 +424,26 @@ TEST(EdgeBatch, AlbumWithAFolderThatCannotMoveReportsItsFailure)
     tree.file(QStringLiteral("Music/Band - 2001 - live_album/01 - a.flac"), SmallFlac());
     tree.file(QStringLiteral("Music/Band - 2001 - live_album/Scans/a.jpg"), "scan");
     // Every word capitalised: the album and its track need new names.
-    const QString settings = tree.file(QStringLiteral("Settings.ini"), "[Controls]\r\nLettCase=3\r\n");
+    const QString settings = tree.file(QStringLiteral("Settings.ini"),
+                                       "[Controls]\r\nLettCase=3\r\n");
     const bool nobody = RunningAsRoot();
     if (nobody)
         tree.giveToNobody();
     const auto before = tree.snapshot();
     EdgeTree::setMode(tree.path("Music/Band - 2001 - live_album/Scans"), 0555);
 
-    const QuillonRun run =
-        RunQuillonAs({"--settings", settings, "--yes", "rename", tree.path("Music")}, nobody);
+    const QuillonRun run = RunQuillonAs(
+        {"--settings", settings, "--yes", "rename", tree.path("Music")}, nobody);
     EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-    EXPECT_TRUE(run.out.contains("\tBand - 2001 - Live_Album\tERROR!\t")) << ShowRun(run).toStdString();
+    EXPECT_TRUE(run.out.contains("\tBand - 2001 - Live_Album\tERROR!\t"))
+        << ShowRun(run).toStdString();
     EXPECT_TRUE(run.err.contains("Переименовано папок - 0")) << ShowRun(run).toStdString();
 
     const auto after = tree.snapshot();
     EXPECT_EQ(EdgeTree::lost(before, after), QStringList());
-    EXPECT_EQ(after.keys(), (QStringList{"Music/Band - 2001 - live_album/01 - A.flac",
-                                         "Music/Band - 2001 - live_album/Scans/a.jpg",
-                                         "Settings.ini"}));
+    EXPECT_EQ(after.keys(),
+              (QStringList {"Music/Band - 2001 - live_album/01 - A.flac",
+                            "Music/Band - 2001 - live_album/Scans/a.jpg", "Settings.ini"}));
     EXPECT_FALSE(tree.exists("Music/Band - 2001 - Live_Album"));
     EXPECT_FALSE(tree.exists("Music/RENAMED ALBUMS"));
 }

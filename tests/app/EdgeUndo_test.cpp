@@ -14,10 +14,10 @@ TEST(EdgeUndo, UndoingAMergeRestoresBothFoldersExactly)
 {
     EdgeTree tree;
     tree.file("src/01.flac", "one");
-    tree.file("src/same.txt", "mine");        // clashes: takes a copy name
+    tree.file("src/same.txt", "mine");         // clashes: takes a copy name
     tree.file("src/Scans/front.jpg", "front"); // merges into the existing Scans
     tree.file("src/Scans/Deep/x.png", "x");
-    tree.file("src/Bonus/b.flac", "bonus");   // a folder renamed whole
+    tree.file("src/Bonus/b.flac", "bonus"); // a folder renamed whole
     tree.file("dst/same.txt", "theirs");
     tree.file("dst/Scans/back.jpg", "back");
     const auto before = tree.snapshot();

@@ -79,7 +79,7 @@ protected:
     AlbumTable table;
     OperationState state;
     ScriptedFrontend front;
-    OperationContext context{table, state, front};
+    OperationContext context {table, state, front};
     EdgeTree tree;
 };
 
@@ -97,10 +97,12 @@ TEST_F(EdgeVanish, RenamerPassesOverRowsWhoseFileOrFolderIsGone)
     const auto before = tree.snapshot();
 
     table.SetupColumns(TableMode::Renamer);
-    ASSERT_TRUE(RunRenamerScan(context, RenamerScanOptionsFrom(settings, tree.path("Music"))).ran());
+    ASSERT_TRUE(
+        RunRenamerScan(context, RenamerScanOptionsFrom(settings, tree.path("Music"))).ran());
     // Two albums to move under new names; one of them leaves before Execute.
     for (const QString &name : {QStringLiteral("Gone"), QStringLiteral("Stays")}) {
-        const QString folder = tree.path(QStringLiteral("Music/Band - 200%1 - %2").arg(name == "Gone" ? 2 : 3).arg(name));
+        const QString folder = tree.path(
+            QStringLiteral("Music/Band - 200%1 - %2").arg(name == "Gone" ? 2 : 3).arg(name));
         const int row = RowOf(RenamerCol::Path, folder);
         table.SetCell(RenamerCol::NewName, row, QStringLiteral("Band - 2009 - ") + name + "!");
         table.SetChecked(row, true);
@@ -149,16 +151,17 @@ TEST_F(EdgeVanish, TaggerPassesOverAFileThatIsGoneAndWritesTheRest)
     TakeAway(album + "02 - Two.flac");
     TakeAway(album + "Disc.cue");
 
-    const Outcome summary =
-        WriteCheckedTags(context, TaggerExecuteOptionsFrom(settings, tree.path("Music")));
+    const Outcome summary = WriteCheckedTags(
+        context, TaggerExecuteOptionsFrom(settings, tree.path("Music")));
     EXPECT_EQ(summary.done, 2);
     EXPECT_EQ(summary.failed, 0);
     for (const int row : {two, cue}) {
         EXPECT_TRUE(table.cell(TaggerCol::Status, row).isEmpty()) << row;
         EXPECT_TRUE(table.isChecked(row)) << row;
     }
-    EXPECT_EQ(table.cell(TaggerCol::Status, RowOf(TaggerCol::Path, tree.path(album + "03 - Three.flac"))),
-              TaggerStatusTagged());
+    EXPECT_EQ(
+        table.cell(TaggerCol::Status, RowOf(TaggerCol::Path, tree.path(album + "03 - Three.flac"))),
+        TaggerStatusTagged());
     // Nothing was written in place of the files that left.
     EXPECT_FALSE(tree.exists(album + "02 - Two.flac"));
     EXPECT_FALSE(tree.exists(album + "Disc.cue"));
@@ -186,9 +189,10 @@ TEST_F(EdgeVanish, CleanerMarksAFileThatIsGoneNotFound)
     for (int row = 1; row <= table.lastRow(); ++row)
         if (!table.cell(CleanerCol::File, row).isEmpty())
             statuses[table.cell(CleanerCol::File, row)] = table.cell(CleanerCol::Status, row);
-    EXPECT_EQ(statuses, (QMap<QString, QString>{{"x.tmp", CleanerStatusDeleted()},
-                                                {"y.tmp", CleanerStatusNotFound()},
-                                                {"z.tmp", CleanerStatusNotFound()}}));
+    EXPECT_EQ(statuses,
+              (QMap<QString, QString> {{"x.tmp", CleanerStatusDeleted()},
+                                       {"y.tmp", CleanerStatusNotFound()},
+                                       {"z.tmp", CleanerStatusNotFound()}}));
     EXPECT_FALSE(tree.exists("Music/B"));
     EXPECT_EQ(tree.read("away/Music_B/01.flac"), SmallFlac());
     EXPECT_EQ(tree.read("away/Music_A_y.tmp"), "y");
@@ -245,7 +249,9 @@ TEST_F(EdgeVanish, CueToolsPassOverSheetsThatLeaveMidRun)
         EXPECT_TRUE(takenMidRun);
         EXPECT_FALSE(tree.exists("Music/B/Disc.cue"));
         EXPECT_FALSE(tree.exists("Music/C"));
-        EXPECT_EQ(tree.read("away/Music_B_Disc.cue"), "performer \"x\"\r\nfile \"Old.flac\" wave\r\n");
-        EXPECT_EQ(EdgeTree::lost(before, tree.snapshot()).size(), 1) << "only A's sheet was rewritten";
+        EXPECT_EQ(tree.read("away/Music_B_Disc.cue"),
+                  "performer \"x\"\r\nfile \"Old.flac\" wave\r\n");
+        EXPECT_EQ(EdgeTree::lost(before, tree.snapshot()).size(), 1)
+            << "only A's sheet was rewritten";
     }
 }

@@ -38,7 +38,7 @@ const QByteArray kSettings = "[Controls]\r\nLettCase=3\r\nAndExcluded=0\r\nFindB
 QuillonRun RunWith(const EdgeTree &tree, const QStringList &command)
 {
     const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
-    return RunQuillonAs(QStringList{"--settings", settings, "--yes"} + command, false);
+    return RunQuillonAs(QStringList {"--settings", settings, "--yes"} + command, false);
 }
 
 // The Vorbis comments of a FLAC file as metaflac prints them.
@@ -70,7 +70,8 @@ void RawFile(const QByteArray &path, const QByteArray &content)
 
 // Every entry below folder by its raw relative path: "dir" for a folder, the
 // MD5 of the bytes for a file.
-void RawState(const QByteArray &folder, const QByteArray &prefix, QMap<QByteArray, QByteArray> *state)
+void RawState(const QByteArray &folder, const QByteArray &prefix,
+              QMap<QByteArray, QByteArray> *state)
 {
     DIR *dir = ::opendir(folder.constData());
     ASSERT_NE(dir, nullptr) << folder.toHex().constData();
@@ -93,7 +94,8 @@ void RawState(const QByteArray &folder, const QByteArray &prefix, QMap<QByteArra
             bytes.append(buffer, n);
         if (fd >= 0)
             ::close(fd);
-        state->insert(prefix + name, QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        state->insert(prefix + name,
+                      QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     }
     ::closedir(dir);
 }
@@ -110,7 +112,10 @@ QMap<QByteArray, QByteArray> RawState(const QString &folder)
 struct RawTreeRemoval
 {
     const EdgeTree &tree;
-    ~RawTreeRemoval() { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), tree.root()}); }
+    ~RawTreeRemoval()
+    {
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), tree.root()});
+    }
 };
 
 // Runs the program with a last argument of raw bytes: a QString argument
@@ -125,11 +130,11 @@ QuillonRun RunWithRawLastArgument(const QStringList &args, const QByteArray &raw
     options.extraEnv.insert(QStringLiteral("CQ_RAW_ARGUMENT"), octal);
     options.workingDirectory = QStringLiteral("/tmp");
     options.launcher = {"sh", "-c", "exec \"$@\" \"$(printf \"$CQ_RAW_ARGUMENT\")\"", "sh"};
-    return cq::test::RunQuillon(QStringList{"--batch"} + args, options);
+    return cq::test::RunQuillon(QStringList {"--batch"} + args, options);
 }
 
-const QString kUnreadableMessage =
-    QStringLiteral("Внимание!: Имена не в кодировке UTF-8 пропущены, с ними ничего не сделано: ");
+const QString kUnreadableMessage = QStringLiteral(
+    "Внимание!: Имена не в кодировке UTF-8 пропущены, с ними ничего не сделано: ");
 
 } // namespace
 
@@ -200,7 +205,7 @@ TEST(NamesOnDisk, CueFileLinesStayWhole)
     const struct
     {
         const char *name;
-        const char *image;   // relative to the album folder
+        const char *image; // relative to the album folder
         QByteArray sheet;
         QByteArray afterCase;   // after cue-case
         QByteArray afterImages; // after cue-case, then cue-images
@@ -256,7 +261,7 @@ TEST(NamesOnDisk, CueFileLinesStayWhole)
 TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
 {
     EdgeTree tree;
-    const RawTreeRemoval removal{tree};
+    const RawTreeRemoval removal {tree};
     const QString album = QStringLiteral("Music/band - 2001 - live");
     tree.file(album + "/01 - one.flac", SmallFlac());
     tree.file(album + "/cover.jpg", "cover");
@@ -265,7 +270,7 @@ TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
     const QByteArray albumRaw = root + "/" + album.toUtf8();
     RawFile(albumRaw + "/02 - \xCF\xE5\xF1\xED\xFF.flac", SmallFlac() + "raw"); // "Песня" in cp1251
     RawFile(albumRaw + "/\xD1\xEA\xE0\xED\xFB/back.jpg", "scan");               // "Сканы"
-    RawFile(albumRaw + "/\xEC\xF3\xF1\xEE\xF0.tmp", "junk too");                  // "мусор"
+    RawFile(albumRaw + "/\xEC\xF3\xF1\xEE\xF0.tmp", "junk too");                // "мусор"
     RawFile(root + "/Music/\xC0\xEB\xFC\xE1\xEE\xEC/01 - x.flac", SmallFlac() + "x"); // "Альбом"
     // An image album whose second image cannot be read: its sheet is never
     // paired with the one image that can.
@@ -334,19 +339,21 @@ TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
 TEST(NamesOnDisk, StartFolderThatIsNotUtf8IsNamedAsSuch)
 {
     EdgeTree tree;
-    const RawTreeRemoval removal{tree};
+    const RawTreeRemoval removal {tree};
     const QByteArray raw = QFile::encodeName(tree.root()) + "/\xCC\xF3\xE7\xFB\xEA\xE0"; // "Музыка"
     RawFile(raw + "/Band - 2001 - Live/01 - One.flac", SmallFlac());
     const auto before = RawState(tree.root());
-    const QString expected = QStringLiteral(
-        "Внимание!: Имя стартовой директории не в кодировке UTF-8, программа не может с ней "
-        "работать: \"%1/\\xCC\\xF3\\xE7\\xFB\\xEA\\xE0\"\n").arg(tree.root());
-    const QStringList commands[] = {{"albums"},  {"scan", "renamer"}, {"scan", "cleaner"},
-                                    {"rename"},  {"tag"},             {"clean"},
-                                    {"arrange"}, {"cue-case"},        {"cue-images"}};
+    const QString expected
+        = QStringLiteral(
+              "Внимание!: Имя стартовой директории не в кодировке UTF-8, программа не может с ней "
+              "работать: \"%1/\\xCC\\xF3\\xE7\\xFB\\xEA\\xE0\"\n")
+              .arg(tree.root());
+    const QStringList commands[] = {
+        {"albums"}, {"scan", "renamer"}, {"scan", "cleaner"}, {"rename"},    {"tag"},
+        {"clean"},  {"arrange"},         {"cue-case"},        {"cue-images"}};
     for (const QStringList &command : commands) {
         SCOPED_TRACE(command.join(' ').toStdString());
-        const QuillonRun run = RunWithRawLastArgument(QStringList{"--yes"} + command, raw);
+        const QuillonRun run = RunWithRawLastArgument(QStringList {"--yes"} + command, raw);
         EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
         EXPECT_EQ(run.err, expected);
         EXPECT_TRUE(run.out.isEmpty());

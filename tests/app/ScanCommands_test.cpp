@@ -24,7 +24,8 @@ TEST(ScanCommands, AlbumsListsFoldersAndFileRoles)
 
     QProcess process;
     process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
-                  {QStringLiteral("--batch"), QStringLiteral("albums"), root + QDir::separator() + QLatin1Char(' ')});
+                  {QStringLiteral("--batch"), QStringLiteral("albums"),
+                   root + QDir::separator() + QLatin1Char(' ')});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QString sep = QDir::separator();
@@ -38,8 +39,9 @@ TEST(ScanCommands, AlbumsListsFoldersAndFileRoles)
     expected.replace(QLatin1Char('/'), sep).replace(QStringLiteral("{R}"), root + sep);
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), expected.toStdString());
 
-    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
-                  {QStringLiteral("--batch"), QStringLiteral("albums"), root + QStringLiteral("/missing")});
+    process.start(
+        QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
+        {QStringLiteral("--batch"), QStringLiteral("albums"), root + QStringLiteral("/missing")});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());

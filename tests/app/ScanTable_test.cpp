@@ -35,7 +35,7 @@ QByteArray Mp3WithTag(const char *title, const char *artist, const char *album, 
         return b;
     };
     QByteArray tag = "TAG" + field(title, 30) + field(artist, 30) + field(album, 30)
-                     + field(year, 4) + QByteArray(28, '\0') + '\0' + char(track) + char(255);
+        + field(year, 4) + QByteArray(28, '\0') + '\0' + char(track) + char(255);
     return QByteArray(256, '\0') + tag;
 }
 
@@ -46,7 +46,10 @@ struct Row
     QStringList cells; // by column index; 0 and 1 empty
     QMap<int, QString> marks;
 
-    QString operator[](int column) const { return column < cells.size() ? cells[column] : QString(); }
+    QString operator[](int column) const
+    {
+        return column < cells.size() ? cells[column] : QString();
+    }
     bool yellow(int column) const { return marks.value(column) == QLatin1String("#FFFF00"); }
 };
 
@@ -92,7 +95,10 @@ protected:
         f.write(content);
         return QDir::toNativeSeparators(p);
     }
-    static void Combo(ChoiceList &list, const QString &text) { SetListItems(list, {text}, false, 0); }
+    static void Combo(ChoiceList &list, const QString &text)
+    {
+        SetListItems(list, {text}, false, 0);
+    }
 
     // yes: with --yes, so the scan's own changes (duplicate sheets deleted,
     // read-only files made writable) are made.
@@ -108,11 +114,12 @@ protected:
         EXPECT_TRUE(SaveSettingsFile(ini, settings));
 
         QProcess process;
-        QStringList args{QStringLiteral("--batch"), QStringLiteral("--settings"), ini};
+        QStringList args {QStringLiteral("--batch"), QStringLiteral("--settings"), ini};
         if (yes)
             args << QStringLiteral("--yes");
-        process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
-                      args + QStringList{QStringLiteral("scan"), QString::fromLatin1(mode), root()});
+        process.start(
+            QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
+            args + QStringList {QStringLiteral("scan"), QString::fromLatin1(mode), root()});
         ScanRun run;
         if (!process.waitForFinished(60000))
             return run;
@@ -152,12 +159,13 @@ TEST(ScanTableWriter, EscapesCellsAndListsColouredCells)
     } fields[] = {
         {"plain", "plain"},
         {"a\\tb", "a\\\\tb"},          // a backslash and a "t" stay apart from a tab
-        {"x\ty\r\nz", "x\\ty\\r\\nz"},  // tab, CR, LF
+        {"x\ty\r\nz", "x\\ty\\r\\nz"}, // tab, CR, LF
         {"C:\\Music\\", "C:\\\\Music\\\\"},
         {"\x1b]0;t\a\x7f", "\\x1B]0;t\\x07\\x7F"}, // any other control character as \xNN
     };
     for (const auto &f : fields)
-        EXPECT_EQ(EscapedTsvField(QString::fromUtf8(f.cell)), QString::fromUtf8(f.printed)) << f.cell;
+        EXPECT_EQ(EscapedTsvField(QString::fromUtf8(f.cell)), QString::fromUtf8(f.printed))
+            << f.cell;
 
     AlbumTable table;
     table.SetupColumns(TableMode::Tagger);
@@ -181,8 +189,9 @@ TEST_F(ScanTable, OutputFormatHeaderKindsChecksAndCount)
     file(QStringLiteral("Band - 2002 - Second/01 - Three.mp3"));
     const ScanRun run = Scan("renamer", [](SettingsModel &s) { s.Priority = GeneratorOnly; });
     ASSERT_EQ(run.code, 0) << run.errors.toStdString();
-    EXPECT_EQ(run.header, QStringLiteral("Kind\tCheck\tТекущее имя\tТип\tНовое имя\tСтатус\t #№ "
-                                         "\tTrack\tArtist\tYear\tAlbum\tПуть\tМаска\tMarks"));
+    EXPECT_EQ(run.header,
+              QStringLiteral("Kind\tCheck\tТекущее имя\tТип\tНовое имя\tСтатус\t #№ "
+                             "\tTrack\tArtist\tYear\tAlbum\tПуть\tМаска\tMarks"));
     QStringList kinds;
     for (const Row &r : run.rows)
         kinds << r.kind + QLatin1Char(':') + r.check;
@@ -191,7 +200,8 @@ TEST_F(ScanTable, OutputFormatHeaderKindsChecksAndCount)
     EXPECT_EQ(run.lastErrorLine, QStringLiteral("2"));
     // The hidden Mask column is printed; the grey album background is not a mark.
     EXPECT_EQ(run.rows[0][RenamerCol::Mask], QStringLiteral("%B - %Y - %A"));
-    EXPECT_EQ(run.rows[0].marks, (QMap<int, QString>{{RenamerCol::Status, QStringLiteral("#C0DCC0")}}));
+    EXPECT_EQ(run.rows[0].marks,
+              (QMap<int, QString> {{RenamerCol::Status, QStringLiteral("#C0DCC0")}}));
     EXPECT_TRUE(run.rows[3].marks.isEmpty());
 }
 
@@ -218,7 +228,8 @@ TEST_F(ScanTable, RenamerPriorityChoosesGeneratorOrTags)
         const char *albumArtist, *trackArtist, *trackYear, *trackNumber, *trackTitle;
         const char *looseAlbumArtist, *looseTitle, *looseStatus;
     } cases[] = {
-        {GeneratorThenTag, "Gen", "Gen", "1990", "05", "Name Title", "LooseArt", "x", "Need rename!"},
+        {GeneratorThenTag, "Gen", "Gen", "1990", "05", "Name Title", "LooseArt", "x",
+         "Need rename!"},
         {TagThenGenerator, "TagArt", "TagArt", "1987", "03", "TagTitle", "LooseArt", "LooseTitle",
          "Need rename!"},
         // Generator only: no tag is read, a folder no mask fits gives
@@ -272,7 +283,7 @@ TEST_F(ScanTable, RenamerGeneratorOnlyLeavesTheTemplateLiteral)
 TEST_F(ScanTable, RenamerStatusesExtensionsAndTrims)
 {
     file(QStringLiteral("Band - 2001 - Album/01 - Song.FLAC"));
-    file(QStringLiteral("Band - 2001 - Album/Intro.mp3"));   // no number: " - Intro" trimmed
+    file(QStringLiteral("Band - 2001 - Album/Intro.mp3"));     // no number: " - Intro" trimmed
     file(QStringLiteral("Band - 2001 - Album/3 - Third.mp3")); // number gets its zero
     struct Case
     {
@@ -310,7 +321,8 @@ TEST_F(ScanTable, RenamerCueSheetTakesTheImageTypeSuffix)
 {
     file(QStringLiteral("Band - 2001 - Live/Disc.ape"));
     file(QStringLiteral("Band - 2001 - Live/Disc.cue"),
-         "PERFORMER \"Band\"\r\nFILE \"Disc.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+         "PERFORMER \"Band\"\r\nFILE \"Disc.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 "
+         "00:00:00\r\n");
     file(QStringLiteral("Other - 2002 - Lost/Lost.flac"));
     file(QStringLiteral("Other - 2002 - Lost/Lost.cue"), "REM nothing\r\n");
     for (bool addPrefix : {true, false}) {
@@ -354,9 +366,9 @@ TEST_F(ScanTable, RenamerDuplicateNamesAreMarkedInPairs)
         });
         ASSERT_EQ(run.code, 0);
         std::map<QString, std::pair<bool, QString>> seen; // path end -> (yellow, check)
-        for (const char *end : {"/Band - 2001 - One", "/BAND - 2002 - Two", "/Solo - 2003 - Three",
-                                "01 - Intro.flac", "01 - intro.mp3", "01 - Song.FLAC",
-                                "01 - song.flac", "02 - Other.flac"}) {
+        for (const char *end :
+             {"/Band - 2001 - One", "/BAND - 2002 - Two", "/Solo - 2003 - Three", "01 - Intro.flac",
+              "01 - intro.mp3", "01 - Song.FLAC", "01 - song.flac", "02 - Other.flac"}) {
             const Row r = run.byPath(RenamerCol::Path, QLatin1String(end));
             seen[QLatin1String(end)] = {r.yellow(RenamerCol::NewName), r.check};
         }
@@ -371,8 +383,10 @@ TEST_F(ScanTable, RenamerDuplicateNamesAreMarkedInPairs)
         EXPECT_EQ(seen[QStringLiteral("01 - song.flac")], P(true, off));
         EXPECT_EQ(seen[QStringLiteral("02 - Other.flac")], P(false, off));
 
-        const bool albumMessage = run.errors.contains(QStringLiteral("Найдены одинаковые новые имена папок альбомов!"));
-        const bool trackMessage = run.errors.contains(QStringLiteral("Найдены одинаковые новые имена треков в пределах альбома!"));
+        const bool albumMessage = run.errors.contains(
+            QStringLiteral("Найдены одинаковые новые имена папок альбомов!"));
+        const bool trackMessage = run.errors.contains(
+            QStringLiteral("Найдены одинаковые новые имена треков в пределах альбома!"));
         EXPECT_EQ(albumMessage, !quiet);
         EXPECT_EQ(trackMessage, !quiet);
         EXPECT_EQ(run.lastErrorLine, QStringLiteral("3"));
@@ -391,7 +405,8 @@ TEST_F(ScanTable, RenamerDeletesDuplicateCueSheetsFirstWhenAsked)
     run = Scan("renamer", [](SettingsModel &s) { s.DelDoubleCUEs = true; });
     EXPECT_EQ(run.ofKind("track").size(), 3u); // not without --yes
     EXPECT_TRUE(QFileInfo::exists(copy));
-    run = Scan("renamer", [](SettingsModel &s) { s.DelDoubleCUEs = true; }, true);
+    run = Scan(
+        "renamer", [](SettingsModel &s) { s.DelDoubleCUEs = true; }, true);
     EXPECT_EQ(run.ofKind("track").size(), 2u);
     EXPECT_FALSE(QFileInfo::exists(copy));
 }
@@ -403,15 +418,18 @@ TEST_F(ScanTable, RenamerMakesListedFilesWritable)
     ScanRun run = Scan("renamer", [](SettingsModel &) {});
     ASSERT_EQ(run.code, 0);
     EXPECT_FALSE(QFileInfo(path).permissions() & QFileDevice::WriteOwner); // not without --yes
-    run = Scan("renamer", [](SettingsModel &) {}, true);
+    run = Scan(
+        "renamer", [](SettingsModel &) {}, true);
     ASSERT_EQ(run.code, 0);
     EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
 }
 
 TEST_F(ScanTable, TaggerMarksMissingAndMixedValues)
 {
-    file(QStringLiteral("Gen - 1990 - GenAlbum/01 - One.mp3"), Mp3WithTag("One", "Art", "Alb", "1987", 1));
-    file(QStringLiteral("Gen - 1990 - GenAlbum/02 - Two.mp3"), Mp3WithTag("Two", "", "Alb", "1988", 2));
+    file(QStringLiteral("Gen - 1990 - GenAlbum/01 - One.mp3"),
+         Mp3WithTag("One", "Art", "Alb", "1987", 1));
+    file(QStringLiteral("Gen - 1990 - GenAlbum/02 - Two.mp3"),
+         Mp3WithTag("Two", "", "Alb", "1988", 2));
     struct Case
     {
         int priority;
@@ -426,7 +444,8 @@ TEST_F(ScanTable, TaggerMarksMissingAndMixedValues)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.priority);
-        const ScanRun run = Scan("tagger", [&](SettingsModel &s) { s.TaggerPriority = c.priority; });
+        const ScanRun run = Scan("tagger",
+                                 [&](SettingsModel &s) { s.TaggerPriority = c.priority; });
         ASSERT_EQ(run.code, 0) << run.errors.toStdString();
         const Row album = run.rows.at(0);
         const Row second = run.byPath(TaggerCol::Path, QStringLiteral("02 - Two.mp3"));
@@ -447,7 +466,8 @@ TEST_F(ScanTable, TaggerMarksMissingAndMixedValues)
 
 TEST_F(ScanTable, TaggerGeneratorOnlyNumbersAndCheckBoxes)
 {
-    file(QStringLiteral("Gen - 1990 - GenAlbum/0 - Zero.MP3"), Mp3WithTag("T", "A", "B", "2000", 1));
+    file(QStringLiteral("Gen - 1990 - GenAlbum/0 - Zero.MP3"),
+         Mp3WithTag("T", "A", "B", "2000", 1));
     file(QStringLiteral("Gen - 1990 - GenAlbum/00 - Double.mp3"));
     file(QStringLiteral("Gen - 1990 - GenAlbum/No number.mp3"));
     file(QStringLiteral("Other/x.flac"));
@@ -507,7 +527,8 @@ TEST_F(ScanTable, GeneratedCollectionReadsTagsOfEveryFormat)
     for (const char *type : {".flac", ".mp3", ".ogg", ".wv", ".cue"})
         EXPECT_GT(typesWithTitle.value(QLatin1String(type)), 0) << type;
 
-    const Row mixedYear = run.byPath(TaggerCol::Path, QStringLiteral("/Blue Harbour - 1984 - Signals 3"));
+    const Row mixedYear = run.byPath(TaggerCol::Path,
+                                     QStringLiteral("/Blue Harbour - 1984 - Signals 3"));
     EXPECT_EQ(mixedYear[TaggerCol::Year], QStringLiteral("MIX"));
     EXPECT_TRUE(mixedYear.yellow(TaggerCol::Year));
     const Row mixedArtist = run.byPath(TaggerCol::Path, QStringLiteral("/Сплин/2005 - Город 6"));
@@ -524,10 +545,12 @@ TEST_F(ScanTable, BadArgumentsAreRefused)
     file(QStringLiteral("A/1.mp3"));
     QProcess process;
     for (const QStringList &args :
-         {QStringList{QStringLiteral("scan"), QStringLiteral("renamer")},
-          QStringList{QStringLiteral("scan"), QStringLiteral("painter"), root()},
-          QStringList{QStringLiteral("scan"), QStringLiteral("renamer"), root() + QStringLiteral("/missing")}}) {
-        process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), QStringList{QStringLiteral("--batch")} + args);
+         {QStringList {QStringLiteral("scan"), QStringLiteral("renamer")},
+          QStringList {QStringLiteral("scan"), QStringLiteral("painter"), root()},
+          QStringList {QStringLiteral("scan"), QStringLiteral("renamer"),
+                       root() + QStringLiteral("/missing")}}) {
+        process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
+                      QStringList {QStringLiteral("--batch")} + args);
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());

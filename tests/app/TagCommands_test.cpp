@@ -17,7 +17,8 @@ struct Result
 Result RunBatch(const QStringList &args)
 {
     QProcess process;
-    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), QStringList{QStringLiteral("--batch")} + args);
+    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
+                  QStringList {QStringLiteral("--batch")} + args);
     Result result;
     if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit)
         result.code = process.exitCode();
@@ -41,14 +42,18 @@ TEST(TagCommands, PrintTheFieldsAndThePlayingTime)
     const QString cue = dir.filePath(QStringLiteral("a.cue"));
     QFile file(cue);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("REM DATE 1984\r\nPERFORMER \"\xCA\xE8\xED\xEE\"\r\nTITLE \"5\"\r\nFILE \"a.ape\" WAVE\r\n");
+    file.write("REM DATE 1984\r\nPERFORMER \"\xCA\xE8\xED\xEE\"\r\nTITLE \"5\"\r\nFILE \"a.ape\" "
+               "WAVE\r\n");
     file.close();
     r = RunBatch({QStringLiteral("tags"), cue});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "artist=Кино\nalbum=5\nyear=1984\nnumber=\ntitle=a\ngenre=\n");
 
     for (const char *command : {"tags", "duration"}) {
-        EXPECT_EQ(RunBatch({QString::fromLatin1(command), dir.filePath(QStringLiteral("missing.mp3"))}).code, 2);
+        EXPECT_EQ(
+            RunBatch({QString::fromLatin1(command), dir.filePath(QStringLiteral("missing.mp3"))})
+                .code,
+            2);
         EXPECT_EQ(RunBatch({QString::fromLatin1(command)}).code, 2);
     }
 }

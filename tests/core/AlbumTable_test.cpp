@@ -73,14 +73,17 @@ TEST(AlbumTableLayout, CaptionsAndColumnsOfEachMode)
         {TableMode::Renamer,
          {"#", "#", "Текущее имя", "Тип", "Новое имя", "Статус", " #№ ", "Track", "Artist", "Year",
           "Album", "Путь", "Маска"},
-         11, 5},
+         11,
+         5},
         {TableMode::Tagger,
          {"#", "#", "Файл", "Тип", " #№ ", "Track", "Artist", "Year", "Album", "Genre", "Статус",
           "Путь"},
-         11, 10},
+         11,
+         10},
         {TableMode::Cleaner,
          {"#", "#", "Файл", "Тип", "Размер", "Аттр.", "Дата", "Статус", "Путь"},
-         8, 7},
+         8,
+         7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.mode));
@@ -96,7 +99,8 @@ TEST(AlbumTableLayout, CaptionsAndColumnsOfEachMode)
         EXPECT_EQ(t.rowKind(0), RowKind::Header);
         EXPECT_EQ(t.isSortableByCaption(), c.mode == TableMode::Cleaner);
         for (int col = 0; col < t.columnCount(); ++col)
-            EXPECT_EQ(t.isColumnHidden(col), c.mode == TableMode::Renamer && col == RenamerCol::Mask);
+            EXPECT_EQ(t.isColumnHidden(col),
+                      c.mode == TableMode::Renamer && col == RenamerCol::Mask);
     }
 }
 
@@ -157,9 +161,7 @@ TEST(AlbumTableRows, SeparatorsOnlyBetweenAlbums)
         std::vector<RowKind> kinds; // rows 1..last
         std::vector<int> albumOf;   // rows 0..last
     } cases[] = {
-        {{3},
-         {RowKind::Album, RowKind::Track, RowKind::Track, RowKind::Track},
-         {-1, 1, 1, 1, 1}},
+        {{3}, {RowKind::Album, RowKind::Track, RowKind::Track, RowKind::Track}, {-1, 1, 1, 1, 1}},
         {{2, 1, 3},
          {RowKind::Album, RowKind::Track, RowKind::Track, RowKind::Separator, RowKind::Album,
           RowKind::Track, RowKind::Separator, RowKind::Album, RowKind::Track, RowKind::Track,
@@ -225,20 +227,20 @@ TEST(AlbumTableRows, CleanerRowsBelongToNoAlbum)
     // Track and album commands have no business here; the selection ones do.
     t.UncheckAllTracks();
     t.UncheckAllAlbums();
-    EXPECT_EQ(Checks(t), (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(Checks(t), (std::vector<bool> {false, true, true, true}));
     t.SetSelection({2, 2, 4, 3});
     t.UncheckSelection();
-    EXPECT_EQ(Checks(t), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(Checks(t), (std::vector<bool> {false, true, false, false}));
 }
 
 TEST(AlbumTableRows, NodesStayConsistent)
 {
     AlbumTable t;
-    FillAlbums(t, {2, 2}); // rows: 1 album, 2-3 tracks, 4 separator, 5 album, 6-7 tracks
-    EXPECT_FALSE(t.AddNode(2, 1));  // inside another node
-    EXPECT_FALSE(t.AddNode(4, 2));  // separator row
-    EXPECT_FALSE(t.AddNode(0, 1));  // header
-    EXPECT_FALSE(t.AddNode(7, 5));  // beyond the last row
+    FillAlbums(t, {2, 2});         // rows: 1 album, 2-3 tracks, 4 separator, 5 album, 6-7 tracks
+    EXPECT_FALSE(t.AddNode(2, 1)); // inside another node
+    EXPECT_FALSE(t.AddNode(4, 2)); // separator row
+    EXPECT_FALSE(t.AddNode(0, 1)); // header
+    EXPECT_FALSE(t.AddNode(7, 5)); // beyond the last row
     t.AddCheckBox(0, true);
     t.AddCheckBox(4, true);
     EXPECT_FALSE(t.hasCheckBox(0));
@@ -330,19 +332,19 @@ TEST(AlbumTableChecks, SelectionChecksRowsTopToBottom)
     AlbumTable t;
     FillAlbums(t, {2, 2}, /*checked=*/false);
     t.SetSelection({7, 6, 3, 3}); // given corner to corner, normalised
-    EXPECT_EQ(t.selection(), (CellRect{3, 3, 7, 6}));
+    EXPECT_EQ(t.selection(), (CellRect {3, 3, 7, 6}));
     t.CheckSelection();
-    EXPECT_EQ(Checks(t), (std::vector<bool>{false, false, false, true, false, true, true, false}));
+    EXPECT_EQ(Checks(t), (std::vector<bool> {false, false, false, true, false, true, true, false}));
     t.SetSelection({2, -5, 2, 100}); // clamped to the table
-    EXPECT_EQ(t.selection(), (CellRect{2, 0, 2, 7}));
+    EXPECT_EQ(t.selection(), (CellRect {2, 0, 2, 7}));
     t.CheckSelection();
-    EXPECT_EQ(Checks(t), (std::vector<bool>{false, true, true, true, false, true, true, true}));
+    EXPECT_EQ(Checks(t), (std::vector<bool> {false, true, true, true, false, true, true, true}));
 }
 
 TEST(AlbumTableChecks, TaggerAlbumClickChangesItsOwnTracksOnly)
 {
     // rows: 1 album(2), 2-3, 4 sep, 5 album(1), 6, 7 sep, 8 album(3), 9-11
-    const std::vector<int> tracks{2, 1, 3};
+    const std::vector<int> tracks {2, 1, 3};
     for (int album : {1, 5, 8}) {
         SCOPED_TRACE(album);
         AlbumTable t;
@@ -372,13 +374,15 @@ TEST(AlbumTableChecks, TrackClickAndOtherModesChangeOneBox)
         t.ClickCheckBox(6); // a track row: its album opens, nothing else changes
         EXPECT_FALSE(t.isCollapsed(5));
         EXPECT_TRUE(t.isCollapsed(1));
-        EXPECT_EQ(Checks(t), (std::vector<bool>{false, false, false, false, false, false, true, false}));
+        EXPECT_EQ(Checks(t),
+                  (std::vector<bool> {false, false, false, false, false, false, true, false}));
     }
     {
         AlbumTable t;
         FillAlbums(t, {2, 2}, /*checked=*/false);
         t.ClickCheckBox(1); // Renamer: only the clicked box
-        EXPECT_EQ(Checks(t), (std::vector<bool>{false, true, false, false, false, false, false, false}));
+        EXPECT_EQ(Checks(t),
+                  (std::vector<bool> {false, true, false, false, false, false, false, false}));
         t.ClickCheckBox(4); // a separator has no box
         EXPECT_FALSE(t.hasCheckBox(4));
     }
@@ -414,11 +418,12 @@ TEST(AlbumTableClipboard, CopySelectionJoinsCellsAndQuotesLineBreaks)
     t.SetCell(CleanerCol::Type, 2, "say \"hi\"\nthere");
     t.SetCell(CleanerCol::Size, 2, "say \"hi\"");
     t.SetSelection({CleanerCol::File, 1, CleanerCol::Size, 2});
-    EXPECT_EQ(t.CopySelection(), QStringLiteral("a.txt\t.txt\t\r\n"
-                                                "\"two\r\nlines\"\t\"say \"\"hi\"\"\nthere\"\tsay \"hi\"\r\n"));
+    EXPECT_EQ(t.CopySelection(),
+              QStringLiteral("a.txt\t.txt\t\r\n"
+                             "\"two\r\nlines\"\t\"say \"\"hi\"\"\nthere\"\tsay \"hi\"\r\n"));
 
     t.SelectAllCells();
-    EXPECT_EQ(t.selection(), (CellRect{2, 1, 8, 2}));
+    EXPECT_EQ(t.selection(), (CellRect {2, 1, 8, 2}));
     EXPECT_EQ(t.CopySelection().count(QStringLiteral("\r\n")), 3); // two rows plus the quoted break
 }
 
@@ -426,8 +431,8 @@ TEST(AlbumTableMarks, ResetNameMarksTakesThePathBackground)
 {
     AlbumTable t;
     FillAlbums(t, {2, 1});
-    t.SetBackground(RenamerCol::NewName, 1, TableColors::Yellow);     // album duplicate
-    t.SetBackground(RenamerCol::NewName, 3, TableColors::Yellow);     // track duplicate
+    t.SetBackground(RenamerCol::NewName, 1, TableColors::Yellow); // album duplicate
+    t.SetBackground(RenamerCol::NewName, 3, TableColors::Yellow); // track duplicate
     t.SetBackground(RenamerCol::CurrentName, 2, TableColors::Yellow);
     t.SetBackground(RenamerCol::Status, 2, TableColors::MoneyGreen); // other cells stay
     int yields = 0;
@@ -473,12 +478,12 @@ TEST(AlbumTableWidths, ContentWidthsAndFixedRules)
     t.SetCell(RenamerCol::Mask, 1, "%B - %A");
     t.SetViewMetrics(tenPerChar, 900);
     t.ApplyColumnWidths();
-    const std::vector<int> expected{20, 20, 280, 50, 280, 80, 50, 100, 100, 50, 100, 172, 72};
+    const std::vector<int> expected {20, 20, 280, 50, 280, 80, 50, 100, 100, 50, 100, 172, 72};
     EXPECT_EQ(t.columnWidths(), expected);
 
     t.SetupColumns(TableMode::Tagger);
     t.ApplyColumnWidths();
-    const std::vector<int> tagger{20, 20, 280, 50, 50, 100, 100, 50, 100, 80, 80, 42};
+    const std::vector<int> tagger {20, 20, 280, 50, 50, 100, 100, 50, 100, 80, 80, 42};
     EXPECT_EQ(t.columnWidths(), tagger); // Path: the caption "Путь"
 
     struct Case
@@ -490,7 +495,7 @@ TEST(AlbumTableWidths, ContentWidthsAndFixedRules)
     for (const Case &c : cleaner) {
         t.SetViewMetrics(tenPerChar, c.clientWidth);
         t.ApplyColumnWidths();
-        const std::vector<int> w{20, 20, c.fileAndPath, 40, 80, 80, 80, 80, c.fileAndPath};
+        const std::vector<int> w {20, 20, c.fileAndPath, 40, 80, 80, 80, 80, c.fileAndPath};
         EXPECT_EQ(t.columnWidths(), w) << c.clientWidth;
     }
 }
@@ -501,14 +506,16 @@ TEST(AlbumTableNotifications, SuspendedUpdateReportsOneReset)
     std::vector<TableChange::Kind> seen;
     const int id = t.AddListener([&seen](const TableChange &c) { seen.push_back(c.kind); });
     FillAlbums(t, {3, 3});
-    EXPECT_EQ(seen, (std::vector<TableChange::Kind>{TableChange::AboutToReset, TableChange::Reset}));
+    EXPECT_EQ(seen,
+              (std::vector<TableChange::Kind> {TableChange::AboutToReset, TableChange::Reset}));
 
     seen.clear();
     t.SetCell(RenamerCol::Status, 2, "Renamed");
     t.ToggleAlbum(2);
     t.ClearTable();
-    EXPECT_EQ(seen, (std::vector<TableChange::Kind>{TableChange::Cells, TableChange::Visibility,
-                                                    TableChange::AboutToReset, TableChange::Reset}));
+    EXPECT_EQ(seen,
+              (std::vector<TableChange::Kind> {TableChange::Cells, TableChange::Visibility,
+                                               TableChange::AboutToReset, TableChange::Reset}));
     t.RemoveListener(id);
     seen.clear();
     t.SetCell(RenamerCol::Status, 1, "x");
@@ -584,10 +591,9 @@ TEST(AlbumTableViewEvents, HeaderRightClickSelectsOnlyEditableColumns)
             t.SetSelection({2, 1, 2, 1});
             t.SelectColumnByCaption(col);
             const bool expected = std::find(c.selectable.begin(), c.selectable.end(), col)
-                                  != c.selectable.end();
-            const CellRect want = expected ? CellRect{col, 1, col, 4} : CellRect{2, 1, 2, 1};
-            EXPECT_EQ(t.selection(), want)
-                << int(c.mode) << " column " << col;
+                != c.selectable.end();
+            const CellRect want = expected ? CellRect {col, 1, col, 4} : CellRect {2, 1, 2, 1};
+            EXPECT_EQ(t.selection(), want) << int(c.mode) << " column " << col;
         }
     }
 }

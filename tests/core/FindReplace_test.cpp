@@ -36,15 +36,22 @@ TEST(FindReplaceValue, ProcessingChoicesAndOptions)
     upper.normaliser.caseMode = CaseUpper;
     FindReplaceOptions foundWords = Options("live", "at the live", FindProcessing::FoundOnly);
     foundWords.normaliser.caseMode = CaseWords;
-    FindReplaceOptions foundWhole = Options("intro", "the_intro", FindProcessing::FoundOnly, false, true);
+    FindReplaceOptions foundWhole = Options("intro", "the_intro", FindProcessing::FoundOnly, false,
+                                            true);
 
     const ValueCase cases[] = {
-        {"feat, case-blind", Options("feat", "ft", FindProcessing::Off), "Song Feat. X", "Song ft. X"},
-        {"case-sensitive miss", Options("feat", "ft", FindProcessing::Off, true), "Song Feat. X", "Song Feat. X"},
-        {"Cyrillic case-blind", Options("ЖУК", "Жуки", FindProcessing::Off), "жук и жук", "Жуки и Жуки"},
-        {"whole value, blind", Options("intro", "Start", FindProcessing::Off, false, true), "Intro", "Start"},
-        {"whole value, sensitive", Options("intro", "Start", FindProcessing::Off, true, true), "Intro", "Intro"},
-        {"whole value needs all", Options("intro", "Start", FindProcessing::Off, false, true), "Intro 2", "Intro 2"},
+        {"feat, case-blind", Options("feat", "ft", FindProcessing::Off), "Song Feat. X",
+         "Song ft. X"},
+        {"case-sensitive miss", Options("feat", "ft", FindProcessing::Off, true), "Song Feat. X",
+         "Song Feat. X"},
+        {"Cyrillic case-blind", Options("ЖУК", "Жуки", FindProcessing::Off), "жук и жук",
+         "Жуки и Жуки"},
+        {"whole value, blind", Options("intro", "Start", FindProcessing::Off, false, true), "Intro",
+         "Start"},
+        {"whole value, sensitive", Options("intro", "Start", FindProcessing::Off, true, true),
+         "Intro", "Intro"},
+        {"whole value needs all", Options("intro", "Start", FindProcessing::Off, false, true),
+         "Intro 2", "Intro 2"},
         {"empty result", Options("Live", "", FindProcessing::Off), "Live", ""},
         {"everything selected", upper, "some name", "SOME NAME"},
         {"only the inserted text", foundWords, "concert live", "concert At The Live"},
@@ -65,7 +72,8 @@ TEST(FindReplaceValue, UmlautStepFollowsTheOption)
     FindReplaceOptions o = Options("x", "Grün", FindProcessing::FoundOnly);
     o.normaliser.caseMode = CaseAsIs;
     QString repl = o.replacement;
-    EXPECT_EQ(FindReplaceValue("x and Müll", "x", repl, o, umlauts), QString::fromUtf8("Grün and Müll"));
+    EXPECT_EQ(FindReplaceValue("x and Müll", "x", repl, o, umlauts),
+              QString::fromUtf8("Grün and Müll"));
     o.umlauts = true;
     repl = o.replacement;
     EXPECT_EQ(FindReplaceValue("x and Müll", "x", repl, o, umlauts), "Gruen and Muell");

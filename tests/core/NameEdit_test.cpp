@@ -41,8 +41,8 @@ TEST(NameEditText, TextButtonsOnWholeTextsAndOnSelections)
     for (const ButtonCase &c : cases) {
         const QString text = QString::fromUtf8(c.text);
         const QString got = c.length < 0
-                                ? ApplyTextButton(c.button, text, umlauts)
-                                : ApplyTextButtonToPart(c.button, text, c.start, c.length, umlauts);
+            ? ApplyTextButton(c.button, text, umlauts)
+            : ApplyTextButtonToPart(c.button, text, c.start, c.length, umlauts);
         EXPECT_EQ(got, QString::fromUtf8(c.expected)) << c.text << " button " << int(c.button);
     }
 }
@@ -106,8 +106,9 @@ TEST_F(NameEditTable, TrackRowRecomputation)
     // characters of a field become "_" before the normaliser (which then
     // turns that "_" into a blank); the
     // replacement table and the upper-case values work on the whole name.
-    options.name = NameOptions(NormaliserOptions{CaseWords, UnderscoresToBlanks, false, false, false},
-                               true, {QStringLiteral("CD")}, true, {QStringLiteral("Live=LIVE")});
+    options.name = NameOptions(
+        NormaliserOptions {CaseWords, UnderscoresToBlanks, false, false, false}, true,
+        {QStringLiteral("CD")}, true, {QStringLiteral("Live=LIVE")});
     t.SetCell(RenamerCol::Mask, 3, QStringLiteral("%N_%B - %T"));
     t.SetCell(RenamerCol::Artist, 3, QStringLiteral("ac/dc"));
     WriteNameField(t, 3, EditField::Title, "live_on cd 2", options);
@@ -176,7 +177,8 @@ TEST_F(NameEditTable, TypedNameChecks)
     EXPECT_EQ(name(kAlbum1), "A - 1999 - X");
     ASSERT_EQ(front.messages().size(), 1u);
     EXPECT_EQ(front.messages()[0].text, FolderNameCharsMessage());
-    EXPECT_EQ(FolderNameCharsMessage(), QString::fromUtf8("Символы / : * ? \" < > | недопустимы в имени папки!"));
+    EXPECT_EQ(FolderNameCharsMessage(),
+              QString::fromUtf8("Символы / : * ? \" < > | недопустимы в имени папки!"));
 
     // On a track row the characters are removed and the file message shown.
     r = ApplyTypedName(t, 2, false, " a/b:c?<d> ", front);
@@ -184,7 +186,8 @@ TEST_F(NameEditTable, TypedNameChecks)
     EXPECT_EQ(r.field, "abcd");
     EXPECT_EQ(name(2), "01 - One");
     ASSERT_EQ(front.messages().size(), 2u);
-    EXPECT_EQ(front.messages()[1].text, QString::fromUtf8("Символы / : \\ * ? \" < > | запрещены в имени файла!"));
+    EXPECT_EQ(front.messages()[1].text,
+              QString::fromUtf8("Символы / : \\ * ? \" < > | запрещены в имени файла!"));
 
     // A valid name goes in trimmed, with its status.
     r = ApplyTypedName(t, 2, false, "  New One ", front);
@@ -211,8 +214,10 @@ TEST_F(NameEditTable, NextAndPreviousSkipSeparators)
     EXPECT_EQ(SteppedEditRow(t, kLastRow, 1), kLastRow);
     EXPECT_EQ(SteppedEditRow(t, 1, -1), 1);
 
-    EXPECT_EQ(MoveEditRow(t, kLastTrack1, 1, RenamerCol::CurrentName, RenamerCol::NewName), kAlbum2);
-    EXPECT_EQ(t.selection(), (CellRect{RenamerCol::CurrentName, kAlbum2, RenamerCol::NewName, kAlbum2}));
+    EXPECT_EQ(MoveEditRow(t, kLastTrack1, 1, RenamerCol::CurrentName, RenamerCol::NewName),
+              kAlbum2);
+    EXPECT_EQ(t.selection(),
+              (CellRect {RenamerCol::CurrentName, kAlbum2, RenamerCol::NewName, kAlbum2}));
 
     const EditNavigation first = NavigationAt(t, 1);
     EXPECT_FALSE(first.previousEnabled);

@@ -57,8 +57,8 @@ TEST(OperationFrame, OpensProgressAndRestoresEverythingAtTheEnd)
     EXPECT_EQ(RunItems(state, fe, 4), 4); // the old stop request was cleared
     EXPECT_TRUE(busyInside);
     EXPECT_EQ(textInside, "Сканирование альбомов...");
-    EXPECT_EQ(fe.progressOpened, QStringList{"Сканирование альбомов..."});
-    EXPECT_EQ(fe.percents, (std::vector<int>{0, 0, 25, 50, 75}));
+    EXPECT_EQ(fe.progressOpened, QStringList {"Сканирование альбомов..."});
+    EXPECT_EQ(fe.percents, (std::vector<int> {0, 0, 25, 50, 75}));
     EXPECT_EQ(fe.progressCloses, 1);
     EXPECT_FALSE(state.busy());
     EXPECT_FALSE(state.running());
@@ -107,7 +107,7 @@ TEST(OperationFrame, NestedFramesLeaveBusyAndProgressToTheOutermost)
             EXPECT_TRUE(search.stopRequested());
         }
     }
-    EXPECT_EQ(fe.progressOpened, QStringList{"scan"});
+    EXPECT_EQ(fe.progressOpened, QStringList {"scan"});
     EXPECT_EQ(fe.progressCloses, 1);
     EXPECT_FALSE(state.running());
 
@@ -115,7 +115,9 @@ TEST(OperationFrame, NestedFramesLeaveBusyAndProgressToTheOutermost)
     {
         OperationFrame scan(state, fe, QStringLiteral("scan"));
         EXPECT_FALSE(scan.stopRequested());
-        { OperationFrame search(state, fe, QStringLiteral("search")); }
+        {
+            OperationFrame search(state, fe, QStringLiteral("search"));
+        }
         EXPECT_TRUE(state.busy());
     }
     EXPECT_FALSE(state.busy());
@@ -164,7 +166,7 @@ TEST(OperationFrame, PercentIsClamped)
     frame.setPercent(-3);
     frame.setPercent(140);
     frame.setPercent(42);
-    EXPECT_EQ(fe.percents, (std::vector<int>{0, 0, 100, 42}));
+    EXPECT_EQ(fe.percents, (std::vector<int> {0, 0, 100, 42}));
     EXPECT_EQ(state.percent(), 42);
 }
 
@@ -177,8 +179,9 @@ TEST(ScriptedFrontend, AnswersInOrderThenNo)
     fe.message(CaptionMessage(), "done");
     EXPECT_TRUE(fe.ask(CaptionRequest(), "c?", QuestionButtons::YesNo));
     EXPECT_FALSE(fe.ask(CaptionRequest(), "d?", QuestionButtons::YesNo));
-    EXPECT_EQ(fe.lines(), (QStringList{"Запрос: a?", "Запрос: b?", "Сообщение: done", "Запрос: c?",
-                                       "Запрос: d?"}));
+    EXPECT_EQ(
+        fe.lines(),
+        (QStringList {"Запрос: a?", "Запрос: b?", "Сообщение: done", "Запрос: c?", "Запрос: d?"}));
     EXPECT_EQ(fe.questions().size(), 4u);
     ASSERT_EQ(fe.messages().size(), 1u);
     EXPECT_EQ(fe.messages()[0].icon, MessageIcon::Information);

@@ -19,8 +19,8 @@ TEST(SetValue, RenamerYearIsTakenAsTyped)
     t.SetSelection({RenamerCol::Year, kAlbum1, RenamerCol::Year, kLastTrack1});
     EXPECT_EQ(SetValueInTable(t, " '99 "), 4);
     EXPECT_EQ(t.cell(RenamerCol::Year, kAlbum1), "'99");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, kAlbum1), "A - '99 - X"); // no NormalizeYear
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "'99 02 - two_lower");  // no normaliser
+    EXPECT_EQ(t.cell(RenamerCol::NewName, kAlbum1), "A - '99 - X");  // no NormalizeYear
+    EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "'99 02 - two_lower"); // no normaliser
     EXPECT_EQ(t.cell(RenamerCol::Status, 3), "Need rename!");
     EXPECT_TRUE(t.isChecked(3));
     EXPECT_EQ(t.cell(RenamerCol::Year, kAlbum2), "2001");

@@ -19,7 +19,7 @@ TEST(IniFileTest, IntAndBoolParsing)
 {
     struct Case
     {
-        const char *value;       // nullptr: the key is missing
+        const char *value;        // nullptr: the key is missing
         std::optional<int> asInt; // nullopt: the default applies
     };
     const Case cases[] = {
@@ -74,7 +74,7 @@ TEST(IniFileTest, LookupIgnoresLetterCaseOfSectionsAndKeys)
         {"IDXS", "NEWTRKMASKIDX", "3"},
         {"Controls", "LettCase", "4"},
         {"CONTROLS", "LETTCASE", "4"},
-        {"контроль", "путьё", "да"},   // Cyrillic through the case table
+        {"контроль", "путьё", "да"}, // Cyrillic through the case table
         {"КОНТРОЛЬ", "ПУТЬЁ", "да"},
         {"IDXs", "NewTrkMaskIDX ", nullptr}, // only letter case is ignored
         {"IDX", "NewTrkMaskIDX", nullptr},
@@ -82,8 +82,8 @@ TEST(IniFileTest, LookupIgnoresLetterCaseOfSectionsAndKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.section) + " / " + c.key);
-        const std::optional<QString> v =
-            ini.value(QString::fromUtf8(c.section), QString::fromUtf8(c.key));
+        const std::optional<QString> v = ini.value(QString::fromUtf8(c.section),
+                                                   QString::fromUtf8(c.key));
         if (c.expected) {
             ASSERT_TRUE(v.has_value());
             EXPECT_EQ(Show(*v), c.expected);
@@ -95,21 +95,21 @@ TEST(IniFileTest, LookupIgnoresLetterCaseOfSectionsAndKeys)
 
 TEST(IniFileTest, KeepsFileOrderAndFirstOfDuplicates)
 {
-    const IniFile ini = IniFile::fromText(QStringLiteral(
-        "stray=before any section\n"
-        "; a comment\n"
-        "[B]\n"
-        "z=1\n"
-        "a=2\n"
-        "Z=3\n"          // same key as z: the first value stays
-        "no equals sign\n"
-        "\n"
-        "  m = spaced value \n"
-        "[A]\n"
-        "k=4\n"
-        "[b]\n"          // the same section again: its new keys join the first
-        "y=5\n"
-        "a=6\n"));
+    const IniFile ini = IniFile::fromText(
+        QStringLiteral("stray=before any section\n"
+                       "; a comment\n"
+                       "[B]\n"
+                       "z=1\n"
+                       "a=2\n"
+                       "Z=3\n" // same key as z: the first value stays
+                       "no equals sign\n"
+                       "\n"
+                       "  m = spaced value \n"
+                       "[A]\n"
+                       "k=4\n"
+                       "[b]\n" // the same section again: its new keys join the first
+                       "y=5\n"
+                       "a=6\n"));
     ASSERT_EQ(ini.sections().size(), 2);
     const IniFile::Section &b = ini.sections().at(0);
     EXPECT_EQ(Show(b.name), "B");
@@ -118,9 +118,9 @@ TEST(IniFileTest, KeepsFileOrderAndFirstOfDuplicates)
         keys << e.key;
         values << e.value;
     }
-    EXPECT_EQ(keys, (QStringList{"z", "a", "m", "y"}));
+    EXPECT_EQ(keys, (QStringList {"z", "a", "m", "y"}));
     // The value is everything after '=' as it stands; the key loses its blanks.
-    EXPECT_EQ(values, (QStringList{"1", "2", " spaced value ", "5"}));
+    EXPECT_EQ(values, (QStringList {"1", "2", " spaced value ", "5"}));
     EXPECT_EQ(Show(ini.sections().at(1).name), "A");
     EXPECT_FALSE(ini.value("B", "stray"));
 }
@@ -167,8 +167,8 @@ TEST(IniFileTest, WritesWindows1251WithCrLfAndKeepsKeyPlaces)
 TEST(IniFileTest, SplitTextLines)
 {
     EXPECT_EQ(SplitTextLines(""), QStringList());
-    EXPECT_EQ(SplitTextLines("a"), QStringList{"a"});
-    EXPECT_EQ(SplitTextLines("a\r\n"), QStringList{"a"});
-    EXPECT_EQ(SplitTextLines("a\r\n\r\nb"), (QStringList{"a", "", "b"}));
-    EXPECT_EQ(SplitTextLines("a\n\rb\rc\n"), (QStringList{"a", "", "b", "c"}));
+    EXPECT_EQ(SplitTextLines("a"), QStringList {"a"});
+    EXPECT_EQ(SplitTextLines("a\r\n"), QStringList {"a"});
+    EXPECT_EQ(SplitTextLines("a\r\n\r\nb"), (QStringList {"a", "", "b"}));
+    EXPECT_EQ(SplitTextLines("a\n\rb\rc\n"), (QStringList {"a", "", "b", "c"}));
 }

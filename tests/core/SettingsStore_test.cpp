@@ -73,7 +73,6 @@ public:
 
     QTemporaryDir tmp;
     QString base = tmp.path(); // the settings folder
-
 };
 
 } // namespace
@@ -86,11 +85,11 @@ TEST_F(SettingsStoreTest, MissingFilesGiveDefaults)
     EXPECT_FALSE(LoadSettings(base, m));
     ExpectSameSettings(m, SettingsModel());
 
-    EXPECT_EQ(m.GenMasks.items, (QStringList{"%B - %Y - %A", "%B\\%Y - %A"}));
+    EXPECT_EQ(m.GenMasks.items, (QStringList {"%B - %Y - %A", "%B\\%Y - %A"}));
     EXPECT_EQ(m.GenMasks.selected, 0);
     EXPECT_EQ(m.GenMasks.text, "%B - %Y - %A");
-    EXPECT_EQ(m.NewImgMasks.items, (QStringList{"CDImage", "%B - %Y - %A", "%B - %A"}));
-    EXPECT_EQ(m.UpCaseValues.items, (QStringList{"CD", "CDEP", "EP", "LP"}));
+    EXPECT_EQ(m.NewImgMasks.items, (QStringList {"CDImage", "%B - %Y - %A", "%B - %A"}));
+    EXPECT_EQ(m.UpCaseValues.items, (QStringList {"CD", "CDEP", "EP", "LP"}));
     EXPECT_EQ(m.UpCaseValues.selected, -1);
     EXPECT_TRUE(m.ReplaceStr.items.isEmpty());
     EXPECT_EQ(m.URLText, "http://www.cq-quillon.net");
@@ -103,27 +102,28 @@ TEST_F(SettingsStoreTest, ExcludeMaskDefaultsAreSortedCaseBlind)
 {
     const SettingsModel m;
     EXPECT_EQ(m.FindExcudeExts.items,
-              (QStringList{"*.aac", "*.ape", "*.apl", "*.asf", "*.bmp", "*.cue", "*.doc", "*.flac",
-                           "*.gif", "*.jpeg", "*.jpg", "*.log", "*.m4a", "*.m4b", "*.mac", "*.mp3",
-                           "*.mpc", "*.ofr", "*.ogg", "*.opus", "*.rtf", "*.tiff", "*.txt", "*.wav",
-                           "*.wma", "*.wv"}));
+              (QStringList {"*.aac",  "*.ape", "*.apl",  "*.asf", "*.bmp", "*.cue",  "*.doc",
+                            "*.flac", "*.gif", "*.jpeg", "*.jpg", "*.log", "*.m4a",  "*.m4b",
+                            "*.mac",  "*.mp3", "*.mpc",  "*.ofr", "*.ogg", "*.opus", "*.rtf",
+                            "*.tiff", "*.txt", "*.wav",  "*.wma", "*.wv"}));
     EXPECT_TRUE(m.FindExcudeExts.keepSorted);
 
     // A saved keep list is the user's own: no default is added to it.
     const SettingsModel saved = loadFrom(Crlf("[FindExcudeExts]\nExt0=*.mp3\nExt1=*.flac\n"));
-    EXPECT_EQ(saved.FindExcudeExts.items, (QStringList{"*.flac", "*.mp3"}));
+    EXPECT_EQ(saved.FindExcudeExts.items, (QStringList {"*.flac", "*.mp3"}));
 }
 
 TEST_F(SettingsStoreTest, LoadedExtListsAndRulesAreSortedCaseBlind)
 {
     WriteBytes(rules(), "b=2\r\n\xB8=\xE5\r\nA=1\r\n\xC0=a\r\n"); // ё=е, А=a
-    const SettingsModel m = loadFrom(Crlf("[CoverExts]\nExt0=*.PNG\nExt1=*.bmp\nExt2=*.Jpg\n"
-                                          "[UpCaseValues]\nExt0=\xDF\xC0\nExt1=\xE0\xE1\nExt2=Zz\n"));
-    EXPECT_EQ(m.CoverExts.items, (QStringList{"*.bmp", "*.Jpg", "*.PNG"}));
+    const SettingsModel m = loadFrom(
+        Crlf("[CoverExts]\nExt0=*.PNG\nExt1=*.bmp\nExt2=*.Jpg\n"
+             "[UpCaseValues]\nExt0=\xDF\xC0\nExt1=\xE0\xE1\nExt2=Zz\n"));
+    EXPECT_EQ(m.CoverExts.items, (QStringList {"*.bmp", "*.Jpg", "*.PNG"}));
     // Latin before Cyrillic, letter case ignored: аб (U+0430..) before ЯА.
-    EXPECT_EQ(m.UpCaseValues.items, (QStringList{"Zz", "аб", "ЯА"}));
+    EXPECT_EQ(m.UpCaseValues.items, (QStringList {"Zz", "аб", "ЯА"}));
     // Ё stands before А, as in the code page.
-    EXPECT_EQ(m.ReplaceStr.items, (QStringList{"A=1", "b=2", "ё=е", "А=a"}));
+    EXPECT_EQ(m.ReplaceStr.items, (QStringList {"A=1", "b=2", "ё=е", "А=a"}));
     EXPECT_TRUE(m.ReplaceStr.keepSorted);
 }
 
@@ -156,15 +156,15 @@ TEST_F(SettingsStoreTest, RoundTripKeepsEverySetting)
     const QByteArray written = ReadBytes(ini());
     EXPECT_TRUE(written.contains("\r\nNewTrkMAskIDX=1\r\n"));
     EXPECT_TRUE(written.contains("\r\nNewImgMAskIDX=3\r\n"));
-    EXPECT_TRUE(written.endsWith("\r\nFreeDBServer=" + EncodeCp1251(m.FreeDBServer) + "\r\nFreeDBUser="
-                                 + EncodeCp1251(m.FreeDBUser) + "\r\n"));
+    EXPECT_TRUE(written.endsWith("\r\nFreeDBServer=" + EncodeCp1251(m.FreeDBServer)
+                                 + "\r\nFreeDBUser=" + EncodeCp1251(m.FreeDBUser) + "\r\n"));
 
     SettingsModel back;
     ASSERT_TRUE(LoadSettings(base, back));
     ExpectSameSettings(back, m);
     EXPECT_EQ(back.NewTrkMasks.text, "%N - %T");
     EXPECT_EQ(back.NewImgMasks.text, "%A");
-    EXPECT_EQ(back.DataExts.items, (QStringList{"*.Avi", "*.mkv"}));
+    EXPECT_EQ(back.DataExts.items, (QStringList {"*.Avi", "*.mkv"}));
 
     // Saving what was loaded gives the same bytes again.
     ASSERT_TRUE(SaveSettings(base, back));
@@ -183,89 +183,90 @@ TEST_F(SettingsStoreTest, WrittenFileHasExactSectionAndKeyOrder)
     m.TaggerMode = 1;
     ASSERT_TRUE(SaveSettings(base, m));
 
-    const QByteArray expected = Crlf("[IDXs]\n"
-                                     "GenIDX=-1\n"
-                                     "NewAlbMAskIDX=1\n"
-                                     "NewTrkMAskIDX=0\n"
-                                     "NewImgMAskIDX=2\n"
-                                     "\n"
-                                     "[NewAlbMasks]\n"
-                                     "Mask0=%B - %Y - %A\n"
-                                     "Mask1=%B\\%Y - %A\n"
-                                     "\n"
-                                     "[NewTrkMasks]\n"
-                                     "Mask0=%N - %T\n"
-                                     "Mask1=%N_%T\n"
-                                     "\n"
-                                     "[NewImgMasks]\n"
-                                     "Mask0=CDImage\n"
-                                     "Mask1=%B - %Y - %A\n"
-                                     "Mask2=%B - %A\n"
-                                     "\n"
-                                     "[FindIncudeExts]\n"
-                                     "Ext0=*.*\n"
-                                     "\n"
-                                     "[FindExcudeExts]\n"
-                                     "Ext0=*.cue\n"
-                                     "Ext1=*.log\n"
-                                     "\n"
-                                     "[CoverExts]\n"
-                                     "Ext0=*.bmp\n"
-                                     "Ext1=*.jpeg\n"
-                                     "Ext2=*.jpg\n"
-                                     "\n"
-                                     "[LyricsExts]\n"
-                                     "Ext0=*.doc\n"
-                                     "Ext1=*.rtf\n"
-                                     "Ext2=*.txt\n"
-                                     "\n"
-                                     "[DataExts]\n"
-                                     "Ext0=*.avi\n"
-                                     "Ext1=*.mpeg\n"
-                                     "Ext2=*.mpg\n"
-                                     "\n"
-                                     "[Controls]\n"
-                                     "GenAuto=1\n"
-                                     "LettCase=0\n"
-                                     "Spaces=0\n"
-                                     "ExtLowCase=1\n"
-                                     "NumLeadZero=1\n"
-                                     "Translit=0\n"
-                                     "DeTranslit=0\n"
-                                     "CorrRoma=1\n"
-                                     "AllowUpCase=1\n"
-                                     "ReplaceValues=0\n"
-                                     "AndExcluded=1\n"
-                                     "FindBlankFolders=1\n"
-                                     "DelToRecycle=1\n"
-                                     "Covers=1\n"
-                                     "Lyrics=1\n"
-                                     "Data=1\n"
-                                     "Create2Cue=0\n"
-                                     "CoverFold=Cover\n"
-                                     "LyricsFold=Lyrics\n"
-                                     "DataFold=Data\n"
-                                     "RunAutoScan=0\n"
-                                     "DisableConflictMess=0\n"
-                                     "TagEditor=\n"
-                                     "AltExplorer=\n"
-                                     "Priority=2\n"
-                                     "TaggerPriority=2\n"
-                                     "TaggerMode=1\n"
-                                     "WriteComment=1\n"
-                                     "WriteURL=1\n"
-                                     "CommentText=Tagged by CQ_Quillon\n"
-                                     "URLText=http://www.cq-quillon.net\n"
-                                     "WriteTagInCue=1\n"
-                                     "AddPrefix=0\n"
-                                     "DelDoubleCUEs=1\n"
-                                     "LastFolder=/\xEC\xF3\xE7\xFB\xEA\xE0/\xC0\xEB\xFC\xE1\xEE\xEC\xFB\n"
-                                     "ShowSettings=0\n"
-                                     "ShowButtonPanel=0\n"
-                                     "FlatButtons=1\n"
-                                     "SizeInBytes=1\n"
-                                     "FreeDBServer=http://gnudb.gnudb.org\n"
-                                     "FreeDBUser=quillon@localhost\n");
+    const QByteArray expected = Crlf(
+        "[IDXs]\n"
+        "GenIDX=-1\n"
+        "NewAlbMAskIDX=1\n"
+        "NewTrkMAskIDX=0\n"
+        "NewImgMAskIDX=2\n"
+        "\n"
+        "[NewAlbMasks]\n"
+        "Mask0=%B - %Y - %A\n"
+        "Mask1=%B\\%Y - %A\n"
+        "\n"
+        "[NewTrkMasks]\n"
+        "Mask0=%N - %T\n"
+        "Mask1=%N_%T\n"
+        "\n"
+        "[NewImgMasks]\n"
+        "Mask0=CDImage\n"
+        "Mask1=%B - %Y - %A\n"
+        "Mask2=%B - %A\n"
+        "\n"
+        "[FindIncudeExts]\n"
+        "Ext0=*.*\n"
+        "\n"
+        "[FindExcudeExts]\n"
+        "Ext0=*.cue\n"
+        "Ext1=*.log\n"
+        "\n"
+        "[CoverExts]\n"
+        "Ext0=*.bmp\n"
+        "Ext1=*.jpeg\n"
+        "Ext2=*.jpg\n"
+        "\n"
+        "[LyricsExts]\n"
+        "Ext0=*.doc\n"
+        "Ext1=*.rtf\n"
+        "Ext2=*.txt\n"
+        "\n"
+        "[DataExts]\n"
+        "Ext0=*.avi\n"
+        "Ext1=*.mpeg\n"
+        "Ext2=*.mpg\n"
+        "\n"
+        "[Controls]\n"
+        "GenAuto=1\n"
+        "LettCase=0\n"
+        "Spaces=0\n"
+        "ExtLowCase=1\n"
+        "NumLeadZero=1\n"
+        "Translit=0\n"
+        "DeTranslit=0\n"
+        "CorrRoma=1\n"
+        "AllowUpCase=1\n"
+        "ReplaceValues=0\n"
+        "AndExcluded=1\n"
+        "FindBlankFolders=1\n"
+        "DelToRecycle=1\n"
+        "Covers=1\n"
+        "Lyrics=1\n"
+        "Data=1\n"
+        "Create2Cue=0\n"
+        "CoverFold=Cover\n"
+        "LyricsFold=Lyrics\n"
+        "DataFold=Data\n"
+        "RunAutoScan=0\n"
+        "DisableConflictMess=0\n"
+        "TagEditor=\n"
+        "AltExplorer=\n"
+        "Priority=2\n"
+        "TaggerPriority=2\n"
+        "TaggerMode=1\n"
+        "WriteComment=1\n"
+        "WriteURL=1\n"
+        "CommentText=Tagged by CQ_Quillon\n"
+        "URLText=http://www.cq-quillon.net\n"
+        "WriteTagInCue=1\n"
+        "AddPrefix=0\n"
+        "DelDoubleCUEs=1\n"
+        "LastFolder=/\xEC\xF3\xE7\xFB\xEA\xE0/\xC0\xEB\xFC\xE1\xEE\xEC\xFB\n"
+        "ShowSettings=0\n"
+        "ShowButtonPanel=0\n"
+        "FlatButtons=1\n"
+        "SizeInBytes=1\n"
+        "FreeDBServer=http://gnudb.gnudb.org\n"
+        "FreeDBUser=quillon@localhost\n");
     EXPECT_EQ(ReadBytes(ini()), expected);
     EXPECT_EQ(ReadBytes(rules()), QByteArray()); // an empty rule list: an empty file
 
@@ -288,7 +289,7 @@ TEST_F(SettingsStoreTest, ReplacementListIsWindows1251WithCrLf)
 
     SettingsModel back;
     LoadSettings(base, back);
-    EXPECT_EQ(back.ReplaceStr.items, (QStringList{"Feat.=ft.", "ё=е"}));
+    EXPECT_EQ(back.ReplaceStr.items, (QStringList {"Feat.=ft.", "ё=е"}));
 }
 
 TEST_F(SettingsStoreTest, ListSectionTakesEveryKeyInFileOrder)
@@ -297,12 +298,12 @@ TEST_F(SettingsStoreTest, ListSectionTakesEveryKeyInFileOrder)
                                           "[GenMasks]\nZ=%Z\n"
                                           "[NewTrkMasks]\n"
                                           "[NewImgMasks]\nMask0=\n"));
-    EXPECT_EQ(m.GenMasks.items, (QStringList{"%B - %A", "%A", "%Y", "%Z"}));
+    EXPECT_EQ(m.GenMasks.items, (QStringList {"%B - %A", "%A", "%Y", "%Z"}));
     EXPECT_EQ(m.GenMasks.selected, 0);
     EXPECT_EQ(m.GenMasks.text, "%B - %A");
     // A section without keys takes the defaults; an empty value is an item.
     EXPECT_EQ(m.NewTrkMasks.items, SettingsModel().NewTrkMasks.items);
-    EXPECT_EQ(m.NewImgMasks.items, QStringList{""});
+    EXPECT_EQ(m.NewImgMasks.items, QStringList {""});
 }
 
 TEST_F(SettingsStoreTest, SelectedIndexOutsideListSelectsNothing)
@@ -314,12 +315,8 @@ TEST_F(SettingsStoreTest, SelectedIndexOutsideListSelectsNothing)
         const char *text;
     };
     const Case cases[] = {
-        {"0", 0, "%N - %T"},
-        {"1", 1, "%N_%T"},
-        {"2", -1, ""}, // one past the end
-        {"7", -1, ""},
-        {"-1", -1, ""},
-        {"x", 0, "%N - %T"}, // not a number: the default 0
+        {"0", 0, "%N - %T"}, {"1", 1, "%N_%T"}, {"2", -1, ""},       // one past the end
+        {"7", -1, ""},       {"-1", -1, ""},    {"x", 0, "%N - %T"}, // not a number: the default 0
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.idx);
@@ -349,15 +346,19 @@ TEST_F(SettingsStoreTest, ControlValuesParseOrFallBack)
         {"Priority=3.0", [](const SettingsModel &m) { EXPECT_EQ(m.Priority, 2); }},
         {"lettcase=4", [](const SettingsModel &m) { EXPECT_EQ(m.LettCase, 4); }},
         {"CoverFold=", [](const SettingsModel &m) { EXPECT_EQ(m.CoverFold, ""); }},
-        {"CoverFold= Обложки ", [](const SettingsModel &m) { EXPECT_EQ(m.CoverFold, " Обложки "); }},
+        {"CoverFold= Обложки ",
+         [](const SettingsModel &m) { EXPECT_EQ(m.CoverFold, " Обложки "); }},
         {"commenttext=a=b", [](const SettingsModel &m) { EXPECT_EQ(m.CommentText, "a=b"); }},
         // A file from before the FreeDB keys keeps their defaults.
-        {"SizeInBytes=0", [](const SettingsModel &m) {
+        {"SizeInBytes=0",
+         [](const SettingsModel &m) {
              EXPECT_EQ(m.FreeDBServer, "http://gnudb.gnudb.org");
              EXPECT_EQ(m.FreeDBUser, "quillon@localhost");
          }},
-        {"freedbserver=http://127.0.0.1:8880", [](const SettingsModel &m) { EXPECT_EQ(m.FreeDBServer, "http://127.0.0.1:8880"); }},
-        {"FreeDBUser=me@example.org", [](const SettingsModel &m) { EXPECT_EQ(m.FreeDBUser, "me@example.org"); }},
+        {"freedbserver=http://127.0.0.1:8880",
+         [](const SettingsModel &m) { EXPECT_EQ(m.FreeDBServer, "http://127.0.0.1:8880"); }},
+        {"FreeDBUser=me@example.org",
+         [](const SettingsModel &m) { EXPECT_EQ(m.FreeDBUser, "me@example.org"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -386,7 +387,8 @@ TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
          false},
         {"Settings.ini is read-only",
          [](SettingsStoreTest &t) {
-             ASSERT_TRUE(QFile::setPermissions(t.ini(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+             ASSERT_TRUE(
+                 QFile::setPermissions(t.ini(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
          },
          false},
         {"only ReplaceStr.txt is read-only",
@@ -402,7 +404,8 @@ TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
         WriteBytes(ini(), oldIni);
         WriteBytes(rules(), oldRules);
         c.setUp(*this);
-        const QStringList before = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList before = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                        | QDir::Hidden);
 
         SettingsModel m;
         SetListItems(m.ReplaceStr, {"new=rule"}, true, -1);
@@ -417,7 +420,8 @@ TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
         }
         EXPECT_EQ(ReadBytes(rules()), oldRules);
         // No temporary is left behind.
-        EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  before);
     }
 
     // Neither is anything written into a folder that is not there.
@@ -442,7 +446,7 @@ TEST_F(SettingsStoreTest, SaveReplacesOldFilesAndLeavesForeignTemporariesAlone)
     EXPECT_TRUE(back.ReplaceStr.items.isEmpty());
     EXPECT_EQ(ReadBytes(path("Settings.ini~")), "leftover");
     EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              (QStringList{"ReplaceStr.txt", "Settings.ini", "Settings.ini~"}));
+              (QStringList {"ReplaceStr.txt", "Settings.ini", "Settings.ini~"}));
 }
 
 TEST_F(SettingsStoreTest, ExplicitSettingsPathUsesTheListBesideIt)
@@ -456,10 +460,10 @@ TEST_F(SettingsStoreTest, ExplicitSettingsPathUsesTheListBesideIt)
     SettingsModel m;
     EXPECT_TRUE(LoadSettingsFile(other, m));
     EXPECT_TRUE(m.RunAutoScan);
-    EXPECT_EQ(m.ReplaceStr.items, QStringList{"x=y"});
+    EXPECT_EQ(m.ReplaceStr.items, QStringList {"x=y"});
     EXPECT_FALSE(LoadSettingsFile(path("other/none.ini"), m));
     EXPECT_FALSE(m.RunAutoScan);
-    EXPECT_EQ(m.ReplaceStr.items, QStringList{"x=y"});
+    EXPECT_EQ(m.ReplaceStr.items, QStringList {"x=y"});
 }
 
 TEST_F(SettingsStoreTest, SettingsFolderIsProgramFolderWhenWritable)

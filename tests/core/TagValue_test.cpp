@@ -104,7 +104,7 @@ TEST(GenreList, AddRemoveAndRestore)
 
     list.select(1);
     list.removeSelected();
-    EXPECT_EQ(list.items(), (QStringList{"Rock", "Blues", QString::fromUtf8("Ска")}));
+    EXPECT_EQ(list.items(), (QStringList {"Rock", "Blues", QString::fromUtf8("Ска")}));
     EXPECT_EQ(list.selected(), 0);
     list.setItems({"Only"});
     list.removeSelected(); // a list of one is emptied, selected or not
@@ -115,14 +115,15 @@ TEST(GenreList, AddRemoveAndRestore)
     list.setItems({"Mine"});
     front.script({false, true});
     EXPECT_FALSE(list.restoreStandard({"Blues", "Classic Rock"}, front));
-    EXPECT_EQ(list.items(), QStringList{"Mine"});
+    EXPECT_EQ(list.items(), QStringList {"Mine"});
     ASSERT_EQ(front.questions().size(), 1u);
     EXPECT_EQ(front.questions()[0].caption, QString::fromUtf8("Внимание!"));
     EXPECT_EQ(front.questions()[0].text,
-              QString::fromUtf8("Список жанров будет очищен и заполнен стандартными значениями.\r\nПродолжить?"));
+              QString::fromUtf8(
+                  "Список жанров будет очищен и заполнен стандартными значениями.\r\nПродолжить?"));
     EXPECT_EQ(front.questions()[0].buttons, QuestionButtons::YesNo);
     EXPECT_TRUE(list.restoreStandard({"Blues", "Classic Rock"}, front));
-    EXPECT_EQ(list.items(), (QStringList{"Blues", "Classic Rock"}));
+    EXPECT_EQ(list.items(), (QStringList {"Blues", "Classic Rock"}));
 }
 
 TEST(GenreList, FileLoadAndSave)
@@ -146,20 +147,20 @@ TEST(GenreList, FileLoadAndSave)
 
     GenreList back;
     ASSERT_TRUE(back.load(path));
-    EXPECT_EQ(back.items(), (QStringList{"Rock", QString::fromUtf8("Шансон"), "Two Lines"}));
+    EXPECT_EQ(back.items(), (QStringList {"Rock", QString::fromUtf8("Шансон"), "Two Lines"}));
 
     // Blank lines of a hand-edited file are no genres.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("Pop\n\n  \nFunk");
     f.close();
     ASSERT_TRUE(back.load(path));
-    EXPECT_EQ(back.items(), (QStringList{"Pop", "Funk"}));
+    EXPECT_EQ(back.items(), (QStringList {"Pop", "Funk"}));
 
     // A read-only list, and anything the load could not read, are kept.
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
     EXPECT_FALSE(list.save(path));
     ASSERT_TRUE(back.load(path));
-    EXPECT_EQ(back.items(), (QStringList{"Pop", "Funk"}));
+    EXPECT_EQ(back.items(), (QStringList {"Pop", "Funk"}));
     const QString folder = dir.filePath("folder");
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_FALSE(back.load(folder));

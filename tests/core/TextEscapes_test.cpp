@@ -24,7 +24,7 @@ TEST(TextEscapes, FieldsAndMessagesNeverCarryARawControlCharacter)
         const char *message;
     } cases[] = {
         {"plain Ünïcode", "plain Ünïcode", "plain Ünïcode"},
-        {"C:\\Music\\t", "C:\\\\Music\\\\t", "C:\\Music\\t"},  // a backslash and a "t" are no tab
+        {"C:\\Music\\t", "C:\\\\Music\\\\t", "C:\\Music\\t"}, // a backslash and a "t" are no tab
         {"a\tb", "a\\tb", "a\\x09b"},
         {"one\r\ntwo\nthree\rfour", "one\\r\\ntwo\\nthree\\rfour", "one two three four"},
         {"\r\n\r\n", "\\r\\n\\r\\n", "  "},

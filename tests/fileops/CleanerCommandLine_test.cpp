@@ -41,8 +41,9 @@ protected:
         options.extraEnv.insert(QStringLiteral("XDG_DATA_HOME"), tree.path("data"));
         options.workingDirectory = tree.root();
         options.timeoutMs = 30000;
-        return cq::test::RunQuillon(QStringList{QStringLiteral("--batch"), QStringLiteral("--settings"),
-                                                tree.path("Settings.ini")}
+        return cq::test::RunQuillon(QStringList {QStringLiteral("--batch"),
+                                                 QStringLiteral("--settings"),
+                                                 tree.path("Settings.ini")}
                                         + args,
                                     options);
     }
@@ -136,20 +137,17 @@ TEST_F(CleanerCommandLine, ArrangeRefusesFolderNamesLeadingOutOfTheAlbum)
         const char *value;
         const char *message;
     } cases[] = {
-        {"CoverFold", "..\\Covers", outside},
-        {"CoverFold", "..", outside},
-        {"LyricsFold", "Lyrics\\..\\..", outside},
-        {"LyricsFold", ".", outside},
-        {"DataFold", "Data\\\\Video", outside},
-        {"DataFold", "\\Video", outside},
-        {"DataFold", "/tmp/Video", forbidden},
-        {"CoverFold", "C:\\Covers", forbidden},
+        {"CoverFold", "..\\Covers", outside},      {"CoverFold", "..", outside},
+        {"LyricsFold", "Lyrics\\..\\..", outside}, {"LyricsFold", ".", outside},
+        {"DataFold", "Data\\\\Video", outside},    {"DataFold", "\\Video", outside},
+        {"DataFold", "/tmp/Video", forbidden},     {"CoverFold", "C:\\Covers", forbidden},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         QByteArray settings = "[Controls]\r\nCovers=1\r\nLyrics=1\r\nData=1\r\n";
         for (const char *key : {"CoverFold", "LyricsFold", "DataFold"})
-            settings += QByteArray(key) + "=" + (qstrcmp(key, c.key) == 0 ? c.value : "Fine") + "\r\n";
+            settings += QByteArray(key) + "=" + (qstrcmp(key, c.key) == 0 ? c.value : "Fine")
+                + "\r\n";
         settings += "[CoverExts]\r\nExt0=*.jpg\r\n[LyricsExts]\r\nExt0=*.txt\r\n"
                     "[DataExts]\r\nExt0=*.avi\r\n";
         tree.file("Settings.ini", settings);

@@ -56,7 +56,8 @@ protected:
     }
     static int Found(const Outcome &outcome)
     {
-        const bool searched = outcome.result != Outcome::Refused && outcome.result != Outcome::Declined;
+        const bool searched = outcome.result != Outcome::Refused
+            && outcome.result != Outcome::Declined;
         return searched ? outcome.done : -1;
     }
     // false when the stop request ended the deletion.
@@ -85,7 +86,7 @@ protected:
     AlbumTable table;
     OperationState state;
     ScriptedFrontend front;
-    OperationContext context{table, state, front};
+    OperationContext context {table, state, front};
 };
 
 TEST_F(CleanerTest, FindAndKeepMasks)

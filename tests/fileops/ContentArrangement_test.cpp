@@ -49,7 +49,7 @@ protected:
                          Frontend &front)
     {
         AlbumTable table;
-        OperationContext context{table, state, front};
+        OperationContext context {table, state, front};
         options.startFolder = start;
         return ArrangeAllAlbums(context, options);
     }
@@ -64,8 +64,8 @@ TEST_F(ArrangeTest, CoverMovesIntoItsFolderAndASecondRunChangesNothing)
     tree.file("Album/front.jpg", "jpg");
     tree.file("Album/notes.doc", "doc");
     ASSERT_TRUE(Arrange("Album"));
-    EXPECT_EQ(Snapshot(), QStringList({"Album/01.mp3=a", "Album/Cover/front.jpg=jpg",
-                                       "Album/notes.doc=doc"}));
+    EXPECT_EQ(Snapshot(),
+              QStringList({"Album/01.mp3=a", "Album/Cover/front.jpg=jpg", "Album/notes.doc=doc"}));
     const QStringList once = Snapshot();
     ASSERT_TRUE(Arrange("Album"));
     EXPECT_EQ(Snapshot(), once);
@@ -80,11 +80,11 @@ TEST_F(ArrangeTest, ClashesTakeCopyNamesAndNothingIsOverwritten)
     tree.file("Album/cover.jpg", "root");
     ASSERT_TRUE(Arrange("Album"));
     // Files in list order: Art, Booklet, Cover (stays), root.
-    EXPECT_EQ(Snapshot(), QStringList({"Album/01.flac=a",
-                                       "Album/Cover/cover.jpg=already there",
-                                       "Album/Cover/Копия (2) cover.jpg=booklet",
-                                       "Album/Cover/Копия (3) cover.jpg=root",
-                                       "Album/Cover/Копия cover.jpg=art"}));
+    EXPECT_EQ(
+        Snapshot(),
+        QStringList({"Album/01.flac=a", "Album/Cover/cover.jpg=already there",
+                     "Album/Cover/Копия (2) cover.jpg=booklet",
+                     "Album/Cover/Копия (3) cover.jpg=root", "Album/Cover/Копия cover.jpg=art"}));
     EXPECT_FALSE(tree.exists("Album/Art"));
     EXPECT_FALSE(tree.exists("Album/Booklet"));
 }
@@ -97,8 +97,9 @@ TEST_F(ArrangeTest, EmptyFolderNamePullsCoversUp)
     tree.file("Album/Scans/Inner/back.jpg", "back");
     tree.file("Album/Scans/cover.jpg", "second");
     ASSERT_TRUE(Arrange("Album"));
-    EXPECT_EQ(Snapshot(), QStringList({"Album/01.mp3=a", "Album/back.jpg=back",
-                                       "Album/cover.jpg=root", "Album/Копия cover.jpg=second"}));
+    EXPECT_EQ(Snapshot(),
+              QStringList({"Album/01.mp3=a", "Album/back.jpg=back", "Album/cover.jpg=root",
+                           "Album/Копия cover.jpg=second"}));
     EXPECT_FALSE(tree.exists("Album/Scans"));
 }
 
@@ -149,8 +150,9 @@ TEST_F(ArrangeTest, NestedFolderNameAndSubFolderNamedLikeTheAlbum)
     tree.file("Album/a.jpg", "a");
     tree.file("Album/Album/b.png", "b"); // counts as lying in the album root
     ASSERT_TRUE(Arrange("Album"));
-    EXPECT_EQ(Snapshot(), QStringList({"Album/01.mp3=a", "Album/Scans/Covers/a.jpg=a",
-                                       "Album/Scans/Covers/b.png=b"}));
+    EXPECT_EQ(Snapshot(),
+              QStringList(
+                  {"Album/01.mp3=a", "Album/Scans/Covers/a.jpg=a", "Album/Scans/Covers/b.png=b"}));
 
     // With an empty folder name such a file stays where it is.
     options.kind(ArrangeKind::Covers).folderName.clear();
@@ -216,21 +218,33 @@ TEST_F(ArrangeTest, CommandChecksInTheirOrder)
         std::initializer_list<bool> answers;
         Outcome::Result result;
         ArrangeFault::Fault fault; // of the options the command refused
-        const char *lastMessage; // nullptr: none after the question
+        const char *lastMessage;   // nullptr: none after the question
     };
     const Case cases[] = {
-        {"missing folder", tree.path("nope"), nullptr, {}, Outcome::Refused, ArrangeFault::None,
+        {"missing folder",
+         tree.path("nope"),
+         nullptr,
+         {},
+         Outcome::Refused,
+         ArrangeFault::None,
          "Не найдена или не задана стартовая директория!"},
         {"declined", music, nullptr, {false}, Outcome::Declined, ArrangeFault::None, nullptr},
-        {"no kinds", music,
+        {"no kinds",
+         music,
          [](ArrangeOptions &o) {
              for (auto &k : o.kinds)
                  k.on = false;
          },
-         {true}, Outcome::Refused, ArrangeFault::NoKinds, "Не задано, файлы каких типов нужно упорядочивать!"},
-        {"bad name", music,
+         {true},
+         Outcome::Refused,
+         ArrangeFault::NoKinds,
+         "Не задано, файлы каких типов нужно упорядочивать!"},
+        {"bad name",
+         music,
          [](ArrangeOptions &o) { o.kind(ArrangeKind::Lyrics).folderName = "Ly:rics"; },
-         {true}, Outcome::Refused, ArrangeFault::ForbiddenCharacter,
+         {true},
+         Outcome::Refused,
+         ArrangeFault::ForbiddenCharacter,
          "Символы / : * ? \" < > | запрещены в имени папки!"},
     };
     for (const Case &c : cases) {

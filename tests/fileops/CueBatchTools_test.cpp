@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 using namespace cq;
-using cq::test::ScriptedFrontend;
 using cq::test::FilesOf;
+using cq::test::ScriptedFrontend;
 using cq::test::TempTree;
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 QByteArray Sheet(const char *image)
 {
     return QByteArray("PERFORMER \"Band\"\r\nFILE \"") + image
-           + "\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
+        + "\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
 }
 
 TEST(CorrectCueCase, RewritesGenrePerformerAndTitleValuesOnly)
@@ -88,10 +88,7 @@ protected:
         options.isCdVolume = Cd();
         return options;
     }
-    Outcome CaseTree(const QString &start)
-    {
-        return CorrectCueCaseInTree(context, Tool(start));
-    }
+    Outcome CaseTree(const QString &start) { return CorrectCueCaseInTree(context, Tool(start)); }
     Outcome Images(const QString &start, bool interactive, bool addPrefix = false,
                    bool create2Cue = false)
     {
@@ -102,7 +99,7 @@ protected:
     OperationState state;
     ScriptedFrontend front;
     AlbumTable table;
-    OperationContext context{table, state, front};
+    OperationContext context {table, state, front};
     bool onCd = false;
 };
 
@@ -116,7 +113,8 @@ TEST_F(CueToolsTest, BothToolsRefuseACdVolumeAndAMissingStartFolder)
         QString start;
         QString message;
     } cases[] = {
-        {true, tree.root(), "Внимание!: Операция недоступна!\r\nСкопируйте альбомы на жёсткий диск."},
+        {true, tree.root(),
+         "Внимание!: Операция недоступна!\r\nСкопируйте альбомы на жёсткий диск."},
         {false, tree.path("missing"), "Внимание!: Не найдена или не задана стартовая директория!"},
         {false, QString(), "Внимание!: Не найдена или не задана стартовая директория!"},
     };
@@ -127,7 +125,7 @@ TEST_F(CueToolsTest, BothToolsRefuseACdVolumeAndAMissingStartFolder)
             front.script({true, true});
             EXPECT_EQ(Images(c.start, interactive).result, Outcome::Refused);
             EXPECT_EQ(CaseTree(c.start).result, Outcome::Refused);
-            EXPECT_EQ(front.lines(), (QStringList{c.message, c.message}));
+            EXPECT_EQ(front.lines(), (QStringList {c.message, c.message}));
             EXPECT_EQ(front.entries()[0].icon, MessageIcon::Warning);
             EXPECT_TRUE(front.progressOpened.isEmpty());
         }
@@ -157,7 +155,7 @@ TEST_F(CueToolsTest, CaseCorrectionOverTheTree)
     EXPECT_EQ(tree.read("A/a.cue"), "TITLE \"One\"\r\n");
     EXPECT_EQ(tree.read("A/B/b.CUE"), "PERFORMER \"Two Words\"\r\n");
     EXPECT_EQ(tree.read("A/notes.txt"), "title \"not a sheet\"\r\n");
-    EXPECT_EQ(front.progressOpened, (QStringList{"Обработка регистра CUE-файлов..."}));
+    EXPECT_EQ(front.progressOpened, (QStringList {"Обработка регистра CUE-файлов..."}));
     EXPECT_FALSE(front.progressIsOpen);
     EXPECT_FALSE(state.busy());
     EXPECT_EQ(front.lines().last(), "Информация!: Выполнено!\r\nОбработано 2 CUE-файлов");
@@ -215,11 +213,11 @@ TEST_F(CueToolsTest, ImageNamesInteractive)
     const Outcome outcome = Images(tree.root(), true, true, true);
     EXPECT_EQ(outcome.done, 2);
     EXPECT_EQ(tree.names("Album"),
-              (QStringList{"Artist - Album.flac", "CDImage_flac.cue", "CDImage_wav.cue"}));
+              (QStringList {"Artist - Album.flac", "CDImage_flac.cue", "CDImage_wav.cue"}));
     EXPECT_EQ(tree.read("Album/CDImage_flac.cue"), Sheet("Artist - Album.flac"));
     EXPECT_EQ(tree.read("Album/CDImage_wav.cue"), Sheet("Artist - Album.wav"));
     EXPECT_EQ(tree.read("Tracks/album.cue"), Sheet("old.wav"));
-    EXPECT_EQ(front.progressOpened, (QStringList{"Коррекция имён образов в CUE-файлах..."}));
+    EXPECT_EQ(front.progressOpened, (QStringList {"Коррекция имён образов в CUE-файлах..."}));
     EXPECT_EQ(front.lines().last(),
               "Информация!: Выполнено!\r\nОбработаны  CUE-файлы в 2 альбомах");
 
@@ -239,7 +237,7 @@ TEST_F(CueToolsTest, ImageNamesSilentAsksAndComplainsAboutNothing)
 
     ScriptedFrontend interactive;
     interactive.script(true);
-    OperationContext asking{table, state, interactive};
+    OperationContext asking {table, state, interactive};
     EXPECT_EQ(CorrectCueImageNames(asking, Tool(tree.path("Empty"))).result, Outcome::NothingToDo);
     EXPECT_EQ(interactive.lines().last(), "Внимание!: Не найдено ни одного CUE-файла!");
 
@@ -250,7 +248,7 @@ TEST_F(CueToolsTest, ImageNamesSilentAsksAndComplainsAboutNothing)
     EXPECT_TRUE(front.questions().empty());
     EXPECT_EQ(tree.read("A/Old.cue"), Sheet("New.ape"));
     EXPECT_EQ(front.lines(),
-              QStringList{"Информация!: Выполнено!\r\nОбработаны  CUE-файлы в 1 альбомах"});
+              QStringList {"Информация!: Выполнено!\r\nОбработаны  CUE-файлы в 1 альбомах"});
 }
 
 } // namespace

@@ -9,8 +9,9 @@ using cq::test::TempTree;
 
 namespace {
 
-const QByteArray kSheet = "REM DATE 1999\r\nPERFORMER \"Band\"\r\nTITLE \"Album\"\r\n"
-                          "FILE \"Album.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
+const QByteArray kSheet
+    = "REM DATE 1999\r\nPERFORMER \"Band\"\r\nTITLE \"Album\"\r\n"
+      "FILE \"Album.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
 
 TEST(CueDuplicates, WhatCountsAsADuplicate)
 {
@@ -24,18 +25,27 @@ TEST(CueDuplicates, WhatCountsAsADuplicate)
         bool duplicate;
     } const cases[] = {
         {"same", ref, ref, true},
-        {"other image", ref,
-         {QStringLiteral("TITLE \"A\""), QStringLiteral("file \"b.wav\" wave"), QStringLiteral("TRACK 01 AUDIO")},
+        {"other image",
+         ref,
+         {QStringLiteral("TITLE \"A\""), QStringLiteral("file \"b.wav\" wave"),
+          QStringLiteral("TRACK 01 AUDIO")},
          true},
-        {"letter case", ref,
-         {QStringLiteral("title \"a\""), QStringLiteral("FILE \"a.ape\" WAVE"), QStringLiteral("track 01 audio")},
+        {"letter case",
+         ref,
+         {QStringLiteral("title \"a\""), QStringLiteral("FILE \"a.ape\" WAVE"),
+          QStringLiteral("track 01 audio")},
          true},
-        {"other title", ref,
-         {QStringLiteral("TITLE \"B\""), QStringLiteral("FILE \"a.ape\" WAVE"), QStringLiteral("TRACK 01 AUDIO")},
+        {"other title",
+         ref,
+         {QStringLiteral("TITLE \"B\""), QStringLiteral("FILE \"a.ape\" WAVE"),
+          QStringLiteral("TRACK 01 AUDIO")},
          false},
-        {"one line more", ref, ref + QStringList{QString()}, false},
+        {"one line more", ref, ref + QStringList {QString()}, false},
         {"one line less", ref, ref.mid(0, 2), false},
-        {"only FILE lines", {QStringLiteral("FILE \"a\" WAVE")}, {QStringLiteral("FILE \"b\" WAVE")}, false},
+        {"only FILE lines",
+         {QStringLiteral("FILE \"a\" WAVE")},
+         {QStringLiteral("FILE \"b\" WAVE")},
+         false},
         {"both empty", {}, {}, false},
     };
     for (const Case &c : cases)
@@ -49,19 +59,20 @@ TEST(CueDuplicates, TheFirstSheetIsKeptAndOnlyItsDuplicatesGo)
     other.replace("Album.ape", "Album.wav");
     QByteArray longer = kSheet + "REM COMMENT \"x\"\r\n";
     t.file(QStringLiteral("Album_ape.cue"), kSheet);
-    t.file(QStringLiteral("album_WAV.cue"), other);        // differs in the image only
+    t.file(QStringLiteral("album_WAV.cue"), other);                   // differs in the image only
     t.file(QStringLiteral("Copy.cue"), QByteArray(kSheet).toLower()); // letter case only
-    t.file(QStringLiteral("Longer.cue"), longer);          // one line more
-    t.file(QStringLiteral("Twin.cue"), longer);            // equals Longer, not the reference
-    t.file(QStringLiteral("Sub/Album.cue"), kSheet);       // another folder
+    t.file(QStringLiteral("Longer.cue"), longer);                     // one line more
+    t.file(QStringLiteral("Twin.cue"), longer);      // equals Longer, not the reference
+    t.file(QStringLiteral("Sub/Album.cue"), kSheet); // another folder
     const QString readOnly = t.file(QStringLiteral("Zz.cue"), kSheet);
     ASSERT_TRUE(SetReadOnly(readOnly, true));
 
     EXPECT_EQ(FolderCueSheets(t.root()).size(), 6);
     // Album_ape.cue sorts first and is the reference: album_WAV, Copy and Zz go.
     EXPECT_EQ(DeleteDuplicateCues(t.path(QStringLiteral("Longer.cue"))), 3);
-    EXPECT_EQ(t.names(), (QStringList{QStringLiteral("Album_ape.cue"), QStringLiteral("Longer.cue"),
-                                      QStringLiteral("Twin.cue")}));
+    EXPECT_EQ(t.names(),
+              (QStringList {QStringLiteral("Album_ape.cue"), QStringLiteral("Longer.cue"),
+                            QStringLiteral("Twin.cue")}));
     EXPECT_EQ(t.read(QStringLiteral("Album_ape.cue")), kSheet);
     EXPECT_TRUE(t.exists(QStringLiteral("Sub/Album.cue")));
 
@@ -78,7 +89,7 @@ TEST(CueDuplicates, TreePassVisitsEveryFolderAndStopsOnRequest)
     }
     EXPECT_EQ(DeleteDuplicateCuesInTree(t.root()), 3);
     for (const char *folder : {"A", "B", "B/C"})
-        EXPECT_EQ(t.names(QString::fromLatin1(folder)), QStringList{QStringLiteral("1.cue")});
+        EXPECT_EQ(t.names(QString::fromLatin1(folder)), QStringList {QStringLiteral("1.cue")});
 
     TempTree s;
     s.file(QStringLiteral("A/1.cue"), kSheet);

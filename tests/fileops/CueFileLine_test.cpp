@@ -17,11 +17,11 @@ TEST(CueKeywords, EachKeywordOnlyWithItsNeighbour)
     } const cases[] = {
         {"file \"a.ape\" wave", "FILE \"a.ape\" WAVE"},
         {"File \"a.ape\" Wave", "FILE \"a.ape\" WAVE"},
-        {"file a.ape wave", "file a.ape wave"},             // no quote after file
+        {"file a.ape wave", "file a.ape wave"}, // no quote after file
         {"performer \"X\"", "PERFORMER \"X\""},
-        {"performer\"X\"", "performer\"X\""},               // no blank: left alone
+        {"performer\"X\"", "performer\"X\""}, // no blank: left alone
         {"  track 01 audio", "  TRACK 01 AUDIO"},
-        {"  track 01\taudio", "  TRACK 01\taudio"},         // tab is no blank
+        {"  track 01\taudio", "  TRACK 01\taudio"}, // tab is no blank
         {"    index 01 00:00:00", "    INDEX 01 00:00:00"},
         {"rem genre Rock", "REM GENRE Rock"},
         {"rem date 1999", "REM DATE 1999"},
@@ -29,12 +29,12 @@ TEST(CueKeywords, EachKeywordOnlyWithItsNeighbour)
         {"rem comment \"x\"", "rem comment \"x\""},
         {"title \"Last track of the night\"", "TITLE \"Last TRACK of the night\""},
         {"title\"x\"", "title\"x\""},
-        {"TITLE \"subtitle \"", "TITLE \"subTITLE \""},   // values are not spared
+        {"TITLE \"subtitle \"", "TITLE \"subTITLE \""}, // values are not spared
         // The file name of a FILE line is spared: it names a file on disk.
         {"file \"Main title theme.flac\" wave", "FILE \"Main title theme.flac\" WAVE"},
         {"  FILE \"track 01 index .ape\" wave", "  FILE \"track 01 index .ape\" WAVE"},
         {"FILE \"a \"performer \" b.ape\" WAVE", "FILE \"a \"performer \" b.ape\" WAVE"},
-        {"FILE \"title .ape", "FILE \"TITLE .ape"},       // one quote: no name to spare
+        {"FILE \"title .ape", "FILE \"TITLE .ape"}, // one quote: no name to spare
     };
     for (const Case &c : cases) {
         EXPECT_EQ(NormalizeCueKeywords(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
@@ -51,12 +51,12 @@ TEST(CueKeywords, EachKeywordOnlyWithItsNeighbour)
 
 TEST(CueFileLine, FindsTheFirstFileLineAndItsImageName)
 {
-    const QStringList lines = {QStringLiteral("REM DATE 2001"),
-                               QStringLiteral("PERFORMER \"A\""),
+    const QStringList lines = {QStringLiteral("REM DATE 2001"), QStringLiteral("PERFORMER \"A\""),
                                QStringLiteral("\t file \"Disc 1.ape\" WAVE"),
                                QStringLiteral("FILE \"Disc 2.ape\" WAVE")};
     EXPECT_EQ(FindFileLine(lines), 2);
-    EXPECT_EQ(FindFileLine({QStringLiteral("FILE Disc.ape WAVE"), QStringLiteral("TITLE \"x\"")}), -1);
+    EXPECT_EQ(FindFileLine({QStringLiteral("FILE Disc.ape WAVE"), QStringLiteral("TITLE \"x\"")}),
+              -1);
     EXPECT_EQ(FindFileLine({}), -1);
 
     struct Case
@@ -71,7 +71,8 @@ TEST(CueFileLine, FindsTheFirstFileLineAndItsImageName)
         {"FILE Disc.ape WAVE", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FileLineImageName(QString::fromLatin1(c.line)), QString::fromLatin1(c.name)) << c.line;
+        EXPECT_EQ(FileLineImageName(QString::fromLatin1(c.line)), QString::fromLatin1(c.name))
+            << c.line;
 }
 
 TEST(CueFileLine, RepointReplacesOnlyTheQuotedName)

@@ -11,8 +11,8 @@ namespace {
 
 QByteArray Sheet(const char *image)
 {
-    return QByteArray("REM DATE 1999\r\nPERFORMER \"Band\"\r\nTITLE \"Album\"\r\nFILE \"")
-           + image + "\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
+    return QByteArray("REM DATE 1999\r\nPERFORMER \"Band\"\r\nTITLE \"Album\"\r\nFILE \"") + image
+        + "\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
 }
 
 TEST(CueImages, SheetNamesWithAndWithoutTheTypeSuffix)
@@ -33,13 +33,15 @@ TEST(CueImages, SheetNamesWithAndWithoutTheTypeSuffix)
         {"A_ape.cue", "APE", false, "A_ape.cue"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(NewCueSheetName(QString::fromLatin1(c.sheet), QString::fromLatin1(c.type), c.addPrefix),
-                  QString::fromLatin1(c.name))
+        EXPECT_EQ(
+            NewCueSheetName(QString::fromLatin1(c.sheet), QString::fromLatin1(c.type), c.addPrefix),
+            QString::fromLatin1(c.name))
             << c.sheet << " " << c.type << " " << c.addPrefix;
     }
     EXPECT_EQ(WavCueSheetName(QStringLiteral("X_flac.cue"), QStringLiteral("flac")),
               QStringLiteral("X_wav.cue"));
-    EXPECT_EQ(WavCueSheetName(QStringLiteral("A.cue"), QStringLiteral("WAV")), QStringLiteral("A_wav.cue"));
+    EXPECT_EQ(WavCueSheetName(QStringLiteral("A.cue"), QStringLiteral("WAV")),
+              QStringLiteral("A_wav.cue"));
 }
 
 TEST(CueImages, RenamesAndRepointsBothWays)
@@ -61,7 +63,8 @@ TEST(CueImages, RenamesAndRepointsBothWays)
         t.file(QString::fromUtf8(c.image));
         const QString sheet = t.file(QString::fromLatin1(c.sheet), Sheet("old name.wav"));
         EXPECT_TRUE(MatchCuesToImages(sheet, c.addPrefix, false)) << c.sheet;
-        EXPECT_EQ(t.names(), (QStringList{QString::fromLatin1(c.image), QString::fromLatin1(c.result)}));
+        EXPECT_EQ(t.names(),
+                  (QStringList {QString::fromLatin1(c.image), QString::fromLatin1(c.result)}));
         EXPECT_EQ(t.read(QString::fromLatin1(c.result)), Sheet(c.image)) << c.sheet;
     }
 }
@@ -72,10 +75,12 @@ TEST(CueImages, PairsBySortedOrderAndWritesNoWavSheetForWav)
     t.file(QStringLiteral("A.ape"));
     t.file(QStringLiteral("A.wav"));
     t.file(QStringLiteral("A_ape.cue"), Sheet("x"));
-    const QString second = t.file(QStringLiteral("A_wav.cue"), Sheet("y") + "REM COMMENT \"2\"\r\n");
+    const QString second = t.file(QStringLiteral("A_wav.cue"),
+                                  Sheet("y") + "REM COMMENT \"2\"\r\n");
     EXPECT_TRUE(MatchCuesToImages(second, true, true));
-    EXPECT_EQ(t.names(), (QStringList{QStringLiteral("A.ape"), QStringLiteral("A.wav"),
-                                      QStringLiteral("A_ape.cue"), QStringLiteral("A_wav.cue")}));
+    EXPECT_EQ(t.names(),
+              (QStringList {QStringLiteral("A.ape"), QStringLiteral("A.wav"),
+                            QStringLiteral("A_ape.cue"), QStringLiteral("A_wav.cue")}));
     EXPECT_EQ(t.read(QStringLiteral("A_ape.cue")), Sheet("A.ape"));
     EXPECT_EQ(t.read(QStringLiteral("A_wav.cue")), Sheet("A.wav") + "REM COMMENT \"2\"\r\n");
 }
@@ -139,10 +144,13 @@ TEST(CueImages, LeavesFoldersAndSheetsItCannotPair)
 
     // A sheet without a FILE line (no quotes) is neither rewritten nor renamed.
     t.file(QStringLiteral("NoFile/Disc.ape"));
-    const QString noFile = t.file(QStringLiteral("NoFile/Disc.cue"), "title \"x\"\nFILE Disc.ape WAVE\n");
+    const QString noFile = t.file(QStringLiteral("NoFile/Disc.cue"),
+                                  "title \"x\"\nFILE Disc.ape WAVE\n");
     EXPECT_TRUE(MatchCuesToImages(noFile, true, true));
-    EXPECT_EQ(t.names(QStringLiteral("NoFile")), (QStringList{QStringLiteral("Disc.ape"), QStringLiteral("Disc.cue")}));
-    EXPECT_EQ(t.read(QStringLiteral("NoFile/Disc.cue")), QByteArray("title \"x\"\nFILE Disc.ape WAVE\n"));
+    EXPECT_EQ(t.names(QStringLiteral("NoFile")),
+              (QStringList {QStringLiteral("Disc.ape"), QStringLiteral("Disc.cue")}));
+    EXPECT_EQ(t.read(QStringLiteral("NoFile/Disc.cue")),
+              QByteArray("title \"x\"\nFILE Disc.ape WAVE\n"));
 
     // Images in sub-folders count, and the sheet names the sub-folder too.
     t.file(QStringLiteral("Nested/CD/Disc.ape"));
@@ -163,14 +171,16 @@ TEST(CueImages, ANameAlreadyTakenKeepsTheSheetUnderItsOldName)
 
 TEST(CueImages, Utf8SheetKeepsItsBytesApartFromTheKeywords)
 {
-    const QByteArray body = QStringLiteral(
-        "rem genre \"Рок\"\r\nperformer \"КИНО\"\r\ntitle \"Группа крови\"\r\n"
-        "file \"Кино - Группа крови.wav\" wave\r\n  track 01 audio\r\n"
-        "    title \"Группа крови\"\r\n    index 01 00:00:00\r\n").toUtf8();
-    const QByteArray expected = QStringLiteral(
-        "REM GENRE \"Рок\"\r\nPERFORMER \"КИНО\"\r\nTITLE \"Группа крови\"\r\n"
-        "FILE \"Кино - Группа крови.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n"
-        "    TITLE \"Группа крови\"\r\n    INDEX 01 00:00:00\r\n").toUtf8();
+    const QByteArray body
+        = QStringLiteral("rem genre \"Рок\"\r\nperformer \"КИНО\"\r\ntitle \"Группа крови\"\r\n"
+                         "file \"Кино - Группа крови.wav\" wave\r\n  track 01 audio\r\n"
+                         "    title \"Группа крови\"\r\n    index 01 00:00:00\r\n")
+              .toUtf8();
+    const QByteArray expected
+        = QStringLiteral("REM GENRE \"Рок\"\r\nPERFORMER \"КИНО\"\r\nTITLE \"Группа крови\"\r\n"
+                         "FILE \"Кино - Группа крови.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                         "    TITLE \"Группа крови\"\r\n    INDEX 01 00:00:00\r\n")
+              .toUtf8();
     for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
         TempTree t;
         t.file(QStringLiteral("Кино - Группа крови.flac"));

@@ -19,24 +19,15 @@ TEST(ListByMask, WildcardsWithSets)
         const char *mask;
         bool match;
     } const cases[] = {
-        {"Album.CUE", "*.cue", true},
-        {"Album.cue.bak", "*.cue", false},
-        {"a1.cue", "a?.cue", true},
-        {"a.cue", "a?.cue", false},
-        {"b.cue", "[abc].cue", true},
-        {"B.cue", "[abc].cue", true},
-        {"d.cue", "[abc].cue", false},
-        {"m.cue", "[a-z].cue", true},
-        {"5.cue", "[a-z].cue", false},
-        {"5.cue", "[!a-z].cue", true},
-        {"x.cue", "[!a-z].cue", false},
-        {"Ж.cue", "[а-я].cue", true},
-        {"]x", "[]]x", true},
-        {"[x", "[x", true}, // an unclosed set stands for itself
-        {"cd1", "cd[0-9]*", true},
-        {"cd", "cd[0-9]*", false},
-        {"abcabc", "*b?", true},
-        {"abcab", "*b?", false},
+        {"Album.CUE", "*.cue", true},   {"Album.cue.bak", "*.cue", false},
+        {"a1.cue", "a?.cue", true},     {"a.cue", "a?.cue", false},
+        {"b.cue", "[abc].cue", true},   {"B.cue", "[abc].cue", true},
+        {"d.cue", "[abc].cue", false},  {"m.cue", "[a-z].cue", true},
+        {"5.cue", "[a-z].cue", false},  {"5.cue", "[!a-z].cue", true},
+        {"x.cue", "[!a-z].cue", false}, {"Ж.cue", "[а-я].cue", true},
+        {"]x", "[]]x", true},           {"[x", "[x", true}, // an unclosed set stands for itself
+        {"cd1", "cd[0-9]*", true},      {"cd", "cd[0-9]*", false},
+        {"abcabc", "*b?", true},        {"abcab", "*b?", false},
         {"abcabx", "*b?", true},
     };
     for (const Case &c : cases) {
@@ -58,18 +49,20 @@ TEST(ListByMask, RecursiveListingIsDepthFirstAndKeepsEveryAttribute)
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "QFile::link makes shell shortcuts on Windows";
 #endif
-    ASSERT_TRUE(QFile::link(t.path(QStringLiteral("Elsewhere")), t.path(QStringLiteral("link.cue"))));
+    ASSERT_TRUE(
+        QFile::link(t.path(QStringLiteral("Elsewhere")), t.path(QStringLiteral("link.cue"))));
     t.folder(QStringLiteral("Empty"));
 
-    QStringList flat{QStringLiteral("kept")};
+    QStringList flat {QStringLiteral("kept")};
     ListByMask(QStringLiteral("*.cue"), t.root(), false, &flat);
     flat.removeFirst();
     QStringList names;
     for (const QString &p : flat)
         names.append(QFileInfo(p).fileName());
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral(".hidden.cue"), QStringLiteral("a.cue"),
-                                  QStringLiteral("link.cue"), QStringLiteral("x.cue")}));
+    EXPECT_EQ(names,
+              (QStringList {QStringLiteral(".hidden.cue"), QStringLiteral("a.cue"),
+                            QStringLiteral("link.cue"), QStringLiteral("x.cue")}));
 
     QStringList all;
     ListByMask(QStringLiteral("*"), t.root(), true, &all);
@@ -85,8 +78,8 @@ TEST(ListByMask, RecursiveListingIsDepthFirstAndKeepsEveryAttribute)
         qsizetype i = at + 1;
         while (i < rel.size() && rel[i].startsWith(prefix))
             ++i;
-        const qsizetype inside = std::count_if(rel.begin(), rel.end(),
-                                               [&](const QString &p) { return p.startsWith(prefix); });
+        const qsizetype inside = std::count_if(
+            rel.begin(), rel.end(), [&](const QString &p) { return p.startsWith(prefix); });
         EXPECT_EQ(i - at - 1, inside) << qPrintable(folder);
     }
 

@@ -35,7 +35,8 @@ TEST(CueSheet, EncodingIsKeptFromLoadToSave)
     const QString title = QStringLiteral("TITLE \"Кино — Группа крови\"");
     const QByteArray utf8 = "REM DATE 1988\r\n" + title.toUtf8() + "\r\n";
     const QByteArray bom = "\xEF\xBB\xBF" + utf8;
-    const QByteArray cp1251 = "REM DATE 1988\r\n" + EncodeCp1251(QStringLiteral("TITLE \"Кино\"")) + "\r\n";
+    const QByteArray cp1251 = "REM DATE 1988\r\n" + EncodeCp1251(QStringLiteral("TITLE \"Кино\""))
+        + "\r\n";
     const QByteArray ascii = "TITLE \"x\"\r\n";
     // Not UTF-8, not quite 1251 either (0x98 is undefined there): every byte survives.
     const QByteArray stray = "TITLE \"Bj\xF6rk \x98\"\r\nREM X\r\n";
@@ -79,7 +80,7 @@ TEST(CueSheet, SavingEndsEveryLineAndNeverLosesCharacters)
     CueSheet back;
     ASSERT_TRUE(LoadCueSheet(path, &back));
     EXPECT_EQ(back.lines, sheet.lines);
-    EXPECT_FALSE(SaveNewCueSheet(path, CueSheet{}));
+    EXPECT_FALSE(SaveNewCueSheet(path, CueSheet {}));
     EXPECT_EQ(t.read(QStringLiteral("a.cue")), bytes); // the existing file is untouched
     EXPECT_FALSE(LoadCueSheet(t.path(QStringLiteral("missing.cue")), &back));
     EXPECT_FALSE(LoadCueSheet(t.root(), &back));

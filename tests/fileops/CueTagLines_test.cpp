@@ -43,16 +43,22 @@ std::string Fields(const cq::TTagTrackInfo &i)
 
 TEST(CueAlbumTags, FirstGenreDateAndTitleLastFileNameAndOnePerformerCaseBlind)
 {
-    const QStringList sheet = Lines({
-        "REM GENRE \"Jazz\"", "REM DATE 1975", "REM GENRE \"Ignored\"", "PERFORMER \"Band\"",
-        "TITLE \"The Album\"", "FILE \"The Album.flac\" WAVE", "  TRACK 01 AUDIO",
-        "    TITLE \"Track one\"", "    PERFORMER \"band\"", "    INDEX 01 00:00:00"});
+    const QStringList sheet = Lines(
+        {"REM GENRE \"Jazz\"", "REM DATE 1975", "REM GENRE \"Ignored\"", "PERFORMER \"Band\"",
+         "TITLE \"The Album\"", "FILE \"The Album.flac\" WAVE", "  TRACK 01 AUDIO",
+         "    TITLE \"Track one\"", "    PERFORMER \"band\"", "    INDEX 01 00:00:00"});
     EXPECT_EQ(Fields(cq::ReadCueAlbumTags(sheet)), "Band\nThe Album\n1975\n\nThe Album\nJazz");
 
-    struct Case { QStringList lines; QString artist; QString title; } cases[] = {
+    struct Case
+    {
+        QStringList lines;
+        QString artist;
+        QString title;
+    } cases[] = {
         {Lines({"PERFORMER \"A\"", "PERFORMER \"B\""}), cq::kVariousArtists, {}},
         {Lines({"FILE \"NoDot\" WAVE"}), {}, {}},
-        {Lines({"FILE \"first.ape\" WAVE", "FILE \"second.v1.ape\" WAVE"}), {},
+        {Lines({"FILE \"first.ape\" WAVE", "FILE \"second.v1.ape\" WAVE"}),
+         {},
          QStringLiteral("second.v1")},
     };
     for (const Case &c : cases) {
@@ -72,28 +78,29 @@ TEST(CueAlbumTags, SheetOnDiskIsLoadedInItsEncodingAndUnreadableOneGivesNothing)
     file.write("PERFORMER \"\xCA\xE8\xED\xEE\"\nTITLE \"Album\"\n");
     file.close();
     EXPECT_EQ(Fields(cq::ReadCueAlbumTags(path)), "Кино\nAlbum\n\n\n\n");
-    EXPECT_EQ(Fields(cq::ReadCueAlbumTags(dir.filePath(QStringLiteral("missing.cue")))), "\n\n\n\n\n");
+    EXPECT_EQ(Fields(cq::ReadCueAlbumTags(dir.filePath(QStringLiteral("missing.cue")))),
+              "\n\n\n\n\n");
     EXPECT_EQ(Fields(cq::ReadCueAlbumTags(dir.path())), "\n\n\n\n\n");
 }
 
 TEST(CueTagLines, ReplacesEachLineKeepingItsStartAndReplacesEverySinglePerformer)
 {
     QStringList lines = kSheet;
-    cq::SetCueTagLines(lines, QStringLiteral("Новый"), QStringLiteral("c"),
-                       QStringLiteral("Rock"), QStringLiteral("2001"),
-                       QStringLiteral("Альбом"), true);
-    EXPECT_EQ(Text(lines), Text(Lines({
-                               "rem genre \"Rock\"",
-                               "REM DATE \"2001\"",
-                               "Rem Comment \"c\"",
-                               "  performer \"Новый\"",
-                               "title \"Альбом\"",
-                               "FILE \"a.flac\" WAVE",
-                               "  TRACK 01 AUDIO",
-                               "    TITLE \"One\"",
-                               "    PERFORMER \"Новый\"",
-                               "    INDEX 01 00:00:00",
-                           })));
+    cq::SetCueTagLines(lines, QStringLiteral("Новый"), QStringLiteral("c"), QStringLiteral("Rock"),
+                       QStringLiteral("2001"), QStringLiteral("Альбом"), true);
+    EXPECT_EQ(Text(lines),
+              Text(Lines({
+                  "rem genre \"Rock\"",
+                  "REM DATE \"2001\"",
+                  "Rem Comment \"c\"",
+                  "  performer \"Новый\"",
+                  "title \"Альбом\"",
+                  "FILE \"a.flac\" WAVE",
+                  "  TRACK 01 AUDIO",
+                  "    TITLE \"One\"",
+                  "    PERFORMER \"Новый\"",
+                  "    INDEX 01 00:00:00",
+              })));
 }
 
 TEST(CueTagLines, InsertsMissingRemLinesOnTopAndLeavesEmptyValuesAlone)
@@ -102,9 +109,9 @@ TEST(CueTagLines, InsertsMissingRemLinesOnTopAndLeavesEmptyValuesAlone)
     cq::SetCueTagLines(lines, QString(), QStringLiteral("c"), QStringLiteral("Rock"),
                        QStringLiteral("2001"), QStringLiteral("Album"), true);
     // No header TITLE: the track's title is not the album's to take.
-    EXPECT_EQ(Text(lines), Text(Lines({"REM DATE \"2001\"", "REM GENRE \"Rock\"",
-                                       "REM COMMENT \"c\"", "FILE \"a.wv\" WAVE",
-                                       "  TRACK 01 AUDIO", "    TITLE \"One\""})));
+    EXPECT_EQ(Text(lines),
+              Text(Lines({"REM DATE \"2001\"", "REM GENRE \"Rock\"", "REM COMMENT \"c\"",
+                          "FILE \"a.wv\" WAVE", "  TRACK 01 AUDIO", "    TITLE \"One\""})));
 
     QStringList unchanged = kSheet;
     cq::SetCueTagLines(unchanged, QString(), QStringLiteral("ignored"), QString(), QString(),
@@ -165,9 +172,10 @@ TEST_F(CueTagFiles, WriteCueTagsNormalisesKeywordsAndKeeps1251)
                                "  track 01 audio\r\n    index 01 00:00:00\r\n");
     ASSERT_TRUE(cq::WriteCueTags(path, QStringLiteral("Исполнитель"), QString(), QString(),
                                  QStringLiteral("1999"), QString(), true));
-    EXPECT_EQ(Read(path), QByteArray("REM DATE \"1999\"\r\nTITLE \"\xc0\xeb\xfc\xe1\xee\xec\"\r\n"
-                                     "FILE \"a.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n"
-                                     "    INDEX 01 00:00:00\r\n"));
+    EXPECT_EQ(Read(path),
+              QByteArray("REM DATE \"1999\"\r\nTITLE \"\xc0\xeb\xfc\xe1\xee\xec\"\r\n"
+                         "FILE \"a.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                         "    INDEX 01 00:00:00\r\n"));
 }
 
 TEST_F(CueTagFiles, WriteCueCommentTouchesNothingElse)
@@ -178,7 +186,8 @@ TEST_F(CueTagFiles, WriteCueCommentTouchesNothingElse)
     ASSERT_TRUE(cq::WriteCueComment(path, QString()));
     EXPECT_EQ(Read(path), QByteArray("file \"a.ape\" wave\r\n"));
 
-    EXPECT_FALSE(cq::WriteCueComment(dir.filePath(QStringLiteral("gone.cue")), QStringLiteral("c")));
+    EXPECT_FALSE(
+        cq::WriteCueComment(dir.filePath(QStringLiteral("gone.cue")), QStringLiteral("c")));
     EXPECT_FALSE(cq::WriteCueTags(dir.filePath(QStringLiteral("gone.cue")), QString(),
                                   QStringLiteral("c"), QString(), QString(), QString(), true));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.cue"))));

@@ -68,15 +68,16 @@ TEST(InterruptedRename, MarkedTemporariesGoWhereTheyWereHeadedOrBack)
 
     const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.path("start"));
     EXPECT_EQ(outcome.filesFinished, 2);
-    EXPECT_EQ(outcome.filesLeft, QStringList{tree.path("start/C/~03.mp3")});
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{
-                                 {"start/A/01 - Song.mp3", "a"},
-                                 {"start/B/02 - Two.mp3", "other b"},
-                                 {"start/B/02_two.mp3", "b"},
-                                 {"start/C/03.mp3", "other c"},
-                                 {"start/C/03_old.mp3", "other c old"},
-                                 {"start/C/~03.mp3", "c"},
-                             }));
+    EXPECT_EQ(outcome.filesLeft, QStringList {tree.path("start/C/~03.mp3")});
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {
+                  {"start/A/01 - Song.mp3", "a"},
+                  {"start/B/02 - Two.mp3", "other b"},
+                  {"start/B/02_two.mp3", "b"},
+                  {"start/C/03.mp3", "other c"},
+                  {"start/C/03_old.mp3", "other c old"},
+                  {"start/C/~03.mp3", "c"},
+              }));
     // A finished file keeps no mark.
     EXPECT_FALSE(ReadRenameMark(tree.path("start/A/01 - Song.mp3"), nullptr));
     EXPECT_FALSE(ReadRenameMark(tree.path("start/B/02_two.mp3"), nullptr));
@@ -135,21 +136,22 @@ TEST(InterruptedRename, StagingFoldersEmptyIntoTheirBaseDeepestFirst)
     // A link named like a staging folder is never entered or emptied.
     tree.file("outside/RENAMED ALBUMS/keep.mp3", "outside");
     tree.folder("start/Linked");
-    ASSERT_TRUE(QFile::link(tree.path("outside/RENAMED ALBUMS"),
-                            tree.path("start/Linked/RENAMED ALBUMS")));
+    ASSERT_TRUE(
+        QFile::link(tree.path("outside/RENAMED ALBUMS"), tree.path("start/Linked/RENAMED ALBUMS")));
 
     EXPECT_EQ(FindInterruptedRename(tree.path("start")).stagingFolders.size(), 3);
     const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.path("start"));
     EXPECT_EQ(outcome.stagingEmptied, 3);
     EXPECT_TRUE(outcome.stagingLeft.isEmpty());
-    EXPECT_EQ(outcome.keptAsCopies, QStringList{tree.path("start/X/Копия 01.mp3")});
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{
-                                 {"outside/RENAMED ALBUMS/keep.mp3", "outside"},
-                                 {"start/Artist/Y/a.mp3", "y"},
-                                 {"start/M/Z/z.mp3", "z"},
-                                 {"start/X/01.mp3", "x already there"},
-                                 {"start/X/Копия 01.mp3", "staged x"},
-                             }));
+    EXPECT_EQ(outcome.keptAsCopies, QStringList {tree.path("start/X/Копия 01.mp3")});
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {
+                  {"outside/RENAMED ALBUMS/keep.mp3", "outside"},
+                  {"start/Artist/Y/a.mp3", "y"},
+                  {"start/M/Z/z.mp3", "z"},
+                  {"start/X/01.mp3", "x already there"},
+                  {"start/X/Копия 01.mp3", "staged x"},
+              }));
     for (const QString &folder : FoldersOf(tree))
         EXPECT_FALSE(folder.startsWith("start/") && folder.endsWith("RENAMED ALBUMS")
                      && !folder.startsWith("start/Linked"))
@@ -211,11 +213,12 @@ TEST(InterruptedRename, RenameRunFinishesLeftoversFirst)
     EXPECT_EQ(front.messages().back().text,
               "Переименовано папок - 0\r\nПереименовано треков - 0\r\n"
               "Завершено переименование временных файлов \"~\" - 1");
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{
-                                 {"start/A/01 - Song.mp3", "a"},
-                                 {"start/A/03_other.mp3", "c"},
-                                 {"start/B/02.mp3", "b"},
-                             }));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {
+                  {"start/A/01 - Song.mp3", "a"},
+                  {"start/A/03_other.mp3", "c"},
+                  {"start/B/02.mp3", "b"},
+              }));
 
     // Nothing left and nothing ticked: only the message, no progress window.
     ScriptedFrontend idle;
@@ -228,8 +231,7 @@ TEST(InterruptedRename, RenameRunFinishesLeftoversFirst)
               RenameStatusRenamed());
     EXPECT_FALSE(ReadRenameMark(tree.path("start/A/03 - Other.mp3"), nullptr));
     tree.file("start/A/04.mp3", "d");
-    EXPECT_EQ(RenameFileRow(tree.path("start/A/04.mp3"), "03 - Other"),
-              RenameStatusFileExists());
+    EXPECT_EQ(RenameFileRow(tree.path("start/A/04.mp3"), "03 - Other"), RenameStatusFileExists());
     EXPECT_FALSE(ReadRenameMark(tree.path("start/A/04.mp3"), nullptr));
 }
 
@@ -251,11 +253,12 @@ TEST(InterruptedRename, BatchRenameReportsThenFinishesLeftovers)
     EXPECT_LT(note, run.err.indexOf("Продолжить?"));
     EXPECT_TRUE(run.err.contains("Временных файлов \"~\" - 1, папок \"RENAMED ALBUMS\" - 1"))
         << qPrintable(run.err);
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{
-                                 {"start/Band - 2001 - Live/01 - One.mp3", "one"},
-                                 {"start/Band - 2001 - Live/02 - Two.mp3", "two"},
-                                 {"start/Band - 2001 - Live/03 - Three.mp3", "three"},
-                             }));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {
+                  {"start/Band - 2001 - Live/01 - One.mp3", "one"},
+                  {"start/Band - 2001 - Live/02 - Two.mp3", "two"},
+                  {"start/Band - 2001 - Live/03 - Three.mp3", "three"},
+              }));
 }
 
 } // namespace

@@ -39,8 +39,9 @@ QString SineWav()
     static QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("sine.wav"));
     if (!QFileInfo::exists(wav))
-        Tool("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-ac", "1", "-ar",
-                        "8000", "-bitexact", wav});
+        Tool("ffmpeg",
+             {"-loglevel", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-ac", "1", "-ar", "8000",
+              "-bitexact", wav});
     return wav;
 }
 
@@ -57,7 +58,7 @@ QByteArray MakeAudio(const QString &path, const QStringList &tags = {})
             Tool("metaflac", {"--set-tag=" + tag, path});
     } else if (path.endsWith(".ogg")) {
         Tool("oggenc", {"-Q", wav, "-o", path});
-        QStringList args{"-w"};
+        QStringList args {"-w"};
         for (const QString &tag : tags)
             args << "-t" << tag;
         if (!tags.isEmpty())
@@ -73,7 +74,7 @@ QByteArray MakeAudio(const QString &path, const QStringList &tags = {})
                           .arg(tag.section('=', 0, 0).toLower())
                           .arg(tags.indexOf(tag) + 2);
         script += QStringLiteral("t.save(sys.argv[1])\n");
-        QStringList args{"-c", script, path};
+        QStringList args {"-c", script, path};
         for (const QString &tag : tags)
             args << tag.section('=', 1);
         if (!tags.isEmpty())
@@ -112,8 +113,9 @@ QMap<QString, QString> Digests(const QMap<QString, QByteArray> &files)
 {
     QMap<QString, QString> out;
     for (auto it = files.begin(); it != files.end(); ++it)
-        out.insert(it.key(), QString::fromLatin1(
-                                 QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex()));
+        out.insert(it.key(),
+                   QString::fromLatin1(
+                       QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex()));
     return out;
 }
 
@@ -144,8 +146,8 @@ QStringList EntriesOfC(const QList<QString> &paths)
 struct RenameCase
 {
     const char *what;
-    int priority;                 // the Priority setting: 2 generator, 3 tags
-    const char *start;            // below the tree's root
+    int priority;      // the Priority setting: 2 generator, 3 tags
+    const char *start; // below the tree's root
     std::vector<Made> files;
     // Every file afterwards: its path -> the path it was made at.
     std::vector<std::pair<const char *, const char *>> after;
@@ -183,8 +185,10 @@ TEST(RenameGuardsCommandLine, NamesWithoutContentAndTheStartFolderAsAnAlbum)
           {"c/start/Band - 2001 - Live/01 - Song.flac", {}},
           {"c/start/Artist/1999 - Album/01_first.mp3", {}}},
          {{"c/start/stray.ogg", "c/start/stray.ogg"},
-          {"c/start/Band - 2001 - Live/01 - Song.flac", "c/start/Band - 2001 - Live/01 - Song.flac"},
-          {"c/start/Artist - 1999 - Album/01 - first.mp3", "c/start/Artist/1999 - Album/01_first.mp3"}},
+          {"c/start/Band - 2001 - Live/01 - Song.flac",
+           "c/start/Band - 2001 - Live/01 - Song.flac"},
+          {"c/start/Artist - 1999 - Album/01 - first.mp3",
+           "c/start/Artist/1999 - Album/01_first.mp3"}},
          {{"c/start", "ERROR!"},
           {"c/start/Band - 2001 - Live", "Name -> OK"},
           {"c/start/Artist/1999 - Album", "Renamed"}},
@@ -232,12 +236,14 @@ TEST(RenameGuardsCommandLine, NamesWithoutContentAndTheStartFolderAsAnAlbum)
         TempTree tree;
         TempTree config;
         const QString ini = config.file(
-            "Settings.ini", QStringLiteral("[Controls]\r\nPriority=%1\r\n").arg(c.priority).toUtf8());
+            "Settings.ini",
+            QStringLiteral("[Controls]\r\nPriority=%1\r\n").arg(c.priority).toUtf8());
         QMap<QString, QByteArray> made;
         for (const Made &m : c.files) {
             if (!m.audio)
                 tree.file(m.path, m.path);
-            made.insert(m.path, m.audio ? MakeAudio(tree.path(m.path), m.tags) : QByteArray(m.path));
+            made.insert(m.path,
+                        m.audio ? MakeAudio(tree.path(m.path), m.tags) : QByteArray(m.path));
         }
 
         const ProgramRun run = Quillon({"--settings", ini, "--yes", "rename", tree.path(c.start)});
@@ -274,7 +280,8 @@ TEST(CleanGuardsCommandLine, DefaultKeepListSparesEveryAudioTypeSavedListsStayTh
         const char *settings;
         QStringList kept; // below c/start/Album
     } cases[] = {
-        {"the defaults", "[Controls]\r\nDelToRecycle=0\r\n",
+        {"the defaults",
+         "[Controls]\r\nDelToRecycle=0\r\n",
          {"01.ogg", "02.opus", "03.flac", "04.mp3", "cover.jpg"}},
         {"a saved keep list without Ogg and Opus",
          "[Controls]\r\nDelToRecycle=0\r\n[FindExcudeExts]\r\nExt0=*.flac\r\nExt1=*.mp3\r\n",
@@ -302,7 +309,8 @@ TEST(CleanGuardsCommandLine, DefaultKeepListSparesEveryAudioTypeSavedListsStayTh
         EXPECT_EQ(Digests(FilesOf(tree)), Digests(expected));
         // The table lists what went, and nothing that was kept.
         for (const QString &name : made.keys())
-            EXPECT_EQ(run.out.contains("\t" + name + "\t"), !c.kept.contains(name)) << qPrintable(name);
+            EXPECT_EQ(run.out.contains("\t" + name + "\t"), !c.kept.contains(name))
+                << qPrintable(name);
     }
 }
 

@@ -37,15 +37,17 @@ TEST(RenameCommandLine, RenameNeedsYesThenRenamesWhatTheScanTicked)
 
     run = Quillon({"--yes", "rename", tree.path("start")});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{
-                                 {"start/Artist - 1999 - Album/01 - first.mp3", "first"},
-                                 {"start/Artist - 1999 - Album/02 - second.mp3", "second"},
-                                 {"start/Band - 2001 - Live/01 - One.mp3", "one"},
-                             }));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {
+                  {"start/Artist - 1999 - Album/01 - first.mp3", "first"},
+                  {"start/Artist - 1999 - Album/02 - second.mp3", "second"},
+                  {"start/Band - 2001 - Live/01 - One.mp3", "one"},
+              }));
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7);
     EXPECT_TRUE(lines[0].startsWith("Kind\tCheck\tТекущее имя"));
-    EXPECT_TRUE(lines[1].startsWith("album\t0\tArtist\\\\1999 - Album\t\tArtist - 1999 - Album\tRenamed\t"))
+    EXPECT_TRUE(
+        lines[1].startsWith("album\t0\tArtist\\\\1999 - Album\t\tArtist - 1999 - Album\tRenamed\t"))
         << qPrintable(lines[1]);
     EXPECT_TRUE(lines[2].contains("\tRenamed\t"));
     EXPECT_TRUE(lines[5].contains("\tName -> OK\t"));
@@ -140,8 +142,7 @@ void ExpectFinished(const TempTree &tree, const QString &start)
 qint64 RenameAndKill(const QString &start, int killAfterMs)
 {
     QProcess process;
-    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
-                  {"--batch", "--yes", "rename", start});
+    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), {"--batch", "--yes", "rename", start});
     EXPECT_TRUE(process.waitForStarted(10000));
     QByteArray err;
     while (!err.contains("-> OK") && process.waitForReadyRead(30000))
@@ -160,11 +161,11 @@ TEST(RenameCommandLine, KilledAtRandomMomentsItNeverLosesAFile)
 {
     TempTree tree;
     const quint32 seed = qEnvironmentVariableIsSet("CQ_RENAME_CRASH_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("CQ_RENAME_CRASH_SEED"))
-                             : quint32(QDateTime::currentMSecsSinceEpoch());
+        ? quint32(qEnvironmentVariableIntValue("CQ_RENAME_CRASH_SEED"))
+        : quint32(QDateTime::currentMSecsSinceEpoch());
     const int rounds = qEnvironmentVariableIsSet("CQ_RENAME_CRASH_ROUNDS")
-                           ? qEnvironmentVariableIntValue("CQ_RENAME_CRASH_ROUNDS")
-                           : 8;
+        ? qEnvironmentVariableIntValue("CQ_RENAME_CRASH_ROUNDS")
+        : 8;
     QRandomGenerator random(seed);
 
     // An uninterrupted run shows how long renaming takes.

@@ -67,11 +67,10 @@ void FillFromDisk(AlbumTable &table, const QString &start)
     WalkTree(start, [&](const FolderEntry &e) {
         if (!e.isFolder || e.path.contains(StagingFolderName()))
             return true;
-        const QStringList levels =
-            QDir(start).relativeFilePath(e.path).split(QLatin1Char('/'));
+        const QStringList levels = QDir(start).relativeFilePath(e.path).split(QLatin1Char('/'));
         if (levels.size() > 2 || (levels.size() == 2 && levels[0] != QLatin1String("M")))
             return true;
-        Album album{e.path, levels, {}};
+        Album album {e.path, levels, {}};
         QList<FolderEntry> entries;
         ListFolder(e.path, &entries);
         for (const FolderEntry &f : entries)
@@ -180,7 +179,9 @@ protected:
             out += child.readAllStandardOutput();
         if (albums) {
             const qsizetype at = out.indexOf(kStartedLine.toLatin1());
-            *albums = at < 0 ? -1 : out.mid(at + kStartedLine.size()).trimmed().split('\n').front().toInt();
+            *albums = at < 0
+                ? -1
+                : out.mid(at + kStartedLine.size()).trimmed().split('\n').front().toInt();
         }
         QElapsedTimer clock;
         clock.start();
@@ -213,11 +214,11 @@ TEST_F(RenameCrash, KillsAtRandomMomentsNeverLoseAFile)
     EXPECT_TRUE(tree.exists("start/M/P00/Копия cover t.jpg")); // the pairs were merged
 
     const int rounds = qEnvironmentVariableIsSet("CQ_RENAME_CRASH_ROUNDS")
-                           ? qEnvironmentVariableIntValue("CQ_RENAME_CRASH_ROUNDS")
-                           : 12;
+        ? qEnvironmentVariableIntValue("CQ_RENAME_CRASH_ROUNDS")
+        : 12;
     const quint32 seed = qEnvironmentVariableIsSet("CQ_RENAME_CRASH_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("CQ_RENAME_CRASH_SEED"))
-                             : quint32(QDateTime::currentMSecsSinceEpoch());
+        ? quint32(qEnvironmentVariableIntValue("CQ_RENAME_CRASH_SEED"))
+        : quint32(QDateTime::currentMSecsSinceEpoch());
     QRandomGenerator random(seed);
     for (int round = 0; round < rounds; ++round) {
         const int killAfter = int(random.bounded(quint32(fullRun + 1)));

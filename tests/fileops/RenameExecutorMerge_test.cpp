@@ -34,12 +34,12 @@ TEST(FolderMerge, MovesEveryEntryAndMergesFoldersOfTheSameName)
     MergeReport report;
     EXPECT_TRUE(MoveFolderContents(tree.path("src"), tree.path("dst"), &report));
 
-    EXPECT_EQ(Sorted(QDir(tree.path("src")).entryList(QDir::AllEntries | QDir::Hidden
-                                                      | QDir::NoDotAndDotDot)),
+    EXPECT_EQ(Sorted(QDir(tree.path("src"))
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
               QStringList());
     EXPECT_EQ(tree.read("dst/01.flac"), "one");
     EXPECT_EQ(tree.read("dst/.hidden"), "h");
-    EXPECT_EQ(tree.names("dst/Scans"), (QStringList{"back.jpg", "front.jpg"}));
+    EXPECT_EQ(tree.names("dst/Scans"), (QStringList {"back.jpg", "front.jpg"}));
     EXPECT_TRUE(QFileInfo(tree.path("dst/Empty")).isDir());
     EXPECT_TRUE(report.keptAsCopies.isEmpty());
     EXPECT_TRUE(report.failed.isEmpty());
@@ -66,9 +66,9 @@ TEST(FolderMerge, NameClashesKeepBothUnderFreeCopyNames)
     EXPECT_EQ(tree.read("dst/Scans/Копия front.jpg"), "new front");
     EXPECT_EQ(tree.read("dst/Booklet"), "a file where a folder comes");
     EXPECT_EQ(tree.read("dst/Копия Booklet/p1.jpg"), "page");
-    EXPECT_EQ(Sorted(tree.relative(report.keptAsCopies)),
-              Sorted({"dst/Копия (2) cover.jpg", "dst/Scans/Копия front.jpg",
-                      "dst/Копия Booklet"}));
+    EXPECT_EQ(
+        Sorted(tree.relative(report.keptAsCopies)),
+        Sorted({"dst/Копия (2) cover.jpg", "dst/Scans/Копия front.jpg", "dst/Копия Booklet"}));
 }
 
 TEST(FolderMerge, LinksTravelAsLinksAndAreNeverEntered)
@@ -88,10 +88,10 @@ TEST(FolderMerge, LinksTravelAsLinksAndAreNeverEntered)
     EXPECT_TRUE(IsSymbolicLink(tree.path("dst/ToOutside")));
     EXPECT_EQ(QFileInfo(tree.path("dst/ToOutside")).symLinkTarget(),
               QFileInfo(tree.path("outside")).absoluteFilePath());
-    EXPECT_EQ(tree.names("outside"), QStringList{"keep.txt"});
+    EXPECT_EQ(tree.names("outside"), QStringList {"keep.txt"});
     EXPECT_TRUE(IsSymbolicLink(tree.path("dst/Linked")));
     EXPECT_EQ(tree.read("dst/Копия Linked/z.txt"), "z");
-    EXPECT_EQ(tree.names("dst/Other"), (QStringList{"x.txt", "y.txt"}));
+    EXPECT_EQ(tree.names("dst/Other"), (QStringList {"x.txt", "y.txt"}));
 }
 
 TEST(FolderMerge, RefusesWhatCannotBeMoved)

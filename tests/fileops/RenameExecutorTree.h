@@ -57,10 +57,10 @@ struct ProgramRun
 inline ProgramRun Quillon(const QStringList &args)
 {
     QProcess process;
-    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), QStringList{"--batch"} + args);
+    process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"), QStringList {"--batch"} + args);
     EXPECT_TRUE(process.waitForFinished(60000));
-    return ProgramRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                      QString::fromUtf8(process.readAllStandardError())};
+    return ProgramRun {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace cq::test

@@ -22,9 +22,9 @@
 #include <vector>
 
 using namespace cq;
-using cq::test::ScriptedFrontend;
 using cq::test::FilesOf;
 using cq::test::FoldersOf;
+using cq::test::ScriptedFrontend;
 using cq::test::TempTree;
 
 namespace {
@@ -120,11 +120,11 @@ TEST(RenameFileRow, NewNamesKeepTheExtensionAndNeverHoldASeparator)
     } cases[] = {
         {"01 - intro.mp3", "01 - Intro", "01 - Intro.mp3", "Renamed"}, // case only
         {"02.mp3", "AC/DC? Live", "AC_DC_ Live.mp3", "Renamed"},
-        {"03.flac", "Vol 1.5", "Vol 1.5.flac", "Renamed"},        // a dot in the new name
-        {"04.ogg", "..\\..\\evil", ".._.._evil.ogg", "Renamed"},     // never leaves the folder
-        {"05.mp3", "05", "05.mp3", "Renamed"},                      // the same name again
-        {"~06.mp3", "06", "06.mp3", "Renamed"},                     // left by an interrupted run
-        {"~07.mp3", "~07", "~07.mp3", "Renamed"},                   // its own temporary name
+        {"03.flac", "Vol 1.5", "Vol 1.5.flac", "Renamed"},       // a dot in the new name
+        {"04.ogg", "..\\..\\evil", ".._.._evil.ogg", "Renamed"}, // never leaves the folder
+        {"05.mp3", "05", "05.mp3", "Renamed"},                   // the same name again
+        {"~06.mp3", "06", "06.mp3", "Renamed"},                  // left by an interrupted run
+        {"~07.mp3", "~07", "~07.mp3", "Renamed"},                // its own temporary name
         {"08.mp3", "taken", "08.mp3", "File exists!"},
         {"09.mp3", "blocked", "09.mp3", "ERROR #201!!"},
     };
@@ -149,13 +149,19 @@ TEST_F(RenameExecutorTest, RenamesTickedFileRowsOnlyAndReportsEach)
     tree.file("start/Album/03.mp3", "3");
     tree.file("start/Album/Taken.mp3", "t");
     FillRenamerTable(table, tree,
-                     {{"start/Album", "Album", "Album", false,
-                       {{"01.mp3", "One"}, {"02.mp3", "Two", false}, {"03.mp3", "Taken"},
+                     {{"start/Album",
+                       "Album",
+                       "Album",
+                       false,
+                       {{"01.mp3", "One"},
+                        {"02.mp3", "Two", false},
+                        {"03.mp3", "Taken"},
                         {"gone.mp3", "Gone"}}}});
 
     const RenameRunResult result = Run();
 
-    EXPECT_EQ(tree.names("start/Album"), (QStringList{"02.mp3", "03.mp3", "One.mp3", "Taken.mp3"}));
+    EXPECT_EQ(tree.names("start/Album"),
+              (QStringList {"02.mp3", "03.mp3", "One.mp3", "Taken.mp3"}));
     EXPECT_EQ(result.renamedFiles, 1);
     EXPECT_EQ(result.renamedFolders, 0);
     EXPECT_EQ(Status(2), "Renamed");
@@ -164,12 +170,12 @@ TEST_F(RenameExecutorTest, RenamesTickedFileRowsOnlyAndReportsEach)
     EXPECT_EQ(Status(3), "Need rename!"); // not ticked: untouched
     EXPECT_EQ(Status(4), "File exists!");
     EXPECT_EQ(StatusColor(4), RenameColors::Failed);
-    EXPECT_TRUE(table.isChecked(4)); // failed rows keep their box
+    EXPECT_TRUE(table.isChecked(4));      // failed rows keep their box
     EXPECT_EQ(Status(5), "Need rename!"); // its file is gone: skipped without status
     // The executor leaves Path and name cells alone.
     EXPECT_EQ(table.cell(RenamerCol::Path, 2), tree.path("start/Album/01.mp3"));
-    EXPECT_EQ(front.lines(), QStringList{Summary(0, 1)});
-    EXPECT_EQ(front.progressOpened, QStringList{"Переименование папок и файлов..."});
+    EXPECT_EQ(front.lines(), QStringList {Summary(0, 1)});
+    EXPECT_EQ(front.progressOpened, QStringList {"Переименование папок и файлов..."});
     EXPECT_FALSE(front.progressIsOpen);
     EXPECT_FALSE(state.busy());
 }
@@ -184,23 +190,27 @@ TEST_F(RenameExecutorTest, AlbumsMoveToNestedNamesAndLeaveNoEmptyFolderBehind)
     tree.folder("start/Some/Empty/Folder");
     tree.file("start/RENAMED ALBUMS/Left - 1990 - Over/01.mp3", "left over"); // earlier run
     FillRenamerTable(table, tree,
-                     {{"start/Artist/1999 - Album", "Artist\\1999 - Album", "Artist - 1999 - Album",
-                       true, {{"01.mp3", "01 - Song"}}},
+                     {{"start/Artist/1999 - Album",
+                       "Artist\\1999 - Album",
+                       "Artist - 1999 - Album",
+                       true,
+                       {{"01.mp3", "01 - Song"}}},
                       {"start/Other - 2001 - Live", "Other - 2001 - Live", "Other\\2001 - Live"}});
 
     const RenameRunResult result = Run();
 
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{
-                               {"start/Artist - 1999 - Album/01 - Song.mp3", "a1"},
-                               {"start/Artist - 1999 - Album/Scans/front.jpg", "front"},
-                               {"start/Other/2001 - Live/01.mp3", "b1"},
-                               {"start/Left - 1990 - Over/01.mp3", "left over"},
-                           }));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {
+                  {"start/Artist - 1999 - Album/01 - Song.mp3", "a1"},
+                  {"start/Artist - 1999 - Album/Scans/front.jpg", "front"},
+                  {"start/Other/2001 - Live/01.mp3", "b1"},
+                  {"start/Left - 1990 - Over/01.mp3", "left over"},
+              }));
     // Emptied parents, empty folders elsewhere and the staging folder are gone.
-    EXPECT_EQ(FoldersOf(tree), (QStringList{"start", "start/Artist - 1999 - Album",
-                                          "start/Artist - 1999 - Album/Scans",
-                                          "start/Left - 1990 - Over", "start/Other",
-                                          "start/Other/2001 - Live"}));
+    EXPECT_EQ(
+        FoldersOf(tree),
+        (QStringList {"start", "start/Artist - 1999 - Album", "start/Artist - 1999 - Album/Scans",
+                      "start/Left - 1990 - Over", "start/Other", "start/Other/2001 - Live"}));
     EXPECT_EQ(result.renamedFolders, 2);
     EXPECT_EQ(result.renamedFiles, 1);
     EXPECT_EQ(Status(1), "Renamed");
@@ -208,7 +218,7 @@ TEST_F(RenameExecutorTest, AlbumsMoveToNestedNamesAndLeaveNoEmptyFolderBehind)
     EXPECT_FALSE(table.isChecked(1));
     EXPECT_FALSE(table.isChecked(4));
     EXPECT_FALSE(table.isCollapsed(1)); // shown expanded again
-    EXPECT_EQ(front.lines(), QStringList{Summary(2, 1)});
+    EXPECT_EQ(front.lines(), QStringList {Summary(2, 1)});
 }
 
 TEST_F(RenameExecutorTest, TwoAlbumsSwapTheirNames)
@@ -219,8 +229,9 @@ TEST_F(RenameExecutorTest, TwoAlbumsSwapTheirNames)
 
     Run();
 
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{{"start/B/a.mp3", "from A"},
-                                                      {"start/A/b.mp3", "from B"}}));
+    EXPECT_EQ(
+        FilesOf(tree),
+        (QMap<QString, QByteArray> {{"start/B/a.mp3", "from A"}, {"start/A/b.mp3", "from B"}}));
     EXPECT_EQ(Status(1), "Renamed");
     EXPECT_EQ(Status(3), "Renamed");
 }
@@ -241,21 +252,22 @@ TEST_F(RenameExecutorTest, AlbumsMergedIntoOneFolderKeepEveryFile)
 
     const RenameRunResult result = Run();
 
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{
-                               {"start/Artist/Best/cover.jpg", "old cover"},
-                               {"start/Artist/Best/Копия cover.jpg", "best cover"},
-                               {"start/Live/01.mp3", "l1 track"},
-                               {"start/Live/02.mp3", "l2 track"},
-                               {"start/Live/cover.jpg", "l1 cover"},
-                               {"start/Live/Копия cover.jpg", "l2 cover"},
-                           }));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {
+                  {"start/Artist/Best/cover.jpg", "old cover"},
+                  {"start/Artist/Best/Копия cover.jpg", "best cover"},
+                  {"start/Live/01.mp3", "l1 track"},
+                  {"start/Live/02.mp3", "l2 track"},
+                  {"start/Live/cover.jpg", "l1 cover"},
+                  {"start/Live/Копия cover.jpg", "l2 cover"},
+              }));
     EXPECT_EQ(Status(1), "Renamed (1 kept as copies)");
     EXPECT_EQ(Status(3), "Renamed");
     EXPECT_EQ(Status(5), "Renamed (1 kept as copies)");
     EXPECT_EQ(result.keptAsCopies, 2);
-    EXPECT_EQ(front.lines(),
-              QStringList{Summary(3, 0)
-                          + "\r\nСовпадения имён: сохранено под именами «Копия ...» - 2"});
+    EXPECT_EQ(
+        front.lines(),
+        QStringList {Summary(3, 0) + "\r\nСовпадения имён: сохранено под именами «Копия ...» - 2"});
 }
 
 TEST_F(RenameExecutorTest, AlbumRowsThatCannotBePlacedSafelyAreRefused)
@@ -270,14 +282,14 @@ TEST_F(RenameExecutorTest, AlbumRowsThatCannotBePlacedSafelyAreRefused)
         {"start/A1", "A1", "..", "ERROR_2!"},
         {"start/A2", "A2", "..\\..\\Escaped", "ERROR_2!"},
         {"start/A3", "A3", "Artist\\..\\..\\Escaped", "ERROR_2!"},
-        {"start/A4", "A4", "\\1999 - Album", "ERROR_2!"},   // an empty artist
-        {"start/A5", "A5", "Artist\\\\Album", "ERROR_2!"},  // an empty middle level
-        {"start/A6", "A6", "x/../../Escaped", "ERROR_2!"},  // "/" separates too
+        {"start/A4", "A4", "\\1999 - Album", "ERROR_2!"},  // an empty artist
+        {"start/A5", "A5", "Artist\\\\Album", "ERROR_2!"}, // an empty middle level
+        {"start/A6", "A6", "x/../../Escaped", "ERROR_2!"}, // "/" separates too
         {"start/A7", "A7", ". . .", "ERROR_2!"},
-        {"start/A8", "A8", "   ", "ERROR!"},                // would pour into the base
-        {"start/A9", "Other", "New", "ERROR_2!"},           // Path does not end with it
-        {"start/A10", "10", "New", "ERROR_2!"},             // only part of a level
-        {"start/Empty", "Empty", "Full", "ERROR!"},         // nothing to move
+        {"start/A8", "A8", "   ", "ERROR!"},        // would pour into the base
+        {"start/A9", "Other", "New", "ERROR_2!"},   // Path does not end with it
+        {"start/A10", "10", "New", "ERROR_2!"},     // only part of a level
+        {"start/Empty", "Empty", "Full", "ERROR!"}, // nothing to move
     };
     std::vector<AlbumSpec> albums;
     for (const Case &c : cases) {
@@ -294,7 +306,7 @@ TEST_F(RenameExecutorTest, AlbumRowsThatCannotBePlacedSafelyAreRefused)
 
     EXPECT_EQ(FilesOf(tree), before);
     EXPECT_EQ(QDir(tree.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{"start"});
+              QStringList {"start"});
     for (size_t i = 0; i < std::size(cases); ++i) {
         const int row = 1 + 2 * int(i);
         SCOPED_TRACE(cases[i].newName);
@@ -316,18 +328,22 @@ TEST_F(RenameExecutorTest, TickedRowsThatTheScanRefusesAreRefusedAgain)
     tree.file("start/Sub/03.mp3", "three");
     FillRenamerTable(table, tree,
                      {{"start", "start", "Solo - 1990 - Home", true, {{"own.mp3", "01 - Own"}}},
-                      {"start/Sub", "Sub", "-  -", true,
+                      {"start/Sub",
+                       "Sub",
+                       "-  -",
+                       true,
                        {{"01.mp3", ""}, {"02.mp3", " - "}, {"03.mp3", "..."}}}});
 
     const RenameRunResult result = Run();
 
     // The file row stays in its folder and is renamed; nothing leaves start.
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{{"start/01 - Own.mp3", "own"},
-                                                      {"start/Sub/01.mp3", "one"},
-                                                      {"start/Sub/02.mp3", "two"},
-                                                      {"start/Sub/03.mp3", "three"}}));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {{"start/01 - Own.mp3", "own"},
+                                          {"start/Sub/01.mp3", "one"},
+                                          {"start/Sub/02.mp3", "two"},
+                                          {"start/Sub/03.mp3", "three"}}));
     EXPECT_EQ(QDir(tree.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{"start"});
+              QStringList {"start"});
     EXPECT_EQ(Status(2), "Renamed");
     for (const int row : {1, 4, 5, 6, 7}) {
         SCOPED_TRACE(row);
@@ -347,7 +363,8 @@ TEST_F(RenameExecutorTest, BaseFolderIsTheFolderAboveTheNamedLevels)
 
     Run();
 
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{{"start/Rock/Rock - Live/01.mp3", "inner"}}));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {{"start/Rock/Rock - Live/01.mp3", "inner"}}));
 }
 
 TEST_F(RenameExecutorTest, HostileArtistNeverMovesAnythingOutOfTheStartFolder)
@@ -357,15 +374,19 @@ TEST_F(RenameExecutorTest, HostileArtistNeverMovesAnythingOutOfTheStartFolder)
     tree.file("start/Album/02.mp3", "y");
     tree.file("start/B/01.mp3", "z");
     FillRenamerTable(table, tree,
-                     {{"start/Album", "Album", "..\\1999 - Album", true,
+                     {{"start/Album",
+                       "Album",
+                       "..\\1999 - Album",
+                       true,
                        {{"01.mp3", "..\\..\\01"}, {"02.mp3", "../02"}}},
                       {"start/B", "B", "..", true}});
 
     Run();
 
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{{"start/Album/.._.._01.mp3", "x"},
-                                                      {"start/Album/.._02.mp3", "y"},
-                                                      {"start/B/01.mp3", "z"}}));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {{"start/Album/.._.._01.mp3", "x"},
+                                          {"start/Album/.._02.mp3", "y"},
+                                          {"start/B/01.mp3", "z"}}));
     EXPECT_EQ(Status(1), "ERROR_2!");
     EXPECT_EQ(Status(5), "ERROR_2!");
 }
@@ -376,13 +397,14 @@ TEST_F(RenameExecutorTest, LinksAreMovedAsLinksAndLinkedAlbumsRefused)
     tree.file("start/Album/01.mp3", "1");
     ASSERT_TRUE(QFile::link(tree.path("outside"), tree.path("start/Album/Extras")));
     ASSERT_TRUE(QFile::link(tree.path("outside"), tree.path("start/Linked")));
-    FillRenamerTable(table, tree, {{"start/Album", "Album", "New"}, {"start/Linked", "Linked", "X"}});
+    FillRenamerTable(table, tree,
+                     {{"start/Album", "Album", "New"}, {"start/Linked", "Linked", "X"}});
 
     Run();
 
     EXPECT_TRUE(IsSymbolicLink(tree.path("start/New/Extras")));
     EXPECT_EQ(tree.read("start/New/01.mp3"), "1");
-    EXPECT_EQ(tree.names("outside"), QStringList{"precious.flac"});
+    EXPECT_EQ(tree.names("outside"), QStringList {"precious.flac"});
     EXPECT_EQ(Status(1), "Renamed");
     EXPECT_EQ(Status(3), "ERROR!");
     EXPECT_TRUE(IsSymbolicLink(tree.path("start/Linked")));
@@ -396,7 +418,7 @@ TEST_F(RenameExecutorTest, NothingToDoShowsOnlyTheMessage)
     FillRenamerTable(table, tree, {{"start/A", "A", "B", false, {{"01.mp3", "One", false}}}});
 
     EXPECT_FALSE(Run().ran);
-    EXPECT_EQ(front.lines(), QStringList{"Внимание!: Нет отмеченных для переименования позиций!"});
+    EXPECT_EQ(front.lines(), QStringList {"Внимание!: Нет отмеченных для переименования позиций!"});
     EXPECT_EQ(front.messages().front().icon, MessageIcon::Warning);
     EXPECT_TRUE(front.progressOpened.isEmpty());
 
@@ -423,9 +445,9 @@ TEST_F(RenameExecutorTest, StopEndsBothPassesButStagedAlbumsStillGoUp)
     front.onProcessEvents = [&] { state.requestStop(); };
     RenameRunResult result = Run();
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(tree.names("start/A"), (QStringList{"02.mp3", "One.mp3"}));
+    EXPECT_EQ(tree.names("start/A"), (QStringList {"02.mp3", "One.mp3"}));
     EXPECT_TRUE(tree.exists("start/B/01.mp3"));
-    EXPECT_EQ(front.lines(), QStringList{Summary(0, 1)});
+    EXPECT_EQ(front.lines(), QStringList {Summary(0, 1)});
 
     // Stop after the first album: it is still moved up from the staging folder.
     int calls = 0;
@@ -435,10 +457,11 @@ TEST_F(RenameExecutorTest, StopEndsBothPassesButStagedAlbumsStillGoUp)
     };
     result = Run();
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{{"start/A/One.mp3", "a"},
-                                                      {"start/A/Two.mp3", "b"},
-                                                      {"start/New B/01.mp3", "c"},
-                                                      {"start/C/01.mp3", "d"}}));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {{"start/A/One.mp3", "a"},
+                                          {"start/A/Two.mp3", "b"},
+                                          {"start/New B/01.mp3", "c"},
+                                          {"start/C/01.mp3", "d"}}));
     EXPECT_FALSE(tree.exists("start/RENAMED ALBUMS"));
     EXPECT_EQ(Status(5), "Renamed");
     EXPECT_EQ(Status(7), "Need rename!");
@@ -448,8 +471,9 @@ TEST_F(RenameExecutorTest, UnexpectedErrorsEndTheRunWithTheirBoxes)
 {
     tree.file("start/A/01.mp3", "a");
     tree.file("start/B/01.mp3", "b");
-    FillRenamerTable(table, tree,
-                     {{"start/A", "A", "New A", true, {{"01.mp3", "One"}}}, {"start/B", "B", "New B"}});
+    FillRenamerTable(
+        table, tree,
+        {{"start/A", "A", "New A", true, {{"01.mp3", "One"}}}, {"start/B", "B", "New B"}});
 
     // During the folder pass (#101): the run ends as a stop does, the staged
     // album still goes up, the summary follows.
@@ -460,19 +484,18 @@ TEST_F(RenameExecutorTest, UnexpectedErrorsEndTheRunWithTheirBoxes)
     };
     RenameRunResult result = Run();
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{{"start/New A/One.mp3", "a"},
-                                                      {"start/B/01.mp3", "b"}}));
+    EXPECT_EQ(FilesOf(tree),
+              (QMap<QString, QByteArray> {{"start/New A/One.mp3", "a"}, {"start/B/01.mp3", "b"}}));
     EXPECT_EQ(front.lines(),
-              (QStringList{"Error!: Ошибка при переименовании! (#101)", Summary(1, 1)}));
+              (QStringList {"Error!: Ошибка при переименовании! (#101)", Summary(1, 1)}));
 
     // Anywhere else (#102): progress closed, no summary.
     ScriptedFrontend other;
     other.onProcessEvents = [] { throw std::runtime_error("boom"); };
-    FillRenamerTable(table, tree,
-                     {{"start/B", "B", "B", false, {{"01.mp3", "First"}}}});
+    FillRenamerTable(table, tree, {{"start/B", "B", "B", false, {{"01.mp3", "First"}}}});
     result = RenameCheckedRows(table, tree.path("start"), state, other);
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(other.lines(), QStringList{"Error!: Ошибка при переименовании! (#102)"});
+    EXPECT_EQ(other.lines(), QStringList {"Error!: Ошибка при переименовании! (#102)"});
     EXPECT_FALSE(other.progressIsOpen);
     EXPECT_FALSE(state.busy());
     EXPECT_TRUE(tree.exists("start/B/First.mp3"));
@@ -488,7 +511,7 @@ TEST_F(RenameExecutorTest, AlbumsOfABaseAboveTheStartFolderSweepNothingElseThere
 
     RenameCheckedRows(table, tree.path("Artist/1999 - Album"), state, front);
 
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray>{{"Artist - 1999 - Album/01.mp3", "1"}}));
+    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray> {{"Artist - 1999 - Album/01.mp3", "1"}}));
     EXPECT_TRUE(tree.exists("Unrelated/Empty"));
     EXPECT_FALSE(tree.exists("Artist"));
     EXPECT_FALSE(tree.exists("RENAMED ALBUMS"));
@@ -507,11 +530,14 @@ protected:
             cdAsked << path;
             return onCd;
         };
-        OperationContext context{table, state, front};
+        OperationContext context {table, state, front};
         return RunRenamerExecute(context, options);
     }
     // The silent image-name correction ran after the rename.
-    bool CueCorrectionRan() const { return front.progressOpened.contains(CueImagesOperationText()); }
+    bool CueCorrectionRan() const
+    {
+        return front.progressOpened.contains(CueImagesOperationText());
+    }
 
     bool onCd = false;
     QStringList cdAsked;
@@ -538,7 +564,7 @@ TEST_F(RenamerExecuteTest, ConfirmationThenTheCdVolumeRefusal)
     onCd = true;
     front.script(true);
     EXPECT_EQ(Execute().result, Outcome::Refused);
-    EXPECT_EQ(cdAsked, QStringList{tree.path("start")});
+    EXPECT_EQ(cdAsked, QStringList {tree.path("start")});
     EXPECT_EQ(front.lines().last(),
               "Внимание!: Переименование невозможно!\r\nСкопируйте альбомы на жёсткий диск.");
     EXPECT_TRUE(tree.exists("start/A/01.mp3"));
@@ -563,7 +589,8 @@ TEST_F(RenamerExecuteTest, CueSheetsFollowRenamedImagesWithoutAQuestion)
     EXPECT_EQ(tree.read("start/A/CDImage.cue"),
               "FILE \"Artist - Album.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n");
     EXPECT_EQ(front.questions().size(), 1u); // the confirmation only
-    EXPECT_EQ(front.lines().last(), "Информация!: Выполнено!\r\nОбработаны  CUE-файлы в 1 альбомах");
+    EXPECT_EQ(front.lines().last(),
+              "Информация!: Выполнено!\r\nОбработаны  CUE-файлы в 1 альбомах");
 
     // Without CUE sheets seen by the scan nothing follows.
     FillRenamerTable(table, tree,

@@ -37,8 +37,9 @@ protected:
     {
         cq::test::QuillonRunOptions options;
         options.workingDirectory = tree.root();
-        return cq::test::RunQuillon(QStringList{QStringLiteral("--batch"), QStringLiteral("--settings"),
-                                                tree.path("Settings.ini")}
+        return cq::test::RunQuillon(QStringList {QStringLiteral("--batch"),
+                                                 QStringLiteral("--settings"),
+                                                 tree.path("Settings.ini")}
                                         + args,
                                     options);
     }
@@ -63,23 +64,23 @@ TEST_F(TaggerCommandLine, WritesEveryTrackOnlyWhenConfirmed)
     EXPECT_FALSE(declined.out.contains(QStringLiteral("Tagged!")));
     EXPECT_EQ(Tags(), before);
 
-    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"),
-                                 tree.path("music"), QStringLiteral("--mode"),
-                                 QStringLiteral("fill")});
+    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"), tree.path("music"),
+                                 QStringLiteral("--mode"), QStringLiteral("fill")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Tagged!"))) << run.out.toStdString();
     const QString tags = Tags();
     EXPECT_TRUE(tags.contains(QStringLiteral("ARTIST=Band"))) << tags.toStdString();
     EXPECT_TRUE(tags.contains(QStringLiteral("ALBUM=Record"))) << tags.toStdString();
     EXPECT_TRUE(tags.contains(QStringLiteral("COMMENT=from the test"))) << tags.toStdString();
-    EXPECT_EQ(QProcess::execute(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), flac}), 0);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("flac"),
+                                {QStringLiteral("-t"), QStringLiteral("-s"), flac}),
+              0);
 }
 
 TEST_F(TaggerCommandLine, RefusesAnUnknownMode)
 {
-    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"),
-                                 tree.path("music"), QStringLiteral("--mode"),
-                                 QStringLiteral("all")});
+    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"), tree.path("music"),
+                                 QStringLiteral("--mode"), QStringLiteral("all")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.isEmpty());
 }

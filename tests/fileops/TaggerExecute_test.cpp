@@ -43,8 +43,8 @@ protected:
             const int row = int(i) + 2;
             const QString name = QLatin1String(rows[i].name);
             table.AddCheckBox(row, rows[i].checked);
-            table.SetCell(Path, row, rows[i].create ? tree.file(name, rows[i].content)
-                                                    : tree.path(name));
+            table.SetCell(Path, row,
+                          rows[i].create ? tree.file(name, rows[i].content) : tree.path(name));
             table.SetCell(cq::TaggerCol::Artist, row, QStringLiteral("Artist"));
             table.SetCell(cq::TaggerCol::Title, row, QStringLiteral("Title ") + name);
             table.SetCell(cq::TaggerCol::Number, row, QString::number(row - 1));
@@ -74,7 +74,7 @@ protected:
     AlbumTable table;
     cq::OperationState state;
     cq::test::ScriptedFrontend front;
-    cq::OperationContext context{table, state, front};
+    cq::OperationContext context {table, state, front};
     cq::TaggerWriteOptions options;
 };
 
@@ -116,15 +116,15 @@ TEST_F(TaggerRun, WritesTickedRowsMarksFailuresAndSkipsTheRest)
     EXPECT_EQ(ape.ItemValue("Track"), QByteArray("8"));
     EXPECT_TRUE(tree.read(QStringLiteral("e.cue")).startsWith("REM COMMENT"));
 
-    EXPECT_EQ(front.progressOpened, QStringList{QStringLiteral("Запись тэгов файлов...")});
+    EXPECT_EQ(front.progressOpened, QStringList {QStringLiteral("Запись тэгов файлов...")});
     EXPECT_FALSE(front.progressIsOpen);
     EXPECT_TRUE(std::is_sorted(front.percents.begin(), front.percents.end()));
     EXPECT_GE(front.percents.back(), 80);
     EXPECT_FALSE(state.busy());
     EXPECT_EQ(front.lines(),
-              QStringList{QStringLiteral("Внимание!: Внимание!\r\nВ некоторые файлы не удалось "
-                                         "записать тэги!\r\nПроверьте подсвеченные ячейки в "
-                                         "колонке статуса тэгов!")});
+              QStringList {QStringLiteral("Внимание!: Внимание!\r\nВ некоторые файлы не удалось "
+                                          "записать тэги!\r\nПроверьте подсвеченные ячейки в "
+                                          "колонке статуса тэгов!")});
 }
 
 TEST_F(TaggerRun, CueSheetsStayAloneWhenNotWrittenAndSuccessSaysDone)
@@ -137,7 +137,8 @@ TEST_F(TaggerRun, CueSheetsStayAloneWhenNotWrittenAndSuccessSaysDone)
     EXPECT_EQ(tree.read(QStringLiteral("a.cue")), QByteArray("TITLE \"x\"\r\n"));
     ASSERT_EQ(front.messages().size(), 1u);
     EXPECT_EQ(front.messages()[0].caption, QStringLiteral("Информация!"));
-    EXPECT_EQ(front.messages()[0].text, QStringLiteral("Выполнено!\r\nТэги в выбранные файлы записаны!"));
+    EXPECT_EQ(front.messages()[0].text,
+              QStringLiteral("Выполнено!\r\nТэги в выбранные файлы записаны!"));
 }
 
 TEST_F(TaggerRun, EveryFailureStillEndsWithTheWarningAndNothingDoneSaysNothing)
@@ -148,7 +149,7 @@ TEST_F(TaggerRun, EveryFailureStillEndsWithTheWarningAndNothingDoneSaysNothing)
     EXPECT_EQ(front.messages()[0].icon, cq::MessageIcon::Warning);
 
     cq::test::ScriptedFrontend quiet;
-    cq::OperationContext quietContext{table, state, quiet};
+    cq::OperationContext quietContext {table, state, quiet};
     EXPECT_EQ(cq::WriteCheckedTags(quietContext, Execute()).done, 0);
     EXPECT_TRUE(quiet.messages().empty());
 }

@@ -19,8 +19,10 @@ using cq::test::WriteWav;
 
 namespace {
 
-const QString kMissingText = QStringLiteral("Некоторые файлы не найдены, невозможно рассчитать DiscID!");
-const QString kUnknownText = QStringLiteral("Не удалось определить тип альбома, невозможно рассчитать DiscID!");
+const QString kMissingText = QStringLiteral(
+    "Некоторые файлы не найдены, невозможно рассчитать DiscID!");
+const QString kUnknownText = QStringLiteral(
+    "Не удалось определить тип альбома, невозможно рассчитать DiscID!");
 
 TTocArr TocOf(std::initializer_list<double> seconds)
 {
@@ -33,7 +35,7 @@ TTocArr TocOf(std::initializer_list<double> seconds)
 TEST(DiscIdArithmetic, ThreeTracksOfSixtyNinetyThirtySeconds)
 {
     const TTocArr toc = TocOf({60.0, 90.0, 30.0});
-    EXPECT_EQ(TrackOffsets(toc), (std::vector<qint64>{150, 4650, 11400}));
+    EXPECT_EQ(TrackOffsets(toc), (std::vector<qint64> {150, 4650, 11400}));
     EXPECT_EQ(LeadOutOffset(toc), 13650);
     std::uint32_t t = 0;
     EXPECT_EQ(DiscIdText(DiscIdOf(toc, &t)), "1200b403");
@@ -72,7 +74,7 @@ TEST(DiscIdArithmetic, IdentifierFields)
     }
 
     // 99 tracks of 3 minutes: the digit sums pass 255 and wrap.
-    TTocArr many(99, TTocEntry{180, 0});
+    TTocArr many(99, TTocEntry {180, 0});
     std::uint32_t n = 0;
     for (const qint64 offset : TrackOffsets(many))
         for (qint64 s = offset / 75; s > 0; s /= 10)
@@ -94,7 +96,7 @@ TEST(DiscIdArithmetic, LengthsBecomeSecondsAndFrames)
         {1.2, {1, 15}},
         {59.9999, {59, 75}}, // just below a second rounds to 75 frames, not into the seconds
         {0.0, {0, 0}},
-        {-3.5, {0, 0}},      // never a wrapped unsigned length
+        {-3.5, {0, 0}}, // never a wrapped unsigned length
     };
     for (const Case &c : cases)
         EXPECT_EQ(LengthToToc(c.seconds), c.toc) << c.seconds;
@@ -104,29 +106,24 @@ TEST(DiscIdCue, TimesAndTrackStarts)
 {
     EXPECT_DOUBLE_EQ(CueTimeSeconds("03:25:37"), 205.0 + 37.0 / 75);
     EXPECT_DOUBLE_EQ(CueTimeSeconds("00:00:00"), 0.0);
-    EXPECT_DOUBLE_EQ(CueTimeSeconds("xx:10:00"), 10.0);   // a field that is no number counts 0
+    EXPECT_DOUBLE_EQ(CueTimeSeconds("xx:10:00"), 10.0);    // a field that is no number counts 0
     EXPECT_DOUBLE_EQ(CueTimeSeconds("100:00:00"), 6000.0); // images over 99 minutes
 
     // A title with TRACK in capitals: the INDEX 01 lines decide.
-    const QStringList sheet{
-        "TITLE \"TRACK LISTING\"",
-        "FILE \"image.wv\" WAVE",
-        "  TRACK 01 AUDIO",
-        "    INDEX 01 00:00:00",
-        "  TRACK 02 AUDIO",
-        "    INDEX 00 00:58:00",
-        "    INDEX 01 01:00:00",
-        "  TRACK 03 AUDIO",
-        "    INDEX 01 02:30:00",
+    const QStringList sheet {
+        "TITLE \"TRACK LISTING\"", "FILE \"image.wv\" WAVE", "  TRACK 01 AUDIO",
+        "    INDEX 01 00:00:00",   "  TRACK 02 AUDIO",       "    INDEX 00 00:58:00",
+        "    INDEX 01 01:00:00",   "  TRACK 03 AUDIO",       "    INDEX 01 02:30:00",
     };
     int trackLines = 0;
-    EXPECT_EQ(CueTrackStarts(sheet, &trackLines), (std::vector<double>{0.0, 60.0, 150.0}));
+    EXPECT_EQ(CueTrackStarts(sheet, &trackLines), (std::vector<double> {0.0, 60.0, 150.0}));
     EXPECT_EQ(trackLines, 4);
 
-    EXPECT_EQ(ImageTrackLengths({0.0, 60.0, 150.0}, 180.0), (std::vector<double>{60.0, 90.0, 30.0}));
+    EXPECT_EQ(ImageTrackLengths({0.0, 60.0, 150.0}, 180.0),
+              (std::vector<double> {60.0, 90.0, 30.0}));
     // An image shorter than its sheet, or unreadable (0 s): no negative lengths.
-    EXPECT_EQ(ImageTrackLengths({0.0, 60.0}, 0.0), (std::vector<double>{60.0, 0.0}));
-    EXPECT_EQ(ImageTrackLengths({10.0, 5.0}, 20.0), (std::vector<double>{0.0, 15.0}));
+    EXPECT_EQ(ImageTrackLengths({0.0, 60.0}, 0.0), (std::vector<double> {60.0, 0.0}));
+    EXPECT_EQ(ImageTrackLengths({10.0, 5.0}, 20.0), (std::vector<double> {0.0, 15.0}));
 }
 
 class DiscIdAlbumTest : public ::testing::Test
@@ -147,7 +144,7 @@ protected:
     }
 
     QTemporaryDir tmp;
-    QDir dir{tmp.path()};
+    QDir dir {tmp.path()};
     ScriptedFrontend frontend;
 };
 
@@ -155,7 +152,8 @@ TEST_F(DiscIdAlbumTest, AlbumKinds)
 {
     touch({"a.mp3", "b.mp3", "image.wv", "x.mpc"});
     for (const char *sheet : {"c.cue", "sheet.CUE", "other.cue"})
-        WriteText(path(sheet), "FILE \"image.wv\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+        WriteText(path(sheet),
+                  "FILE \"image.wv\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
     struct Case
     {
         const char *what;
@@ -181,7 +179,7 @@ TEST_F(DiscIdAlbumTest, AlbumKinds)
         if (c.message.isEmpty()) {
             EXPECT_TRUE(fe.entries().empty());
         } else {
-            EXPECT_EQ(fe.lines(), QStringList{"Сообщение: " + c.message});
+            EXPECT_EQ(fe.lines(), QStringList {"Сообщение: " + c.message});
             EXPECT_FALSE(r.hasToc());
             EXPECT_EQ(CddbQueryText(r), "");
         }
@@ -198,14 +196,14 @@ TEST_F(DiscIdAlbumTest, SeparateTracksTakeTheirDurations)
     EXPECT_EQ(r.discId, "1200b403");
     EXPECT_EQ(r.trackCount, 3);
     EXPECT_EQ(r.totalSeconds, 180u);
-    EXPECT_EQ(r.fileSeconds, (std::vector<double>{60.0, 90.0, 30.0}));
+    EXPECT_EQ(r.fileSeconds, (std::vector<double> {60.0, 90.0, 30.0}));
     EXPECT_EQ(CddbQueryText(r), "1200b403+3+150+4650+11400+180");
     EXPECT_TRUE(frontend.entries().empty());
 
     // A Musepack track has no duration reader: it counts with length 0.
     WriteText(path("02.mpc"), "MP+ not really audio");
     const DiscIdResult mpc = ComputeDiscId(paths({"01.wav", "02.mpc", "03.wav"}), &frontend);
-    EXPECT_EQ(mpc.toc[1], TTocEntry{});
+    EXPECT_EQ(mpc.toc[1], TTocEntry {});
     EXPECT_EQ(mpc.discId, "12005a03");
     EXPECT_EQ(CddbQueryText(mpc), "12005a03+3+150+4650+4650+90");
 }
@@ -219,17 +217,19 @@ TEST_F(DiscIdAlbumTest, ImageTakesItsSheetAndDuration)
         << wavpack.readAllStandardError().toStdString();
     ASSERT_TRUE(QFile::remove(path("image.wav")));
 
-    WriteText(path("image.cue"), "PERFORMER \"Band\"\r\n"
-                                 "TITLE \"TRACK LISTING\"\r\n"
-                                 "FILE \"image.wv\" WAVE\r\n"
-                                 "  TRACK 01 AUDIO\r\n"
-                                 "    INDEX 01 00:00:00\r\n"
-                                 "  TRACK 02 AUDIO\r\n"
-                                 "    INDEX 01 01:00:00\r\n"
-                                 "  TRACK 03 AUDIO\r\n"
-                                 "    INDEX 01 02:30:00\r\n");
+    WriteText(path("image.cue"),
+              "PERFORMER \"Band\"\r\n"
+              "TITLE \"TRACK LISTING\"\r\n"
+              "FILE \"image.wv\" WAVE\r\n"
+              "  TRACK 01 AUDIO\r\n"
+              "    INDEX 01 00:00:00\r\n"
+              "  TRACK 02 AUDIO\r\n"
+              "    INDEX 01 01:00:00\r\n"
+              "  TRACK 03 AUDIO\r\n"
+              "    INDEX 01 02:30:00\r\n");
     // The image first: the sheet after it is taken.
-    for (const QStringList &order : {QStringList{"image.cue", "image.wv"}, QStringList{"image.wv", "image.cue"}}) {
+    for (const QStringList &order :
+         {QStringList {"image.cue", "image.wv"}, QStringList {"image.wv", "image.cue"}}) {
         const DiscIdResult r = ComputeDiscId(paths(order), &frontend);
         ASSERT_EQ(r.kind, AlbumKind::Image);
         EXPECT_EQ(r.discId, "1200b403");
@@ -238,7 +238,8 @@ TEST_F(DiscIdAlbumTest, ImageTakesItsSheetAndDuration)
     }
 
     // The sheet before the image wins over one after it.
-    WriteText(path("a.cue"), "FILE \"image.wv\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+    WriteText(path("a.cue"),
+              "FILE \"image.wv\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
     const DiscIdResult before = ComputeDiscId(paths({"a.cue", "image.wv", "image.cue"}), &frontend);
     EXPECT_EQ(before.trackCount, 1);
     EXPECT_EQ(before.discId, DiscIdText(DiscIdOf(TocOf({180.0}))));

@@ -36,26 +36,28 @@ const QByteArray kThree = "211 Found inexact matches, list follows (until termin
                           "soundtrack 1200b405 Various / Film Music\r\n"
                           ".\r\n";
 
-const QByteArray kReadVarious = "210 misc 1200b404 CD database entry follows (until terminating `.')\r\n"
-                                "# xmcd\r\n"
-                                "#\r\n"
-                                "# Disc length: 182 seconds\r\n"
-                                "DISCID=1200b404\r\n"
-                                "DTITLE=Other Band / Other Album\r\n"
-                                "DYEAR=2003\r\n"
-                                "DGENRE=Pop\r\n"
-                                "TTITLE0=A / X\r\n"
-                                "TTITLE1=B\t/ Y\r\n"
-                                "TTITLE2=C / Z\r\n"
-                                "PLAYORDER=\r\n"
-                                ".\r\n";
+const QByteArray kReadVarious
+    = "210 misc 1200b404 CD database entry follows (until terminating `.')\r\n"
+      "# xmcd\r\n"
+      "#\r\n"
+      "# Disc length: 182 seconds\r\n"
+      "DISCID=1200b404\r\n"
+      "DTITLE=Other Band / Other Album\r\n"
+      "DYEAR=2003\r\n"
+      "DGENRE=Pop\r\n"
+      "TTITLE0=A / X\r\n"
+      "TTITLE1=B\t/ Y\r\n"
+      "TTITLE2=C / Z\r\n"
+      "PLAYORDER=\r\n"
+      ".\r\n";
 
 class FreeDBBatchTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << "build CQ_Quillon first: " << kProgram.toStdString();
+        ASSERT_TRUE(QFileInfo(kProgram).isExecutable())
+            << "build CQ_Quillon first: " << kProgram.toStdString();
         ASSERT_TRUE(server.listening());
         album = tmp.filePath("Band - 2003 - Album");
         ASSERT_TRUE(QDir().mkpath(album));
@@ -68,8 +70,9 @@ protected:
     QString settingsFor(const QString &serverUrl)
     {
         const QString path = tmp.filePath("Settings.ini");
-        WriteText(path, "[Controls]\r\nFreeDBServer=" + serverUrl.toLatin1()
-                            + "\r\nFreeDBUser=tester@example.org\r\n");
+        WriteText(path,
+                  "[Controls]\r\nFreeDBServer=" + serverUrl.toLatin1()
+                      + "\r\nFreeDBUser=tester@example.org\r\n");
         return path;
     }
 
@@ -80,9 +83,9 @@ protected:
 
     QTemporaryDir tmp;
     QString album;
-    HttpAnswer queryAnswer{200, kThree};
-    HttpAnswer readAnswer{200, kReadVarious};
-    CddbTestServer server{[this](const QString &t) { return answer(t); }};
+    HttpAnswer queryAnswer {200, kThree};
+    HttpAnswer readAnswer {200, kReadVarious};
+    CddbTestServer server {[this](const QString &t) { return answer(t); }};
 };
 
 TEST_F(FreeDBBatchTest, DiscIdPrintsTheQueryText)
@@ -97,7 +100,8 @@ TEST_F(FreeDBBatchTest, DiscIdPrintsTheQueryText)
     const ProgramRun unknown = RunQuillon({"--batch", "discid", album});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.out, "");
-    EXPECT_TRUE(unknown.err.contains("Не удалось определить тип альбома, невозможно рассчитать DiscID!"))
+    EXPECT_TRUE(
+        unknown.err.contains("Не удалось определить тип альбома, невозможно рассчитать DiscID!"))
         << unknown.err.toStdString();
 
     EXPECT_EQ(RunQuillon({"--batch", "discid", tmp.filePath("no such folder")}).exitCode, 2);
@@ -108,46 +112,51 @@ TEST_F(FreeDBBatchTest, DiscIdPrintsTheQueryText)
 
 TEST_F(FreeDBBatchTest, FreeDBListsTheMatchesOfTheConfiguredServer)
 {
-    const ProgramRun run = RunQuillon({"--batch", "--settings", settingsFor(server.url()), "freedb", album});
+    const ProgramRun run = RunQuillon(
+        {"--batch", "--settings", settingsFor(server.url()), "freedb", album});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "1\trock 1200b403 Some Band / Some Album\n"
-                       "2\tmisc 1200b404 Other Band / Other Album\n"
-                       "3\tsoundtrack 1200b405 Various / Film Music\n");
+    EXPECT_EQ(run.out,
+              "1\trock 1200b403 Some Band / Some Album\n"
+              "2\tmisc 1200b404 Other Band / Other Album\n"
+              "3\tsoundtrack 1200b405 Various / Film Music\n");
     EXPECT_EQ(server.targets,
-              QStringList{"/~cddb/cddb.cgi?cmd=cddb+query+1200b403+3+150+4650+11400+180"
-                          "&hello=tester+example.org+quillon+1.01&proto=5"});
+              QStringList {"/~cddb/cddb.cgi?cmd=cddb+query+1200b403+3+150+4650+11400+180"
+                           "&hello=tester+example.org+quillon+1.01&proto=5"});
 }
 
 TEST_F(FreeDBBatchTest, ReadPrintsXmcdAndTheParsedAlbum)
 {
     // --server overrides a configured server that is not there.
-    const ProgramRun run = RunQuillon({"--batch", "--settings", settingsFor("http://127.0.0.1:9"), "freedb",
-                                album, "--read", "2", "--server", server.url()});
+    const ProgramRun run = RunQuillon({"--batch", "--settings", settingsFor("http://127.0.0.1:9"),
+                                       "freedb", album, "--read", "2", "--server", server.url()});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "# xmcd\n#\n# Disc length: 182 seconds\nDISCID=1200b404\n"
-                       "DTITLE=Other Band / Other Album\nDYEAR=2003\nDGENRE=Pop\nTTITLE0=A / X\n"
-                       "TTITLE1=B     / Y\nTTITLE2=C / Z\nPLAYORDER=\n"
-                       "\n"
-                       "Artist:  Various Artists\nTitle:   Other Album\nYear:    2003\nGenre:   Pop\n"
-                       "Tracks:  \n*----------------------------------------*\n"
-                       "A / 01 - X\nB / 02 - Y\nC / 03 - Z\n"
-                       "*----------------------------------------*\n[Total Album Length:  182 sec]\n");
-    EXPECT_EQ(server.targets.value(1), "/~cddb/cddb.cgi?cmd=cddb+read+misc+1200b404"
-                                       "&hello=tester+example.org+quillon+1.01&proto=5");
+    EXPECT_EQ(run.out,
+              "# xmcd\n#\n# Disc length: 182 seconds\nDISCID=1200b404\n"
+              "DTITLE=Other Band / Other Album\nDYEAR=2003\nDGENRE=Pop\nTTITLE0=A / X\n"
+              "TTITLE1=B     / Y\nTTITLE2=C / Z\nPLAYORDER=\n"
+              "\n"
+              "Artist:  Various Artists\nTitle:   Other Album\nYear:    2003\nGenre:   Pop\n"
+              "Tracks:  \n*----------------------------------------*\n"
+              "A / 01 - X\nB / 02 - Y\nC / 03 - Z\n"
+              "*----------------------------------------*\n[Total Album Length:  182 sec]\n");
+    EXPECT_EQ(server.targets.value(1),
+              "/~cddb/cddb.cgi?cmd=cddb+read+misc+1200b404"
+              "&hello=tester+example.org+quillon+1.01&proto=5");
 }
 
 TEST_F(FreeDBBatchTest, NothingFoundAndBadUsage)
 {
     const QString settings = settingsFor(server.url());
-    queryAnswer = HttpAnswer{200, "202 No match found\r\n"};
+    queryAnswer = HttpAnswer {200, "202 No match found\r\n"};
     const ProgramRun none = RunQuillon({"--batch", "--settings", settings, "freedb", album});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_TRUE(none.err.contains("Не найдено или ошибка...")) << none.err.toStdString();
 
-    queryAnswer = HttpAnswer{200, kThree};
-    readAnswer = HttpAnswer{200, "401 misc 1200b404 No such CD entry in database.\r\n"};
-    const ProgramRun noEntry = RunQuillon({"--batch", "--settings", settings, "freedb", album, "--read", "1"});
+    queryAnswer = HttpAnswer {200, kThree};
+    readAnswer = HttpAnswer {200, "401 misc 1200b404 No such CD entry in database.\r\n"};
+    const ProgramRun noEntry = RunQuillon(
+        {"--batch", "--settings", settings, "freedb", album, "--read", "1"});
     EXPECT_EQ(noEntry.exitCode, 1);
 
     const QStringList bad[] = {
@@ -158,7 +167,7 @@ TEST_F(FreeDBBatchTest, NothingFoundAndBadUsage)
         {"freedb", album, "--read", "4"}, // three matches only
     };
     for (const QStringList &args : bad) {
-        const ProgramRun run = RunQuillon(QStringList{"--batch", "--settings", settings} + args);
+        const ProgramRun run = RunQuillon(QStringList {"--batch", "--settings", settings} + args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString() << "\n" << run.err.toStdString();
         EXPECT_EQ(run.out, "");
     }
@@ -169,22 +178,35 @@ TEST_F(FreeDBBatchTest, NothingFoundAndBadUsage)
 TEST_F(FreeDBBatchTest, ServerTextsReachTheTerminalEscaped)
 {
     const QByteArray evil("\x1b]0;x\a\x1b[2J\0\x7f", 12);
-    queryAnswer = HttpAnswer{200, "211 Found inexact matches, list follows (until terminating `.')\r\n"
-                                  "rock 1200b403 Band " + evil + " / Album\r\n.\r\n"};
-    readAnswer = HttpAnswer{200, "210 rock 1200b403 CD database entry follows (until terminating `.')\r\n"
-                                 "# xmcd " + evil + "\r\nDISCID=1200b403\r\n"
-                                 "DTITLE=Band " + evil + " / Album " + evil + "\r\n"
-                                 "DYEAR=20" + evil + "\r\nDGENRE=" + evil + "\r\n"
-                                 "TTITLE0=" + evil + "\r\nTTITLE1=B\r\nTTITLE2=C\r\n.\r\n"};
+    queryAnswer = HttpAnswer {200,
+                              "211 Found inexact matches, list follows (until terminating `.')\r\n"
+                              "rock 1200b403 Band "
+                                  + evil + " / Album\r\n.\r\n"};
+    readAnswer = HttpAnswer {
+        200,
+        "210 rock 1200b403 CD database entry follows (until terminating `.')\r\n"
+        "# xmcd "
+            + evil
+            + "\r\nDISCID=1200b403\r\n"
+              "DTITLE=Band "
+            + evil + " / Album " + evil
+            + "\r\n"
+              "DYEAR=20"
+            + evil + "\r\nDGENRE=" + evil
+            + "\r\n"
+              "TTITLE0="
+            + evil + "\r\nTTITLE1=B\r\nTTITLE2=C\r\n.\r\n"};
     const QString settings = settingsFor(server.url());
-    for (const QStringList &args : {QStringList{"freedb", album}, QStringList{"freedb", album, "--read", "1"}}) {
+    for (const QStringList &args :
+         {QStringList {"freedb", album}, QStringList {"freedb", album, "--read", "1"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const ProgramRun run = RunQuillon(QStringList{"--batch", "--settings", settings} + args);
+        const ProgramRun run = RunQuillon(QStringList {"--batch", "--settings", settings} + args);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         for (const QString &text : {run.out, run.err})
             for (const QChar c : text)
                 EXPECT_FALSE((c.unicode() < 0x20 && c != '\n' && c != '\t') || c.unicode() == 0x7F)
-                    << "raw " << int(c.unicode()) << " in\n" << text.toStdString();
+                    << "raw " << int(c.unicode()) << " in\n"
+                    << text.toStdString();
         EXPECT_TRUE(run.out.contains("Band \\x1B]0;x\\x07\\x1B[2J")) << run.out.toStdString();
     }
 }
@@ -196,8 +218,9 @@ TEST(FreeDBConnection, ServersOnThisMachineAreAlwaysTried)
         const char *server;
         bool loopback;
     } const cases[] = {
-        {"http://127.0.0.1:8880", true}, {"127.0.0.5", true},   {"http://localhost", true},
-        {"http://[::1]:80", true},       {"http://gnudb.gnudb.org", false}, {"http://10.0.0.1", false},
+        {"http://127.0.0.1:8880", true},   {"127.0.0.5", true},
+        {"http://localhost", true},        {"http://[::1]:80", true},
+        {"http://gnudb.gnudb.org", false}, {"http://10.0.0.1", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(IsLoopbackServer(c.server), c.loopback) << c.server;

@@ -33,7 +33,8 @@ TEST(FreeDBAlbumFiles, TrackRowsOfTheCurrentAlbumInTableOrder)
         // Row 1 album of two tracks, row 4 separator, row 5 album of one track.
         table.SetRowCount(7);
         const int path = PathColumn(mode);
-        const QStringList cells{"", "/m/A", "/m/A/02.flac", "/m/A/01.flac", "", "/m/B", "/m/B/b.cue"};
+        const QStringList cells {"", "/m/A", "/m/A/02.flac", "/m/A/01.flac",
+                                 "", "/m/B", "/m/B/b.cue"};
         for (int r = 1; r < cells.size(); ++r)
             table.SetCell(path, r, cells[r]);
         ASSERT_TRUE(table.AddNode(1, 3));
@@ -42,8 +43,9 @@ TEST(FreeDBAlbumFiles, TrackRowsOfTheCurrentAlbumInTableOrder)
 
         // Any row of an album gives its tracks, in table order (not sorted).
         for (const int row : {1, 2, 3})
-            EXPECT_EQ(AlbumFileList(table, row), (QStringList{"/m/A/02.flac", "/m/A/01.flac"})) << row;
-        EXPECT_EQ(AlbumFileList(table, 6), QStringList{"/m/B/b.cue"});
+            EXPECT_EQ(AlbumFileList(table, row), (QStringList {"/m/A/02.flac", "/m/A/01.flac"}))
+                << row;
+        EXPECT_EQ(AlbumFileList(table, 6), QStringList {"/m/B/b.cue"});
         // The header, a separator and rows outside the table belong to no album.
         for (const int row : {0, 4, 99, -1})
             EXPECT_TRUE(AlbumFileList(table, row).isEmpty()) << row;
@@ -56,18 +58,18 @@ TEST(FreeDBGrid, ChosenMatchFillsTheRows)
     // Kind tracks, "Various Artists": each row its own artist, the title
     // carries it too; rows beyond the FreeDB tracks stay empty.
     EXPECT_EQ(FreeDBGridRows(VariousAlbum(), AlbumKind::Tracks, 4),
-              (std::vector<V>{{"01", "A - X", "A", "2001", "Hits", "Pop"},
-                              {"02", "B - Y", "B", "2001", "Hits", "Pop"},
-                              {"03", "C - Z", "C", "2001", "Hits", "Pop"},
-                              {}}));
+              (std::vector<V> {{"01", "A - X", "A", "2001", "Hits", "Pop"},
+                               {"02", "B - Y", "B", "2001", "Hits", "Pop"},
+                               {"03", "C - Z", "C", "2001", "Hits", "Pop"},
+                               {}}));
     // Kind image: the album's artist, no number or title; extra FreeDB tracks
     // have no row.
     EXPECT_EQ(FreeDBGridRows(VariousAlbum(), AlbumKind::Image, 2),
-              (std::vector<V>{{"", "", "Various Artists", "2001", "Hits", "Pop"},
-                              {"", "", "Various Artists", "2001", "Hits", "Pop"}}));
+              (std::vector<V> {{"", "", "Various Artists", "2001", "Hits", "Pop"},
+                               {"", "", "Various Artists", "2001", "Hits", "Pop"}}));
     const TCDDBAlbum plain = ParseCddbAlbum({"DTITLE=Band / Album", "TTITLE0=Intro"});
     EXPECT_EQ(FreeDBGridRows(plain, AlbumKind::Tracks, 1),
-              (std::vector<V>{{"01", "Intro", "Band", "", "Album", ""}}));
+              (std::vector<V> {{"01", "Intro", "Band", "", "Album", ""}}));
     EXPECT_TRUE(FreeDBGridRows(plain, AlbumKind::Tracks, 0).empty());
 }
 
@@ -83,7 +85,8 @@ protected:
     QTemporaryDir tmp;
     QString folder = tmp.path();
     ScriptedFrontend frontend;
-    const QStringList lines{"# xmcd", "#", QStringLiteral("DTITLE=Кино / Группа крови"), "PLAYORDER="};
+    const QStringList lines {"# xmcd", "#", QStringLiteral("DTITLE=Кино / Группа крови"),
+                             "PLAYORDER="};
 };
 
 TEST_F(XmcdSaveTest, SavingTwiceNumbersTheSecondFile)
@@ -94,12 +97,13 @@ TEST_F(XmcdSaveTest, SavingTwiceNumbersTheSecondFile)
     ASSERT_TRUE(SaveXmcd(folder, lines, frontend, &second));
     EXPECT_EQ(QFileInfo(first).fileName(), "FreeDB.xmcd");
     EXPECT_EQ(QFileInfo(second).fileName(), "FreeDB (2).xmcd");
-    const QByteArray expected = "# xmcd\r\n#\r\n" + EncodeCp1251(QStringLiteral("DTITLE=Кино / Группа крови"))
-                                + "\r\nPLAYORDER=\r\n";
+    const QByteArray expected = "# xmcd\r\n#\r\n"
+        + EncodeCp1251(QStringLiteral("DTITLE=Кино / Группа крови")) + "\r\nPLAYORDER=\r\n";
     EXPECT_EQ(read(first), expected);
     EXPECT_EQ(read(second), expected);
-    EXPECT_EQ(frontend.lines(), (QStringList{"Сообщение: XMCD-файл сохранён в папке альбома!",
-                                             "Сообщение: XMCD-файл сохранён в папке альбома!"}));
+    EXPECT_EQ(frontend.lines(),
+              (QStringList {"Сообщение: XMCD-файл сохранён в папке альбома!",
+                            "Сообщение: XMCD-файл сохранён в папке альбома!"}));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2); // no temporary left
 }
 
@@ -120,7 +124,7 @@ TEST_F(XmcdSaveTest, FailureIsReportedAndLeavesOtherFilesAlone)
     QString saved = "unchanged";
     EXPECT_FALSE(SaveXmcd(folder, lines, frontend, &saved));
     EXPECT_EQ(saved, "unchanged");
-    EXPECT_EQ(frontend.lines(), QStringList{"Сообщение: Ошибка при сохранении XMCD-файла!"});
+    EXPECT_EQ(frontend.lines(), QStringList {"Сообщение: Ошибка при сохранении XMCD-файла!"});
     EXPECT_EQ(read(folder + "/FreeDB.xmcd~"), "mine");
     EXPECT_FALSE(QFileInfo::exists(folder + "/FreeDB.xmcd"));
 }

@@ -22,11 +22,12 @@ const QString kUser = QStringLiteral("me@example.org");
 
 const QByteArray kExact = "200 rock 1200b403 Some Band / Some Album\r\n";
 
-const QByteArray kThreeInexact = "211 Found inexact matches, list follows (until terminating `.')\r\n"
-                                 "rock 1200b403 Some Band / Some Album\r\n"
-                                 "misc 1200b404 Other Band / Other Album\r\n"
-                                 "soundtrack 1200b405 Various / Film Music\r\n"
-                                 ".\r\n";
+const QByteArray kThreeInexact
+    = "211 Found inexact matches, list follows (until terminating `.')\r\n"
+      "rock 1200b403 Some Band / Some Album\r\n"
+      "misc 1200b404 Other Band / Other Album\r\n"
+      "soundtrack 1200b405 Various / Film Music\r\n"
+      ".\r\n";
 
 const QByteArray kNotFound = "202 No match found\r\n";
 
@@ -54,7 +55,7 @@ const QByteArray kRead = "210 rock 1200b403 CD database entry follows (until ter
 QString Target(const QString &command)
 {
     return QStringLiteral("/~cddb/cddb.cgi?cmd=cddb+") + command
-           + QStringLiteral("&hello=me+example.org+quillon+1.01&proto=5");
+        + QStringLiteral("&hello=me+example.org+quillon+1.01&proto=5");
 }
 
 TEST(CddbText, RequestUrls)
@@ -74,17 +75,20 @@ TEST(CddbText, RequestUrls)
          "http://127.0.0.1:8880/~cddb/cddb.cgi?cmd=cddb+read+rock+1200b403"
          "&hello=me+example.org+quillon+1.01&proto=5"},
         // No scheme: plain HTTP on port 80.
-        {"  freedb.example  ", "read misc 0a0b0c0d", "u@h", "http://freedb.example/~cddb/cddb.cgi?"
-                                                           "cmd=cddb+read+misc+0a0b0c0d&hello=u+h+quillon+1.01&proto=5"},
+        {"  freedb.example  ", "read misc 0a0b0c0d", "u@h",
+         "http://freedb.example/~cddb/cddb.cgi?"
+         "cmd=cddb+read+misc+0a0b0c0d&hello=u+h+quillon+1.01&proto=5"},
         // A value cannot add parameters of its own.
-        {"http://h", "read a&b=c 1", "x y@h#z", "http://h/~cddb/cddb.cgi?cmd=cddb+read+a%26b%3Dc+1"
-                                               "&hello=x%20y+h%23z+quillon+1.01&proto=5"},
+        {"http://h", "read a&b=c 1", "x y@h#z",
+         "http://h/~cddb/cddb.cgi?cmd=cddb+read+a%26b%3Dc+1"
+         "&hello=x%20y+h%23z+quillon+1.01&proto=5"},
         {"ftp://h", "read a 1", "u@h", ""},
         {"", "read a 1", "u@h", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CddbRequestUrl(c.server, c.command, c.user, CddbClientName(), CddbClientVersion()),
-                  c.url)
+        EXPECT_EQ(
+            CddbRequestUrl(c.server, c.command, c.user, CddbClientName(), CddbClientVersion()),
+            c.url)
             << c.server.toStdString();
 }
 
@@ -115,18 +119,18 @@ TEST(CddbText, MatchWalk)
     const auto matches = [](const QByteArray &body) {
         return CddbMatches(SplitCddbLines(QString::fromLatin1(body)));
     };
-    EXPECT_EQ(matches(kExact), QStringList{"rock 1200b403 Some Band / Some Album"});
+    EXPECT_EQ(matches(kExact), QStringList {"rock 1200b403 Some Band / Some Album"});
     EXPECT_EQ(matches(kThreeInexact),
-              (QStringList{"rock 1200b403 Some Band / Some Album",
-                           "misc 1200b404 Other Band / Other Album",
-                           "soundtrack 1200b405 Various / Film Music"}));
+              (QStringList {"rock 1200b403 Some Band / Some Album",
+                            "misc 1200b404 Other Band / Other Album",
+                            "soundtrack 1200b405 Various / Film Music"}));
     EXPECT_EQ(matches("210 Found exact matches\r\nrock 1 a\r\njazz 2 b\r\n.\r\n"),
-              (QStringList{"rock 1 a", "jazz 2 b"}));
+              (QStringList {"rock 1 a", "jazz 2 b"}));
     EXPECT_TRUE(matches(kNotFound).isEmpty());
     EXPECT_TRUE(matches("500 Command syntax error\r\n").isEmpty());
     // A list cut off before its "." line ends with the answer, not with an
     // empty match.
-    EXPECT_EQ(matches("211 x\r\nrock 1 a\r\n"), QStringList{"rock 1 a"});
+    EXPECT_EQ(matches("211 x\r\nrock 1 a\r\n"), QStringList {"rock 1 a"});
     EXPECT_TRUE(CddbMatches({}).isEmpty());
 }
 
@@ -143,8 +147,8 @@ TEST(CddbText, AlbumParse)
     EXPECT_EQ(plain.Genre, "Rock");
     EXPECT_EQ(plain.DiscLength, "182");
     EXPECT_EQ(plain.TrackCount, 3);
-    EXPECT_EQ(plain.TrackTitles, (QStringList{"Intro", "Song", "Outro"}));
-    EXPECT_EQ(plain.TrackArtists, (QStringList{"Some Band", "Some Band", "Some Band"}));
+    EXPECT_EQ(plain.TrackTitles, (QStringList {"Intro", "Song", "Outro"}));
+    EXPECT_EQ(plain.TrackArtists, (QStringList {"Some Band", "Some Band", "Some Band"}));
 
     struct Case
     {
@@ -160,11 +164,26 @@ TEST(CddbText, AlbumParse)
         {"later DTITLE wins", "DTITLE=A / B\nDTITLE=C / D\n", "C", "D", "", {}, {}},
         {"first slash splits", "DTITLE= AC / DC / Live \n", "AC", "DC / Live", "", {}, {}},
         {"five-digit year keeps four", "DYEAR=19999\n", "", "", "1999", {}, {}},
-        {"various artists", "DTITLE=Band / Hits\nTTITLE0=A / X\nTTITLE1=B / Y\n",
-         "Various Artists", "Hits", "", {"A", "B"}, {"X", "Y"}},
-        {"last track without slash decides", "DTITLE=Band / Hits\nTTITLE0=A / X\nTTITLE1=B / Y\nTTITLE2=Z\n",
-         "Band", "Hits", "", {"A", "B", "Band"}, {"X", "Y", "Z"}},
-        {"key number not read, value after first =", "TTITLE7=a=b\nTTITLE7=c\n", "", "", "", {"", ""},
+        {"various artists",
+         "DTITLE=Band / Hits\nTTITLE0=A / X\nTTITLE1=B / Y\n",
+         "Various Artists",
+         "Hits",
+         "",
+         {"A", "B"},
+         {"X", "Y"}},
+        {"last track without slash decides",
+         "DTITLE=Band / Hits\nTTITLE0=A / X\nTTITLE1=B / Y\nTTITLE2=Z\n",
+         "Band",
+         "Hits",
+         "",
+         {"A", "B", "Band"},
+         {"X", "Y", "Z"}},
+        {"key number not read, value after first =",
+         "TTITLE7=a=b\nTTITLE7=c\n",
+         "",
+         "",
+         "",
+         {"", ""},
          {"a=b", "c"}},
     };
     for (const Case &c : cases) {
@@ -180,9 +199,9 @@ TEST(CddbText, AlbumParse)
 
     // Capacities.
     const QString longText(150, QLatin1Char('x'));
-    const TCDDBAlbum cut = ParseCddbAlbum({"DTITLE=" + longText + " / " + longText,
-                                           "DGENRE=" + longText, "TTITLE0=" + longText + "/" + longText,
-                                           "# Disc length: 123456789012345 seconds"});
+    const TCDDBAlbum cut = ParseCddbAlbum(
+        {"DTITLE=" + longText + " / " + longText, "DGENRE=" + longText,
+         "TTITLE0=" + longText + "/" + longText, "# Disc length: 123456789012345 seconds"});
     EXPECT_EQ(cut.Title.size(), 100);
     EXPECT_EQ(cut.Genre.size(), 20);
     EXPECT_EQ(cut.TrackArtists.value(0).size(), 100);
@@ -199,7 +218,8 @@ TEST(CddbText, XmcdCut)
               "DTITLE=Some Band / Some Album\r\nDYEAR=1999\r\nDGENRE=Rock\r\nTTITLE0=Intro\r\n"
               "TTITLE1=Song\r\nTTITLE2=Outro\r\nEXTD=\r\nPLAYORDER=");
     // Without PLAYORDER= everything from "# xmcd" on is kept.
-    EXPECT_EQ(CutXmcd("210 x\r\n# xmcd\r\nDTITLE=a\tb\r\n.\r\n"), "# xmcd\r\nDTITLE=a     b\r\n.\r\n");
+    EXPECT_EQ(CutXmcd("210 x\r\n# xmcd\r\nDTITLE=a\tb\r\n.\r\n"),
+              "# xmcd\r\nDTITLE=a     b\r\n.\r\n");
     EXPECT_EQ(CutXmcd("401 rock 1200b403 No such CD entry in database.\r\n"), "");
     // A PLAYORDER= before "# xmcd" is not the end.
     EXPECT_EQ(CutXmcd("PLAYORDER= # xmcd\nA"), "# xmcd\nA");
@@ -213,17 +233,18 @@ TEST(CddbText, AlbumSummary)
     album.Year = "2001";
     album.Genre = "Pop";
     album.DiscLength = "182";
-    album.TrackArtists = QStringList{"A", "B"};
-    album.TrackTitles = QStringList{"X", "Y"};
+    album.TrackArtists = QStringList {"A", "B"};
+    album.TrackTitles = QStringList {"X", "Y"};
     for (int k = 2; k < 10; ++k) {
         album.TrackArtists << "C";
         album.TrackTitles << "T";
     }
     const QStringList lines = AlbumSummaryLines(album);
     ASSERT_EQ(lines.size(), 5 + 1 + 10 + 1 + 1);
-    EXPECT_EQ(lines.mid(0, 6), (QStringList{"Artist:  Various Artists", "Title:   Hits", "Year:    2001",
-                                            "Genre:   Pop", "Tracks:  ",
-                                            "*----------------------------------------*"}));
+    EXPECT_EQ(
+        lines.mid(0, 6),
+        (QStringList {"Artist:  Various Artists", "Title:   Hits", "Year:    2001", "Genre:   Pop",
+                      "Tracks:  ", "*----------------------------------------*"}));
     EXPECT_EQ(lines[6], "A / 01 - X");
     EXPECT_EQ(lines[14], "C / 09 - T");
     EXPECT_EQ(lines[15], "C / 10 - T");
@@ -245,11 +266,11 @@ protected:
         return queryAnswer;
     }
 
-    HttpAnswer queryAnswer{200, kThreeInexact};
-    HttpAnswer readAnswer{200, kRead};
-    CddbTestServer server{[this](const QString &t) { return answer(t); }};
+    HttpAnswer queryAnswer {200, kThreeInexact};
+    HttpAnswer readAnswer {200, kRead};
+    CddbTestServer server {[this](const QString &t) { return answer(t); }};
     ScriptedFrontend frontend;
-    Tcddbinfo client{frontend};
+    Tcddbinfo client {frontend};
 };
 
 TEST_F(CddbClientTest, QueryListsThreeMatchesAndReadsTheChosenOne)
@@ -259,7 +280,7 @@ TEST_F(CddbClientTest, QueryListsThreeMatchesAndReadsTheChosenOne)
     client.onStatus = [&](const QString &s) { statuses << s; };
 
     EXPECT_EQ(client.Query(server.url(), kQueryText, kUser), "211");
-    EXPECT_EQ(server.targets, QStringList{Target("query+" + kQueryText)});
+    EXPECT_EQ(server.targets, QStringList {Target("query+" + kQueryText)});
     ASSERT_EQ(client.MatchCount(), 3);
     EXPECT_EQ(client.Match(1), "misc 1200b404 Other Band / Other Album");
     EXPECT_EQ(client.Match(3), "");
@@ -324,11 +345,12 @@ TEST_F(CddbClientTest, SlowServerTimesOutWithAMessage)
 TEST_F(CddbClientTest, AnswerOverOneMegabyteIsRefused)
 {
     QByteArray huge = kRead;
-    huge.insert(huge.indexOf("EXTD="), QByteArray("EXTD=") + QByteArray(kCddbMaxAnswerBytes, 'x') + "\r\n");
+    huge.insert(huge.indexOf("EXTD="),
+                QByteArray("EXTD=") + QByteArray(kCddbMaxAnswerBytes, 'x') + "\r\n");
     for (const bool withLength : {true, false}) {
         SCOPED_TRACE(withLength ? "with Content-Length" : "ends with the connection");
-        queryAnswer = HttpAnswer{200, kExact};
-        readAnswer = HttpAnswer{200, huge, false, withLength};
+        queryAnswer = HttpAnswer {200, kExact};
+        readAnswer = HttpAnswer {200, huge, false, withLength};
         ScriptedFrontend fe;
         Tcddbinfo fresh(fe);
         ASSERT_EQ(fresh.Query(server.url(), kQueryText, kUser), "200");
@@ -344,7 +366,7 @@ TEST_F(CddbClientTest, UnreachableOrBadServerGivesAnEmptyResponse)
     // A port nobody listens on: take one from a server and close it.
     QString closed;
     {
-        CddbTestServer gone([](const QString &) { return HttpAnswer{}; });
+        CddbTestServer gone([](const QString &) { return HttpAnswer {}; });
         closed = gone.url();
     }
     for (const QString &address : {closed, QStringLiteral("ftp://127.0.0.1")}) {
@@ -360,11 +382,12 @@ TEST_F(CddbClientTest, UnreachableOrBadServerGivesAnEmptyResponse)
 
 TEST_F(CddbClientTest, SingleByteAnswerIsReadAsWindows1251)
 {
-    queryAnswer = HttpAnswer{200, "200 misc 0a0b0c0d " + EncodeCp1251(QStringLiteral("Кино / Группа крови"))
-                                      + "\r\n"};
+    queryAnswer = HttpAnswer {
+        200, "200 misc 0a0b0c0d " + EncodeCp1251(QStringLiteral("Кино / Группа крови")) + "\r\n"};
     ASSERT_EQ(client.Query(server.url(), kQueryText, kUser), "200");
     EXPECT_EQ(client.Match(0), QStringLiteral("misc 0a0b0c0d Кино / Группа крови"));
-    queryAnswer = HttpAnswer{200, QStringLiteral("200 misc 0a0b0c0d Кино / Звезда").toUtf8() + "\r\n"};
+    queryAnswer = HttpAnswer {200,
+                              QStringLiteral("200 misc 0a0b0c0d Кино / Звезда").toUtf8() + "\r\n"};
     ASSERT_EQ(client.Query(server.url(), kQueryText, kUser), "200");
     EXPECT_EQ(client.Match(0), QStringLiteral("misc 0a0b0c0d Кино / Звезда"));
 }

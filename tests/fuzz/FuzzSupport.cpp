@@ -21,7 +21,7 @@ QString WriteInput(const uint8_t *data, size_t size, const char *suffix)
                 QFile::remove(p);
         }
     };
-    static Cleanup cleanup{&paths};
+    static Cleanup cleanup {&paths};
 
     const QString key = QString::fromLatin1(suffix);
     QString &path = paths[key];

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (const char *out = std::getenv("QUILLON_FUZZ_SEED_OUT")) {
         QFile file(QString::fromLocal8Bit(out));
         if (file.open(QIODevice::WriteOnly))
-            file.write(cq::WriteSettings(cq::SettingsModel{}).toBytes());
+            file.write(cq::WriteSettings(cq::SettingsModel {}).toBytes());
     }
     return 0;
 }

@@ -35,14 +35,12 @@ int64_t Offset(FuzzedDataProvider &in)
 {
     // Mostly offsets near the data, sometimes the extremes of the type.
     switch (in.ConsumeIntegralInRange(0, 3)) {
-    case 0:
-        return in.ConsumeIntegralInRange<int64_t>(-70000, 70000);
+    case 0: return in.ConsumeIntegralInRange<int64_t>(-70000, 70000);
     case 1:
         return std::numeric_limits<int64_t>::max() - in.ConsumeIntegralInRange<int64_t>(0, 70000);
     case 2:
         return std::numeric_limits<int64_t>::min() + in.ConsumeIntegralInRange<int64_t>(0, 70000);
-    default:
-        return in.ConsumeIntegral<int64_t>();
+    default: return in.ConsumeIntegral<int64_t>();
     }
 }
 
@@ -66,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const int64_t count = in.ConsumeIntegralInRange<int64_t>(-2, 70000);
             buffer.assign(size_t(std::max<int64_t>(count, 1)), 0xAA);
             const int64_t got = stream.Read(buffer.data(), count);
-            const int64_t want = count <= 0 ? 0 : std::clamp<int64_t>(model.Size() - model.pos, 0, count);
+            const int64_t want = count <= 0
+                ? 0
+                : std::clamp<int64_t>(model.Size() - model.pos, 0, count);
             Expect(got == want);
-            Expect(got == 0 || std::memcmp(buffer.data(), model.bytes.data() + model.pos, size_t(got)) == 0);
+            Expect(got == 0
+                   || std::memcmp(buffer.data(), model.bytes.data() + model.pos, size_t(got)) == 0);
             if (count > 0) {
                 model.pos += got;
                 model.eof = model.eof || got < count;
@@ -92,12 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 2:
-            Expect(stream.Tell() == model.pos && stream.Size() == model.Size());
-            break;
-        case 3:
-            Expect(stream.Eof() == (model.eof || model.pos >= model.Size()));
-            break;
+        case 2: Expect(stream.Tell() == model.pos && stream.Size() == model.Size()); break;
+        case 3: Expect(stream.Eof() == (model.eof || model.pos >= model.Size())); break;
         default:
             // Opening again starts over at the beginning.
             Expect(stream.Open(path));

@@ -49,7 +49,8 @@ TEST_F(FileNameOps, CopyNameTakesTheFirstFreeCandidate)
     Put(P(QStringLiteral("A/Копия (2) cover.jpg")));
     EXPECT_EQ(CopyName(cover), P(QStringLiteral("A/Копия (3) cover.jpg")));
     // A dangling link occupies its name as well.
-    ASSERT_TRUE(QFile::link(P(QStringLiteral("nowhere")), P(QStringLiteral("A/Копия (3) cover.jpg"))));
+    ASSERT_TRUE(
+        QFile::link(P(QStringLiteral("nowhere")), P(QStringLiteral("A/Копия (3) cover.jpg"))));
     EXPECT_EQ(CopyName(cover), P(QStringLiteral("A/Копия (4) cover.jpg")));
 }
 
@@ -98,7 +99,8 @@ TEST_F(FileNameOps, CopyReplacesTheTargetAndKeepsTheSource)
 TEST_F(FileNameOps, MoveAcrossFileSystemsCopiesThenRemoves)
 {
     QTemporaryDir other(QStringLiteral("/dev/shm/cq-move-XXXXXX"));
-    if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device())
+    if (!other.isValid()
+        || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device())
         GTEST_SKIP() << "no second file system for the test";
     const QString src = P(QStringLiteral("cover.jpg"));
     const QString dst = other.path() + QStringLiteral("/Covers/cover.jpg");
@@ -163,7 +165,8 @@ TEST_F(FileNameOps, DeleteForGoodRemovesTheTreeButNotWhatLinksLeadTo)
     Put(ro.fileName());
     ro.setPermissions(QFile::ReadOwner);
     ASSERT_TRUE(QFile::link(P(QStringLiteral("outside")), P(QStringLiteral("junk/a/link"))));
-    ASSERT_TRUE(QFile::link(P(QStringLiteral("outside/precious.flac")), P(QStringLiteral("junk/flink"))));
+    ASSERT_TRUE(
+        QFile::link(P(QStringLiteral("outside/precious.flac")), P(QStringLiteral("junk/flink"))));
 
     EXPECT_TRUE(DeleteToRecycleBin(P(QStringLiteral("junk")), false));
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("junk"))));

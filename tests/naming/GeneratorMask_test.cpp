@@ -23,8 +23,9 @@ QString Native(const char *notation)
 TEST(GeneratorMask, MaskToRegExprEscapesBracketsAndDotsOnly)
 {
     EXPECT_EQ(MaskToRegExpr(QString()), QString());
-    EXPECT_EQ(MaskToRegExpr(QStringLiteral("%B - %Y - %A")),
-              QStringLiteral("([^\\\\]+?) - (19\\d\\d|20\\d\\d|'0\\d|'\\d\\d|' \\d\\d) - ([^\\\\]+?)"));
+    EXPECT_EQ(
+        MaskToRegExpr(QStringLiteral("%B - %Y - %A")),
+        QStringLiteral("([^\\\\]+?) - (19\\d\\d|20\\d\\d|'0\\d|'\\d\\d|' \\d\\d) - ([^\\\\]+?)"));
     // codes in either case; backslash doubled; "+", "^" and "$" keep their meaning
     EXPECT_EQ(MaskToRegExpr(QStringLiteral("%b\\[%f].{x}(%a)+^$")),
               QStringLiteral("([^\\\\]+?)\\\\\\[([^\\\\]+?)\\]\\.\\{x\\}\\(([^\\\\]+?)\\)+^$"));
@@ -33,8 +34,8 @@ TEST(GeneratorMask, MaskToRegExprEscapesBracketsAndDotsOnly)
 TEST(GeneratorMask, BuildMaskListPutsSubFolderVariantsFirst)
 {
     EXPECT_EQ(BuildMaskList(kDefaultMasks),
-              (QStringList{QStringLiteral("%B - %Y - %A\\%F"), QStringLiteral("%B\\%Y - %A\\%F"),
-                           QStringLiteral("%B - %Y - %A"), QStringLiteral("%B\\%Y - %A")}));
+              (QStringList {QStringLiteral("%B - %Y - %A\\%F"), QStringLiteral("%B\\%Y - %A\\%F"),
+                            QStringLiteral("%B - %Y - %A"), QStringLiteral("%B\\%Y - %A")}));
 }
 
 TEST(GeneratorMask, ReadsFieldsWithOneMask)
@@ -52,25 +53,29 @@ TEST(GeneratorMask, ReadsFieldsWithOneMask)
         {"D:\\Music\\Some Artist\\1973 - Some Album", "%B\\%Y - %A", true,
          "Some Artist\\1973 - Some Album", "Some Artist", "1973", "Some Album"},
         // the lazy artist group grows until the year fits
-        {"D:\\Music\\A - B - 1999 - C", "%B - %Y - %A", true, "A - B - 1999 - C", "A - B", "1999", "C"},
+        {"D:\\Music\\A - B - 1999 - C", "%B - %Y - %A", true, "A - B - 1999 - C", "A - B", "1999",
+         "C"},
         // a later year-like part stays in the album
-        {"D:\\A - 1999 - B - 2000 - C", "%B - %Y - %A", true, "A - 1999 - B - 2000 - C", "A", "1999",
-         "B - 2000 - C"},
-        {"D:\\Music\\Artist - '97 - Album", "%B - %Y - %A", true, "Artist - '97 - Album", "Artist", "'97", "Album"},
-        {"D:\\Music\\Artist - ' 05 - Album", "%B - %Y - %A", true, "Artist - ' 05 - Album", "Artist", "' 05",
-         "Album"},
+        {"D:\\A - 1999 - B - 2000 - C", "%B - %Y - %A", true, "A - 1999 - B - 2000 - C", "A",
+         "1999", "B - 2000 - C"},
+        {"D:\\Music\\Artist - '97 - Album", "%B - %Y - %A", true, "Artist - '97 - Album", "Artist",
+         "'97", "Album"},
+        {"D:\\Music\\Artist - ' 05 - Album", "%B - %Y - %A", true, "Artist - ' 05 - Album",
+         "Artist", "' 05", "Album"},
         {"D:\\Music\\Artist - 97 - Album", "%B - %Y - %A", false, "", "", "", ""},
         {"D:\\Music\\Artist - 1850 - Album", "%B - %Y - %A", false, "", "", "", ""},
         {"D:\\Music\\Some Artist - 1973 - Some Album", "%b - %y - %a", true,
          "Some Artist - 1973 - Some Album", "Some Artist", "1973", "Some Album"},
         // literal text is matched exactly, case included
-        {"D:\\Music\\Artist [1973] Album", "%B [%Y] %A", true, "Artist [1973] Album", "Artist", "1973", "Album"},
+        {"D:\\Music\\Artist [1973] Album", "%B [%Y] %A", true, "Artist [1973] Album", "Artist",
+         "1973", "Album"},
         {"D:\\Music\\Artist (1973) Album", "%B [%Y] %A", false, "", "", "", ""},
         {"D:\\Music\\Artist X 1973 Album", "%B x %Y %A", false, "", "", "", ""},
         // a mask without %B matches but does not succeed
         {"D:\\Music\\1973 - Album", "%Y - %A", false, "1973 - Album", "", "1973", "Album"},
         // an unknown "%" pair shifts the groups the later slots read
-        {"D:\\Music\\Artist %X 1973 Album", "%B %X %Y %A", false, "Artist %X 1973 Album", "Artist", "Album", ""},
+        {"D:\\Music\\Artist %X 1973 Album", "%B %X %Y %A", false, "Artist %X 1973 Album", "Artist",
+         "Album", ""},
         // the match must end where the path ends
         {"D:\\Music\\Artist - 2001 - Album\\CD1", "%B - %Y - %A", false, "", "", "", ""},
         {"", "%B - %Y - %A", false, "", "", "", ""},
@@ -78,7 +83,8 @@ TEST(GeneratorMask, ReadsFieldsWithOneMask)
     };
     for (const Case &c : cases) {
         const QString mask = QString::fromUtf8(c.mask);
-        const TGenInfoFromFolder r = GetGenInfoFromFolder(Native(c.folder), kDefaultMasks, mask, false);
+        const TGenInfoFromFolder r = GetGenInfoFromFolder(Native(c.folder), kDefaultMasks, mask,
+                                                          false);
         SCOPED_TRACE(std::string(c.folder) + " / " + c.mask);
         EXPECT_EQ(r.Success, c.success);
         EXPECT_EQ(r.Matched, QString::fromUtf8(c.matched));
@@ -101,10 +107,10 @@ TEST(GeneratorMask, AutomaticChoice)
     const Case cases[] = {
         {"D:\\Music\\Some Artist - 1973 - Some Album\\CD2", true, "%B - %Y - %A\\%F",
          "Some Artist - 1973 - Some Album\\CD2", "Some Artist", "1973", "Some Album (CD2)"},
-        {"D:\\Music\\Some Artist - 1973 - Some Album", true, "%B - %Y - %A", "Some Artist - 1973 - Some Album",
-         "Some Artist", "1973", "Some Album"},
-        {"D:\\Music\\Some Artist\\1973 - Some Album", true, "%B\\%Y - %A", "Some Artist\\1973 - Some Album",
-         "Some Artist", "1973", "Some Album"},
+        {"D:\\Music\\Some Artist - 1973 - Some Album", true, "%B - %Y - %A",
+         "Some Artist - 1973 - Some Album", "Some Artist", "1973", "Some Album"},
+        {"D:\\Music\\Some Artist\\1973 - Some Album", true, "%B\\%Y - %A",
+         "Some Artist\\1973 - Some Album", "Some Artist", "1973", "Some Album"},
         {"D:\\Music\\Some Artist\\1973 - Some Album\\Disc 1", true, "%B\\%Y - %A\\%F",
          "Some Artist\\1973 - Some Album\\Disc 1", "Some Artist", "1973", "Some Album (Disc 1)"},
         {"D:\\Music\\Just A Folder", false, "", "", "", "", ""},
@@ -112,7 +118,8 @@ TEST(GeneratorMask, AutomaticChoice)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
         // the selected mask is not used in automatic mode
-        const TGenInfoFromFolder r = GetGenInfoFromFolder(Native(c.folder), list, QStringLiteral("%A"), true);
+        const TGenInfoFromFolder r = GetGenInfoFromFolder(Native(c.folder), list,
+                                                          QStringLiteral("%A"), true);
         EXPECT_EQ(r.Success, c.success);
         EXPECT_EQ(r.Mask, QString::fromUtf8(c.mask));
         EXPECT_EQ(r.Matched, QString::fromUtf8(c.matched));
@@ -121,16 +128,19 @@ TEST(GeneratorMask, AutomaticChoice)
         EXPECT_EQ(r.Album, QString::fromUtf8(c.album));
     }
     // An empty selected mask gives nothing, in automatic mode too.
-    EXPECT_FALSE(GetGenInfoFromFolder(Native("D:\\Music\\A - 1999 - B"), list, QString(), true).Success);
-    EXPECT_FALSE(GetGenInfoFromFolder(Native("D:\\Music\\A - 1999 - B"), {}, QStringLiteral("%A"), true).Success);
+    EXPECT_FALSE(
+        GetGenInfoFromFolder(Native("D:\\Music\\A - 1999 - B"), list, QString(), true).Success);
+    EXPECT_FALSE(
+        GetGenInfoFromFolder(Native("D:\\Music\\A - 1999 - B"), {}, QStringLiteral("%A"), true)
+            .Success);
 }
 
 TEST(GeneratorMask, FirstMatchingMaskDecidesEvenWhenIncomplete)
 {
     // "%Y - %A" stands first and matches without an artist: the search ends.
     const QStringList list = {QStringLiteral("%Y - %A"), QStringLiteral("%B\\%Y - %A")};
-    const TGenInfoFromFolder r =
-        GetGenInfoFromFolder(Native("D:\\Music\\Artist\\1973 - Album"), list, QStringLiteral("%Y - %A"), true);
+    const TGenInfoFromFolder r = GetGenInfoFromFolder(Native("D:\\Music\\Artist\\1973 - Album"),
+                                                      list, QStringLiteral("%Y - %A"), true);
     EXPECT_FALSE(r.Success);
     EXPECT_EQ(r.Mask, QString());
     EXPECT_EQ(r.Year, QStringLiteral("1973"));
@@ -147,11 +157,12 @@ TEST(GeneratorMask, MaskThatDoesNotCompileIsPassedOver)
 {
     // "+" at the start of a mask is not escaped and has nothing to repeat.
     const QStringList list = {QStringLiteral("+%B - %Y - %A"), QStringLiteral("%B - %Y - %A")};
-    const TGenInfoFromFolder r =
-        GetGenInfoFromFolder(Native("D:\\Music\\A - 1999 - B"), list, list[0], true);
+    const TGenInfoFromFolder r = GetGenInfoFromFolder(Native("D:\\Music\\A - 1999 - B"), list,
+                                                      list[0], true);
     EXPECT_TRUE(r.Success);
     EXPECT_EQ(r.Mask, list[1]);
-    EXPECT_FALSE(GetGenInfoFromFolder(Native("D:\\Music\\A - 1999 - B"), list, list[0], false).Success);
+    EXPECT_FALSE(
+        GetGenInfoFromFolder(Native("D:\\Music\\A - 1999 - B"), list, list[0], false).Success);
 }
 
 TEST(GeneratorMask, CompiledSetReadsManyFolders)

@@ -55,7 +55,7 @@ TEST(TemplateLists, AddTrackOrImageTemplateRefusesBackslash)
     l.text = QStringLiteral("%N\\%T?");
     EXPECT_EQ(AddTrackTemplate(l), kNameCharsForbidden);
     EXPECT_EQ(l.text, QStringLiteral("%N%T"));
-    EXPECT_EQ(l.items, QStringList{QStringLiteral("%N - %T")});
+    EXPECT_EQ(l.items, QStringList {QStringLiteral("%N - %T")});
 
     l.text = QStringLiteral("CDImage");
     EXPECT_EQ(AddImageTemplate(l), QString());
@@ -67,7 +67,7 @@ TEST(TemplateLists, LastTemplateCannotBeDeleted)
     ChoiceList l = Masks();
     l.selected = 1;
     EXPECT_TRUE(DeleteGenMask(l));
-    EXPECT_EQ(l.items, QStringList{QStringLiteral("%B - %Y - %A")});
+    EXPECT_EQ(l.items, QStringList {QStringLiteral("%B - %Y - %A")});
     EXPECT_FALSE(DeleteTemplate(l));
-    EXPECT_EQ(l.items, QStringList{QStringLiteral("%B - %Y - %A")});
+    EXPECT_EQ(l.items, QStringList {QStringLiteral("%B - %Y - %A")});
 }

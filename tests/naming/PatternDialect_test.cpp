@@ -20,16 +20,17 @@ struct MatchCase
 QString FirstMatch(const QString &pattern, const PatternOptions &o, const QString &subject)
 {
     const Pattern p(pattern, o);
-    EXPECT_TRUE(p.isValid()) << pattern.toStdString() << " -> " << p.regex().pattern().toStdString();
+    EXPECT_TRUE(p.isValid()) << pattern.toStdString() << " -> "
+                             << p.regex().pattern().toStdString();
     const QRegularExpressionMatch m = p.match(subject);
     return m.hasMatch() ? m.captured(0) : QStringLiteral("<none>");
 }
 
-template <size_t N>
-void ExpectMatches(const MatchCase (&cases)[N])
+template<size_t N> void ExpectMatches(const MatchCase (&cases)[N])
 {
     for (const MatchCase &c : cases) {
-        const QString got = FirstMatch(QString::fromUtf8(c.pattern), c.options, QString::fromUtf8(c.subject));
+        const QString got = FirstMatch(QString::fromUtf8(c.pattern), c.options,
+                                       QString::fromUtf8(c.subject));
         EXPECT_EQ(got, c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<none>"))
             << c.pattern << " on " << c.subject;
     }
@@ -48,18 +49,18 @@ TEST(PatternDialect, WordCharactersAreTheProgramsSet)
 
     const PatternOptions greedy;
     const MatchCase cases[] = {
-        {"\\w+", greedy, "__abc_def", "abc"},             // underscore is no word char
+        {"\\w+", greedy, "__abc_def", "abc"}, // underscore is no word char
         {"\\w+", greedy, "ёжик", "ёжик"},
-        {"\\w+", greedy, "поэт", "по"},                   // э splits the word
-        {"\\bcd\\b", greedy, "x_cd_y", "cd"},              // boundaries at underscores
+        {"\\w+", greedy, "поэт", "по"},       // э splits the word
+        {"\\bcd\\b", greedy, "x_cd_y", "cd"}, // boundaries at underscores
         {"\\bcd\\b", greedy, "xcd", nullptr},
-        {"\\bт\\b", greedy, "этэ", "т"},                   // э counts as a non-word char
+        {"\\bт\\b", greedy, "этэ", "т"}, // э counts as a non-word char
         {"\\W+", greedy, "ab_-эc", "_-э"},
         {"\\Bb\\B", greedy, "abc b", "b"},
-        {"\\d+", greedy, "x\u0661\u0662 42", "42"},        // Arabic-Indic digits are no digits
+        {"\\d+", greedy, "x\u0661\u0662 42", "42"}, // Arabic-Indic digits are no digits
         {"[\\w]+", greedy, "-ёЁx_", "ёЁx"},
         {"[^\\w]+", greedy, "ab_- c", "_- "},
-        {"[x\\W]+", greedy, "ab_x-c", "_x-"},              // class holding a negated set
+        {"[x\\W]+", greedy, "ab_x-c", "_x-"}, // class holding a negated set
         {"[^x\\W]+", greedy, "-xab_", "ab"},
     };
     ExpectMatches(cases);
@@ -72,16 +73,16 @@ TEST(PatternDialect, CaseBlindFollowsTheCaseTable)
     const PatternOptions cs;
     const MatchCase cases[] = {
         {"(?i)cd", cs, "xCDy", "CD"},
-        {"a(?i)b", cs, "AB aB ab", "aB"},                  // (?i) applies from where it stands
+        {"a(?i)b", cs, "AB aB ab", "aB"}, // (?i) applies from where it stands
         {"(?i:b)c", cs, "BC Bc", "Bc"},
-        {"((?i)b)c", cs, "BC Bc", "Bc"},                   // ends with its group
+        {"((?i)b)c", cs, "BC Bc", "Bc"}, // ends with its group
         {"ёж", ci, "ЁЖ", "ЁЖ"},
         {"[а-в]+", ci, "АБВГ", "АБВ"},
         {"[^a]", ci, "Aab", "b"},
-        {"k", ci, "\u212A", nullptr},                       // Kelvin sign is not a K here
-        {"s", ci, "\u017F", nullptr},                       // nor the long s an S
+        {"k", ci, "\u212A", nullptr}, // Kelvin sign is not a K here
+        {"s", ci, "\u017F", nullptr}, // nor the long s an S
         {"ї", ci, "Ї", "Ї"},
-        {"\\x{41}", cs, "BA", "A"},                         // hex escapes stay intact under (?i) too
+        {"\\x{41}", cs, "BA", "A"}, // hex escapes stay intact under (?i) too
         {"(?i)\\x{41}b", cs, "AB", "AB"},
     };
     ExpectMatches(cases);
@@ -97,16 +98,16 @@ TEST(PatternDialect, LazyModeAnchorsAndDot)
     const MatchCase cases[] = {
         {"a.+b", plain, "a1b2b", "a1b2b"},
         {"a.+b", lazy, "a1b2b", "a1b"},
-        {"a.+?b", lazy, "a1b2b", "a1b"},                   // a lazy mark keeps it lazy
+        {"a.+?b", lazy, "a1b2b", "a1b"}, // a lazy mark keeps it lazy
         {"a.+?b", plain, "a1b2b", "a1b"},
-        {"a.b", plain, "a\nb", "a\nb"},                    // "." takes line breaks by default
+        {"a.b", plain, "a\nb", "a\nb"}, // "." takes line breaks by default
         {"a.b", multi, "a\nb", nullptr},
-        {"b$", plain, "ab\n", nullptr},                    // "$" is the very end only
+        {"b$", plain, "ab\n", nullptr}, // "$" is the very end only
         {"b$", multi, "ab\ncd", "b"},
         {"^c", multi, "ab\ncd", "c"},
         {"^c", plain, "ab\ncd", nullptr},
         {"x{2}", plain, "xxx", "xx"},
-        {"a{b", plain, "a{b", "a{b"},                      // a brace that is no quantifier is literal
+        {"a{b", plain, "a{b", "a{b"}, // a brace that is no quantifier is literal
         {"\\(\\.\\)", plain, "(.)", "(.)"},
     };
     ExpectMatches(cases);

@@ -11,7 +11,10 @@ using namespace cq;
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+QString S(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 TEST(CaseTable, MapsEveryLetterOfTheCodePageAndNothingElse)
 {
@@ -87,7 +90,7 @@ TEST(StrSearch, PositionsAndCounts)
     EXPECT_EQ(LastPosCI(S("ab"), S("abXaBxab"), 0), 0);
 
     EXPECT_EQ(CountCI(S("aa"), S("AAAA")), 2);
-    EXPECT_EQ(CountCI(S("aa"), S("aaa")), 1);  // removal does not overlap
+    EXPECT_EQ(CountCI(S("aa"), S("aaa")), 1); // removal does not overlap
     EXPECT_EQ(CountCI(S("x"), S("abc")), 0);
     EXPECT_EQ(CountCI(QString(), S("abc")), 0);
 
@@ -100,15 +103,19 @@ TEST(StrSearch, PositionsAndCounts)
 
 TEST(StrReplace, OnePassNonOverlapping)
 {
-    struct Case { const char *s, *find, *repl, *want; bool ci; };
+    struct Case
+    {
+        const char *s, *find, *repl, *want;
+        bool ci;
+    };
     const Case cases[] = {
-        {"a   b", "  ", " ", "a  b", false},      // three blanks become two
-        {"a    b", "  ", " ", "a  b", false},     // four become two
+        {"a   b", "  ", " ", "a  b", false},  // three blanks become two
+        {"a    b", "  ", " ", "a  b", false}, // four become two
         {"aaa", "aa", "b", "ba", false},
         {"Cd cD", "cd", "X", "X X", true},
         {"Cd cD", "cd", "X", "Cd cD", false},
-        {"abc", "b", "bb", "abbc", false},        // the inserted text is not searched again
-        {"xAx", "a", "ab", "xabx", true},         // repl inserted as given
+        {"abc", "b", "bb", "abbc", false}, // the inserted text is not searched again
+        {"xAx", "a", "ab", "xabx", true},  // repl inserted as given
         {"abc", "", "X", "abc", false},
         {"", "a", "X", "", true},
         {"Ёжик ёжик", "ЁЖИК", "-", "- -", true},
@@ -159,7 +166,10 @@ TEST(StrTrim, BlanksAndSingleCharacters)
 
 TEST(StrTrim, CharacterSets)
 {
-    struct Case { const char *s, *set, *both, *left; };
+    struct Case
+    {
+        const char *s, *set, *both, *left;
+    };
     const Case cases[] = {
         {"__Live__", "_", "Live", "Live__"},
         {"\\%B - %Y\\", "_ \\", "%B - %Y", "%B - %Y\\"},
@@ -169,9 +179,9 @@ TEST(StrTrim, CharacterSets)
         {"---", "-", "", "-"},
         {"_a", "_", "a", "a"},
         {"a_", "_", "a", "a_"},
-        {"xXaX", "x", "a", "aX"},                 // membership is case-blind
-        {"   ", "_", "   ", "   "},               // blank text comes back as given
-        {" _x_ ", "", " _x_ ", " _x_ "},           // empty set: unchanged
+        {"xXaX", "x", "a", "aX"},        // membership is case-blind
+        {"   ", "_", "   ", "   "},      // blank text comes back as given
+        {" _x_ ", "", " _x_ ", " _x_ "}, // empty set: unchanged
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TrimSetBoth(S(c.s), S(c.set)), S(c.both)) << "both: " << c.s;
@@ -215,7 +225,12 @@ TEST(StrNames, ExtensionsAndSameNameParts)
 
 TEST(StrNames, LastPathParts)
 {
-    struct Case { const char *path; bool two; const char *want; };
+    struct Case
+    {
+        const char *path;
+        bool two;
+        const char *want;
+    };
     const Case cases[] = {
         {"D:\\Music\\Artist\\1999 - Album", true, "Artist\\1999 - Album"},
         {"D:\\Music\\Artist\\1999 - Album", false, "1999 - Album"},
@@ -231,15 +246,29 @@ TEST(StrNames, LastPathParts)
         {"/music/Artist/1999 - Album/", false, "1999 - Album"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(LastPathParts(S(c.path), c.two), S(c.want)) << c.path << (c.two ? " two" : " one");
+        EXPECT_EQ(LastPathParts(S(c.path), c.two), S(c.want))
+            << c.path << (c.two ? " two" : " one");
 }
 
 TEST(StrNumbers, PercentRoundsHalvesToEven)
 {
-    struct Case { qint64 total, part; int want; };
+    struct Case
+    {
+        qint64 total, part;
+        int want;
+    };
     const Case cases[] = {
-        {8, 1, 12}, {8, 3, 38}, {8, 5, 62}, {8, 7, 88}, {200, 1, 0}, {200, 3, 2},
-        {3, 1, 33}, {3, 2, 67}, {7, 7, 100}, {4, 0, 0}, {8000000000LL, 1000000000LL, 12},
+        {8, 1, 12},
+        {8, 3, 38},
+        {8, 5, 62},
+        {8, 7, 88},
+        {200, 1, 0},
+        {200, 3, 2},
+        {3, 1, 33},
+        {3, 2, 67},
+        {7, 7, 100},
+        {4, 0, 0},
+        {8000000000LL, 1000000000LL, 12},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Percent(c.total, c.part), c.want) << c.part << "/" << c.total;
@@ -269,15 +298,18 @@ TEST(StrNumbers, CleanTagText)
     EXPECT_EQ(bom, S("яю"));
     // A mark is taken away where one can stand, at the start; the same
     // letters inside the text are words.
-    const struct { QString in, out; } cases[] = {
+    const struct
+    {
+        QString in, out;
+    } cases[] = {
         {bom + S("Title\tPart"), S("Title Part")},
-        {S("юя") + S("Big endian"), S("Big endian")},                 // FE FF
-        {DecodeCp1251("\xEF\xBB\xBF") + S("Utf8"), S("Utf8")},         // EF BB BF
+        {S("юя") + S("Big endian"), S("Big endian")},          // FE FF
+        {DecodeCp1251("\xEF\xBB\xBF") + S("Utf8"), S("Utf8")}, // EF BB BF
         {QChar(0xFEFF) + S("Mark"), S("Mark")},
         {S(" ") + bom + bom + S(" Twice"), S("Twice")},
         {S("Я сияю"), S("Я сияю")},
         {S("Сияю") + bom, S("Сияю") + bom},
-        {S("ЯЮ Caps"), S("ЯЮ Caps")},                                 // not the bytes FF FE
+        {S("ЯЮ Caps"), S("ЯЮ Caps")}, // not the bytes FF FE
         {S("Title\tPart ЯЮ"), S("Title Part ЯЮ")},
         {S("\t a \t"), S("a")},
         {S("Моя юность"), S("Моя юность")},

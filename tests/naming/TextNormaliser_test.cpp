@@ -24,8 +24,7 @@ struct TextCase
     const char *out;
 };
 
-template <size_t N, typename F>
-void ExpectMapped(const TextCase (&cases)[N], F f)
+template<size_t N, typename F> void ExpectMapped(const TextCase (&cases)[N], F f)
 {
     for (const TextCase &c : cases)
         EXPECT_EQ(f(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -43,11 +42,15 @@ TEST(TextNormaliser, StepsInOrder)
     };
     // caseMode, blankMode, roman, translit, detranslit
     const Case cases[] = {
-        {"the_long__road  of'the\u2013night", {3, 1, false, false, false}, "The Long Road Of'the-Night"},
-        {"the_long__road  of`the\u2013night", {3, 1, false, false, false}, "The Long Road Of'the-Night"},
-        {"a___b", {0, 0, false, false, false}, "a__b"},             // one pass only
+        {"the_long__road  of'the\u2013night",
+         {3, 1, false, false, false},
+         "The Long Road Of'the-Night"},
+        {"the_long__road  of`the\u2013night",
+         {3, 1, false, false, false},
+         "The Long Road Of'the-Night"},
+        {"a___b", {0, 0, false, false, false}, "a__b"}, // one pass only
         {"a    b", {0, 0, false, false, false}, "a  b"},
-        {" abc ", {4, 0, false, false, false}, "abc"},               // no capital: the blank came first
+        {" abc ", {4, 0, false, false, false}, "abc"}, // no capital: the blank came first
         {"hello World", {4, 0, false, false, false}, "Hello world"},
         {"3rd", {3, 0, false, false, false}, "3rd"},
         {"rock'n'roll", {3, 0, false, false, false}, "Rock'n'roll"},
@@ -55,16 +58,17 @@ TEST(TextNormaliser, StepsInOrder)
         {"МИР Ёлки 2", {1, 0, false, false, false}, "мир ёлки 2"},
         {"ёжик і їжак", {2, 0, false, false, false}, "ЁЖИК І ЇЖАК"},
         {"a b  c", {0, 2, false, false, false}, "a_b_c"},
-        {"_a_b_", {0, 1, false, false, false}, "a b"},              // blanks trimmed last
-        {"__a__", {0, 0, false, false, false}, "_a_"},              // underscores are not trimmed
-        {"part II", {1, 0, true, false, false}, "part II"},          // Roman after the case step
-        {"Щука", {0, 0, false, true, true}, "Шчука"},               // translit runs first
+        {"_a_b_", {0, 1, false, false, false}, "a b"},      // blanks trimmed last
+        {"__a__", {0, 0, false, false, false}, "_a_"},      // underscores are not trimmed
+        {"part II", {1, 0, true, false, false}, "part II"}, // Roman after the case step
+        {"Щука", {0, 0, false, true, true}, "Шчука"},       // translit runs first
         {"Щука и ёж", {0, 0, false, true, false}, "Shchuka i yozh"},
-        {"rocky", {3, 0, false, false, true}, "Роцкй"},            // case step after de-translit
+        {"rocky", {3, 0, false, false, true}, "Роцкй"}, // case step after de-translit
     };
     for (const Case &c : cases)
         EXPECT_EQ(NormalizeText(QString::fromUtf8(c.in), c.o), QString::fromUtf8(c.out)) << c.in;
-    EXPECT_EQ(NormalizeText(QStringLiteral(" x_y "), 2, 1, false, false, false), QStringLiteral("X Y"));
+    EXPECT_EQ(NormalizeText(QStringLiteral(" x_y "), 2, 1, false, false, false),
+              QStringLiteral("X Y"));
 }
 
 TEST(TextNormaliser, Transliteration)
@@ -78,16 +82,12 @@ TEST(TextNormaliser, Transliteration)
     };
     ExpectMapped(to, TranslitText);
     const TextCase back[] = {
-        {"Shchuka", "Шчука"},
-        {"yozh", "ёж"},
-        {"Hello", "Hелло"},   // the Latin capital H has no pair
-        {"Xata", "Хата"},
-        {"SH", "СH"},         // pairs match only as written
-        {"Sh sh Ch ch", "Ш ш Ч ч"},
-        {"y e '", "й е ъ"},
-        {"Kh Ts", "Кх Тс"},   // no pairs of their own
-        {"jqwx", "jqwx"},
-        {"Yu Ya yu ya Zh", "Ю Я ю я Ж"},
+        {"Shchuka", "Шчука"},       {"yozh", "ёж"},
+        {"Hello", "Hелло"},                       // the Latin capital H has no pair
+        {"Xata", "Хата"},           {"SH", "СH"}, // pairs match only as written
+        {"Sh sh Ch ch", "Ш ш Ч ч"}, {"y e '", "й е ъ"},
+        {"Kh Ts", "Кх Тс"}, // no pairs of their own
+        {"jqwx", "jqwx"},           {"Yu Ya yu ya Zh", "Ю Я ю я Ж"},
     };
     ExpectMapped(back, DeTranslitText);
 }
@@ -99,14 +99,14 @@ TEST(TextNormaliser, RomanNumerals)
         {"Mix", "Mix"},
         {"mix", "mix"},
         {"I'm I'd I've", "I'm I'd I've"},
-        {"'v' m d", "'v' M D"},            // only right after an apostrophe
+        {"'v' m d", "'v' M D"}, // only right after an apostrophe
         {"vol liv", "vol LIV"},
         {"Cd", "CD"},
-        {"xliv xl cm", "XLIV XL CM"},      // second letters from the later alternatives
+        {"xliv xl cm", "XLIV XL CM"}, // second letters from the later alternatives
         {"xiv mmxxi Iv", "XIV MMXXI IV"},
-        {"civil mild", "civil mild"},       // not whole numeral words
-        {"ii_iii", "II_III"},               // the underscore separates words
-        {"viiэ", "VIIэ"},                   // э is no word character
+        {"civil mild", "civil mild"}, // not whole numeral words
+        {"ii_iii", "II_III"},         // the underscore separates words
+        {"viiэ", "VIIэ"},             // э is no word character
         {"Mi Di", "MI DI"},
         {"", ""},
         {"Хор ii", "Хор II"},
@@ -116,25 +116,23 @@ TEST(TextNormaliser, RomanNumerals)
 
 TEST(TextNormaliser, UpperCaseValues)
 {
-    EXPECT_EQ(BuildUpCaseAlternation({QStringLiteral("CD"), QStringLiteral("EP"), QStringLiteral("LP"),
-                                      QStringLiteral("CDEP")}),
+    EXPECT_EQ(BuildUpCaseAlternation({QStringLiteral("CD"), QStringLiteral("EP"),
+                                      QStringLiteral("LP"), QStringLiteral("CDEP")}),
               QStringLiteral("CD|EP|LP|CDEP"));
-    EXPECT_EQ(BuildUpCaseAlternation({QStringLiteral("LIVE CD"), QStringLiteral("A\"B"), QStringLiteral("X,Y")}),
+    EXPECT_EQ(BuildUpCaseAlternation(
+                  {QStringLiteral("LIVE CD"), QStringLiteral("A\"B"), QStringLiteral("X,Y")}),
               QStringLiteral("\"LIVE CD\"|\"A\"\"B\"|\"X|Y\""));
 
     const QString alt = QStringLiteral("CD|EP");
     const TextCase cases[] = {
-        {"live cd 2", "live CD 2"},
-        {"cdrom", "cdrom"},
-        {"Cdrom cd", "Cdrom CD"},
-        {"Ep", "EP"},
-        {"cd-2 x", "CD-2 x"},
-        {"cd_2", "CD_2"},                   // the underscore is a non-word character
-        {"cd 23", "CD 23"},                 // "cd " ends at a word start; the digits stay
+        {"live cd 2", "live CD 2"}, {"cdrom", "cdrom"}, {"Cdrom cd", "Cdrom CD"}, {"Ep", "EP"},
+        {"cd-2 x", "CD-2 x"},       {"cd_2", "CD_2"}, // the underscore is a non-word character
+        {"cd 23", "CD 23"},                           // "cd " ends at a word start; the digits stay
         {"the ep.", "the EP."},
     };
     ExpectMapped(cases, [&](const QString &s) { return ApplyUpCaseValues(s, alt); });
-    EXPECT_EQ(ApplyUpCaseValues(QStringLiteral("cdep"), QStringLiteral("CD|EP|LP|CDEP")), QStringLiteral("CDEP"));
+    EXPECT_EQ(ApplyUpCaseValues(QStringLiteral("cdep"), QStringLiteral("CD|EP|LP|CDEP")),
+              QStringLiteral("CDEP"));
     EXPECT_EQ(ApplyUpCaseValues(QStringLiteral("live cd"), QString()), QStringLiteral("live cd"));
     EXPECT_EQ(ApplyUpCaseValues(QString(), alt), QString());
 
@@ -149,15 +147,20 @@ TEST(TextNormaliser, UpperCaseValues)
 
 TEST(TextNormaliser, ReplacementTables)
 {
-    const QStringList table = {QStringLiteral("feat.=ft."), QStringLiteral("a=b=c"), QStringLiteral("=zz"),
-                               QStringLiteral("no equals"), QStringLiteral("ft.=FT")};
-    EXPECT_EQ(ApplyReplaceTable(QStringLiteral("Song feat. Guest"), true, {QStringLiteral("feat.=ft.")}),
-              QStringLiteral("Song ft. Guest"));
-    EXPECT_EQ(ApplyReplaceTable(QStringLiteral("Song Feat. Guest"), true, {QStringLiteral("feat.=ft.")}),
-              QStringLiteral("Song Feat. Guest"));
+    const QStringList table = {QStringLiteral("feat.=ft."), QStringLiteral("a=b=c"),
+                               QStringLiteral("=zz"), QStringLiteral("no equals"),
+                               QStringLiteral("ft.=FT")};
+    EXPECT_EQ(
+        ApplyReplaceTable(QStringLiteral("Song feat. Guest"), true, {QStringLiteral("feat.=ft.")}),
+        QStringLiteral("Song ft. Guest"));
+    EXPECT_EQ(
+        ApplyReplaceTable(QStringLiteral("Song Feat. Guest"), true, {QStringLiteral("feat.=ft.")}),
+        QStringLiteral("Song Feat. Guest"));
     // each line works on the result of the line before
-    EXPECT_EQ(ApplyReplaceTable(QStringLiteral("a feat. x"), true, table), QStringLiteral("b=c FT x"));
-    EXPECT_EQ(ApplyReplaceTable(QStringLiteral("a feat. x"), false, table), QStringLiteral("a feat. x"));
+    EXPECT_EQ(ApplyReplaceTable(QStringLiteral("a feat. x"), true, table),
+              QStringLiteral("b=c FT x"));
+    EXPECT_EQ(ApplyReplaceTable(QStringLiteral("a feat. x"), false, table),
+              QStringLiteral("a feat. x"));
     EXPECT_EQ(ApplyReplaceTable(QStringLiteral("a"), true, {}), QStringLiteral("a"));
     EXPECT_EQ(ApplyPairs(QStringLiteral("=a="), {QStringLiteral("=x"), QStringLiteral("a=")}),
               QStringLiteral("=="));
@@ -174,7 +177,9 @@ TEST(TextNormaliser, UmlautTableFile)
     f.write(EncodeCp1251(QStringLiteral("ё=е\r\n\r\nx=y\nЁ=Е\r\n")));
     f.close();
     const QStringList lines = LoadUmlautTable(dir.filePath(kUmlautFileName));
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("ё=е"), QString(), QStringLiteral("x=y"), QStringLiteral("Ё=Е")}));
+    EXPECT_EQ(lines,
+              (QStringList {QStringLiteral("ё=е"), QString(), QStringLiteral("x=y"),
+                            QStringLiteral("Ё=Е")}));
     EXPECT_EQ(ApplyPairs(QStringLiteral("Ёлка ёж x"), lines), QStringLiteral("Елка еж y"));
 }
 
@@ -192,10 +197,10 @@ TEST(TextNormaliserLists, UpperCaseValueList)
     l.items = {QStringLiteral("CD"), QStringLiteral("EP")};
     l.selected = 0;
     EXPECT_TRUE(DeleteUpCaseValue(l));
-    EXPECT_EQ(l.items, QStringList{QStringLiteral("EP")});
+    EXPECT_EQ(l.items, QStringList {QStringLiteral("EP")});
     l.selected = 0;
     EXPECT_FALSE(DeleteUpCaseValue(l)); // the last value stays
-    EXPECT_EQ(l.items, QStringList{QStringLiteral("EP")});
+    EXPECT_EQ(l.items, QStringList {QStringLiteral("EP")});
 }
 
 TEST(TextNormaliserLists, ReplacementLines)
@@ -213,7 +218,7 @@ TEST(TextNormaliserLists, ReplacementLines)
     EXPECT_EQ(AddReplaceLine(t, box), QString());
     box = QStringLiteral("x=y=z");
     EXPECT_EQ(AddReplaceLine(t, box), QString());
-    EXPECT_EQ(t.items, (QStringList{QStringLiteral("ab=c"), QStringLiteral("x=y=z")}));
+    EXPECT_EQ(t.items, (QStringList {QStringLiteral("ab=c"), QStringLiteral("x=y=z")}));
     EXPECT_EQ(t.selected, 1);
 
     box = QStringLiteral("AB=C");

@@ -27,10 +27,11 @@ TEST(Codec1251, MatchesAnIndependentTableForEveryByte)
     if (!QFileInfo::exists(python))
         GTEST_SKIP() << "no python3 for the reference table";
     QProcess p;
-    p.start(python, {QStringLiteral("-c"),
-                     QStringLiteral("import sys; sys.stdout.write(' '.join("
-                                    "'%04X' % (ord(bytes([b]).decode('cp1251')) if b != 0x98 else 0xFFFD)"
-                                    " for b in range(256)))")});
+    p.start(python,
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys; sys.stdout.write(' '.join("
+                            "'%04X' % (ord(bytes([b]).decode('cp1251')) if b != 0x98 else 0xFFFD)"
+                            " for b in range(256)))")});
     ASSERT_TRUE(p.waitForFinished(20000));
     const QList<QByteArray> reference = p.readAllStandardOutput().split(' ');
     ASSERT_EQ(reference.size(), 256);
@@ -57,10 +58,13 @@ TEST(Codec1251, UndefinedAndForeignCharacters)
     EXPECT_EQ(DecodeCp1251(QByteArray("\x98", 1)), QString(QChar(0xFFFD)));
     EXPECT_EQ(EncodeCp1251(QString(QChar(0xFFFD))), QByteArray("?"));
     // Characters the code page lacks become one '?' each, a pair of surrogates included.
-    const QString foreign = QString::fromUtf8("a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB5z"); // a ä € 🎵 z
+    const QString foreign = QString::fromUtf8(
+        "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB5z"); // a ä € 🎵 z
     EXPECT_EQ(EncodeCp1251(foreign), QByteArray("a?\x88?z"));
     EXPECT_FALSE(IsCp1251Encodable(foreign));
-    EXPECT_EQ(EncodeCp1251(QString::fromUtf8("Ёлка №5")), QByteArray("\xA8\xEB\xEA\xE0 \xB9" "5"));
+    EXPECT_EQ(EncodeCp1251(QString::fromUtf8("Ёлка №5")),
+              QByteArray("\xA8\xEB\xEA\xE0 \xB9"
+                         "5"));
     EXPECT_TRUE(DecodeCp1251(QByteArray()).isEmpty());
 }
 

@@ -54,21 +54,29 @@ TEST(FolderListing, LinksAreReportedAsLinksAndNeverEntered)
     QTemporaryDir tmp;
     ASSERT_TRUE(PutFile(tmp.path() + QStringLiteral("/outside/x.mp3")));
     ASSERT_TRUE(PutFile(tmp.path() + QStringLiteral("/tree/a/.hidden.mp3")));
-    ASSERT_TRUE(QFile::link(tmp.path() + QStringLiteral("/outside"), tmp.path() + QStringLiteral("/tree/a/link")));
+    ASSERT_TRUE(QFile::link(tmp.path() + QStringLiteral("/outside"),
+                            tmp.path() + QStringLiteral("/tree/a/link")));
     QStringList seen;
     WalkTree(tmp.path() + QStringLiteral("/tree"), [&](const FolderEntry &e) {
-        seen << e.name + (e.isLink ? QStringLiteral("@") : e.isFolder ? QStringLiteral("/") : QString());
+        seen << e.name
+                + (e.isLink         ? QStringLiteral("@")
+                       : e.isFolder ? QStringLiteral("/")
+                                    : QString());
         return true;
     });
     seen.sort();
-    EXPECT_EQ(seen, QStringList({QStringLiteral(".hidden.mp3"), QStringLiteral("a/"), QStringLiteral("link@")}));
+    EXPECT_EQ(seen,
+              QStringList(
+                  {QStringLiteral(".hidden.mp3"), QStringLiteral("a/"), QStringLiteral("link@")}));
 }
 
 TEST(NativePath, BackslashNotationAndNativePaths)
 {
 #ifndef Q_OS_WIN
-    EXPECT_EQ(ToNativePath(QStringLiteral("\\music\\Artist\\1999 - Album")), QStringLiteral("/music/Artist/1999 - Album"));
-    EXPECT_EQ(FromNativePath(QStringLiteral("/music/Artist/")), QStringLiteral("\\music\\Artist\\"));
+    EXPECT_EQ(ToNativePath(QStringLiteral("\\music\\Artist\\1999 - Album")),
+              QStringLiteral("/music/Artist/1999 - Album"));
+    EXPECT_EQ(FromNativePath(QStringLiteral("/music/Artist/")),
+              QStringLiteral("\\music\\Artist\\"));
     EXPECT_EQ(NativeSeparator(), QLatin1Char('/'));
 #endif
     const QString p = QStringLiteral("Artist\\1999 - Album");

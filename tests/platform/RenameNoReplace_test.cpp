@@ -25,7 +25,8 @@ class RenameBothWays : public TempDirTest, public ::testing::WithParamInterface<
 protected:
     bool Ren(const QString &from, const QString &to, QString *error = nullptr)
     {
-        return GetParam() ? RenameNoReplace(from, to, error) : RenameNoReplaceWithoutFlag(from, to, error);
+        return GetParam() ? RenameNoReplace(from, to, error)
+                          : RenameNoReplaceWithoutFlag(from, to, error);
     }
 };
 
@@ -54,13 +55,14 @@ TEST_P(RenameBothWays, AnExistingTargetIsNeverReplaced)
     QDir().mkpath(P(QStringLiteral("emptyB")));
     ASSERT_TRUE(QFile::link(P(QStringLiteral("nowhere")), P(QStringLiteral("dangling"))));
 
-    struct Case { const char *from, *to; };
+    struct Case
+    {
+        const char *from, *to;
+    };
     const Case cases[] = {
-        {"src.txt", "dst.txt"},
-        {"emptyA", "emptyB"},   // rename(2) would replace an empty folder
+        {"src.txt", "dst.txt"},  {"emptyA", "emptyB"}, // rename(2) would replace an empty folder
         {"src.txt", "dangling"}, // a link that leads nowhere still occupies the name
-        {"src.txt", "src.txt"},
-        {"missing", "new"},
+        {"src.txt", "src.txt"},  {"missing", "new"},
     };
     for (const Case &c : cases) {
         QString error;
@@ -90,7 +92,8 @@ TEST_P(RenameBothWays, HardLinkedNamesAreNotMistakenForACaseOnlyRename)
 {
     ASSERT_TRUE(PutFile(P(QStringLiteral("one.txt")), "1"));
     ASSERT_TRUE(::link(QFile::encodeName(P(QStringLiteral("one.txt"))).constData(),
-                       QFile::encodeName(P(QStringLiteral("ONE.TXT"))).constData()) == 0);
+                       QFile::encodeName(P(QStringLiteral("ONE.TXT"))).constData())
+                == 0);
     // Renaming one onto the other would "succeed" without doing anything.
     EXPECT_FALSE(Ren(P(QStringLiteral("one.txt")), P(QStringLiteral("ONE.TXT"))));
     EXPECT_TRUE(QFileInfo::exists(P(QStringLiteral("one.txt"))));
@@ -100,7 +103,8 @@ TEST_P(RenameBothWays, HardLinkedNamesAreNotMistakenForACaseOnlyRename)
 TEST_F(Rename, CrossDeviceMoveCopiesWithTimeAndNeverReplaces)
 {
     QTemporaryDir other(QStringLiteral("/dev/shm/cq-rename-XXXXXX"));
-    if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device())
+    if (!other.isValid()
+        || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device())
         GTEST_SKIP() << "no second file system for the test";
     const QString src = P(QStringLiteral("big.wav"));
     const QByteArray data(3 * 1024 * 1024 + 17, 'w');

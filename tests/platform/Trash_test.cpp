@@ -39,17 +39,21 @@ protected:
     // Path and DeletionDate of a record, after checking its form.
     void ReadRecord(const QString &name, QString *path, QDateTime *date)
     {
-        const QByteArray text = FileBytes(TrashDir() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        const QByteArray text = FileBytes(TrashDir() + QStringLiteral("/info/") + name
+                                          + QStringLiteral(".trashinfo"));
         const QList<QByteArray> lines = text.split('\n');
         ASSERT_GE(lines.size(), 3) << text.constData();
         EXPECT_EQ(lines[0], QByteArray("[Trash Info]"));
         ASSERT_TRUE(lines[1].startsWith("Path="));
         ASSERT_TRUE(lines[2].startsWith("DeletionDate="));
         const QByteArray encoded = lines[1].mid(5);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9%/._~-]+$")).match(QString::fromLatin1(encoded)).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9%/._~-]+$"))
+                        .match(QString::fromLatin1(encoded))
+                        .hasMatch())
             << encoded.constData();
         *path = QFile::decodeName(QByteArray::fromPercentEncoding(encoded));
-        *date = QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        *date = QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)),
+                                      QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }
 
     QByteArray saved;
@@ -69,7 +73,9 @@ TEST_F(Trash, FileGoesToTheTrashWithAValidRecord)
     QString path;
     QDateTime date;
     ReadRecord(name, &path, &date);
-    EXPECT_EQ(path, QFileInfo(file).absoluteFilePath().replace(tmp.path(), QFileInfo(tmp.path()).canonicalFilePath()));
+    EXPECT_EQ(path,
+              QFileInfo(file).absoluteFilePath().replace(
+                  tmp.path(), QFileInfo(tmp.path()).canonicalFilePath()));
     ASSERT_TRUE(date.isValid());
     EXPECT_GE(date, before);
     EXPECT_LE(date, QDateTime::currentDateTime().addSecs(2));
@@ -95,21 +101,25 @@ TEST_F(Trash, ANameClashInTheTrashKeepsBoth)
     contents.sort();
     origins.sort();
     EXPECT_EQ(contents, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
-    EXPECT_EQ(origins, QStringList({QStringLiteral("one/cover.jpg"), QStringLiteral("two/cover.jpg")}));
+    EXPECT_EQ(origins,
+              QStringList({QStringLiteral("one/cover.jpg"), QStringLiteral("two/cover.jpg")}));
 }
 
 TEST_F(Trash, AStaleRecordIsNotOverwritten)
 {
     // A record without its file (left by another program) keeps its name.
     QDir().mkpath(TrashDir() + QStringLiteral("/files"));
-    ASSERT_TRUE(PutFile(TrashDir() + QStringLiteral("/info/x.txt.trashinfo"), "[Trash Info]\nPath=/old\n"));
+    ASSERT_TRUE(
+        PutFile(TrashDir() + QStringLiteral("/info/x.txt.trashinfo"), "[Trash Info]\nPath=/old\n"));
     ASSERT_TRUE(PutFile(P(QStringLiteral("x.txt")), "new"));
     ASSERT_TRUE(MoveToTrash(P(QStringLiteral("x.txt"))));
-    EXPECT_EQ(FileBytes(TrashDir() + QStringLiteral("/info/x.txt.trashinfo")), QByteArray("[Trash Info]\nPath=/old\n"));
+    EXPECT_EQ(FileBytes(TrashDir() + QStringLiteral("/info/x.txt.trashinfo")),
+              QByteArray("[Trash Info]\nPath=/old\n"));
     EXPECT_FALSE(QFileInfo::exists(TrashDir() + QStringLiteral("/files/x.txt")));
     const QStringList files = QDir(TrashDir() + QStringLiteral("/files")).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(TrashDir() + QStringLiteral("/info/") + files[0] + QStringLiteral(".trashinfo")));
+    EXPECT_TRUE(QFileInfo::exists(TrashDir() + QStringLiteral("/info/") + files[0]
+                                  + QStringLiteral(".trashinfo")));
 }
 
 TEST_F(Trash, FoldersAndLinksGoWhole)
@@ -122,7 +132,8 @@ TEST_F(Trash, FoldersAndLinksGoWhole)
     EXPECT_TRUE(QFileInfo(TrashDir() + QStringLiteral("/files/album/link")).isSymLink());
 
     // A link is trashed as a link; its destination stays.
-    ASSERT_TRUE(QFile::link(P(QStringLiteral("outside/keep.flac")), P(QStringLiteral("shortcut.flac"))));
+    ASSERT_TRUE(
+        QFile::link(P(QStringLiteral("outside/keep.flac")), P(QStringLiteral("shortcut.flac"))));
     ASSERT_TRUE(MoveToTrash(P(QStringLiteral("shortcut.flac"))));
     EXPECT_TRUE(QFileInfo(TrashDir() + QStringLiteral("/files/shortcut.flac")).isSymLink());
     EXPECT_EQ(FileBytes(P(QStringLiteral("outside/keep.flac"))), QByteArray("keep"));
@@ -135,8 +146,8 @@ TEST_F(Trash, AnotherVolumeUsesItsOwnTrashWithARelativePath)
     QTemporaryDir other(QStringLiteral("/dev/shm/cq-trash-XXXXXX"));
     const QString volumeTrash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
     if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device()
-        || QStorageInfo(other.path()).rootPath() != QLatin1String("/dev/shm") || QFileInfo::exists(volumeTrash)
-        || QFileInfo::exists(QStringLiteral("/dev/shm/.Trash")))
+        || QStorageInfo(other.path()).rootPath() != QLatin1String("/dev/shm")
+        || QFileInfo::exists(volumeTrash) || QFileInfo::exists(QStringLiteral("/dev/shm/.Trash")))
         GTEST_SKIP() << "no separate volume with an unused trash for the test";
     const QString file = other.path() + QStringLiteral("/song.ogg");
     ASSERT_TRUE(PutFile(file, "ogg"));
@@ -147,7 +158,8 @@ TEST_F(Trash, AnotherVolumeUsesItsOwnTrashWithARelativePath)
     ASSERT_TRUE(moved);
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(content, QByteArray("ogg"));
-    EXPECT_TRUE(record.contains("\nPath=" + QFileInfo(other.path()).fileName().toUtf8() + "/song.ogg\n"))
+    EXPECT_TRUE(
+        record.contains("\nPath=" + QFileInfo(other.path()).fileName().toUtf8() + "/song.ogg\n"))
         << record.constData();
     EXPECT_FALSE(QFileInfo::exists(HomeTrashFolder() + QStringLiteral("/files/song.ogg")));
 }

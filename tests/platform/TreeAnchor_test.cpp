@@ -40,7 +40,8 @@ QStringList Snapshot(const QString &folder)
                 out << rel + "/ " + mode;
                 walk(e.absoluteFilePath());
             } else
-                out << rel + " " + mode + " " + QString::fromLatin1(FileBytes(e.absoluteFilePath()).toHex());
+                out << rel + " " + mode + " "
+                        + QString::fromLatin1(FileBytes(e.absoluteFilePath()).toHex());
         }
     };
     walk(folder);

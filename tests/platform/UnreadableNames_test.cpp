@@ -26,11 +26,13 @@ TEST(UnreadableNames, SpellingShowsEveryByteThatIsNotUtf8)
     } cases[] = {
         {"plain/Name.flac", "plain/Name.flac", false},
         {"\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F", QStringLiteral("Песня"), false},
-        {"\xCF\xE5\xF1\xED\xFF", "\\xCF\\xE5\\xF1\\xED\\xFF", true},      // cp1251
-        {"a\xD0\x9F\xFF" "b", QStringLiteral("aП\\xFFb"), true},          // mixed
-        {"\xC0\xAF", "\\xC0\\xAF", true},                                  // overlong "/"
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80", true},                         // a surrogate
-        {"cut\xE2\x82", "cut\\xE2\\x82", true},                            // cut short
+        {"\xCF\xE5\xF1\xED\xFF", "\\xCF\\xE5\\xF1\\xED\\xFF", true}, // cp1251
+        {"a\xD0\x9F\xFF"
+         "b",
+         QStringLiteral("aП\\xFFb"), true},        // mixed
+        {"\xC0\xAF", "\\xC0\\xAF", true},          // overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80", true}, // a surrogate
+        {"cut\xE2\x82", "cut\\xE2\\x82", true},    // cut short
         {"\xF0\x9F\x8E\xB5", QStringLiteral("🎵"), false},
     };
     for (const auto &c : cases) {
@@ -51,7 +53,10 @@ protected:
         QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), tmp.path()});
     }
 
-    QByteArray Raw(const QByteArray &rel) const { return QFile::encodeName(tmp.path()) + '/' + rel; }
+    QByteArray Raw(const QByteArray &rel) const
+    {
+        return QFile::encodeName(tmp.path()) + '/' + rel;
+    }
     void RawFile(const QByteArray &rel) const
     {
         const int fd = ::open(Raw(rel).constData(), O_WRONLY | O_CREAT, 0644);
@@ -80,7 +85,7 @@ TEST_F(UnreadableListing, LeftOutCountedNotedAndFoundBelow)
     for (const FolderEntry &e : entries)
         names << e.name;
     names.sort();
-    EXPECT_EQ(names, (QStringList{"01.flac", "deep"}));
+    EXPECT_EQ(names, (QStringList {"01.flac", "deep"}));
 
     EXPECT_TRUE(HoldsUnreadableName(P("album")));
     EXPECT_TRUE(HoldsUnreadableName(P("album/deep")));
@@ -88,7 +93,7 @@ TEST_F(UnreadableListing, LeftOutCountedNotedAndFoundBelow)
     EXPECT_FALSE(HoldsUnreadableName(P("missing")));
 
     const QList<QByteArray> notes = TakeUnreadableNames();
-    EXPECT_EQ(notes, (QList<QByteArray>{Raw("album/deep/\xC0\xEB"), Raw("album/\xFF.flac")}));
+    EXPECT_EQ(notes, (QList<QByteArray> {Raw("album/deep/\xC0\xEB"), Raw("album/\xFF.flac")}));
     EXPECT_TRUE(TakeUnreadableNames().isEmpty());
 
     const QString text = UnreadableNamesText(notes);

@@ -12,15 +12,15 @@ using namespace cq;
 
 namespace {
 
-const char kMountInfo[] =
-    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-    "30 22 0:25 / /proc rw - proc proc rw\n"
-    "40 22 11:0 / /media/cdrom ro,relatime shared:5 - iso9660 /dev/sr0 ro\n"
-    "41 22 8:17 / /media/My\\040Disc ro - udf /dev/sr1 ro\n"
-    "42 22 8:33 / /media/cd rw - vfat /dev/sdc1 rw\n"
-    "43 22 8:34 / /media/cdrom/inner rw master:3 - ext4 /dev/sdc2 rw\n"
-    "44 22 8:35 / /media/cd rw - iso9660 /dev/sr2 ro\n" // mounted over /media/cd later
-    "broken line\n";
+const char kMountInfo[]
+    = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "30 22 0:25 / /proc rw - proc proc rw\n"
+      "40 22 11:0 / /media/cdrom ro,relatime shared:5 - iso9660 /dev/sr0 ro\n"
+      "41 22 8:17 / /media/My\\040Disc ro - udf /dev/sr1 ro\n"
+      "42 22 8:33 / /media/cd rw - vfat /dev/sdc1 rw\n"
+      "43 22 8:34 / /media/cdrom/inner rw master:3 - ext4 /dev/sdc2 rw\n"
+      "44 22 8:35 / /media/cd rw - iso9660 /dev/sr2 ro\n" // mounted over /media/cd later
+      "broken line\n";
 
 TEST(Volume, ParsesTheMountTable)
 {
@@ -36,14 +36,18 @@ TEST(Volume, ParsesTheMountTable)
 TEST(Volume, LongestMountPointHoldsThePath)
 {
     const QList<MountEntry> mounts = ParseMountInfo(kMountInfo);
-    struct Case { const char *path; const char *type; };
+    struct Case
+    {
+        const char *path;
+        const char *type;
+    };
     const Case cases[] = {
         {"/media/cdrom/Album/01.flac", "iso9660"},
         {"/media/cdrom", "iso9660"},
-        {"/media/cdrom2/x", "ext4"},          // a prefix of the name is no parent
+        {"/media/cdrom2/x", "ext4"}, // a prefix of the name is no parent
         {"/media/cdrom/inner/a", "ext4"},
         {"/media/My Disc/a", "udf"},
-        {"/media/cd/a", "iso9660"},           // the later mount shadows the earlier
+        {"/media/cd/a", "iso9660"}, // the later mount shadows the earlier
         {"/home/u", "ext4"},
     };
     for (const Case &c : cases) {

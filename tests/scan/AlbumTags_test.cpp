@@ -12,7 +12,7 @@ namespace {
 
 std::string Fields(const cq::TTagTrackInfo &i)
 {
-    return QStringList{i.artist, i.album, i.year, i.number, i.title, i.genre}
+    return QStringList {i.artist, i.album, i.year, i.number, i.title, i.genre}
         .join(QLatin1Char('|'))
         .toStdString();
 }

@@ -40,11 +40,13 @@ TEST(FolderWalk, MasksMatchWholeNamesWithoutRegardToCase)
         {"x", "", false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MatchesAnyMask(QString::fromUtf8(c.name), QStringList{QString::fromUtf8(c.mask)}), c.match)
+        EXPECT_EQ(
+            MatchesAnyMask(QString::fromUtf8(c.name), QStringList {QString::fromUtf8(c.mask)}),
+            c.match)
             << c.name << " ~ " << c.mask;
     }
     EXPECT_EQ(SplitMasks(QStringLiteral(" *.ape, ,*.cue,")),
-              (QStringList{QStringLiteral("*.ape"), QStringLiteral("*.cue")}));
+              (QStringList {QStringLiteral("*.ape"), QStringLiteral("*.cue")}));
     EXPECT_EQ(SplitMasks(AudioMasks()).size(), 9);
 }
 
@@ -61,31 +63,31 @@ TEST(FolderWalk, StartFolderTextIsTrimmedAndLosesOneTrailingSeparator)
 TEST(FolderWalk, AlbumFoldersAndTheirFiles)
 {
     TempTree t;
-    t.file(QStringLiteral("00 start.mp3"));           // the start folder is an album itself
+    t.file(QStringLiteral("00 start.mp3")); // the start folder is an album itself
     t.file(QStringLiteral("A/01.flac"));
     t.file(QStringLiteral("A/cover.jpg"));
-    t.file(QStringLiteral("A/CD1/01.flac"));         // A and A/CD1 are both albums
+    t.file(QStringLiteral("A/CD1/01.flac")); // A and A/CD1 are both albums
     t.file(QStringLiteral("A/CD1/02.FLAC"));
     t.file(QStringLiteral("A/b.cue"));
-    t.file(QStringLiteral("OnlyCue/Disc.cue"));      // a sheet alone makes an album
-    t.file(QStringLiteral("Artwork/front.jpg"));     // no audio: no album
-    t.file(QStringLiteral("Deep/Er/x.ogg"));         // only the folder holding files
-    t.file(QStringLiteral("Hidden/.quiet.mp3"));     // hidden alone is listed
+    t.file(QStringLiteral("OnlyCue/Disc.cue"));  // a sheet alone makes an album
+    t.file(QStringLiteral("Artwork/front.jpg")); // no audio: no album
+    t.file(QStringLiteral("Deep/Er/x.ogg"));     // only the folder holding files
+    t.file(QStringLiteral("Hidden/.quiet.mp3")); // hidden alone is listed
 
     const QStringList albums = FindAlbumFolders(t.root(), AudioMasks());
     EXPECT_EQ(t.relative(albums),
-              (QStringList{QStringLiteral("."), QStringLiteral("A"), QStringLiteral("A/CD1"),
-                           QStringLiteral("Deep/Er"), QStringLiteral("Hidden"),
-                           QStringLiteral("OnlyCue")}));
+              (QStringList {QStringLiteral("."), QStringLiteral("A"), QStringLiteral("A/CD1"),
+                            QStringLiteral("Deep/Er"), QStringLiteral("Hidden"),
+                            QStringLiteral("OnlyCue")}));
 
     // Album A lists the files of A/CD1 as well, everything sorted by full path.
     EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("A")), AudioMasks())),
-              (QStringList{QStringLiteral("A/01.flac"), QStringLiteral("A/b.cue"),
-                           QStringLiteral("A/CD1/01.flac"), QStringLiteral("A/CD1/02.FLAC")}));
+              (QStringList {QStringLiteral("A/01.flac"), QStringLiteral("A/b.cue"),
+                            QStringLiteral("A/CD1/01.flac"), QStringLiteral("A/CD1/02.FLAC")}));
     EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("OnlyCue")), AudioMasks())),
-              QStringList{QStringLiteral("OnlyCue/Disc.cue")});
+              QStringList {QStringLiteral("OnlyCue/Disc.cue")});
     EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("Hidden")), AudioMasks())),
-              QStringList{QStringLiteral("Hidden/.quiet.mp3")});
+              QStringList {QStringLiteral("Hidden/.quiet.mp3")});
     // A start folder given with its trailing separator finds the same folders.
     EXPECT_EQ(FindAlbumFolders(t.root() + QDir::separator(), AudioMasks()), albums);
     // The start folder's own list holds the whole tree.
@@ -109,9 +111,9 @@ TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsAreTwoAlbums)
     t.file(QStringLiteral("b.mp3"));
     t.file(QStringLiteral("C.mp3"));
     t.file(QStringLiteral("a.mp3"));
-    EXPECT_EQ(t.relative(ListAlbumFiles(t.root(), AudioMasks())),
-              (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"),
-                           QStringLiteral("C.mp3")}));
+    EXPECT_EQ(
+        t.relative(ListAlbumFiles(t.root(), AudioMasks())),
+        (QStringList {QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("C.mp3")}));
 
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "a case-blind file system holds no case twins";
@@ -123,10 +125,11 @@ TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsAreTwoAlbums)
     twins.file(QStringLiteral("ALBUM/2.mp3"));
     twins.file(QStringLiteral("beta/1.mp3"));
     const QStringList albums = twins.relative(FindAlbumFolders(twins.root(), AudioMasks()));
-    EXPECT_EQ(albums, (QStringList{QStringLiteral("ALBUM"), QStringLiteral("Album"),
-                                   QStringLiteral("beta")}));
+    EXPECT_EQ(
+        albums,
+        (QStringList {QStringLiteral("ALBUM"), QStringLiteral("Album"), QStringLiteral("beta")}));
     EXPECT_EQ(twins.relative(ListAlbumFiles(twins.path(QStringLiteral("ALBUM")), AudioMasks())),
-              QStringList{QStringLiteral("ALBUM/2.mp3")});
+              QStringList {QStringLiteral("ALBUM/2.mp3")});
 }
 
 TEST(FolderWalk, LinkedFoldersAreNotEnteredAndLoopsEnd)
@@ -139,14 +142,14 @@ TEST(FolderWalk, LinkedFoldersAreNotEnteredAndLoopsEnd)
     t.file(QStringLiteral("Outside/x.mp3"));
     ASSERT_TRUE(QFile::link(t.root(), t.path(QStringLiteral("A/loop"))));
     ASSERT_TRUE(QFile::link(t.path(QStringLiteral("Outside")), t.path(QStringLiteral("A/linked"))));
-    ASSERT_TRUE(QFile::link(t.path(QStringLiteral("Outside/x.mp3")),
-                            t.path(QStringLiteral("A/2.mp3"))));
+    ASSERT_TRUE(
+        QFile::link(t.path(QStringLiteral("Outside/x.mp3")), t.path(QStringLiteral("A/2.mp3"))));
 
     EXPECT_EQ(t.relative(FindAlbumFolders(t.root(), AudioMasks())),
-              (QStringList{QStringLiteral("A"), QStringLiteral("Outside")}));
+              (QStringList {QStringLiteral("A"), QStringLiteral("Outside")}));
     // A link to a file is listed like the file; the linked folder adds nothing.
     EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("A")), AudioMasks())),
-              (QStringList{QStringLiteral("A/1.mp3"), QStringLiteral("A/2.mp3")}));
+              (QStringList {QStringLiteral("A/1.mp3"), QStringLiteral("A/2.mp3")}));
 }
 
 TEST(FolderWalk, UnreadableFoldersArePassedOver)
@@ -163,9 +166,9 @@ TEST(FolderWalk, UnreadableFoldersArePassedOver)
     const QString locked = t.path(QStringLiteral("Locked"));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
     const QStringList albums = FindAlbumFolders(t.root(), AudioMasks());
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
-    EXPECT_EQ(t.relative(albums), QStringList{QStringLiteral("A")});
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(t.relative(albums), QStringList {QStringLiteral("A")});
 }
 
 TEST(FolderWalk, SearchStopsWhenTheYieldSaysSo)
@@ -174,9 +177,8 @@ TEST(FolderWalk, SearchStopsWhenTheYieldSaysSo)
     for (int i = 0; i < 5; ++i)
         t.file(QStringLiteral("Album %1/1.mp3").arg(i));
     int calls = 0;
-    const QStringList found = FindAlbumFolders(t.root(), AudioMasks(), [&calls] {
-        return ++calls < 2;
-    });
+    const QStringList found = FindAlbumFolders(t.root(), AudioMasks(),
+                                               [&calls] { return ++calls < 2; });
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(found.size(), 2);
 }

@@ -84,11 +84,7 @@ TEST(DuplicateNames, MarksEveryMemberOfEachCollidingGroup)
          {1, 3, 7},
          true,
          false},
-        {"two empty album names collide",
-         {{"", {}}, {"x", {}}, {"", {}}},
-         {1, 5},
-         true,
-         false},
+        {"two empty album names collide", {{"", {}}, {"x", {}}, {"", {}}}, {1, 5}, true, false},
         {"tracks by name and type within one album only",
          {{"A", {"01 - Intro|.flac", "01 - intro|.mp3", "01 - Song|.FLAC", "01 - song|.flac"}},
           {"B", {"01 - Intro|.flac"}}},
@@ -148,19 +144,22 @@ TEST(DuplicateNames, ManyAlbumsOnlyTheCollidingPairMarked)
     albums[19999].name = QStringLiteral("artist 7 - ALBUM");
     AlbumTable table = MakeTable(albums);
     EXPECT_TRUE(MarkAlbumDuplicates(table));
-    EXPECT_EQ(MarkedRows(table), (QList<int>{1 + 7 * 3, 1 + 19999 * 3}));
+    EXPECT_EQ(MarkedRows(table), (QList<int> {1 + 7 * 3, 1 + 19999 * 3}));
 }
 
 class RenamerCommand : public ::testing::Test
 {
 protected:
-    Outcome Scan() { return RunRenamerScan(context, RenamerScanOptionsFrom(settings, tree.root())); }
+    Outcome Scan()
+    {
+        return RunRenamerScan(context, RenamerScanOptionsFrom(settings, tree.root()));
+    }
 
     SettingsModel settings;
     AlbumTable table;
     OperationState state;
     ScriptedFrontend front;
-    OperationContext context{table, state, front};
+    OperationContext context {table, state, front};
     TempTree tree;
 };
 
@@ -175,7 +174,7 @@ TEST_F(RenamerCommand, AsksBeforeReplacingResultsAndCountsSheets)
     EXPECT_EQ(state.cueCount(), 1);
     EXPECT_TRUE(front.questions().empty());
     EXPECT_FALSE(state.busy());
-    EXPECT_EQ(front.progressOpened, QStringList{ScanOperationText()});
+    EXPECT_EQ(front.progressOpened, QStringList {ScanOperationText()});
     const int rows = table.rowCount();
 
     // A table with results: No keeps it as it is.

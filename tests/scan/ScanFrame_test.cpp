@@ -57,14 +57,13 @@ TEST(ScanFrame, LaysOutAlbumsWithSeparatorsAndSpans)
     EXPECT_EQ(out.albumsFilled, 3);
     EXPECT_EQ(out.cueCount, 1);
     EXPECT_FALSE(out.stopped);
-    EXPECT_EQ(step.seen, (std::vector<int>{1, 5, 9}));
+    EXPECT_EQ(step.seen, (std::vector<int> {1, 5, 9}));
     ASSERT_EQ(table.rowCount(), 11); // no separator after the last album
     EXPECT_EQ(table.cell(RenamerCol::CurrentName, 0), QStringLiteral("Текущее имя"));
 
-    const RowKind kinds[] = {RowKind::Header, RowKind::Album,     RowKind::Track,
-                             RowKind::Track,  RowKind::Separator, RowKind::Album,
-                             RowKind::Track,  RowKind::Track,     RowKind::Separator,
-                             RowKind::Album,  RowKind::Track};
+    const RowKind kinds[] = {RowKind::Header,    RowKind::Album, RowKind::Track, RowKind::Track,
+                             RowKind::Separator, RowKind::Album, RowKind::Track, RowKind::Track,
+                             RowKind::Separator, RowKind::Album, RowKind::Track};
     for (int r = 0; r < table.rowCount(); ++r)
         EXPECT_EQ(table.rowKind(r), kinds[r]) << "row " << r;
     EXPECT_EQ(table.albumSpan(1), 3);
@@ -77,13 +76,14 @@ TEST(ScanFrame, LaysOutAlbumsWithSeparatorsAndSpans)
     EXPECT_EQ(table.cell(RenamerCol::Type, 2), QStringLiteral("track"));
 
     // Progress by album position, then the end steps.
-    EXPECT_EQ(front.progressOpened, QStringList{ScanOperationText()});
-    EXPECT_EQ(front.percents, (std::vector<int>{0, 0, 33, 67}));
+    EXPECT_EQ(front.progressOpened, QStringList {ScanOperationText()});
+    EXPECT_EQ(front.percents, (std::vector<int> {0, 0, 33, 67}));
     EXPECT_EQ(front.progressCloses, 1);
     EXPECT_FALSE(state.busy());
     EXPECT_EQ(state.operationText(), QStringLiteral("..."));
     EXPECT_EQ(table.statusPanel(0), QStringLiteral("3"));
-    EXPECT_EQ(table.selection(), (CellRect{RenamerCol::CurrentName, 1, RenamerCol::CurrentName, 1}));
+    EXPECT_EQ(table.selection(),
+              (CellRect {RenamerCol::CurrentName, 1, RenamerCol::CurrentName, 1}));
 }
 
 TEST(ScanFrame, StopKeepsTheAlbumsAlreadyFilled)

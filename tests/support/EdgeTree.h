@@ -26,7 +26,10 @@
 namespace cq::test {
 
 // Root ignores permission bits: children that must meet them run as nobody.
-inline bool RunningAsRoot() { return ::geteuid() == 0; }
+inline bool RunningAsRoot()
+{
+    return ::geteuid() == 0;
+}
 constexpr uid_t kNobody = 65534;
 
 class EdgeTree
@@ -42,7 +45,10 @@ public:
     EdgeTree &operator=(const EdgeTree &) = delete;
 
     QString root() const { return dir_.path(); }
-    QString path(const QString &relative) const { return dir_.path() + QLatin1Char('/') + relative; }
+    QString path(const QString &relative) const
+    {
+        return dir_.path() + QLatin1Char('/') + relative;
+    }
 
     QString file(const QString &relative, const QByteArray &content) const
     {
@@ -138,7 +144,9 @@ private:
 // A run as a failure message shows it.
 inline QString ShowRun(const QuillonRun &run)
 {
-    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3").arg(run.exitCode).arg(run.out, run.err);
+    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err);
 }
 
 // Every entry under folder, links not followed: relative path -> mode bits
@@ -158,7 +166,7 @@ inline QMap<QString, QString> ExactState(const QString &folder)
             QFile f(p);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(p);
             entry += QLatin1Char(' ')
-                     + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
+                + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
         }
         state.insert(QDir(folder).relativeFilePath(p), entry);
     }
@@ -177,15 +185,15 @@ inline QuillonRun RunProgram(const QString &program, const QStringList &args, bo
     options.extraEnv.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
     options.workingDirectory = QStringLiteral("/tmp");
     if (asNobody && RunningAsRoot())
-        options.launcher = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-                                       QStringLiteral("--regid=65534"),
-                                       QStringLiteral("--clear-groups"), QStringLiteral("--")};
+        options.launcher = QStringList {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                        QStringLiteral("--regid=65534"),
+                                        QStringLiteral("--clear-groups"), QStringLiteral("--")};
     return RunQuillon(args, options);
 }
 
 inline QuillonRun RunQuillonAs(const QStringList &args, bool asNobody)
 {
-    return RunProgram(QuillonProgram(), QStringList{QStringLiteral("--batch")} + args, asNobody);
+    return RunProgram(QuillonProgram(), QStringList {QStringLiteral("--batch")} + args, asNobody);
 }
 
 // A short mono FLAC made by the real encoder, once per test program.
@@ -204,8 +212,8 @@ inline QByteArray SmallFlac()
              QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
              QStringLiteral("8000"), QStringLiteral("-bitexact"), wav});
     p.waitForFinished(60000);
-    p.start(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"), wav,
-                                     QStringLiteral("-o"), flac});
+    p.start(QStringLiteral("flac"),
+            {QStringLiteral("-s"), QStringLiteral("-f"), wav, QStringLiteral("-o"), flac});
     p.waitForFinished(60000);
     QFile f(flac);
     if (f.open(QIODevice::ReadOnly))

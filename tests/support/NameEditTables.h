@@ -44,7 +44,7 @@ inline void FillEditorTable(AlbumTable &t, TableMode mode, const std::vector<Alb
         t.SetRowCount(albumRow + span);
         for (int r = albumRow; r < albumRow + span; ++r) {
             const bool isAlbum = r == albumRow;
-            const TrackRow track = isAlbum ? TrackRow{} : a.tracks[r - albumRow - 1];
+            const TrackRow track = isAlbum ? TrackRow {} : a.tracks[r - albumRow - 1];
             const QString current = isAlbum ? a.current : track.current;
             t.AddCheckBox(r, false);
             put(RenamerCol::CurrentName, TaggerCol::File, r, current);
@@ -80,11 +80,17 @@ inline void FillEditorTable(AlbumTable &t, TableMode mode, const std::vector<Alb
 inline std::vector<AlbumRows> TwoAlbums()
 {
     return {
-        {QStringLiteral("A - 1999 - X"), QStringLiteral("A"), QStringLiteral("X"), QStringLiteral("1999"),
+        {QStringLiteral("A - 1999 - X"),
+         QStringLiteral("A"),
+         QStringLiteral("X"),
+         QStringLiteral("1999"),
          {{QStringLiteral("01 - One"), QStringLiteral("01"), QStringLiteral("One")},
           {QStringLiteral("02 - Two"), QStringLiteral("02"), QStringLiteral("Two")},
           {QStringLiteral("03 - Three"), QStringLiteral("03"), QStringLiteral("Three")}}},
-        {QStringLiteral("B - 2001 - Y"), QStringLiteral("B"), QStringLiteral("Y"), QStringLiteral("2001"),
+        {QStringLiteral("B - 2001 - Y"),
+         QStringLiteral("B"),
+         QStringLiteral("Y"),
+         QStringLiteral("2001"),
          {{QStringLiteral("01 - Uno"), QStringLiteral("01"), QStringLiteral("Uno")},
           {QStringLiteral("02 - Due"), QStringLiteral("02"), QStringLiteral("Due")}}},
     };

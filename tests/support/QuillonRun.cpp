@@ -32,7 +32,7 @@ QuillonRun RunQuillon(const QStringList &args, const QuillonRunOptions &options)
         process.start(program, args);
     else
         process.start(options.launcher.front(),
-                      options.launcher.mid(1) + QStringList{program} + args);
+                      options.launcher.mid(1) + QStringList {program} + args);
     if (process.state() != QProcess::NotRunning)
         loop.exec();
 

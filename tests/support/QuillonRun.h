@@ -16,11 +16,11 @@ struct QuillonRun
 
 struct QuillonRunOptions
 {
-    QString workingDirectory;      // empty: the test's own
-    QProcessEnvironment extraEnv;  // added to the test's environment
+    QString workingDirectory;     // empty: the test's own
+    QProcessEnvironment extraEnv; // added to the test's environment
     int timeoutMs = 60000;
-    QString program;        // empty: CQ_Quillon; or another built program
-    QStringList launcher;   // run the program through this command (e.g. setpriv ... --)
+    QString program;      // empty: CQ_Quillon; or another built program
+    QStringList launcher; // run the program through this command (e.g. setpriv ... --)
 };
 
 QString QuillonProgram();

@@ -15,13 +15,13 @@ bool ScriptedFrontend::ask(const QString &caption, const QString &text, Question
         answer = answers_.front();
         answers_.pop_front();
     }
-    entries_.push_back(Entry{Entry::Question, caption, text, icon, buttons, answer});
+    entries_.push_back(Entry {Entry::Question, caption, text, icon, buttons, answer});
     return answer;
 }
 
 void ScriptedFrontend::message(const QString &caption, const QString &text, MessageIcon icon)
 {
-    entries_.push_back(Entry{Entry::Message, caption, text, icon, QuestionButtons::YesNo, false});
+    entries_.push_back(Entry {Entry::Message, caption, text, icon, QuestionButtons::YesNo, false});
 }
 
 void ScriptedFrontend::progressOpen(const QString &operation)

@@ -26,10 +26,18 @@ QByteArray SineWav(int seconds)
         qToLittleEndian<qint16>(v, data.data() + i * 4);
         qToLittleEndian<qint16>(qint16(-v), data.data() + i * 4 + 2);
     }
-    auto u32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
-    auto u16 = [](quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
+    auto u32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto u16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
     return QByteArray("RIFF") + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(2)
-           + u32(rate) + u32(rate * 4) + u16(4) + u16(16) + "data" + u32(data.size()) + data;
+        + u32(rate) + u32(rate * 4) + u16(4) + u16(16) + "data" + u32(data.size()) + data;
 }
 
 QTemporaryDir &Cache()
@@ -62,20 +70,20 @@ void MakeAudio(const QString &path, const QString &ext, const QStringList &extra
         } else {
             if (ext == QLatin1String(".flac")) {
                 program = QStringLiteral("flac");
-                args = QStringList{QStringLiteral("-s"), QStringLiteral("-f")} + extraArgs
-                       + QStringList{QStringLiteral("-o"), cached, wav};
+                args = QStringList {QStringLiteral("-s"), QStringLiteral("-f")} + extraArgs
+                    + QStringList {QStringLiteral("-o"), cached, wav};
             } else if (ext == QLatin1String(".ogg")) {
                 program = QStringLiteral("oggenc");
-                args = QStringList{QStringLiteral("-Q")} + extraArgs
-                       + QStringList{QStringLiteral("-o"), cached, wav};
+                args = QStringList {QStringLiteral("-Q")} + extraArgs
+                    + QStringList {QStringLiteral("-o"), cached, wav};
             } else if (ext == QLatin1String(".wv")) {
                 program = QStringLiteral("wavpack");
-                args = QStringList{QStringLiteral("-q"), QStringLiteral("-y")} + extraArgs
-                       + QStringList{wav, QStringLiteral("-o"), cached};
+                args = QStringList {QStringLiteral("-q"), QStringLiteral("-y")} + extraArgs
+                    + QStringList {wav, QStringLiteral("-o"), cached};
             } else if (ext == QLatin1String(".mp3")) {
                 program = QStringLiteral("lame");
-                args = QStringList{QStringLiteral("--silent")} + extraArgs
-                       + QStringList{wav, cached};
+                args = QStringList {QStringLiteral("--silent")} + extraArgs
+                    + QStringList {wav, cached};
             } else {
                 FAIL() << "no encoder for " << ext.toStdString();
             }
@@ -107,7 +115,8 @@ double ProbeDuration(const QString &path)
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
              QStringLiteral("format=duration"), QStringLiteral("-of"),
              QStringLiteral("default=nw=1:nk=1"), path},
-            &out) != 0)
+            &out)
+        != 0)
         return -1;
     bool ok = false;
     const double value = out.trimmed().toDouble(&ok);

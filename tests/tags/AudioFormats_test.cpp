@@ -18,7 +18,11 @@ namespace {
 // file name, ASCII letters in any case; nothing else names a known type.
 TEST(AudioFormats, TypeIsTheLastExtensionOfTheFileNameInAnyLetterCase)
 {
-    struct Case { QString path; const char *type; } cases[] = {
+    struct Case
+    {
+        QString path;
+        const char *type;
+    } cases[] = {
         {QStringLiteral("Album/01 - Song.mp3"), "mp3"},
         {QStringLiteral("Album/01 - Song.FLAC"), "flac"},
         {QStringLiteral("x.Wv"), "wv"},
@@ -36,7 +40,9 @@ TEST(AudioFormats, TypeIsTheLastExtensionOfTheFileNameInAnyLetterCase)
         {QStringLiteral("a.flac "), ""},
         // Letters outside ASCII never match, whatever their case mapping.
         {QString::fromUtf8("a.\xEF\xBD\x8Dp3"), ""}, // full-width m
-        {QString::fromUtf8("a.\xEF\xAC\x82" "ac"), ""}, // the ligature fl
+        {QString::fromUtf8("a.\xEF\xAC\x82"
+                           "ac"),
+         ""}, // the ligature fl
     };
     for (const Case &c : cases) {
         const AudioFormat &format = AudioFormatOf(c.path);
@@ -69,7 +75,7 @@ QByteArray OneSecondWav()
 {
     const QByteArray data(8000, '\x80');
     return "RIFF" + Le32(quint32(36 + data.size())) + "WAVE" + "fmt " + Le32(16) + Le16(1) + Le16(1)
-           + Le32(8000) + Le32(8000) + Le16(1) + Le16(8) + "data" + Le32(quint32(data.size())) + data;
+        + Le32(8000) + Le32(8000) + Le16(1) + Le16(8) + "data" + Le32(quint32(data.size())) + data;
 }
 
 QByteArray Id3v1Titled(const QByteArray &title)

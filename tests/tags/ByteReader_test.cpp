@@ -99,9 +99,9 @@ TEST(ByteReaderTest, HasTellsWhetherARangeLiesInside)
         qsizetype pos, count;
         bool inside;
     } cases[] = {
-        {0, 9, true}, {9, 0, true}, {8, 1, true}, {0, 0, true},
-        {0, 10, false}, {9, 1, false}, {-1, 1, false}, {-1, 0, false}, {1, -1, false},
-        {kMax, 1, false}, {1, kMax, false}, {kMin, 4, false},
+        {0, 9, true},   {9, 0, true},     {8, 1, true},     {0, 0, true},
+        {0, 10, false}, {9, 1, false},    {-1, 1, false},   {-1, 0, false},
+        {1, -1, false}, {kMax, 1, false}, {1, kMax, false}, {kMin, 4, false},
     };
     const ByteReader in(kBlock);
     for (const auto &c : cases)
@@ -113,7 +113,7 @@ TEST(ByteReaderTest, AnEmptyBlockGivesZeroForEveryRead)
 {
     for (Read read : {Read::U8, Read::LeU16, Read::LeU32, Read::LeU64, Read::BeU16, Read::BeU24,
                       Read::BeU32, Read::Synchsafe32}) {
-        ByteReader in{QByteArray()};
+        ByteReader in {QByteArray()};
         EXPECT_EQ(Do(in, read, 0), 0u);
         EXPECT_FALSE(in.Ok());
     }

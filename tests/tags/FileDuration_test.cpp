@@ -16,8 +16,7 @@ using namespace cq;
 
 namespace {
 
-template <typename T>
-QByteArray Le(T value)
+template<typename T> QByteArray Le(T value)
 {
     QByteArray bytes(sizeof(T), '\0');
     qToLittleEndian<T>(value, bytes.data());
@@ -69,7 +68,11 @@ TEST_F(DurationTest, AgreesWithFfprobe)
     // Not compared: taglib/lame_cbr.mp3 is a 4 KB cut of a long file whose
     // LAME header counts the frames of the whole; for mutagen/silence-44-s.mp3
     // ffprobe estimates from the bit rate and counts the ID3v1 tag as audio.
-    struct Case { QString file; double tolerance; } cases[] = {
+    struct Case
+    {
+        QString file;
+        double tolerance;
+    } cases[] = {
         {QStringLiteral("taglib/xing.mp3"), 0.027},
         {QStringLiteral("mutagen/no-tags.mp3"), 0.027},
         {QStringLiteral("taglib/mac-396.ape"), 0.001},
@@ -83,22 +86,33 @@ TEST_F(DurationTest, AgreesWithFfprobe)
     };
     for (const Case &c : cases) {
         const QString path = tagtest::CopyPeer(c.file, dir.path());
-        EXPECT_NEAR(FileDuration(path), audiotest::ProbeDuration(path), c.tolerance) << c.file.toStdString();
+        EXPECT_NEAR(FileDuration(path), audiotest::ProbeDuration(path), c.tolerance)
+            << c.file.toStdString();
     }
     // ffprobe cannot read this one (its ID3v2 frames are broken); mutagen can.
     const QString vbri = tagtest::CopyPeer(QStringLiteral("mutagen/vbri.mp3"), dir.path());
-    const double expected = tagtest::Python(QStringLiteral("import sys, mutagen.mp3\n"
-                                                           "print(mutagen.mp3.MP3(sys.argv[1]).info.length)"),
-                                            {vbri}).trimmed().toDouble();
+    const double expected = tagtest::Python(
+                                QStringLiteral("import sys, mutagen.mp3\n"
+                                               "print(mutagen.mp3.MP3(sys.argv[1]).info.length)"),
+                                {vbri})
+                                .trimmed()
+                                .toDouble();
     EXPECT_NEAR(FileDuration(vbri), expected, 0.027);
-    struct Made { const char *ext; QStringList options; double tolerance; } made[] = {
+    struct Made
+    {
+        const char *ext;
+        QStringList options;
+        double tolerance;
+    } made[] = {
         {".wav", {}, 0.001},
         {".flac", {}, 0.001},
         {".ogg", {}, 0.001},
         {".wv", {}, 0.001},
         {".mp3", {QStringLiteral("-b"), QStringLiteral("128")}, 0.027},
         {".mp3", {QStringLiteral("-V"), QStringLiteral("4")}, 0.027},
-        {".mp3", {QStringLiteral("-m"), QStringLiteral("m"), QStringLiteral("-b"), QStringLiteral("64")}, 0.027},
+        {".mp3",
+         {QStringLiteral("-m"), QStringLiteral("m"), QStringLiteral("-b"), QStringLiteral("64")},
+         0.027},
     };
     for (const Made &m : made) {
         const QString path = dir.filePath(QStringLiteral("made") + QLatin1String(m.ext));
@@ -113,7 +127,8 @@ TEST_F(DurationTest, MpegFramesAndVbrHeaders)
     // Constant bit rate after a 4096-byte ID3v2 tag, audio up to 1 600 000
     // bytes, an ID3v1 tag behind it.
     const QByteArray tail = QByteArray("TAG") + QByteArray(125, ' ');
-    const QString cbr = Write(QStringLiteral("cbr.mp3"), Id3v2(4096) + Frames(1600000 - 4096) + tail);
+    const QString cbr = Write(QStringLiteral("cbr.mp3"),
+                              Id3v2(4096) + Frames(1600000 - 4096) + tail);
     EXPECT_NEAR(FileDuration(cbr), 99.744, 1e-9);
 
     // A Xing header in the first frame counting 3000 frames.
@@ -135,31 +150,37 @@ TEST_F(DurationTest, MpegFramesAndVbrHeaders)
     EXPECT_EQ(mpeg.BitRate(), 128);
 
     // Frame lengths by version, layer and padding.
-    struct Header { QByteArray bytes; int length; } headers[] = {
-        {QByteArray("\xFF\xFB\x90\x00", 4), 417},  // MPEG 1 Layer III 128k 44100
-        {QByteArray("\xFF\xFB\x92\x00", 4), 418},  // the same with padding
-        {QByteArray("\xFF\xFD\x90\x00", 4), 522},  // MPEG 1 Layer II 160k: 144 x 160000 / 44100
-        {QByteArray("\xFF\xFF\x90\x00", 4), 313},  // MPEG 1 Layer I 288k: 48 x 288000 / 44100
-        {QByteArray("\xFF\xFF\x92\x00", 4), 317},  // Layer I padding adds 4
-        {QByteArray("\xFF\xF3\x90\x00", 4), 261},  // MPEG 2 Layer III 80k 22050: 72 x 80000 / 22050
-        {QByteArray("\xFF\xE3\x90\x00", 4), 522},  // MPEG 2.5 Layer III 80k 11025
-        {QByteArray("\xFF\xEB\x90\x00", 4), 0},    // reserved version
-        {QByteArray("\xFF\xF9\x90\x00", 4), 0},    // reserved layer
-        {QByteArray("\xFF\xFB\xF0\x00", 4), 0},    // bit-rate index 15
-        {QByteArray("\xFF\xFB\x9C\x00", 4), 0},    // sample-rate index 3
-        {QByteArray("\xFF\xFB\x90\x02", 4), 0},    // reserved emphasis
+    struct Header
+    {
+        QByteArray bytes;
+        int length;
+    } headers[] = {
+        {QByteArray("\xFF\xFB\x90\x00", 4), 417}, // MPEG 1 Layer III 128k 44100
+        {QByteArray("\xFF\xFB\x92\x00", 4), 418}, // the same with padding
+        {QByteArray("\xFF\xFD\x90\x00", 4), 522}, // MPEG 1 Layer II 160k: 144 x 160000 / 44100
+        {QByteArray("\xFF\xFF\x90\x00", 4), 313}, // MPEG 1 Layer I 288k: 48 x 288000 / 44100
+        {QByteArray("\xFF\xFF\x92\x00", 4), 317}, // Layer I padding adds 4
+        {QByteArray("\xFF\xF3\x90\x00", 4), 261}, // MPEG 2 Layer III 80k 22050: 72 x 80000 / 22050
+        {QByteArray("\xFF\xE3\x90\x00", 4), 522}, // MPEG 2.5 Layer III 80k 11025
+        {QByteArray("\xFF\xEB\x90\x00", 4), 0},   // reserved version
+        {QByteArray("\xFF\xF9\x90\x00", 4), 0},   // reserved layer
+        {QByteArray("\xFF\xFB\xF0\x00", 4), 0},   // bit-rate index 15
+        {QByteArray("\xFF\xFB\x9C\x00", 4), 0},   // sample-rate index 3
+        {QByteArray("\xFF\xFB\x90\x02", 4), 0},   // reserved emphasis
     };
     for (const Header &h : headers)
-        EXPECT_EQ(TMPEGaudio::FrameLength(reinterpret_cast<const uchar *>(h.bytes.constData())), h.length)
+        EXPECT_EQ(TMPEGaudio::FrameLength(reinterpret_cast<const uchar *>(h.bytes.constData())),
+                  h.length)
             << h.bytes.toHex().constData();
 
     EXPECT_EQ(FileDuration(Write(QStringLiteral("none.mp3"), QByteArray(9000, '\0'))), 0.0);
 }
 
-QByteArray Wav(quint32 fmtSize, quint32 bytesPerSecond, quint16 align, quint32 rate, const QByteArray &chunks)
+QByteArray Wav(quint32 fmtSize, quint32 bytesPerSecond, quint16 align, quint32 rate,
+               const QByteArray &chunks)
 {
-    QByteArray fmt = Le<quint16>(1) + Le<quint16>(2) + Le<quint32>(rate) + Le<quint32>(bytesPerSecond)
-                     + Le<quint16>(align) + Le<quint16>(16);
+    QByteArray fmt = Le<quint16>(1) + Le<quint16>(2) + Le<quint32>(rate)
+        + Le<quint32>(bytesPerSecond) + Le<quint16>(align) + Le<quint16>(16);
     fmt += QByteArray(int(fmtSize) - fmt.size(), '\0');
     const QByteArray body = QByteArray("WAVEfmt ") + Le<quint32>(fmtSize) + fmt + chunks;
     return QByteArray("RIFF") + Le<quint32>(body.size()) + body;
@@ -167,36 +188,54 @@ QByteArray Wav(quint32 fmtSize, quint32 bytesPerSecond, quint16 align, quint32 r
 
 TEST_F(DurationTest, WaveHeaders)
 {
-    struct Case { const char *name; QByteArray bytes; double seconds; } cases[] = {
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        double seconds;
+    } cases[] = {
         {"data chunk of 17 640 000 bytes",
-         Wav(16, 176400, 4, 44100, QByteArray("data") + Le<quint32>(17640000) + QByteArray(64, '\0')), 100.0},
+         Wav(16, 176400, 4, 44100,
+             QByteArray("data") + Le<quint32>(17640000) + QByteArray(64, '\0')),
+         100.0},
         {"LIST chunk before the data",
-         Wav(16, 176400, 4, 44100, QByteArray("LIST") + Le<quint32>(6) + "INFOab" + QByteArray("data")
-                                       + Le<quint32>(176400) + QByteArray(64, '\0')), 1.0},
+         Wav(16, 176400, 4, 44100,
+             QByteArray("LIST") + Le<quint32>(6) + "INFOab" + QByteArray("data")
+                 + Le<quint32>(176400) + QByteArray(64, '\0')),
+         1.0},
         {"no samples: from the sizes and the byte rate",
-         Wav(16, 1000, 0, 44100, QByteArray("data") + Le<quint32>(0) + QByteArray(1956, '\0')), 1.956},
+         Wav(16, 1000, 0, 44100, QByteArray("data") + Le<quint32>(0) + QByteArray(1956, '\0')),
+         1.956},
         {"not a WAVE file", QByteArray("RIFX") + QByteArray(100, '\0'), 0.0},
         {"too short", QByteArray("RIFF"), 0.0},
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(FileDuration(Write(QStringLiteral("t.wav"), c.bytes)), c.seconds, 1e-9) << c.name;
+        EXPECT_NEAR(FileDuration(Write(QStringLiteral("t.wav"), c.bytes)), c.seconds, 1e-9)
+            << c.name;
 }
 
 TEST_F(DurationTest, MonkeyHeaders)
 {
     // Version 3.97: the old header; 73 728 x 4 blocks per frame.
-    const QByteArray old = QByteArray("MAC ") + Le<quint16>(3970) + Le<quint16>(2000) + Le<quint16>(0)
-                           + Le<quint16>(2) + Le<quint32>(44100) + Le<quint32>(0) + Le<quint32>(0)
-                           + Le<quint32>(10) + Le<quint32>(1000) + Le<quint32>(0);
+    const QByteArray old = QByteArray("MAC ") + Le<quint16>(3970) + Le<quint16>(2000)
+        + Le<quint16>(0) + Le<quint16>(2) + Le<quint32>(44100) + Le<quint32>(0) + Le<quint32>(0)
+        + Le<quint32>(10) + Le<quint32>(1000) + Le<quint32>(0);
     TMonkey monkey;
     ASSERT_TRUE(monkey.LoadStream(Write(QStringLiteral("old.ape"), old)));
     EXPECT_EQ(monkey.TotalSamples(), 2655208);
     EXPECT_NEAR(monkey.Duration(), 2655208 / 44100.0, 1e-9);
 
     // Old versions by blocks per frame.
-    struct Old { quint16 version; quint16 compression; qint64 samples; } olds[] = {
-        {3950, 1000, 294912 + 7}, {3900, 1000, 73728 + 7}, {3800, 4000, 73728 + 7},
-        {3800, 3000, 9216 + 7}, {3700, 4000, 9216 + 7}};
+    struct Old
+    {
+        quint16 version;
+        quint16 compression;
+        qint64 samples;
+    } olds[] = {{3950, 1000, 294912 + 7},
+                {3900, 1000, 73728 + 7},
+                {3800, 4000, 73728 + 7},
+                {3800, 3000, 9216 + 7},
+                {3700, 4000, 9216 + 7}};
     for (const Old &o : olds) {
         QByteArray bytes = old;
         bytes.replace(4, 4, Le<quint16>(o.version) + Le<quint16>(o.compression));
@@ -206,10 +245,12 @@ TEST_F(DurationTest, MonkeyHeaders)
     }
 
     // New header with a longer descriptor and an ID3v2 tag in front.
-    QByteArray descriptor = Le<quint16>(0) + Le<quint32>(60) + Le<quint32>(24) + QByteArray(36, '\0') + QByteArray(8, '\x77');
-    const QByteArray header = Le<quint16>(2000) + Le<quint16>(0) + Le<quint32>(73728) + Le<quint32>(100)
-                              + Le<quint32>(3) + Le<quint16>(16) + Le<quint16>(2) + Le<quint32>(48000);
-    ASSERT_TRUE(monkey.LoadStream(Write(QStringLiteral("new.ape"), Id3v2(100) + "MAC " + Le<quint16>(3990) + descriptor + header)));
+    QByteArray descriptor = Le<quint16>(0) + Le<quint32>(60) + Le<quint32>(24)
+        + QByteArray(36, '\0') + QByteArray(8, '\x77');
+    const QByteArray header = Le<quint16>(2000) + Le<quint16>(0) + Le<quint32>(73728)
+        + Le<quint32>(100) + Le<quint32>(3) + Le<quint16>(16) + Le<quint16>(2) + Le<quint32>(48000);
+    ASSERT_TRUE(monkey.LoadStream(Write(
+        QStringLiteral("new.ape"), Id3v2(100) + "MAC " + Le<quint16>(3990) + descriptor + header)));
     EXPECT_EQ(monkey.TotalSamples(), 2 * 73728 + 100);
     EXPECT_EQ(monkey.SampleRate(), 48000);
 
@@ -219,25 +260,35 @@ TEST_F(DurationTest, MonkeyHeaders)
 TEST_F(DurationTest, WavPackHeaders)
 {
     auto v4 = [](quint32 samples, quint32 rateIndex) {
-        return QByteArray("wvpk") + Le<quint32>(100) + Le<quint16>(0x410) + Le<quint16>(0) + Le<quint32>(samples)
-               + Le<quint32>(0) + Le<quint32>(0) + Le<quint32>(rateIndex << 23) + Le<quint32>(0);
+        return QByteArray("wvpk") + Le<quint32>(100) + Le<quint16>(0x410) + Le<quint16>(0)
+            + Le<quint32>(samples) + Le<quint32>(0) + Le<quint32>(0) + Le<quint32>(rateIndex << 23)
+            + Le<quint32>(0);
     };
-    struct Case { const char *name; QByteArray bytes; double seconds; } cases[] = {
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        double seconds;
+    } cases[] = {
         {"rate 48000", v4(96000, 10), 2.0},
         {"rate index 15 counts as 44100", v4(44100, 15), 1.0},
         {"version 3",
-         QByteArray("RIFF") + Le<quint32>(100) + "WAVEfmt " + Le<quint32>(16) + Le<quint16>(1) + Le<quint16>(2)
-             + Le<quint32>(22050) + QByteArray(8, '\0') + "data" + Le<quint32>(36) + "wvpk" + Le<quint32>(28)
-             + Le<quint16>(3) + Le<quint16>(16) + Le<quint16>(0) + Le<quint16>(0) + Le<quint32>(44100) + QByteArray(16, '\0'),
+         QByteArray("RIFF") + Le<quint32>(100) + "WAVEfmt " + Le<quint32>(16) + Le<quint16>(1)
+             + Le<quint16>(2) + Le<quint32>(22050) + QByteArray(8, '\0') + "data" + Le<quint32>(36)
+             + "wvpk" + Le<quint32>(28) + Le<quint16>(3) + Le<quint16>(16) + Le<quint16>(0)
+             + Le<quint16>(0) + Le<quint32>(44100) + QByteArray(16, '\0'),
          2.0},
-        {"version 3 without a rate", QByteArray("RIFF") + Le<quint32>(100) + "WAVEfmt " + Le<quint32>(16) + Le<quint16>(1)
-             + Le<quint16>(2) + Le<quint32>(0) + QByteArray(8, '\0') + "data" + Le<quint32>(36) + "wvpk" + Le<quint32>(28)
-             + QByteArray(4, '\0') + Le<quint32>(0) + Le<quint32>(88200) + QByteArray(16, '\0'),
+        {"version 3 without a rate",
+         QByteArray("RIFF") + Le<quint32>(100) + "WAVEfmt " + Le<quint32>(16) + Le<quint16>(1)
+             + Le<quint16>(2) + Le<quint32>(0) + QByteArray(8, '\0') + "data" + Le<quint32>(36)
+             + "wvpk" + Le<quint32>(28) + QByteArray(4, '\0') + Le<quint32>(0) + Le<quint32>(88200)
+             + QByteArray(16, '\0'),
          2.0},
         {"neither", QByteArray("junkjunk"), 0.0},
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(FileDuration(Write(QStringLiteral("t.wv"), c.bytes)), c.seconds, 1e-9) << c.name;
+        EXPECT_NEAR(FileDuration(Write(QStringLiteral("t.wv"), c.bytes)), c.seconds, 1e-9)
+            << c.name;
 }
 
 TEST_F(DurationTest, OtherExtensionsHaveNoDuration)

@@ -37,8 +37,7 @@ QByteArray Le16(quint16 v)
 // Runs a read on a thread of its own and fails the test when it has not
 // returned within a few seconds (a reader that loops forever on a count); the
 // stuck thread is left behind so that the other tests still run.
-template <class F>
-void ReturnsInTime(F read)
+template<class F> void ReturnsInTime(F read)
 {
     auto task = std::make_shared<std::packaged_task<void()>>(std::move(read));
     std::future<void> done = task->get_future();
@@ -96,7 +95,7 @@ TEST_F(FuzzFindingsTest, MonkeySampleCountOfHugeFrameCounts)
         QByteArray descriptor = "MAC " + Le16(3990) + Le16(0) + Le32(52) + Le32(24);
         descriptor += QByteArray(52 - descriptor.size(), '\0');
         QByteArray header = Le16(2000) + Le16(0) + Le32(c.blocksPerFrame) + Le32(c.finalBlocks)
-                            + Le32(c.totalFrames) + Le16(16) + Le16(2) + Le32(44100);
+            + Le32(c.totalFrames) + Le16(16) + Le16(2) + Le32(44100);
         TMonkey monkey;
         ASSERT_TRUE(monkey.LoadStream(File(descriptor + header + QByteArray(64, '\0'))));
         EXPECT_EQ(monkey.TotalSamples(), c.samples) << c.totalFrames << " frames";
@@ -137,7 +136,10 @@ TEST_F(FuzzFindingsTest, MpegFrameInsideTheTrailingTagGivesNoNegativeDuration)
         QByteArray bytes;
         double seconds;
     } const cases[] = {
-        {"the finding", tagtest::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/mpeg-frame-inside-id3v1")), 0.0},
+        {"the finding",
+         tagtest::ReadAll(
+             QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/mpeg-frame-inside-id3v1")),
+         0.0},
         {"silence, then the tag", QByteArray(60, '\0') + tagWithFrames, 0.0},
         {"two frames, then a tag", frame + frame + plainTag, 144 * 8 / 8000.0},
     };

@@ -90,7 +90,8 @@ TEST_F(InterruptedWriteLeftover, TagRewriteAndReadOnlyTargetsKeepNoMark)
     ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner));
     AtomicFileWriter writer(Path());
     writer.setPermissionSource(source);
-    ASSERT_TRUE(writer.write(QByteArray("copied")) && writer.commit()) << writer.errorString().toStdString();
+    ASSERT_TRUE(writer.write(QByteArray("copied")) && writer.commit())
+        << writer.errorString().toStdString();
     EXPECT_EQ(ReadAll(Path()), QByteArray("copied"));
     EXPECT_TRUE(QFile::permissions(Path()).testFlag(QFileDevice::ReadOwner));
     EXPECT_FALSE(QFile::permissions(Path()).testFlag(QFileDevice::WriteOwner));

@@ -90,7 +90,8 @@ TEST_F(InterruptedWritePatch, SmallChangesInPlaceLargeOnesThroughATemporary)
         ASSERT_TRUE(PatchFile(Path(), patches));
         EXPECT_EQ(ReadAll(Path()), expected);
         EXPECT_EQ(Inode(Path()) == before, c.inPlace);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"song.flac"});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList {"song.flac"});
     }
 }
 

@@ -94,8 +94,8 @@ void EncodeNoise(const QString &folder, int seconds, const QString &name, const 
                        QStringLiteral("anoisesrc=d=%1:c=white:a=0.4:r=44100").arg(seconds), "-ac",
                        "2", "-c:a", "pcm_s16le", wav}),
               0);
-    const QStringList files = program == QLatin1String("lame") ? QStringList{wav, out}
-                                                               : QStringList{"-o", out, wav};
+    const QStringList files = program == QLatin1String("lame") ? QStringList {wav, out}
+                                                               : QStringList {"-o", out, wav};
     ASSERT_EQ(RunTool(program, args + files), 0) << program.toStdString();
     QFile::remove(wav);
 }
@@ -127,7 +127,8 @@ void ValidateMp3(const QString &path)
         << out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("format_name=mp3"))) << out.toStdString();
     const QString title = tagtest::Python(
-        QStringLiteral("import sys, mutagen.id3\nprint(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])"),
+        QStringLiteral(
+            "import sys, mutagen.id3\nprint(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])"),
         {path});
     EXPECT_EQ(title.trimmed(), QStringLiteral("Title B"));
 }
@@ -150,7 +151,9 @@ const QList<WriteKind> &Kinds()
          [](const QString &folder) {
              EncodeNoise(folder, 25, "song.mp3", "lame", {"--silent", "-b", "320"});
          },
-         [](const QString &path, char set) { return StoreId3v2(path, set, set == 'A' ? 100 : 60000); },
+         [](const QString &path, char set) {
+             return StoreId3v2(path, set, set == 'A' ? 100 : 60000);
+         },
          ValidateMp3},
         // Both tags fit the 4096 bytes of the tag the original has: the
         // writes stay in place.
@@ -162,7 +165,8 @@ const QList<WriteKind> &Kinds()
          },
          [](const QString &path, char set) {
              const qint64 size = QFileInfo(path).size();
-             return StoreId3v2(path, set, set == 'A' ? 1200 : 600) && QFileInfo(path).size() == size;
+             return StoreId3v2(path, set, set == 'A' ? 1200 : 600)
+                 && QFileInfo(path).size() == size;
          },
          ValidateMp3,
          false},
@@ -173,7 +177,9 @@ const QList<WriteKind> &Kinds()
          [](const QString &folder) {
              EncodeNoise(folder, 12, "song.flac", "flac", {"-s", "-f", "--no-padding"});
          },
-         [](const QString &path, char set) { return StoreFlac(path, set, set == 'A' ? 200000 : 400000); },
+         [](const QString &path, char set) {
+             return StoreFlac(path, set, set == 'A' ? 200000 : 400000);
+         },
          ValidateFlac},
         // Ample padding: every write keeps the file's length, but the
         // comment blocks span many pages: too much to change in place.
@@ -184,7 +190,8 @@ const QList<WriteKind> &Kinds()
          },
          [](const QString &path, char set) {
              const qint64 size = QFileInfo(path).size();
-             return StoreFlac(path, set, set == 'A' ? 300000 : 600000) && QFileInfo(path).size() == size;
+             return StoreFlac(path, set, set == 'A' ? 300000 : 600000)
+                 && QFileInfo(path).size() == size;
          },
          ValidateFlac},
         // An Ogg Vorbis comment is always written by rewriting the file.
@@ -203,7 +210,8 @@ const QList<WriteKind> &Kinds()
          },
          [](const QString &path) {
              QString out;
-             EXPECT_EQ(RunTool(QStringLiteral("ogginfo"), {"-q", path}, &out), 0) << out.toStdString();
+             EXPECT_EQ(RunTool(QStringLiteral("ogginfo"), {"-q", path}, &out), 0)
+                 << out.toStdString();
              EXPECT_EQ(RunTool(QStringLiteral("vorbiscomment"), {"-l", path}, &out), 0);
              EXPECT_TRUE(out.contains(QLatin1String("TITLE=Title B"))) << out.toStdString();
          }},
@@ -221,7 +229,8 @@ const QList<WriteKind> &Kinds()
              model.LettCase = set == 'A' ? 1 : 2;
              model.LastFolder = Filler(set, set == 'A' ? 50 : 30000);
              for (int i = 0; i < (set == 'A' ? 10 : 4000); ++i)
-                 model.ReplaceStr.items << QStringLiteral("%1%2=замена %3").arg(QLatin1Char(set)).arg(i).arg(i);
+                 model.ReplaceStr.items
+                     << QStringLiteral("%1%2=замена %3").arg(QLatin1Char(set)).arg(i).arg(i);
              return SaveSettingsFile(path, model);
          },
          [](const QString &path) {
@@ -283,7 +292,8 @@ protected:
         for (const QString &name : kind.files) {
             QFile::remove(Live(name));
             ASSERT_TRUE(QFile::copy(Original(name), Live(name)));
-            QFile::setPermissions(Live(name), QFile::permissions(Live(name)) | QFileDevice::WriteOwner);
+            QFile::setPermissions(Live(name),
+                                  QFile::permissions(Live(name)) | QFileDevice::WriteOwner);
         }
     }
 
@@ -296,7 +306,7 @@ protected:
         states.clear();
         for (const QString &name : kind.files)
             states[name].insert(Digest(Live(name)));
-        QList<QByteArray> sequence{Digest(Live(kind.files[0]))};
+        QList<QByteArray> sequence {Digest(Live(kind.files[0]))};
         QElapsedTimer clock;
         clock.start();
         int steps = 0;
@@ -353,7 +363,8 @@ protected:
     // The names in the live folder besides the watched files.
     QStringList Leftovers(const WriteKind &kind) const
     {
-        QStringList names = QDir(live.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QStringList names
+            = QDir(live.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QString &name : kind.files)
             names.removeAll(name);
         return names;
@@ -379,13 +390,13 @@ TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
         return;
 
     const int rounds = qEnvironmentVariableIsSet("CQ_KILLWRITE_ROUNDS")
-                           ? qEnvironmentVariableIntValue("CQ_KILLWRITE_ROUNDS")
-                           : 12;
+        ? qEnvironmentVariableIntValue("CQ_KILLWRITE_ROUNDS")
+        : 12;
     const quint32 seed = qEnvironmentVariableIsSet("CQ_KILLWRITE_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("CQ_KILLWRITE_SEED"))
-                             : quint32(QDateTime::currentMSecsSinceEpoch());
-    std::printf("[ %s ] seed %u (CQ_KILLWRITE_SEED), %d rounds, %.1f ms a write\n", kind.name,
-                seed, rounds, writeMs);
+        ? quint32(qEnvironmentVariableIntValue("CQ_KILLWRITE_SEED"))
+        : quint32(QDateTime::currentMSecsSinceEpoch());
+    std::printf("[ %s ] seed %u (CQ_KILLWRITE_SEED), %d rounds, %.1f ms a write\n", kind.name, seed,
+                rounds, writeMs);
     std::fflush(stdout);
     QRandomGenerator random(seed);
     // Kills fall over the first three writes of the child.
@@ -421,7 +432,8 @@ TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
     }
     seenLeftovers.removeDuplicates();
     std::printf("[ %s ] left behind after the kills: %s\n", kind.name,
-                seenLeftovers.isEmpty() ? "nothing" : qPrintable(seenLeftovers.join(QLatin1String(", "))));
+                seenLeftovers.isEmpty() ? "nothing"
+                                        : qPrintable(seenLeftovers.join(QLatin1String(", "))));
 
     // One more write after all the kills, with whatever they left, makes
     // exactly the file it makes from the original, a valid file of its

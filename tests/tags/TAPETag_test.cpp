@@ -41,10 +41,10 @@ QByteArray ApeTag(const QList<Item> &items, bool withHeader, quint32 version = 2
     const quint32 size = tagSize ? tagSize : quint32(body.size() + 32);
     auto frame = [&](quint32 flags) {
         return QByteArray("APETAGEX") + LE(version) + LE(size) + LE(quint32(items.size()))
-               + LE(flags) + QByteArray(8, '\0');
+            + LE(flags) + QByteArray(8, '\0');
     };
     return (withHeader ? frame(0xA0000000u) : QByteArray()) + body
-           + frame(withHeader ? 0x80000000u : 0);
+        + frame(withHeader ? 0x80000000u : 0);
 }
 
 QByteArray ID3v1Bytes()
@@ -79,17 +79,15 @@ TEST_F(APETagTest, ItemsAreReadAsTheyAreStored)
 {
     const QByteArray longValue = QByteArray(" ") + QByteArray(299, 'v');
     const QByteArray cover = QByteArray("cover.jpg") + '\0' + QByteArray(400, '\xff');
-    const QList<Item> items = {{"Artist", "  Кино \n"},
-                               {"Comment", longValue},
-                               {"Empty", ""},
-                               {"Cover Art (Front)", cover, 2},
-                               {"Link", "first"},
-                               {"LINK", "second"},
+    const QList<Item> items = {{"Artist", "  Кино \n"}, {"Comment", longValue},
+                               {"Empty", ""},           {"Cover Art (Front)", cover, 2},
+                               {"Link", "first"},       {"LINK", "second"},
                                {" Title ", "T"}};
     for (bool withShift : {false, true}) {
         for (bool withHeader : {false, true}) {
-            WriteAll(Path(), AudioBytes(1000) + ApeTag(items, withHeader)
-                                 + (withShift ? ID3v1Bytes() : QByteArray()));
+            WriteAll(Path(),
+                     AudioBytes(1000) + ApeTag(items, withHeader)
+                         + (withShift ? ID3v1Bytes() : QByteArray()));
             SCOPED_TRACE(withShift * 2 + withHeader);
             ASSERT_TRUE(tag.LoadTag(Path()));
             ASSERT_TRUE(tag.Exists());
@@ -191,7 +189,8 @@ TEST_F(APETagTest, StoreReplacesTheTagOrGoesBehindALoneID3v1)
 
     // An existing tag (with or without header) is replaced, the ID3v1 tag kept behind.
     for (bool header : {true, false}) {
-        WriteAll(Path(), audio + ApeTag({{"Artist", "Old artist, a long one"}}, header) + ID3v1Bytes());
+        WriteAll(Path(),
+                 audio + ApeTag({{"Artist", "Old artist, a long one"}}, header) + ID3v1Bytes());
         ASSERT_TRUE(tag.StoreTag(Path()));
         EXPECT_EQ(ReadAll(Path()), audio + newTag + ID3v1Bytes());
     }
@@ -205,12 +204,14 @@ TEST_F(APETagTest, RewriteCarriesOldItemsWhole)
     const QByteArray audio = AudioBytes(2000);
     const QByteArray cover = QByteArray("front.jpg") + '\0' + AudioBytes(5000);
     const QByteArray lyrics = QByteArray(1000, 'l');
-    WriteAll(Path(), audio + ApeTag({{"Artist", "Old"},
-                                     {"Cover Art (Front)", cover, 2},
-                                     {"Lyrics", lyrics},
-                                     {"REPLAYGAIN_TRACK_GAIN", "-3.1 dB"}},
-                                    true)
-                         + ID3v1Bytes());
+    WriteAll(Path(),
+             audio
+                 + ApeTag({{"Artist", "Old"},
+                           {"Cover Art (Front)", cover, 2},
+                           {"Lyrics", lyrics},
+                           {"REPLAYGAIN_TRACK_GAIN", "-3.1 dB"}},
+                          true)
+                 + ID3v1Bytes());
     ASSERT_TRUE(tag.LoadTag(Path()));
     const QList<cq::TAPEItem> old = tag.Items();
     tag.ClearFields();
@@ -219,11 +220,12 @@ TEST_F(APETagTest, RewriteCarriesOldItemsWhole)
     tag.CarryOverItems(old);
     ASSERT_TRUE(tag.StoreTag(Path()));
     EXPECT_EQ(ReadAll(Path()),
-              audio + ApeTag({{"Artist", "New"},
-                              {"Lyrics", lyrics},
-                              {"Cover Art (Front)", cover, 2},
-                              {"REPLAYGAIN_TRACK_GAIN", "-3.1 dB"}},
-                             true)
+              audio
+                  + ApeTag({{"Artist", "New"},
+                            {"Lyrics", lyrics},
+                            {"Cover Art (Front)", cover, 2},
+                            {"REPLAYGAIN_TRACK_GAIN", "-3.1 dB"}},
+                           true)
                   + ID3v1Bytes());
 }
 
@@ -249,8 +251,8 @@ TEST_F(APETagTest, FailedRewriteLeavesTheOriginal)
 
 TEST_F(APETagTest, PeerFilesKeepTheirAudioAndOtherToolsReadOurTag)
 {
-    const char *files[] = {"taglib/click.wv", "taglib/click.mpc", "taglib/mac-399.ape",
-                           "taglib/ape.mp3", "taglib/ape-id3v1.mp3", "mutagen/silence-44-s.wv"};
+    const char *files[] = {"taglib/click.wv", "taglib/click.mpc",     "taglib/mac-399.ape",
+                           "taglib/ape.mp3",  "taglib/ape-id3v1.mp3", "mutagen/silence-44-s.wv"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const QString path = CopyPeer(QLatin1String(name), dir.path());
@@ -269,16 +271,19 @@ TEST_F(APETagTest, PeerFilesKeepTheirAudioAndOtherToolsReadOurTag)
         TAPETag back;
         ASSERT_TRUE(back.LoadTag(path));
         EXPECT_EQ(back.Items().size(), tag.Items().size());
-        const QString out = Python(QStringLiteral(
-            "import sys\n"
-            "from mutagen.apev2 import APEv2\n"
-            "t = APEv2(sys.argv[1])\n"
-            "print(t['Artist'], t['Title'], len(t), sep='|')\n"), {path});
+        const QString out = Python(
+            QStringLiteral("import sys\n"
+                           "from mutagen.apev2 import APEv2\n"
+                           "t = APEv2(sys.argv[1])\n"
+                           "print(t['Artist'], t['Title'], len(t), sep='|')\n"),
+            {path});
         EXPECT_EQ(out, QStringLiteral("Аквариум|Title|%1\n").arg(tag.Items().size()));
     }
     const QString wv = dir.filePath(QStringLiteral("silence-44-s.wv"));
     QString out;
-    EXPECT_EQ(RunTool(QStringLiteral("wvunpack"), {QStringLiteral("-q"), QStringLiteral("-v"), wv}, &out), 0)
+    EXPECT_EQ(
+        RunTool(QStringLiteral("wvunpack"), {QStringLiteral("-q"), QStringLiteral("-v"), wv}, &out),
+        0)
         << out.toStdString();
 }
 

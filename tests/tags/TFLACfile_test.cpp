@@ -22,7 +22,8 @@ protected:
     QString Path(const QString &name) const { return dir.filePath(name); }
 
     // A sine encoded by flac with these tags (and encoder options).
-    QString Make(const QStringList &tags, QStringList options = {}, const QString &name = QStringLiteral("t.flac"))
+    QString Make(const QStringList &tags, QStringList options = {},
+                 const QString &name = QStringLiteral("t.flac"))
     {
         for (const QString &t : tags)
             options << QStringLiteral("-T") << t;
@@ -46,7 +47,8 @@ protected:
     static QStringList Blocks(const QString &path)
     {
         QString out;
-        EXPECT_EQ(audiotest::Run(QStringLiteral("metaflac"), {QStringLiteral("--list"), path}, &out), 0)
+        EXPECT_EQ(
+            audiotest::Run(QStringLiteral("metaflac"), {QStringLiteral("--list"), path}, &out), 0)
             << out.toStdString();
         QStringList blocks;
         const QStringList lines = out.split(QLatin1Char('\n'));
@@ -63,7 +65,9 @@ protected:
     static QStringList Tags(const QString &path)
     {
         QString out;
-        EXPECT_EQ(audiotest::Run(QStringLiteral("metaflac"), {QStringLiteral("--export-tags-to=-"), path}, &out), 0)
+        EXPECT_EQ(audiotest::Run(QStringLiteral("metaflac"),
+                                 {QStringLiteral("--export-tags-to=-"), path}, &out),
+                  0)
             << out.toStdString();
         return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -71,7 +75,9 @@ protected:
     static void ExpectIntact(const QString &path, const QByteArray &samples)
     {
         QString out;
-        EXPECT_EQ(audiotest::Run(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), path}, &out), 0)
+        EXPECT_EQ(audiotest::Run(QStringLiteral("flac"),
+                                 {QStringLiteral("-t"), QStringLiteral("-s"), path}, &out),
+                  0)
             << out.toStdString();
         EXPECT_EQ(audiotest::DecodedSamples(path), samples);
         EXPECT_FALSE(QFile::exists(path + QLatin1Char('~')));
@@ -83,8 +89,9 @@ protected:
 TEST_F(FlacTest, ReadsStreamInfoFieldsAndExtras)
 {
     const QString path = Make({QStringLiteral("ARTIST=Первый"), QStringLiteral("artist=Second"),
-                               QStringLiteral("TITLE= spaced "), QStringLiteral("TRACKNUMBER=03/10"),
-                               QStringLiteral("PERFORMER=P"), QStringLiteral("REPLAYGAIN_ALBUM_GAIN=+1 dB"),
+                               QStringLiteral("TITLE= spaced "),
+                               QStringLiteral("TRACKNUMBER=03/10"), QStringLiteral("PERFORMER=P"),
+                               QStringLiteral("REPLAYGAIN_ALBUM_GAIN=+1 dB"),
                                QStringLiteral("LYRICS=\U0001F3B5")});
     TFLACfile flac;
     ASSERT_TRUE(flac.LoadTag(path));
@@ -109,28 +116,46 @@ TEST_F(FlacTest, ReadsStreamInfoFieldsAndExtras)
 
 TEST_F(FlacTest, ChoosesTheWriteWayAndKeepsTheFileValid)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
-        bool picture;         // a PICTURE block between the comments and the padding
+        bool picture; // a PICTURE block between the comments and the padding
         QStringList options;
-        int grow;             // bytes added to the comments
+        int grow; // bytes added to the comments
         Way way;
-        QString padding;      // "1:length" of the padding block after the write
+        QString padding; // "1:length" of the padding block after the write
     } cases[] = {
         {"grows into the padding", false, {}, 100, Way::Simple, QStringLiteral("1:8092")},
         {"grows past the padding", false, {}, 9000, Way::Rewrite, QStringLiteral("1:4096")},
-        {"grows with a picture in between", true, {}, 100, Way::Rearranged, QStringLiteral("1:8092")},
-        {"shrinks without padding", false, {QStringLiteral("--no-padding")}, -20, Way::Rearranged, QStringLiteral("1:16")},
+        {"grows with a picture in between",
+         true,
+         {},
+         100,
+         Way::Rearranged,
+         QStringLiteral("1:8092")},
+        {"shrinks without padding",
+         false,
+         {QStringLiteral("--no-padding")},
+         -20,
+         Way::Rearranged,
+         QStringLiteral("1:16")},
         // Too little room freed for a padding block header.
-        {"shrinks by less than a header", false, {QStringLiteral("--no-padding")}, -2, Way::Rewrite, QStringLiteral("1:4096")},
+        {"shrinks by less than a header",
+         false,
+         {QStringLiteral("--no-padding")},
+         -2,
+         Way::Rewrite,
+         QStringLiteral("1:4096")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList options = c.options;
         if (c.picture)
             options << QStringLiteral("--picture=") + Picture();
-        const QString path = Make({QStringLiteral("ARTIST=Artist"), QStringLiteral("COMMENT=") + QString(40, QLatin1Char('c')),
-                                   QStringLiteral("X-CUSTOM=kept")}, options);
+        const QString path = Make({QStringLiteral("ARTIST=Artist"),
+                                   QStringLiteral("COMMENT=") + QString(40, QLatin1Char('c')),
+                                   QStringLiteral("X-CUSTOM=kept")},
+                                  options);
         const QByteArray samples = audiotest::DecodedSamples(path);
         ASSERT_FALSE(samples.isEmpty());
         const qint64 sizeBefore = QFileInfo(path).size();
@@ -149,9 +174,12 @@ TEST_F(FlacTest, ChoosesTheWriteWayAndKeepsTheFileValid)
         ExpectIntact(path, samples);
         const QStringList blocks = Blocks(path);
         EXPECT_EQ(blocks.last(), c.padding) << blocks.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(blocks.filter(QRegularExpression(QStringLiteral("^6:"))).size(), c.picture ? 1 : 0);
-        EXPECT_EQ(Tags(path), (QStringList{QStringLiteral("ARTIST=Artist"), QStringLiteral("COMMENT=") + comment,
-                                           QStringLiteral("X-CUSTOM=kept")}));
+        EXPECT_EQ(blocks.filter(QRegularExpression(QStringLiteral("^6:"))).size(),
+                  c.picture ? 1 : 0);
+        EXPECT_EQ(
+            Tags(path),
+            (QStringList {QStringLiteral("ARTIST=Artist"), QStringLiteral("COMMENT=") + comment,
+                          QStringLiteral("X-CUSTOM=kept")}));
     }
 }
 
@@ -167,8 +195,9 @@ TEST_F(FlacTest, StoreEditsChangeOnlyTheEditedFieldsInTheirPlace)
     ASSERT_TRUE(flac.LoadTag(path));
     ASSERT_TRUE(flac.StoreEdits(path, {{"URL", QString()}, {"COMMENT", QStringLiteral("Новый")}}));
     ExpectIntact(path, samples);
-    EXPECT_EQ(Tags(path), (QStringList{"artist=A1", "PERFORMER=P", "ARTIST=A2", "MINE=kept",
-                                       "COMMENT=Новый"}));
+    EXPECT_EQ(
+        Tags(path),
+        (QStringList {"artist=A1", "PERFORMER=P", "ARTIST=A2", "MINE=kept", "COMMENT=Новый"}));
 }
 
 TEST_F(FlacTest, BasicOnlyDropsTheFurtherGroupAndExtras)
@@ -178,14 +207,15 @@ TEST_F(FlacTest, BasicOnlyDropsTheFurtherGroupAndExtras)
     TFLACfile flac;
     ASSERT_TRUE(flac.LoadTag(path));
     ASSERT_TRUE(flac.StoreTag(path, false));
-    EXPECT_EQ(Tags(path), (QStringList{QStringLiteral("ARTIST=A"), QStringLiteral("STYLES=S"),
-                                       QStringLiteral("PERFORMER=P"), QStringLiteral("ARTIST=B")}));
+    EXPECT_EQ(Tags(path),
+              (QStringList {QStringLiteral("ARTIST=A"), QStringLiteral("STYLES=S"),
+                            QStringLiteral("PERFORMER=P"), QStringLiteral("ARTIST=B")}));
     // An extra field whose value is not UTF-8 goes back unchanged.
     flac.Extras().append({QStringLiteral("X-RAW"), QString(), QByteArray("X-RAW=\xFF\xFE", 8)});
     ASSERT_TRUE(flac.StoreTag(path, false));
     EXPECT_TRUE(tagtest::ReadAll(path).contains(QByteArray("\x08\x00\x00\x00X-RAW=\xFF\xFE", 12)));
     ASSERT_TRUE(flac.StoreTag(path, true));
-    EXPECT_EQ(Tags(path), (QStringList{QStringLiteral("ARTIST=A"), QStringLiteral("STYLES=S")}));
+    EXPECT_EQ(Tags(path), (QStringList {QStringLiteral("ARTIST=A"), QStringLiteral("STYLES=S")}));
     EXPECT_TRUE(flac.Exists());
     TFLACfile empty;
     ASSERT_TRUE(empty.LoadTag(path));
@@ -199,8 +229,10 @@ TEST_F(FlacTest, BasicOnlyDropsTheFurtherGroupAndExtras)
 TEST_F(FlacTest, WritesAVendorWhenTheFileHasNone)
 {
     const QString path = Make({});
-    ASSERT_EQ(audiotest::Run(QStringLiteral("metaflac"), {QStringLiteral("--remove"),
-              QStringLiteral("--block-type=VORBIS_COMMENT"), path}), 0);
+    ASSERT_EQ(audiotest::Run(QStringLiteral("metaflac"),
+                             {QStringLiteral("--remove"),
+                              QStringLiteral("--block-type=VORBIS_COMMENT"), path}),
+              0);
     const QByteArray samples = audiotest::DecodedSamples(path);
     TFLACfile flac;
     ASSERT_TRUE(flac.LoadTag(path));
@@ -211,14 +243,19 @@ TEST_F(FlacTest, WritesAVendorWhenTheFileHasNone)
     ExpectIntact(path, samples);
     const QByteArray bytes = tagtest::ReadAll(path);
     EXPECT_TRUE(bytes.contains("reference libFLAC 1.1.0 20030126"));
-    EXPECT_EQ(Tags(path), QStringList{QStringLiteral("ALBUM=Album")});
+    EXPECT_EQ(Tags(path), QStringList {QStringLiteral("ALBUM=Album")});
 }
 
 TEST_F(FlacTest, KeepsAnId3v2TagInFrontForEveryWay)
 {
     QByteArray id3("ID3\x03\x00\x00\x00\x00\x01\x00", 10);
     id3 += QByteArray(128, '\0');
-    struct Case { int grow; bool picture; Way way; } cases[] = {
+    struct Case
+    {
+        int grow;
+        bool picture;
+        Way way;
+    } cases[] = {
         {10, false, Way::Simple}, {10, true, Way::Rearranged}, {9000, false, Way::Rewrite}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.way));
@@ -240,20 +277,31 @@ TEST_F(FlacTest, KeepsAnId3v2TagInFrontForEveryWay)
         const QString stripped = Path(QStringLiteral("stripped.flac"));
         tagtest::WriteAll(stripped, after.mid(id3.size()));
         ExpectIntact(stripped, samples);
-        EXPECT_EQ(Tags(stripped), (QStringList{QStringLiteral("ARTIST=A"), QStringLiteral("GENRE=") + QString(c.grow, QLatin1Char('g'))}));
+        EXPECT_EQ(Tags(stripped),
+                  (QStringList {QStringLiteral("ARTIST=A"),
+                                QStringLiteral("GENRE=") + QString(c.grow, QLatin1Char('g'))}));
     }
 }
 
 TEST_F(FlacTest, RefusesFilesItCannotWriteSafely)
 {
     const QByteArray good = tagtest::ReadAll(Make({QStringLiteral("ARTIST=A")}));
-    struct Case { const char *name; QByteArray bytes; bool valid; } cases[] = {
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
         // A block of type 127 right after STREAMINFO.
-        {"invalid block type", good.left(4) + char(good[4] & 0x7F) + good.mid(5, 37)
-                                   + QByteArray("\x7F\x00\x00\x04xxxx", 8) + good.mid(42), false},
+        {"invalid block type",
+         good.left(4) + char(good[4] & 0x7F) + good.mid(5, 37)
+             + QByteArray("\x7F\x00\x00\x04xxxx", 8) + good.mid(42),
+         false},
         // A block of length 0 ends the scan before the real metadata ends.
-        {"zero-length block", good.left(4) + char(good[4] & 0x7F) + good.mid(5, 37)
-                                  + QByteArray("\x02\x00\x00\x00", 4) + good.mid(42), true},
+        {"zero-length block",
+         good.left(4) + char(good[4] & 0x7F) + good.mid(5, 37) + QByteArray("\x02\x00\x00\x00", 4)
+             + good.mid(42),
+         true},
         {"not FLAC", QByteArray("fLaX") + good.mid(4), false},
         {"cut short", good.left(60), true},
     };
@@ -275,7 +323,8 @@ TEST_F(FlacTest, RefusesFilesItCannotWriteSafely)
 
 TEST_F(FlacTest, WritesPeerFilesAndReadOnlyFiles)
 {
-    for (const char *name : {"taglib/silence-44-s.flac", "taglib/sinewave.flac", "taglib/no-tags.flac"}) {
+    for (const char *name :
+         {"taglib/silence-44-s.flac", "taglib/sinewave.flac", "taglib/no-tags.flac"}) {
         SCOPED_TRACE(name);
         const QString path = tagtest::CopyPeer(QString::fromLatin1(name), dir.path());
         const QByteArray samples = audiotest::DecodedSamples(path);

@@ -96,8 +96,9 @@ TEST_F(ID3v1Test, VersionTrackAndCommentLengthFollowBytes125And126)
         {'3', 0, 1, 0, c28 + QStringLiteral("3")},
     };
     for (const Case &c : cases) {
-        WriteAll(Path(), AudioBytes(300)
-                             + V1Tag("T", "A", "B", "1999", c28.toLatin1(), c.b125, c.b126, 17));
+        WriteAll(Path(),
+                 AudioBytes(300)
+                     + V1Tag("T", "A", "B", "1999", c28.toLatin1(), c.b125, c.b126, 17));
         ASSERT_TRUE(tag.LoadTag(Path()));
         SCOPED_TRACE(int(c.b126));
         EXPECT_TRUE(tag.Exists());
@@ -111,9 +112,10 @@ TEST_F(ID3v1Test, VersionTrackAndCommentLengthFollowBytes125And126)
 TEST_F(ID3v1Test, ReadsWindows1251AndTrimsRight)
 {
     const QString artist = QStringLiteral("Кино");
-    WriteAll(Path(), AudioBytes(200)
-                         + V1Tag("  Title  \t", cq::EncodeCp1251(artist), QByteArray("Album\0junk", 10), "99  ",
-                                 "c", 0, 0, 200));
+    WriteAll(Path(),
+             AudioBytes(200)
+                 + V1Tag("  Title  \t", cq::EncodeCp1251(artist), QByteArray("Album\0junk", 10),
+                         "99  ", "c", 0, 0, 200));
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_EQ(tag.Title(), QStringLiteral("  Title"));
     EXPECT_EQ(tag.Artist(), artist);
@@ -178,7 +180,8 @@ TEST_F(ID3v1Test, LongTitleGoesIntoLyrics3OnlyWithLyricsOrAuthor)
 
     tag.SetAuthor(QStringLiteral("Me"));
     ASSERT_TRUE(tag.StoreTag(Path()));
-    const QByteArray block = Lyrics3({{"IND", "00"}, {"ETT", cq::EncodeCp1251(title45)}, {"AUT", "Me"}});
+    const QByteArray block = Lyrics3(
+        {{"IND", "00"}, {"ETT", cq::EncodeCp1251(title45)}, {"AUT", "Me"}});
     const QByteArray bytes = ReadAll(Path());
     EXPECT_EQ(bytes.left(400), audio);
     EXPECT_EQ(bytes.mid(400, block.size()), block);
@@ -344,27 +347,31 @@ TEST_F(ID3v1Test, OtherToolsReadWhatWeWrite)
     const QByteArray after = ReadAll(Path());
     EXPECT_EQ(after.left(before.size()), before);
 
-    const QString out = Python(QStringLiteral(
-        "import sys\n"
-        "from mutagen.id3 import ID3\n"
-        "t = ID3(sys.argv[1])\n"
-        "print(t['TIT2'].text[0].encode('latin-1').decode('cp1251'))\n"
-        "print(t['TPE1'].text[0], t['TALB'].text[0], t['TRCK'].text[0], t['TCON'].text[0], sep='|')\n"),
+    const QString out = Python(
+        QStringLiteral("import sys\n"
+                       "from mutagen.id3 import ID3\n"
+                       "t = ID3(sys.argv[1])\n"
+                       "print(t['TIT2'].text[0].encode('latin-1').decode('cp1251'))\n"
+                       "print(t['TPE1'].text[0], t['TALB'].text[0], t['TRCK'].text[0], "
+                       "t['TCON'].text[0], sep='|')\n"),
         {Path()});
     EXPECT_EQ(out, QStringLiteral("Звезда по имени Солнце\nKino|Album|5|Rock\n"));
 
     QString probe;
-    EXPECT_EQ(RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                              QStringLiteral("-show_entries"),
-                                              QStringLiteral("stream=codec_name"), Path()},
-                  &probe), 0);
+    EXPECT_EQ(
+        RunTool(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_name"), Path()},
+                &probe),
+        0);
     EXPECT_TRUE(probe.contains(QStringLiteral("codec_name=mp3"))) << probe.toStdString();
 }
 
 TEST_F(ID3v1Test, PeerFilesKeepEverythingBeforeTheTag)
 {
-    const char *files[] = {"mutagen/silence-44-s.mp3", "mutagen/id3v22-test.mp3", "mutagen/no-tags.mp3",
-                           "taglib/ape-id3v1.mp3", "taglib/ape.mp3", "taglib/xing.mp3"};
+    const char *files[] = {"mutagen/silence-44-s.mp3", "mutagen/id3v22-test.mp3",
+                           "mutagen/no-tags.mp3",      "taglib/ape-id3v1.mp3",
+                           "taglib/ape.mp3",           "taglib/xing.mp3"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const QString path = CopyPeer(QLatin1String(name), dir.path());
@@ -384,9 +391,15 @@ TEST_F(ID3v1Test, PeerFilesKeepEverythingBeforeTheTag)
     }
     // The APE tag in front of the ID3v1 tag is still found by another reader.
     QString out;
-    EXPECT_EQ(RunTool(QStringLiteral("mutagen-inspect"), {dir.filePath(QStringLiteral("ape-id3v1.mp3"))}, &out), 0);
-    EXPECT_EQ(RunTool(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral("-c"),
-                       QStringLiteral("import sys\nfrom mutagen.apev2 import APEv2\nAPEv2(sys.argv[1])"),
-                       dir.filePath(QStringLiteral("ape-id3v1.mp3"))}, &out), 0) << out.toStdString();
+    EXPECT_EQ(RunTool(QStringLiteral("mutagen-inspect"),
+                      {dir.filePath(QStringLiteral("ape-id3v1.mp3"))}, &out),
+              0);
+    EXPECT_EQ(
+        RunTool(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys\nfrom mutagen.apev2 import APEv2\nAPEv2(sys.argv[1])"),
+                 dir.filePath(QStringLiteral("ape-id3v1.mp3"))},
+                &out),
+        0)
+        << out.toStdString();
 }

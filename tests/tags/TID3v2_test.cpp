@@ -24,7 +24,7 @@ QByteArray BE(quint32 v, int bytes = 4)
 QByteArray Synchsafe(quint32 v)
 {
     return QByteArray() + char((v >> 21) & 0x7F) + char((v >> 14) & 0x7F) + char((v >> 7) & 0x7F)
-           + char(v & 0x7F);
+        + char(v & 0x7F);
 }
 
 // A frame of a 2.3 (plain size) or 2.4 (synchsafe size) tag.
@@ -82,7 +82,7 @@ TEST_F(ID3v2Test, HeaderAndTagSize)
 {
     EXPECT_EQ(TID3v2::TagSizeFromHeader(Tag(3, QByteArray(), 100), 1000), 100);
     EXPECT_EQ(TID3v2::TagSizeFromHeader(Tag(4, QByteArray(), 100, 0x10), 1000), 110); // footer
-    EXPECT_EQ(TID3v2::TagSizeFromHeader(Tag(3, QByteArray(), 2000), 1000), 0);      // beyond the file
+    EXPECT_EQ(TID3v2::TagSizeFromHeader(Tag(3, QByteArray(), 2000), 1000), 0); // beyond the file
     EXPECT_EQ(TID3v2::TagSizeFromHeader(QByteArray("ID4\3\0\0\0\0\0\1", 10), 1000), 0);
 
     WriteAll(Path(), "ID3\3\0");
@@ -102,15 +102,12 @@ TEST_F(ID3v2Test, HeaderAndTagSize)
 TEST_F(ID3v2Test, FramesOfTheTableAreRead)
 {
     const QByteArray frames = Frame("TIT2", Text("Title")) + Frame("TPE1", Text(" Artist "))
-                              + Frame("TALB", Text("Album")) + Frame("TRCK", Text("03/12"))
-                              + Frame("TYER", Text("1999")) + Frame("TCON", Text("(17)Rock"))
-                              + Frame("COMM", QByteArray("\0engfirst\0one", 13))
-                              + Frame("COMM", QByteArray("\0engdesc\0The comment", 20))
-                              + Frame("TCOM", Text("Composer")) + Frame("TENC", Text("Enc"))
-                              + Frame("TCOP", Text("(c)")) + Frame("TLAN", Text("rus"))
-                              + Frame("WXXX", QByteArray("\0site\0http://x.org", 18))
-                              + Frame("TSIZ", Text("12345"))
-                              + Frame("TXXX", QByteArray("\0foo\0bar", 8));
+        + Frame("TALB", Text("Album")) + Frame("TRCK", Text("03/12")) + Frame("TYER", Text("1999"))
+        + Frame("TCON", Text("(17)Rock")) + Frame("COMM", QByteArray("\0engfirst\0one", 13))
+        + Frame("COMM", QByteArray("\0engdesc\0The comment", 20)) + Frame("TCOM", Text("Composer"))
+        + Frame("TENC", Text("Enc")) + Frame("TCOP", Text("(c)")) + Frame("TLAN", Text("rus"))
+        + Frame("WXXX", QByteArray("\0site\0http://x.org", 18)) + Frame("TSIZ", Text("12345"))
+        + Frame("TXXX", QByteArray("\0foo\0bar", 8));
     WriteAll(Path(), Tag(3, frames, 1024) + audio);
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_EQ(tag.Title(), QStringLiteral("Title"));
@@ -184,8 +181,11 @@ TEST_F(ID3v2Test, EveryTextEncodingIsDecoded)
     EXPECT_EQ(tag.Artist(), QString());
 
     // Comments in UTF-16 keep their description apart, also at odd positions.
-    const QByteArray comm = QByteArray("\x01" "eng", 4) + Utf16LE(QStringLiteral("dA")) + QByteArray(2, '\0')
-                            + Utf16LE(QString(QChar(0x0100)) + QStringLiteral("z"));
+    const QByteArray comm = QByteArray("\x01"
+                                       "eng",
+                                       4)
+        + Utf16LE(QStringLiteral("dA")) + QByteArray(2, '\0')
+        + Utf16LE(QString(QChar(0x0100)) + QStringLiteral("z"));
     WriteAll(Path(), Tag(3, Frame("COMM", comm), 512) + audio);
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_EQ(tag.Comment(), QString(QChar(0x0100)) + QStringLiteral("z"));
@@ -195,8 +195,8 @@ TEST_F(ID3v2Test, LongFramesAndFrameFlags)
 {
     const QByteArray longText = QByteArray(700, 'a');
     const QByteArray frames = Frame("TIT2", Text(longText))
-                              + Frame("TPE1", Text("packed"), 3, char(0x80)) // compressed
-                              + Frame("TALB", Text("Album"));
+        + Frame("TPE1", Text("packed"), 3, char(0x80)) // compressed
+        + Frame("TALB", Text("Album"));
     WriteAll(Path(), Tag(3, frames, 2048) + audio);
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_EQ(tag.Title(), QString(499, QLatin1Char('a'))); // 500 bytes, encoding byte included
@@ -204,7 +204,8 @@ TEST_F(ID3v2Test, LongFramesAndFrameFlags)
     EXPECT_EQ(tag.Album(), QStringLiteral("Album"));
 
     // Version 2.4 frame sizes are synchsafe: a frame of 200 bytes is skipped right.
-    const QByteArray frames24 = Frame("TXXX", QByteArray(200, 'x'), 4) + Frame("TIT2", Text("After"), 4);
+    const QByteArray frames24 = Frame("TXXX", QByteArray(200, 'x'), 4)
+        + Frame("TIT2", Text("After"), 4);
     WriteAll(Path(), Tag(4, frames24, 1024) + audio);
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_EQ(tag.Title(), QStringLiteral("After"));
@@ -218,8 +219,12 @@ TEST_F(ID3v2Test, ExtendedHeaderAndOtherVersions)
     EXPECT_TRUE(tag.Exists());
     EXPECT_EQ(tag.Title(), QString());
 
-    WriteAll(Path(), Tag(2, Frame22("TT2", Text("Old")) + Frame22("TP1", Text("Band"))
-                                + Frame22("COM", QByteArray("\0eng\0c", 6)), 256) + audio);
+    WriteAll(Path(),
+             Tag(2,
+                 Frame22("TT2", Text("Old")) + Frame22("TP1", Text("Band"))
+                     + Frame22("COM", QByteArray("\0eng\0c", 6)),
+                 256)
+                 + audio);
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_EQ(tag.MajorVersion(), 2);
     EXPECT_EQ(tag.Title(), QStringLiteral("Old"));
@@ -245,12 +250,11 @@ TEST_F(ID3v2Test, WrittenTagIsByteExact)
     tag.SetLink(QStringLiteral("http://example.org"));
     ASSERT_TRUE(tag.StoreTag(Path()));
     const QByteArray frames = Frame("TIT2", Text("Title"))
-                              + Frame("TPE1", Text(Utf16LE(QStringLiteral("Кино")), 1))
-                              + Frame("TRCK", Text("5")) + Frame("TYER", Text("1989"))
-                              + Frame("TCON", Text("Rock"))
-                              + Frame("COMM", QByteArray("\0eng\0Comment", 12))
-                              + Frame("TLAN", Text(Utf16LE(QStringLiteral("Русский")), 1))
-                              + Frame("WXXX", QByteArray("\0\0http://example.org", 20));
+        + Frame("TPE1", Text(Utf16LE(QStringLiteral("Кино")), 1)) + Frame("TRCK", Text("5"))
+        + Frame("TYER", Text("1989")) + Frame("TCON", Text("Rock"))
+        + Frame("COMM", QByteArray("\0eng\0Comment", 12))
+        + Frame("TLAN", Text(Utf16LE(QStringLiteral("Русский")), 1))
+        + Frame("WXXX", QByteArray("\0\0http://example.org", 20));
     EXPECT_EQ(ReadAll(Path()), Tag(3, frames, 4096) + audio);
 
     TID3v2 back;
@@ -274,8 +278,8 @@ TEST_F(ID3v2Test, InPlaceOrRewriteAndPadding)
 {
     struct Case
     {
-        int oldTag;     // 0: no tag
-        int titleSize;  // ASCII title; the tag needs 10 + 11 + titleSize bytes
+        int oldTag;    // 0: no tag
+        int titleSize; // ASCII title; the tag needs 10 + 11 + titleSize bytes
         int newTag;
     } cases[] = {
         {2048, 279, 2048},  // in place, 1748 bytes of padding
@@ -312,8 +316,12 @@ TEST_F(ID3v2Test, EditsChangeOnlyTheFramesOfTheFieldsSet)
     const QByteArray genre = Frame("TCON", Text("(17)"));
     const QByteArray group = Frame("TIT1", Text("Group"));
     const QByteArray discard = Frame("PRIV", "gone").replace(8, 1, "\x80"); // tag alter: discard
-    WriteAll(Path(), Tag(3, title + artist + genre + Frame("COMM", QByteArray("\0eng\0old", 8)) + group
-                                + discard, 2048) + audio);
+    WriteAll(
+        Path(),
+        Tag(3,
+            title + artist + genre + Frame("COMM", QByteArray("\0eng\0old", 8)) + group + discard,
+            2048)
+            + audio);
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_TRUE(tag.Genre().isEmpty());
     EXPECT_TRUE(tag.HasFrameText(TID3v2::FGenre));
@@ -322,8 +330,11 @@ TEST_F(ID3v2Test, EditsChangeOnlyTheFramesOfTheFieldsSet)
     tag.SetComment(QStringLiteral("new"));
     ASSERT_TRUE(tag.StoreEdits(Path()));
     EXPECT_EQ(ReadAll(Path()),
-              Tag(3, Frame("TALB", Text("Album")) + Frame("COMM", QByteArray("\0eng\0new", 8)) + title
-                         + artist + genre + group, 2048) + audio);
+              Tag(3,
+                  Frame("TALB", Text("Album")) + Frame("COMM", QByteArray("\0eng\0new", 8)) + title
+                      + artist + genre + group,
+                  2048)
+                  + audio);
 }
 
 // A tag that cannot be kept frame for frame is not edited at all.
@@ -334,10 +345,12 @@ TEST_F(ID3v2Test, EditsRefuseTagsTheyCannotKeepWhole)
         const char *name;
         QByteArray tag;
     } cases[] = {
-        {"version 2.2", Tag(2, Frame22("TT2", Text("Title")) + Frame22("TP1", Text("Artist")), 512)},
+        {"version 2.2",
+         Tag(2, Frame22("TT2", Text("Title")) + Frame22("TP1", Text("Artist")), 512)},
         {"unsynchronised", Tag(3, Frame("TIT2", Text("Title")), 512, char(0x80))},
         {"frame with a length indicator",
-         Tag(4, Frame("TIT2", Text("Title"), 4) + Frame("TXXX", QByteArray("\0a\0b", 4), 4, 0x01), 512)},
+         Tag(4, Frame("TIT2", Text("Title"), 4) + Frame("TXXX", QByteArray("\0a\0b", 4), 4, 0x01),
+             512)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,9 +367,11 @@ TEST_F(ID3v2Test, OtherFramesAreCarriedOver)
     const QByteArray apic = Frame("APIC", QByteArray("\0image/jpeg\0\3\0", 14) + AudioBytes(3000));
     const QByteArray txxx = Frame("TXXX", QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-3 dB", 28));
     const QByteArray tit1 = Frame("TIT1", Text("Group"));
-    const QByteArray discard = Frame("PRIV", "gone") .replace(8, 1, "\x80"); // tag alter: discard
-    const QByteArray old = Tag(3, Frame("TIT2", Text("Old")) + apic + Frame("COMM", QByteArray("\0eng\0c", 6))
-                                      + txxx + tit1 + discard + Frame("TYER", Text("1990")));
+    const QByteArray discard = Frame("PRIV", "gone").replace(8, 1, "\x80"); // tag alter: discard
+    const QByteArray old = Tag(3,
+                               Frame("TIT2", Text("Old")) + apic
+                                   + Frame("COMM", QByteArray("\0eng\0c", 6)) + txxx + tit1
+                                   + discard + Frame("TYER", Text("1990")));
     for (bool strip : {false, true}) {
         WriteAll(Path(), old + audio);
         ASSERT_TRUE(tag.LoadTag(Path()));
@@ -384,10 +399,16 @@ TEST_F(ID3v2Test, Version24TagIsWrittenAs24)
 {
     const QByteArray apic = Frame("APIC", QByteArray("\3image/png\0\3\0", 13) + AudioBytes(300), 4);
     const QByteArray unsynced = Frame("USLT", QByteArray("\3eng\0words", 10), 4, 0x02);
-    const QByteArray grouped = Frame("TXXX", QByteArray("\x01" "\3a\0b", 5), 4, 0x40);
-    const QByteArray old = Tag(4, Frame("TIT2", Text(QStringLiteral("Ёж").toUtf8(), 3), 4)
-                                      + Frame("TDRC", Text("2004-01-01", 3), 4) + apic + unsynced
-                                      + grouped, 1000);
+    const QByteArray grouped = Frame("TXXX",
+                                     QByteArray("\x01"
+                                                "\3a\0b",
+                                                5),
+                                     4, 0x40);
+    const QByteArray old = Tag(4,
+                               Frame("TIT2", Text(QStringLiteral("Ёж").toUtf8(), 3), 4)
+                                   + Frame("TDRC", Text("2004-01-01", 3), 4) + apic + unsynced
+                                   + grouped,
+                               1000);
     WriteAll(Path(), old + audio);
     ASSERT_TRUE(tag.LoadTag(Path()));
     EXPECT_EQ(tag.Title(), QStringLiteral("Ёж"));
@@ -395,7 +416,7 @@ TEST_F(ID3v2Test, Version24TagIsWrittenAs24)
     tag.SetYear(QStringLiteral("2005"));
     ASSERT_TRUE(tag.StoreTag(Path()));
     const QByteArray frames = Frame("TIT2", Text(Utf16LE(QStringLiteral("Ёж")), 1), 4)
-                              + Frame("TDRC", Text("2005"), 4) + apic + grouped;
+        + Frame("TDRC", Text("2005"), 4) + apic + grouped;
     EXPECT_EQ(ReadAll(Path()), Tag(4, frames, 1000) + audio);
 
     // A 2.2 tag's frames are not carried; the new tag is 2.3.
@@ -433,7 +454,9 @@ TEST_F(ID3v2Test, FailedRewriteLeavesTheOriginal)
     QFile::remove(Path() + QLatin1Char('~'));
     WriteAll(Path(), Tag(3, Frame("TXXX", QByteArray("\0a\0b", 4)), 100) + audio);
     ASSERT_TRUE(tag.LoadTag(Path()));
-    const QByteArray changed = Tag(3, Frame("TIT2", Text("abcdefghijkl")) + Frame("TXXX", QByteArray("\0a\0b", 4)), 100) + audio;
+    const QByteArray changed
+        = Tag(3, Frame("TIT2", Text("abcdefghijkl")) + Frame("TXXX", QByteArray("\0a\0b", 4)), 100)
+        + audio;
     WriteAll(Path(), changed);
     EXPECT_FALSE(tag.StripTag(Path()));
     EXPECT_FALSE(tag.StoreTag(Path()));
@@ -442,8 +465,9 @@ TEST_F(ID3v2Test, FailedRewriteLeavesTheOriginal)
 
 TEST_F(ID3v2Test, PeerFilesKeepTheirAudio)
 {
-    const char *files[] = {"mutagen/id3v22-test.mp3", "mutagen/silence-44-s.mp3", "mutagen/vbri.mp3",
-                           "mutagen/no-tags.mp3", "taglib/lame_cbr.mp3", "taglib/xing.mp3"};
+    const char *files[] = {"mutagen/id3v22-test.mp3", "mutagen/silence-44-s.mp3",
+                           "mutagen/vbri.mp3",        "mutagen/no-tags.mp3",
+                           "taglib/lame_cbr.mp3",     "taglib/xing.mp3"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const QString path = CopyPeer(QLatin1String(name), dir.path());
@@ -456,11 +480,12 @@ TEST_F(ID3v2Test, PeerFilesKeepTheirAudio)
         TID3v2 back;
         ASSERT_TRUE(back.LoadTag(path));
         EXPECT_EQ(ReadAll(path).mid(back.TagSize()), rest);
-        const QString out = Python(QStringLiteral(
-            "import sys\n"
-            "from mutagen.id3 import ID3\n"
-            "t = ID3(sys.argv[1])\n"
-            "print(t['TIT2'].text[0], t['TALB'].text[0], sep='|')\n"), {path});
+        const QString out = Python(
+            QStringLiteral("import sys\n"
+                           "from mutagen.id3 import ID3\n"
+                           "t = ID3(sys.argv[1])\n"
+                           "print(t['TIT2'].text[0], t['TALB'].text[0], sep='|')\n"),
+            {path});
         EXPECT_EQ(out, QStringLiteral("Новое название|Album\n"));
     }
 }
@@ -473,16 +498,17 @@ TEST_F(ID3v2Test, OtherToolsReadWhatWeWriteAndKeepTheirFrames)
         const QByteArray mp3 = ReadAll(Path());
         // Another tag editor writes a tag with a picture, lyrics and replay gain.
         Python(QStringLiteral(
-            "import sys\n"
-            "from mutagen.id3 import ID3, TIT2, TPE1, APIC, USLT, TXXX, COMM\n"
-            "t = ID3()\n"
-            "t.add(TIT2(encoding=3, text='Старое'))\n"
-            "t.add(TPE1(encoding=3, text='Artist'))\n"
-            "t.add(COMM(encoding=3, lang='eng', desc='', text='old comment'))\n"
-            "t.add(APIC(encoding=3, mime='image/png', type=3, desc='cover', data=b'\\x89PNG' + bytes(5000)))\n"
-            "t.add(USLT(encoding=1, lang='rus', desc='', text='Слова песни'))\n"
-            "t.add(TXXX(encoding=3, desc='REPLAYGAIN_TRACK_GAIN', text='-3.10 dB'))\n"
-            "t.save(sys.argv[1], v2_version=int(sys.argv[2]))\n"),
+                   "import sys\n"
+                   "from mutagen.id3 import ID3, TIT2, TPE1, APIC, USLT, TXXX, COMM\n"
+                   "t = ID3()\n"
+                   "t.add(TIT2(encoding=3, text='Старое'))\n"
+                   "t.add(TPE1(encoding=3, text='Artist'))\n"
+                   "t.add(COMM(encoding=3, lang='eng', desc='', text='old comment'))\n"
+                   "t.add(APIC(encoding=3, mime='image/png', type=3, desc='cover', "
+                   "data=b'\\x89PNG' + bytes(5000)))\n"
+                   "t.add(USLT(encoding=1, lang='rus', desc='', text='Слова песни'))\n"
+                   "t.add(TXXX(encoding=3, desc='REPLAYGAIN_TRACK_GAIN', text='-3.10 dB'))\n"
+                   "t.save(sys.argv[1], v2_version=int(sys.argv[2]))\n"),
                {Path(), QString::number(version)});
         ASSERT_TRUE(tag.LoadTag(Path()));
         EXPECT_EQ(tag.Title(), QStringLiteral("Старое"));
@@ -492,14 +518,19 @@ TEST_F(ID3v2Test, OtherToolsReadWhatWeWriteAndKeepTheirFrames)
         tag.SetTrack(QStringLiteral("7"));
         tag.SetComment(QString());
         ASSERT_TRUE(tag.StoreTag(Path()));
-        const QString out = Python(QStringLiteral(
-            "import sys\n"
-            "from mutagen.id3 import ID3\n"
-            "t = ID3(sys.argv[1])\n"
-            "print(t.version[1], t['TIT2'].text[0], t['TPE1'].text[0], t['TRCK'].text[0], t['TDRC'].text[0], sep='|')\n"
-            "print(len(t.getall('APIC')[0].data), t.getall('USLT')[0].text, t['TXXX:REPLAYGAIN_TRACK_GAIN'].text[0])\n"
-            "print(len(t.getall('COMM')))\n"), {Path()});
-        EXPECT_EQ(out, QStringLiteral("%1|Новое|Artist|7|2001\n5004 Слова песни -3.10 dB\n0\n").arg(version));
+        const QString out = Python(
+            QStringLiteral("import sys\n"
+                           "from mutagen.id3 import ID3\n"
+                           "t = ID3(sys.argv[1])\n"
+                           "print(t.version[1], t['TIT2'].text[0], t['TPE1'].text[0], "
+                           "t['TRCK'].text[0], t['TDRC'].text[0], sep='|')\n"
+                           "print(len(t.getall('APIC')[0].data), t.getall('USLT')[0].text, "
+                           "t['TXXX:REPLAYGAIN_TRACK_GAIN'].text[0])\n"
+                           "print(len(t.getall('COMM')))\n"),
+            {Path()});
+        EXPECT_EQ(
+            out,
+            QStringLiteral("%1|Новое|Artist|7|2001\n5004 Слова песни -3.10 dB\n0\n").arg(version));
         EXPECT_EQ(ReadAll(Path()).right(mp3.size()), mp3);
         QString check;
         EXPECT_EQ(RunTool(QStringLiteral("mp3val"), {Path()}, &check), 0);

@@ -13,7 +13,6 @@
 
 using namespace cq;
 
-
 namespace {
 
 class OggTest : public ::testing::Test
@@ -26,19 +25,21 @@ protected:
     {
         const QString path = Path("t.ogg");
         audiotest::MakeAudio(path, QStringLiteral(".ogg"));
-        QStringList args{QStringLiteral("-w")};
+        QStringList args {QStringLiteral("-w")};
         for (const QString &f : fields)
             args << QStringLiteral("-t") << f;
         args << path;
         QString out;
-        EXPECT_EQ(audiotest::Run(QStringLiteral("vorbiscomment"), args, &out), 0) << out.toStdString();
+        EXPECT_EQ(audiotest::Run(QStringLiteral("vorbiscomment"), args, &out), 0)
+            << out.toStdString();
         return path;
     }
 
     static QStringList Listed(const QString &path)
     {
         QString out;
-        EXPECT_EQ(audiotest::Run(QStringLiteral("vorbiscomment"), {QStringLiteral("-l"), path}, &out), 0);
+        EXPECT_EQ(
+            audiotest::Run(QStringLiteral("vorbiscomment"), {QStringLiteral("-l"), path}, &out), 0);
         return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -46,8 +47,10 @@ protected:
     {
         QString out;
         EXPECT_EQ(audiotest::Run(QStringLiteral("ogginfo"), {path}, &out), 0) << out.toStdString();
-        EXPECT_FALSE(out.contains(QLatin1String("warning"), Qt::CaseInsensitive)) << out.toStdString();
-        EXPECT_FALSE(out.contains(QLatin1String("error"), Qt::CaseInsensitive)) << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("warning"), Qt::CaseInsensitive))
+            << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("error"), Qt::CaseInsensitive))
+            << out.toStdString();
     }
 
     QTemporaryDir dir;
@@ -76,15 +79,21 @@ TEST(OggCrcTest, MatchesTheChecksumOfEveryPageAnEncoderWrote)
 
 TEST(Utf8Test, DecodesEveryLengthAndStopsAtABrokenSequence)
 {
-    struct Case { QByteArray bytes; QString text; } cases[] = {
+    struct Case
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
         {"plain", QStringLiteral("plain")},
         {"\xD0\x9F\xD1\x80\xD0\xB8", QStringLiteral("При")},
         {"\xE2\x82\xAC!", QStringLiteral("€!")},
         {"a\xF0\x9F\x8E\xB5z", QStringLiteral("a\U0001F3B5z")},
-        {"ab\xD0", QStringLiteral("ab")},             // cut off by the end
-        {"ab\xD0" "A tail", QStringLiteral("ab")},      // missing continuation
-        {"ab\x80zz", QStringLiteral("ab")},             // cannot start a sequence
-        {"\xED\xA0\x80x", QString()},                   // a UTF-16 surrogate
+        {"ab\xD0", QStringLiteral("ab")}, // cut off by the end
+        {"ab\xD0"
+         "A tail",
+         QStringLiteral("ab")},             // missing continuation
+        {"ab\x80zz", QStringLiteral("ab")}, // cannot start a sequence
+        {"\xED\xA0\x80x", QString()},       // a UTF-16 surrogate
     };
     for (const Case &c : cases)
         EXPECT_EQ(DecodeUtf8Prefix(c.bytes), c.text) << c.bytes.toHex().constData();
@@ -116,18 +125,38 @@ TEST_F(OggTest, ReadsStreamParametersAndFields)
 
 TEST_F(OggTest, ReadingRulesForTrackFallbacksAndLongValues)
 {
-    struct Case { QStringList fields; int track; QString artist; QString comment; } cases[] = {
+    struct Case
+    {
+        QStringList fields;
+        int track;
+        QString artist;
+        QString comment;
+    } cases[] = {
         {{QStringLiteral("TRACKNUMBER=5/12")}, 5, {}, {}},
         {{QStringLiteral("TRACKNUMBER=abc")}, 0, {}, {}},
         {{QStringLiteral("TRACKNUMBER=300")}, 44, {}, {}},
-        {{QStringLiteral("PERFORMER=P"), QStringLiteral("DESCRIPTION=D")}, 0, QStringLiteral("P"), QStringLiteral("D")},
-        {{QStringLiteral("PERFORMER=P"), QStringLiteral("ARTIST=A"), QStringLiteral("COMMENT=C"), QStringLiteral("DESCRIPTION=D")},
-         0, QStringLiteral("A"), QStringLiteral("C")},
-        {{QStringLiteral("ARTIST=first"), QStringLiteral("ARTIST=second")}, 0, QStringLiteral("second"), {}},
-        {{QStringLiteral("ARTIST=") + QString(300, QLatin1Char('x'))}, 0, QString(250 - 7, QLatin1Char('x')), {}},
+        {{QStringLiteral("PERFORMER=P"), QStringLiteral("DESCRIPTION=D")},
+         0,
+         QStringLiteral("P"),
+         QStringLiteral("D")},
+        {{QStringLiteral("PERFORMER=P"), QStringLiteral("ARTIST=A"), QStringLiteral("COMMENT=C"),
+          QStringLiteral("DESCRIPTION=D")},
+         0,
+         QStringLiteral("A"),
+         QStringLiteral("C")},
+        {{QStringLiteral("ARTIST=first"), QStringLiteral("ARTIST=second")},
+         0,
+         QStringLiteral("second"),
+         {}},
+        {{QStringLiteral("ARTIST=") + QString(300, QLatin1Char('x'))},
+         0,
+         QString(250 - 7, QLatin1Char('x')),
+         {}},
         // The cut may split a character; the broken rest is dropped.
-        {{QStringLiteral("ARTIST=a") + QString(150, QChar(0x0416))}, 0,
-         QLatin1Char('a') + QString(121, QChar(0x0416)), {}},
+        {{QStringLiteral("ARTIST=a") + QString(150, QChar(0x0416))},
+         0,
+         QLatin1Char('a') + QString(121, QChar(0x0416)),
+         {}},
     };
     for (const Case &c : cases) {
         const QString path = Make(c.fields);
@@ -144,11 +173,17 @@ TEST_F(OggTest, StoreTagWritesTheFieldsAndKeepsEverythingElse)
     const QString longValue = QString(600, QLatin1Char('v'));
     const QString path = Make({QStringLiteral("ARTIST=Old"), QStringLiteral("PERFORMER=Perf"),
                                QStringLiteral("REPLAYGAIN_TRACK_GAIN=-3.5 dB"),
-                               QStringLiteral("TITLE=Old title"), QStringLiteral("LYRICS=") + longValue});
+                               QStringLiteral("TITLE=Old title"),
+                               QStringLiteral("LYRICS=") + longValue});
     const QByteArray audioBefore = audiotest::DecodedSamples(path);
     ASSERT_FALSE(audioBefore.isEmpty());
 
-    struct Step { QString title; QString comment; int track; } steps[] = {
+    struct Step
+    {
+        QString title;
+        QString comment;
+        int track;
+    } steps[] = {
         {QStringLiteral("Новое имя \U0001F3B5"), QStringLiteral("short"), 7},
         // Grows the packet past several lacing values of 255.
         {QStringLiteral("T"), QString(3000, QLatin1Char('c')), 12},
@@ -167,12 +202,14 @@ TEST_F(OggTest, StoreTagWritesTheFieldsAndKeepsEverythingElse)
         EXPECT_FALSE(QFile::exists(path + QLatin1Char('~')));
         ExpectValidOgg(path);
 
-        QStringList expected{QStringLiteral("TITLE=") + s.title, QStringLiteral("ARTIST=New artist")};
+        QStringList expected {QStringLiteral("TITLE=") + s.title,
+                              QStringLiteral("ARTIST=New artist")};
         if (s.track)
             expected << QStringLiteral("TRACKNUMBER=%1").arg(s.track);
         if (!s.comment.isEmpty())
             expected << QStringLiteral("COMMENT=") + s.comment;
-        expected << QStringLiteral("PERFORMER=Perf") << QStringLiteral("REPLAYGAIN_TRACK_GAIN=-3.5 dB")
+        expected << QStringLiteral("PERFORMER=Perf")
+                 << QStringLiteral("REPLAYGAIN_TRACK_GAIN=-3.5 dB")
                  << QStringLiteral("LYRICS=") + longValue;
         EXPECT_EQ(Listed(path), expected);
         EXPECT_EQ(audiotest::DecodedSamples(path), audioBefore);
@@ -199,14 +236,15 @@ TEST_F(OggTest, StoreEditsChangeOnlyTheEditedFieldsInTheirPlace)
     ASSERT_TRUE(ogg.LoadTag(path));
     EXPECT_TRUE(ogg.HasValue("TRACKNUMBER"));
     EXPECT_FALSE(ogg.HasValue("ALBUM"));
-    ASSERT_TRUE(ogg.StoreEdits(path, {{"COMMENT", QStringLiteral("new")},
-                                      {"ALBUM", QStringLiteral("Альбом")},
-                                      {"DATE", QString()}}));
+    ASSERT_TRUE(ogg.StoreEdits(path,
+                               {{"COMMENT", QStringLiteral("new")},
+                                {"ALBUM", QStringLiteral("Альбом")},
+                                {"DATE", QString()}}));
     ExpectValidOgg(path);
     EXPECT_EQ(Listed(path),
-              (QStringList{QStringLiteral("artist=A1"), QStringLiteral("TITLE=") + longTitle,
-                           QStringLiteral("ARTIST=A2"), QStringLiteral("COMMENT=new"),
-                           QStringLiteral("TRACKNUMBER=5/12"), QStringLiteral("ALBUM=Альбом")}));
+              (QStringList {QStringLiteral("artist=A1"), QStringLiteral("TITLE=") + longTitle,
+                            QStringLiteral("ARTIST=A2"), QStringLiteral("COMMENT=new"),
+                            QStringLiteral("TRACKNUMBER=5/12"), QStringLiteral("ALBUM=Альбом")}));
 }
 
 TEST_F(OggTest, ClearTagRemovesOnlyTheProgramsFields)
@@ -217,7 +255,7 @@ TEST_F(OggTest, ClearTagRemovesOnlyTheProgramsFields)
     ASSERT_TRUE(ogg.LoadTag(path));
     ASSERT_TRUE(ogg.ClearTag(path));
     ExpectValidOgg(path);
-    EXPECT_EQ(Listed(path), QStringList{QStringLiteral("ENCODER=me")});
+    EXPECT_EQ(Listed(path), QStringList {QStringLiteral("ENCODER=me")});
 }
 
 TEST_F(OggTest, KeepsAnId3v2TagInFront)
@@ -238,15 +276,17 @@ TEST_F(OggTest, KeepsAnId3v2TagInFront)
     const QString stripped = Path("stripped.ogg");
     tagtest::WriteAll(stripped, after.mid(30));
     ExpectValidOgg(stripped);
-    EXPECT_EQ(Listed(stripped), (QStringList{QStringLiteral("ARTIST=A"), QStringLiteral("ALBUM=B")}));
+    EXPECT_EQ(Listed(stripped),
+              (QStringList {QStringLiteral("ARTIST=A"), QStringLiteral("ALBUM=B")}));
 }
 
 TEST_F(OggTest, RefusesWhatCannotBeRebuiltAndLeavesTheFileAlone)
 {
     // A comment packet that runs over several pages (a large embedded field).
-    const QString spanning = Make({QStringLiteral("ARTIST=A"),
-                                   QStringLiteral("METADATA_BLOCK_PICTURE=") + QString(70000, QLatin1Char('p')),
-                                   QStringLiteral("TITLE=after the page break")});
+    const QString spanning = Make(
+        {QStringLiteral("ARTIST=A"),
+         QStringLiteral("METADATA_BLOCK_PICTURE=") + QString(70000, QLatin1Char('p')),
+         QStringLiteral("TITLE=after the page break")});
     const QByteArray before = tagtest::ReadAll(spanning);
     TOggVorbis ogg;
     ASSERT_TRUE(ogg.LoadTag(spanning));

@@ -23,8 +23,7 @@ QByteArray Guid(const char *text)
     return bytes;
 }
 
-template <typename T>
-QByteArray Le(T value)
+template<typename T> QByteArray Le(T value)
 {
     QByteArray bytes(sizeof(T), '\0');
     qToLittleEndian<T>(value, bytes.data());
@@ -62,35 +61,38 @@ struct AsfSpec
 QByteArray MakeAsf(const AsfSpec &s)
 {
     QByteArray file = QByteArray(16, '\x11') + Le<quint64>(0) + Le<quint64>(0) + Le<quint64>(0)
-                      + Le<quint64>(30000000) /* play */ + Le<quint64>(0) + Le<quint64>(2000) /* preroll */
-                      + Le<quint32>(2) + Le<quint32>(3200) + Le<quint32>(3200) + Le<quint32>(s.maxBitRate);
+        + Le<quint64>(30000000) /* play */ + Le<quint64>(0) + Le<quint64>(2000) /* preroll */
+        + Le<quint32>(2) + Le<quint32>(3200) + Le<quint32>(3200) + Le<quint32>(s.maxBitRate);
     const QByteArray fileProps = Object("{8CABDCA1-A947-11CF-8EE4-00C00C205365}", file);
     const QByteArray wave = Le<quint16>(0x161) + Le<quint16>(s.channels) + Le<quint32>(s.sampleRate)
-                            + Le<quint32>(s.bytesPerSecond) + Le<quint16>(2) + Le<quint16>(16) + Le<quint16>(0);
-    const QByteArray streamProps = Object("{B7DC0791-A9B7-11CF-8EE6-00C00C205365}",
+        + Le<quint32>(s.bytesPerSecond) + Le<quint16>(2) + Le<quint16>(16) + Le<quint16>(0);
+    const QByteArray streamProps = Object(
+        "{B7DC0791-A9B7-11CF-8EE6-00C00C205365}",
         QByteArray(16, '\x22') + QByteArray(16, '\x33') + Le<quint64>(0) + Le<quint32>(wave.size())
             + Le<quint32>(0) + Le<quint16>(1) + Le<quint32>(0) + wave);
     const QByteArray t = Utf16(s.title), a = Utf16(s.author), d = Utf16(s.description);
     const QByteArray content = Object("{75B22633-668E-11CF-A6D9-00AA0062CE6C}",
-        Le<quint16>(t.size()) + Le<quint16>(a.size()) + Le<quint16>(0) + Le<quint16>(d.size())
-            + Le<quint16>(0) + t + a + d);
+                                      Le<quint16>(t.size()) + Le<quint16>(a.size()) + Le<quint16>(0)
+                                          + Le<quint16>(d.size()) + Le<quint16>(0) + t + a + d);
     QByteArray descriptors;
     quint16 count = 0;
     if (!s.binaryDescriptor.isEmpty()) {
         const QByteArray name = Utf16(QStringLiteral("WM/Picture"));
-        descriptors += Le<quint16>(name.size()) + name + Le<quint16>(1) + Le<quint16>(s.binaryDescriptor.size())
-                       + s.binaryDescriptor;
+        descriptors += Le<quint16>(name.size()) + name + Le<quint16>(1)
+            + Le<quint16>(s.binaryDescriptor.size()) + s.binaryDescriptor;
         ++count;
     }
     for (const auto &[key, value] : s.extended) {
         const QByteArray name = Utf16(key), text = Utf16(value);
-        descriptors += Le<quint16>(name.size()) + name + Le<quint16>(0) + Le<quint16>(text.size()) + text;
+        descriptors += Le<quint16>(name.size()) + name + Le<quint16>(0) + Le<quint16>(text.size())
+            + text;
         ++count;
     }
-    const QByteArray extended = Object("{D2D0A440-E307-11D2-97F0-00A0C95EA850}", Le<quint16>(count) + descriptors);
+    const QByteArray extended = Object("{D2D0A440-E307-11D2-97F0-00A0C95EA850}",
+                                       Le<quint16>(count) + descriptors);
     const QByteArray objects = fileProps + streamProps + content + extended;
-    return Guid("{75B22630-668E-11CF-A6D9-00AA0062CE6C}") + Le<quint64>(30 + objects.size()) + Le<quint32>(4)
-           + QByteArray("\x01\x02", 2) + objects + QByteArray(5000, '\x44');
+    return Guid("{75B22630-668E-11CF-A6D9-00AA0062CE6C}") + Le<quint64>(30 + objects.size())
+        + Le<quint32>(4) + QByteArray("\x01\x02", 2) + objects + QByteArray(5000, '\x44');
 }
 
 class WmaTest : public ::testing::Test
@@ -110,11 +112,11 @@ TEST_F(WmaTest, ReadsTheHeaderObjects)
     AsfSpec asf;
     asf.binaryDescriptor = QByteArray(300, '\x7F');
     asf.extended = {{QStringLiteral("WM/AlbumTitle"), QStringLiteral("Альбом")},
-                     {QStringLiteral("wm/track"), QStringLiteral(" 7 ")},
-                     {QStringLiteral("WM/Year"), QStringLiteral("2001")},
-                     {QStringLiteral("WM/Genre"), QStringLiteral("Jazz")},
-                     {QStringLiteral("WM/AlbumArtist"), QStringLiteral("ignored")},
-                     {QStringLiteral("WM/Title"), QString(300, QLatin1Char('t'))}};
+                    {QStringLiteral("wm/track"), QStringLiteral(" 7 ")},
+                    {QStringLiteral("WM/Year"), QStringLiteral("2001")},
+                    {QStringLiteral("WM/Genre"), QStringLiteral("Jazz")},
+                    {QStringLiteral("WM/AlbumArtist"), QStringLiteral("ignored")},
+                    {QStringLiteral("WM/Title"), QString(300, QLatin1Char('t'))}};
     TWMAfile wma;
     ASSERT_TRUE(wma.LoadTag(Write(MakeAsf(asf))));
     ASSERT_TRUE(wma.Exists());
@@ -133,8 +135,16 @@ TEST_F(WmaTest, ReadsTheHeaderObjects)
 
 TEST_F(WmaTest, AnInvalidStreamYieldsNoFields)
 {
-    struct Case { const char *name; void (*change)(AsfSpec &); } cases[] = {
-        {"five channels at 64 kbit/s", [](AsfSpec &s) { s.channels = 5; s.maxBitRate = 64000; }},
+    struct Case
+    {
+        const char *name;
+        void (*change)(AsfSpec &);
+    } cases[] = {
+        {"five channels at 64 kbit/s",
+         [](AsfSpec &s) {
+             s.channels = 5;
+             s.maxBitRate = 64000;
+         }},
         {"no maximum bit rate", [](AsfSpec &s) { s.maxBitRate = 0; }},
         {"sample rate too low", [](AsfSpec &s) { s.sampleRate = 7999; }},
         {"sample rate too high", [](AsfSpec &s) { s.sampleRate = 96001; }},
@@ -180,11 +190,16 @@ TEST_F(WmaTest, AgreesWithMutagenAndFfprobe)
     const QString made = dir.filePath(QStringLiteral("made.wma"));
     QString out;
     ASSERT_EQ(audiotest::Run(QStringLiteral("ffmpeg"),
-              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), wav, QStringLiteral("-c:a"),
-               QStringLiteral("wmav2"), QStringLiteral("-b:a"), QStringLiteral("64k"),
-               QStringLiteral("-metadata"), QStringLiteral("title=Песня"), QStringLiteral("-metadata"),
-               QStringLiteral("artist=Artist"), QStringLiteral("-metadata"), QStringLiteral("album=Album"),
-               QStringLiteral("-metadata"), QStringLiteral("genre=Genre"), made}, &out), 0) << out.toStdString();
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                              wav, QStringLiteral("-c:a"), QStringLiteral("wmav2"),
+                              QStringLiteral("-b:a"), QStringLiteral("64k"),
+                              QStringLiteral("-metadata"), QStringLiteral("title=Песня"),
+                              QStringLiteral("-metadata"), QStringLiteral("artist=Artist"),
+                              QStringLiteral("-metadata"), QStringLiteral("album=Album"),
+                              QStringLiteral("-metadata"), QStringLiteral("genre=Genre"), made},
+                             &out),
+              0)
+        << out.toStdString();
     files << made;
     const QString script = QStringLiteral(
         "import sys, mutagen.asf\n"
@@ -200,8 +215,9 @@ TEST_F(WmaTest, AgreesWithMutagenAndFfprobe)
         TWMAfile wma;
         ASSERT_TRUE(wma.LoadTag(path));
         ASSERT_TRUE(wma.Exists());
-        const QString ours = QStringList{wma.Title(), wma.Artist(), wma.Album(), wma.Year(), wma.Genre(),
-                                         wma.Comment()}.join(QLatin1Char('|'));
+        const QString ours = QStringList {wma.Title(), wma.Artist(), wma.Album(),
+                                          wma.Year(),  wma.Genre(),  wma.Comment()}
+                                 .join(QLatin1Char('|'));
         EXPECT_EQ(ours, tagtest::Python(script, {path}).trimmed());
         EXPECT_NEAR(wma.Duration(), audiotest::ProbeDuration(path), 0.001);
     }

@@ -53,7 +53,8 @@ TEST(TagRobustnessTest, CutOffAndGarbledFilesAreReadSafely)
     const QByteArray full = ReadAll(path);
     // The ID3v2 tag is padded to 4096 bytes: its frames and the tags at the end
     // are where the cuts matter.
-    for (qsizetype size = 0; size < full.size(); size += (size < 200 || size > 4096 + 64) ? 5 : 97) {
+    for (qsizetype size = 0; size < full.size();
+         size += (size < 200 || size > 4096 + 64) ? 5 : 97) {
         WriteAll(path, full.left(size));
         ReadWithAll(path);
         WriteAll(path, full.right(size));
@@ -61,16 +62,20 @@ TEST(TagRobustnessTest, CutOffAndGarbledFilesAreReadSafely)
     }
 
     QRandomGenerator random(20261213);
-    const QByteArray markers[] = {"ID3\3\0\0", "ID3\4\0\x50", "ID3\2\0\0", "TAG", "LYRICSBEGIN",
-                                  "000100LYRICS200", "APETAGEX\xd0\x07\0\0", "TIT2", "COMM\0\0\0\x05"};
+    const QByteArray markers[] = {
+        "ID3\3\0\0",       "ID3\4\0\x50",          "ID3\2\0\0", "TAG",           "LYRICSBEGIN",
+        "000100LYRICS200", "APETAGEX\xd0\x07\0\0", "TIT2",      "COMM\0\0\0\x05"};
     for (int round = 0; round < 200; ++round) {
         QByteArray bytes(int(random.bounded(20, 1200)), '\0');
         for (char &c : bytes)
             c = char(random.bounded(256));
         for (int i = 0; i < 6; ++i) {
             const QByteArray &m = markers[random.bounded(int(std::size(markers)))];
-            const int at = random.bounded(2) ? 0 : int(random.bounded(qMax<qsizetype>(1, bytes.size() - m.size())));
-            bytes.replace(at, qMin<qsizetype>(m.size(), bytes.size() - at), m.left(bytes.size() - at));
+            const int at = random.bounded(2)
+                ? 0
+                : int(random.bounded(qMax<qsizetype>(1, bytes.size() - m.size())));
+            bytes.replace(at, qMin<qsizetype>(m.size(), bytes.size() - at),
+                          m.left(bytes.size() - at));
         }
         WriteAll(path, bytes);
         ReadWithAll(path);

@@ -60,10 +60,18 @@ QByteArray SineWav()
         qToLittleEndian<qint16>(v, data.data() + i * 4 + 2);
     }
     QByteArray wav("RIFF");
-    auto u32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
-    auto u16 = [](quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
+    auto u32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto u16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
     wav += u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(rate)
-           + u32(rate * 4) + u16(4) + u16(16) + "data" + u32(data.size()) + data;
+        + u32(rate * 4) + u16(4) + u16(16) + "data" + u32(data.size()) + data;
     return wav;
 }
 
@@ -77,8 +85,11 @@ void MakeMp3(const QString &path)
         const QString wav = cache.filePath(QStringLiteral("sine.wav"));
         WriteAll(wav, SineWav());
         QString out;
-        ASSERT_EQ(RunTool(QStringLiteral("lame"), {QStringLiteral("--silent"), QStringLiteral("-b"),
-                                               QStringLiteral("128"), wav, mp3}, &out), 0)
+        ASSERT_EQ(RunTool(QStringLiteral("lame"),
+                          {QStringLiteral("--silent"), QStringLiteral("-b"), QStringLiteral("128"),
+                           wav, mp3},
+                          &out),
+                  0)
             << out.toStdString();
     }
     QFile::remove(path);
@@ -100,7 +111,7 @@ QString Python(const QString &script, const QStringList &args)
 {
     QString out;
     const int code = RunTool(QStringLiteral("/usr/bin/python3"),
-                         QStringList{QStringLiteral("-c"), script} + args, &out);
+                             QStringList {QStringLiteral("-c"), script} + args, &out);
     EXPECT_EQ(code, 0) << out.toStdString();
     return out;
 }

@@ -102,7 +102,8 @@ for k in sorted(out):
 QMap<QString, QString> Dump(const QString &path)
 {
     QMap<QString, QString> fields;
-    for (const QString &line : Python(QLatin1String(kDumpScript), {path}).split(QLatin1Char('\n'))) {
+    for (const QString &line :
+         Python(QLatin1String(kDumpScript), {path}).split(QLatin1Char('\n'))) {
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab > 0)
             fields.insert(line.left(tab), line.mid(tab + 1));
@@ -114,8 +115,8 @@ QMap<QString, QString> Dump(const QString &path)
 bool WrittenByEveryMode(const QString &key)
 {
     return key.startsWith(QLatin1String("COMM")) || key.startsWith(QLatin1String("WXXX"))
-           || key == QLatin1String("COMMENT") || key == QLatin1String("URL")
-           || key == QLatin1String("LINK");
+        || key == QLatin1String("COMMENT") || key == QLatin1String("URL")
+        || key == QLatin1String("LINK");
 }
 
 QMap<QString, QString> WithoutCommentAndLink(QMap<QString, QString> fields)
@@ -150,8 +151,8 @@ protected:
     static QString StatusOf(const cq::test::QuillonRun &run, const QString &path)
     {
         const QStringList lines = run.out.split(QLatin1Char('\n'));
-        const qsizetype status =
-            lines.value(0).split(QLatin1Char('\t')).indexOf(QStringLiteral("Статус"));
+        const qsizetype status
+            = lines.value(0).split(QLatin1Char('\t')).indexOf(QStringLiteral("Статус"));
         for (const QString &line : lines) {
             const QStringList cells = line.split(QLatin1Char('\t'));
             if (cells.contains(path))
@@ -171,8 +172,8 @@ protected:
 struct KeepCase
 {
     const char *file;
-    const char *seed;         // case of the seed script, or "vorbiscomment" / "metaflac"
-    const char *filledKey;    // the field a fill adds; empty when none
+    const char *seed;      // case of the seed script, or "vorbiscomment" / "metaflac"
+    const char *filledKey; // the field a fill adds; empty when none
 };
 
 const KeepCase kKeepCases[] = {
@@ -208,15 +209,16 @@ void Seed(const QString &path, const QString &seed)
             << out.toStdString();
     } else if (seed == QLatin1String("metaflac")) {
         QString out;
-        ASSERT_EQ(RunTool(QStringLiteral("metaflac"),
-                          {QStringLiteral("--remove-all-tags"),
-                           QStringLiteral("--set-tag=TITLE=") + long300,
-                           QStringLiteral("--set-tag=ARTIST=A1"), QStringLiteral("--set-tag=ARTIST=A2"),
-                           QStringLiteral("--set-tag=TRACKNUMBER=5/12"),
-                           QStringLiteral("--set-tag=DATE=1977-01-02"),
-                           QStringLiteral("--set-tag=PERFORMER=P"), path},
-                          &out),
-                  0)
+        ASSERT_EQ(
+            RunTool(QStringLiteral("metaflac"),
+                    {QStringLiteral("--remove-all-tags"),
+                     QStringLiteral("--set-tag=TITLE=") + long300,
+                     QStringLiteral("--set-tag=ARTIST=A1"), QStringLiteral("--set-tag=ARTIST=A2"),
+                     QStringLiteral("--set-tag=TRACKNUMBER=5/12"),
+                     QStringLiteral("--set-tag=DATE=1977-01-02"),
+                     QStringLiteral("--set-tag=PERFORMER=P"), path},
+                    &out),
+            0)
             << out.toStdString();
     } else {
         Python(QLatin1String(kSeedScript), {path, seed});
@@ -267,7 +269,9 @@ TEST_F(TaggerKeepsFields, FillAndCommentModesChangeOnlyTheFieldsTheyWrite)
             // The comment the mode writes is there.
             bool comment = false;
             for (auto it = after.begin(); it != after.end(); ++it)
-                comment = comment || (WrittenByEveryMode(it.key()) && it.value().contains(QLatin1String("Checked")));
+                comment = comment
+                    || (WrittenByEveryMode(it.key())
+                        && it.value().contains(QLatin1String("Checked")));
             EXPECT_TRUE(comment);
         }
     }
@@ -302,12 +306,13 @@ TEST_F(TaggerKeepsFields, FullUpdateWritesOggFilesTheOtherModesRefuse)
             const QString path = track(QLatin1String(m.file));
             QFile::remove(path);
             QString out;
-            ASSERT_EQ(RunTool(QStringLiteral("ffmpeg"),
-                              QStringList{QStringLiteral("-loglevel"), QStringLiteral("error")}
-                                  + m.ffmpeg
-                                  + QStringList{QStringLiteral("-c:a"), QStringLiteral("libvorbis"), path},
-                              &out),
-                      0)
+            ASSERT_EQ(
+                RunTool(
+                    QStringLiteral("ffmpeg"),
+                    QStringList {QStringLiteral("-loglevel"), QStringLiteral("error")} + m.ffmpeg
+                        + QStringList {QStringLiteral("-c:a"), QStringLiteral("libvorbis"), path},
+                    &out),
+                0)
                 << out.toStdString();
         }
         const cq::test::QuillonRun run = tag(QLatin1String(c.mode));
@@ -332,16 +337,22 @@ TEST_F(TaggerKeepsFields, ShownFieldsKeepLettersThatLookLikeAMark)
     MakeMp3(mp3);
     // An ID3v1 tag in Windows-1251 whose title and album begin with the marks
     // of UTF-16 and UTF-8, and an artist that holds "яю" as a word does.
-    auto field = [](const QByteArray &bytes) { return bytes + QByteArray(30 - bytes.size(), '\0'); };
+    auto field = [](const QByteArray &bytes) {
+        return bytes + QByteArray(30 - bytes.size(), '\0');
+    };
     const QByteArray v1 = "TAG" + field("\xFF\xFETitle") + field("\xDF \xF1\xE8\xFF\xFE")
-                          + field("\xEF\xBB\xBF" "Album") + "1999" + QByteArray(30, '\0') + '\xFF';
+        + field("\xEF\xBB\xBF"
+                "Album")
+        + "1999" + QByteArray(30, '\0') + '\xFF';
     WriteAll(mp3, ReadAll(mp3) + v1);
     const QString ogg = track(QStringLiteral("02 - Two.ogg"));
     audiotest::MakeAudio(ogg, QStringLiteral(".ogg"));
     QString out;
     ASSERT_EQ(RunTool(QStringLiteral("vorbiscomment"),
                       {QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("TITLE=Я сияю"),
-                       QStringLiteral("-t"), QString::fromUtf8("ARTIST=\xEF\xBB\xBF" "Artist"),
+                       QStringLiteral("-t"),
+                       QString::fromUtf8("ARTIST=\xEF\xBB\xBF"
+                                         "Artist"),
                        QStringLiteral("-t"), QStringLiteral("GENRE=Сияю яю"), ogg},
                       &out),
               0)
@@ -356,12 +367,13 @@ TEST_F(TaggerKeepsFields, ShownFieldsKeepLettersThatLookLikeAMark)
         {ogg, {"artist=Artist", "title=Я сияю", "genre=Сияю яю"}},
     };
     for (const auto &c : cases) {
-        const cq::test::QuillonRun run =
-            cq::test::RunQuillon({QStringLiteral("--batch"), QStringLiteral("tags"), c.file});
+        const cq::test::QuillonRun run = cq::test::RunQuillon(
+            {QStringLiteral("--batch"), QStringLiteral("tags"), c.file});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QStringList printed = run.out.split(QLatin1Char('\n'));
         for (const QString &line : c.lines)
-            EXPECT_TRUE(printed.contains(line)) << line.toStdString() << "\n" << run.out.toStdString();
+            EXPECT_TRUE(printed.contains(line)) << line.toStdString() << "\n"
+                                                << run.out.toStdString();
     }
 }
 

@@ -19,7 +19,10 @@ using cq::TaggerWriteMode;
 using cq::TaggerWriteOptions;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << s.toStdString();
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -127,8 +130,12 @@ QString KindOf(const QString &ext)
     return QStringLiteral("ape");
 }
 
-const TaggerFields kRow{QString(),          QStringLiteral("Альбом №1"), QStringLiteral("1999"),
-                        QStringLiteral("Новая песня"), QStringLiteral("3"), QStringLiteral("Rock")};
+const TaggerFields kRow {QString(),
+                         QStringLiteral("Альбом №1"),
+                         QStringLiteral("1999"),
+                         QStringLiteral("Новая песня"),
+                         QStringLiteral("3"),
+                         QStringLiteral("Rock")};
 
 TaggerWriteOptions Options()
 {
@@ -151,7 +158,10 @@ protected:
 };
 
 // The bytes before the tag of a file whose audio we made up ourselves.
-QByteArray FakeAudio() { return AudioBytes(6000); }
+QByteArray FakeAudio()
+{
+    return AudioBytes(6000);
+}
 
 TEST_P(TaggerRoundTrip, WritesTheModesFieldsAndKeepsAudioCoverAndOtherFields)
 {
@@ -175,26 +185,30 @@ TEST_P(TaggerRoundTrip, WritesTheModesFieldsAndKeepsAudioCoverAndOtherFields)
     // The artist cell is empty, so every mode keeps the old artist; the track
     // field is named differently per format.
     EXPECT_EQ(tags.value(QStringLiteral("ARTIST")), QStringLiteral("Old Artist"));
-    const QString trackKey = kind == QLatin1String("mp3")   ? QStringLiteral("TRACK")
-                             : kind == QLatin1String("ape") ? QStringLiteral("TRACK")
-                                                            : QStringLiteral("TRACKNUMBER");
+    const QString trackKey = kind == QLatin1String("mp3") ? QStringLiteral("TRACK")
+        : kind == QLatin1String("ape")                    ? QStringLiteral("TRACK")
+                                                          : QStringLiteral("TRACKNUMBER");
     switch (c.mode) {
     case TaggerWriteMode::Full:
         EXPECT_EQ(tags.value(QStringLiteral("ALBUM")), kRow.album);
         EXPECT_EQ(tags.value(QStringLiteral("TITLE")), kRow.title);
         EXPECT_EQ(tags.value(QStringLiteral("GENRE")), kRow.genre);
-        EXPECT_TRUE(tags.value(trackKey).startsWith(QLatin1Char('3'))) << tags.value(trackKey).toStdString();
+        EXPECT_TRUE(tags.value(trackKey).startsWith(QLatin1Char('3')))
+            << tags.value(trackKey).toStdString();
         break;
     case TaggerWriteMode::FillEmpty:
         EXPECT_EQ(tags.value(QStringLiteral("ALBUM")), QStringLiteral("Old Album"));
         EXPECT_EQ(tags.value(QStringLiteral("TITLE")), kRow.title);
         EXPECT_EQ(tags.value(QStringLiteral("GENRE")), kRow.genre);
-        EXPECT_TRUE(tags.value(trackKey).startsWith(QLatin1Char('7'))) << tags.value(trackKey).toStdString();
+        EXPECT_TRUE(tags.value(trackKey).startsWith(QLatin1Char('7')))
+            << tags.value(trackKey).toStdString();
         break;
     case TaggerWriteMode::CommentAndUrl:
         EXPECT_EQ(tags.value(QStringLiteral("ALBUM")), QStringLiteral("Old Album"));
-        EXPECT_FALSE(tags.contains(QStringLiteral("TITLE")) && !tags.value(QStringLiteral("TITLE")).isEmpty());
-        EXPECT_TRUE(tags.value(trackKey).startsWith(QLatin1Char('7'))) << tags.value(trackKey).toStdString();
+        EXPECT_FALSE(tags.contains(QStringLiteral("TITLE"))
+                     && !tags.value(QStringLiteral("TITLE")).isEmpty());
+        EXPECT_TRUE(tags.value(trackKey).startsWith(QLatin1Char('7')))
+            << tags.value(trackKey).toStdString();
         break;
     }
     EXPECT_EQ(tags.value(QStringLiteral("COMMENT")), options.commentText);
@@ -209,17 +223,20 @@ TEST_P(TaggerRoundTrip, WritesTheModesFieldsAndKeepsAudioCoverAndOtherFields)
                                                       : QStringLiteral("MYFIELD")),
               QStringLiteral("mine"));
 
-    const QByteArray audioAfter =
-        realAudio ? audiotest::DecodedSamples(path) : ReadAll(path).left(FakeAudio().size());
+    const QByteArray audioAfter = realAudio ? audiotest::DecodedSamples(path)
+                                            : ReadAll(path).left(FakeAudio().size());
     EXPECT_TRUE(audioAfter == audioBefore) << "the audio changed";
     if (ext == QLatin1String(".flac")) {
-        EXPECT_EQ(RunTool(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), path}), 0);
+        EXPECT_EQ(
+            RunTool(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), path}), 0);
     }
     if (ext == QLatin1String(".ogg")) {
         EXPECT_EQ(RunTool(QStringLiteral("ogginfo"), {path}), 0);
     }
     if (ext == QLatin1String(".wv")) {
-        EXPECT_EQ(RunTool(QStringLiteral("wvunpack"), {QStringLiteral("-q"), QStringLiteral("-v"), path}), 0);
+        EXPECT_EQ(
+            RunTool(QStringLiteral("wvunpack"), {QStringLiteral("-q"), QStringLiteral("-v"), path}),
+            0);
     }
 }
 
@@ -227,8 +244,8 @@ std::vector<RoundTrip> AllRoundTrips()
 {
     std::vector<RoundTrip> all;
     for (const char *ext : {".mp3", ".ogg", ".flac", ".ape", ".wv", ".mpc"})
-        for (TaggerWriteMode mode : {TaggerWriteMode::Full, TaggerWriteMode::FillEmpty,
-                                     TaggerWriteMode::CommentAndUrl})
+        for (TaggerWriteMode mode :
+             {TaggerWriteMode::Full, TaggerWriteMode::FillEmpty, TaggerWriteMode::CommentAndUrl})
             all.push_back({ext, mode});
     return all;
 }
@@ -274,17 +291,17 @@ protected:
 
 TEST_F(TaggerApe, FullUpdateKeepsOldArtistAndWritesEmptyTrackInItsOrder)
 {
-    const QString path =
-        Seeded({QStringLiteral("ARTIST"), QStringLiteral("Old"), QStringLiteral("Track"),
-                QStringLiteral("5"), QStringLiteral("Label"), QStringLiteral("Mine")});
+    const QString path = Seeded({QStringLiteral("ARTIST"), QStringLiteral("Old"),
+                                 QStringLiteral("Track"), QStringLiteral("5"),
+                                 QStringLiteral("Label"), QStringLiteral("Mine")});
     TaggerFields row = kRow;
     row.artist.clear();
     row.number.clear();
     ASSERT_TRUE(cq::WriteTagsFull(path, row, Options()));
     EXPECT_EQ(Items(path),
-              (QStringList{"Artist=Old", "Album=Альбом №1", "Year=1999", "Genre=Rock", "Track=",
-                           "Title=Новая песня", "Comment=Проверено", "Link=http://example.org/x",
-                           "URL=http://example.org/x", "Label=Mine"}));
+              (QStringList {"Artist=Old", "Album=Альбом №1", "Year=1999", "Genre=Rock", "Track=",
+                            "Title=Новая песня", "Comment=Проверено", "Link=http://example.org/x",
+                            "URL=http://example.org/x", "Label=Mine"}));
 
     // A "0" number keeps the old track; a file without a tag takes the row as it is.
     row.number = QStringLiteral("0");
@@ -305,13 +322,13 @@ TEST_F(TaggerApe, FillEmptyWritesOneTitleAndKeepsExtendedItems)
     ASSERT_TRUE(cq::WriteTagsFillEmpty(path, kRow, o));
     const QStringList items = Items(path);
     EXPECT_EQ(items.filter(QRegularExpression(QStringLiteral("^Title="))),
-              QStringList{QStringLiteral("Title=Новая песня")});
+              QStringList {QStringLiteral("Title=Новая песня")});
     // The filled title takes the empty one's place; the other items stay in
     // theirs, and no empty Link or URL item appears.
     EXPECT_EQ(items,
-              (QStringList{"Artist=Old", "Title=Новая песня", "Conductor=Karajan", "Composer=",
-                           "Album=Альбом №1", "Year=1999", "Genre=Rock", "Track=3",
-                           "Comment=Проверено"}));
+              (QStringList {"Artist=Old", "Title=Новая песня", "Conductor=Karajan",
+                            "Composer=", "Album=Альбом №1", "Year=1999", "Genre=Rock", "Track=3",
+                            "Comment=Проверено"}));
 }
 
 TEST_F(TaggerApe, FillEmptyWithoutTagWritesOnlyFilledFields)
@@ -322,26 +339,27 @@ TEST_F(TaggerApe, FillEmptyWithoutTagWritesOnlyFilledFields)
     TaggerWriteOptions o = Options();
     o.writeComment = false;
     ASSERT_TRUE(cq::WriteTagsFillEmpty(path, row, o));
-    EXPECT_EQ(Items(path), (QStringList{"Track=", "Title=T", "Link=http://example.org/x",
-                                        "URL=http://example.org/x"}));
+    EXPECT_EQ(Items(path),
+              (QStringList {"Track=", "Title=T", "Link=http://example.org/x",
+                            "URL=http://example.org/x"}));
 }
 
 TEST_F(TaggerApe, CommentOnlyKeepsEveryValueAndALongOneWhole)
 {
     const QString longLyrics = QString(600, QLatin1Char('x')) + QStringLiteral("end");
-    const QString path = Seeded({QStringLiteral("Lyrics"), longLyrics, QStringLiteral("Title"),
-                                 QStringLiteral("T")});
+    const QString path = Seeded(
+        {QStringLiteral("Lyrics"), longLyrics, QStringLiteral("Title"), QStringLiteral("T")});
     ASSERT_TRUE(cq::WriteCommentAndUrl(path, Options()));
     const QStringList items = Items(path);
-    EXPECT_EQ(items, (QStringList{QStringLiteral("Lyrics=") + longLyrics, "Title=T",
-                                  "Comment=Проверено", "Link=http://example.org/x",
-                                  "URL=http://example.org/x"}));
+    EXPECT_EQ(items,
+              (QStringList {QStringLiteral("Lyrics=") + longLyrics, "Title=T", "Comment=Проверено",
+                            "Link=http://example.org/x", "URL=http://example.org/x"}));
 
     const QString fresh = Seeded({});
     TaggerWriteOptions o = Options();
     o.urlText = QStringLiteral("http://example.org/y/");
     ASSERT_TRUE(cq::WriteCommentAndUrl(fresh, o));
-    EXPECT_EQ(Items(fresh), (QStringList{"Comment=Проверено", "Link=http://example.org/y/"}));
+    EXPECT_EQ(Items(fresh), (QStringList {"Comment=Проверено", "Link=http://example.org/y/"}));
 }
 
 // ---------------------------------------------------------------- MP3 ID3v1
@@ -356,8 +374,8 @@ TEST(TaggerMp3, ID3v1IsCreatedByFillAndCommentModesButNotByFullUpdate)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.mp3"));
-    for (TaggerWriteMode mode : {TaggerWriteMode::Full, TaggerWriteMode::CommentAndUrl,
-                                 TaggerWriteMode::FillEmpty}) {
+    for (TaggerWriteMode mode :
+         {TaggerWriteMode::Full, TaggerWriteMode::CommentAndUrl, TaggerWriteMode::FillEmpty}) {
         MakeMp3(path);
         ASSERT_TRUE(Id3v1Of(path).isEmpty());
         TaggerWriteOptions o = Options();
@@ -365,9 +383,7 @@ TEST(TaggerMp3, ID3v1IsCreatedByFillAndCommentModesButNotByFullUpdate)
         ASSERT_TRUE(cq::WriteAudioTags(mode, path, kRow, o));
         const QByteArray v1 = Id3v1Of(path);
         switch (mode) {
-        case TaggerWriteMode::Full:
-            EXPECT_TRUE(v1.isEmpty());
-            break;
+        case TaggerWriteMode::Full: EXPECT_TRUE(v1.isEmpty()); break;
         case TaggerWriteMode::CommentAndUrl:
             ASSERT_FALSE(v1.isEmpty());
             EXPECT_EQ(v1.mid(3, 30 + 30 + 30 + 4), QByteArray(94, '\0'));
@@ -396,7 +412,8 @@ TEST(TaggerMp3, FullUpdateRewritesAnExistingID3v1AndKeepsItsTrackForZero)
     ASSERT_FALSE(v1.isEmpty());
     EXPECT_TRUE(v1.mid(33, 30).startsWith("Old Artist"));
     EXPECT_EQ(int(uchar(v1.at(126))), 7);
-    EXPECT_EQ(DumpTags(path, QStringLiteral("mp3")).value(QStringLiteral("TRACK")), QStringLiteral("7"));
+    EXPECT_EQ(DumpTags(path, QStringLiteral("mp3")).value(QStringLiteral("TRACK")),
+              QStringLiteral("7"));
 }
 
 TEST(TaggerMp3, FullUpdateKeepsTheLyricsOfALyrics3Block)
@@ -413,7 +430,7 @@ TEST(TaggerMp3, FullUpdateKeepsTheLyricsOfALyrics3Block)
     ASSERT_TRUE(read.LoadTag(path));
     EXPECT_EQ(read.Title(), kRow.title);
     EXPECT_EQ(read.Lyrics(), QStringLiteral("la la la"));
-    EXPECT_EQ(RunTool(QStringLiteral("mp3val"), {path}) , 0);
+    EXPECT_EQ(RunTool(QStringLiteral("mp3val"), {path}), 0);
 }
 
 // ---------------------------------------------------------------- refusals
@@ -425,9 +442,10 @@ TEST(TaggerWriters, RefuseMissingAndUntaggableFilesWithoutTouchingThem)
     const QString wav = dir.filePath(QStringLiteral("a.wav"));
     WriteAll(wma, FakeAudio());
     WriteAll(wav, FakeAudio());
-    for (TaggerWriteMode mode : {TaggerWriteMode::Full, TaggerWriteMode::FillEmpty,
-                                 TaggerWriteMode::CommentAndUrl}) {
-        EXPECT_FALSE(cq::WriteAudioTags(mode, dir.filePath(QStringLiteral("gone.mp3")), kRow, Options()));
+    for (TaggerWriteMode mode :
+         {TaggerWriteMode::Full, TaggerWriteMode::FillEmpty, TaggerWriteMode::CommentAndUrl}) {
+        EXPECT_FALSE(
+            cq::WriteAudioTags(mode, dir.filePath(QStringLiteral("gone.mp3")), kRow, Options()));
         EXPECT_FALSE(cq::WriteAudioTags(mode, wma, kRow, Options()));
         EXPECT_FALSE(cq::WriteAudioTags(mode, wav, kRow, Options()));
     }
@@ -448,8 +466,11 @@ TEST(TaggerWriters, RefuseMissingAndUntaggableFilesWithoutTouchingThem)
 
 TEST(TaggerWriters, TrackNumberOfTakesLeadingDigits)
 {
-    const struct { const char *text; int number; } cases[] = {
-        {"", 0}, {"0", 0}, {"7", 7}, {"03/12", 3}, {"12a", 12}, {"a1", 0}};
+    const struct
+    {
+        const char *text;
+        int number;
+    } cases[] = {{"", 0}, {"0", 0}, {"7", 7}, {"03/12", 3}, {"12a", 12}, {"a1", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(cq::TrackNumberOf(QLatin1String(c.text)), c.number) << c.text;
 }

@@ -58,7 +58,8 @@ TEST_P(CApeDecoderTest, Version399IsCheckedByItsMd5)
     EXPECT_EQ(sound.covered, 56008u);
 
     // An ID3v2 tag in front moves everything; the sum still holds.
-    QByteArray tagged = QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, '\0') + ape;
+    QByteArray tagged = QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, '\0')
+        + ape;
     EXPECT_EQ(fixtures::Check(prototype, Write("tagged.ape", tagged)).result, 0);
 
     struct Case

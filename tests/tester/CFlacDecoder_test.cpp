@@ -51,12 +51,15 @@ TEST_P(CFlacDecoderTest, SoundFilePassesAndCoversItsLength)
 
 TEST_P(CFlacDecoderTest, FileCutInTheMiddleIsTruncated)
 {
-    const auto outcome = fixtures::Check(prototype, Variant("cut.flac", bytes.left(bytes.size() / 2)));
+    const auto outcome = fixtures::Check(prototype,
+                                         Variant("cut.flac", bytes.left(bytes.size() / 2)));
     ASSERT_TRUE(outcome.opened);
     EXPECT_LT(outcome.result, 0);
     // The half-read frame may be reported by the library first.
-    EXPECT_TRUE(QRegularExpression(R"(^(TRUNCATED|LOST_SYNC|BAD_HEADER|FRAME_CRC_MISMATCH) @ 0m 01s$)")
-                    .match(outcome.text).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^(TRUNCATED|LOST_SYNC|BAD_HEADER|FRAME_CRC_MISMATCH) @ 0m 01s$)")
+            .match(outcome.text)
+            .hasMatch())
         << outcome.text.toStdString();
 }
 
@@ -68,7 +71,8 @@ TEST_P(CFlacDecoderTest, DamagedFrameReportsTheLibraryErrorWithItsPosition)
     const auto outcome = fixtures::Check(prototype, Variant("flipped.flac", damaged));
     EXPECT_LT(outcome.result, 0);
     EXPECT_TRUE(QRegularExpression(R"(^(FRAME_CRC_MISMATCH|BAD_HEADER|LOST_SYNC) @ 0m 0[12]s$)")
-                    .match(outcome.text).hasMatch())
+                    .match(outcome.text)
+                    .hasMatch())
         << outcome.text.toStdString();
     EXPECT_LT(outcome.covered, outcome.length);
 }
@@ -111,7 +115,7 @@ TEST(CFlacDecoderOpenTest, MissingFileHasNoInstance)
 {
     CFlacDecoder prototype;
     EXPECT_EQ(prototype.Open(QStringLiteral("/nonexistent/dir/x.flac")), nullptr);
-    EXPECT_EQ(prototype.GetExtensions(), (QStringList{"flac", "fla"}));
+    EXPECT_EQ(prototype.GetExtensions(), (QStringList {"flac", "fla"}));
 }
 
 } // namespace

@@ -54,7 +54,8 @@ QByteArray ApeTag(bool withHeader, int sizeField = -1)
         uint32_t flags = withHeader ? 0x80000000u : 0;
         if (isHeader)
             flags |= 0x20000000u;
-        return QByteArray("APETAGEX") + Le32(2000) + Le32(size) + Le32(1) + Le32(flags) + QByteArray(8, '\0');
+        return QByteArray("APETAGEX") + Le32(2000) + Le32(size) + Le32(1) + Le32(flags)
+            + QByteArray(8, '\0');
     };
     return (withHeader ? block(true) : QByteArray()) + item + block(false);
 }
@@ -63,13 +64,15 @@ QByteArray Lyrics3v2(const QByteArray &sizeDigits)
 {
     const QByteArray body = QByteArray("LYRICSBEGIN") + "IND00003110";
     const QByteArray digits = sizeDigits.isEmpty()
-        ? QByteArray::number(body.size()).rightJustified(6, '0') : sizeDigits;
+        ? QByteArray::number(body.size()).rightJustified(6, '0')
+        : sizeDigits;
     return body + digits + "LYRICS200";
 }
 
 QByteArray Lyrics3v1(bool withBegin)
 {
-    return (withBegin ? QByteArray("LYRICSBEGIN") : QByteArray("LYRICSBEGUN")) + "some words" + "LYRICSEND";
+    return (withBegin ? QByteArray("LYRICSBEGIN") : QByteArray("LYRICSBEGUN")) + "some words"
+        + "LYRICSEND";
 }
 
 // Offsets of the frames of a clean stream.
@@ -79,7 +82,8 @@ std::vector<int> Frames(const QByteArray &data, int start = 0)
     for (int at = start; at + 4 <= data.size();) {
         const auto *p = reinterpret_cast<const uint8_t *>(data.constData() + at);
         CMP3Decoder::Header h;
-        const int length = CMP3Decoder::ParseHeader(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3], h);
+        const int length = CMP3Decoder::ParseHeader(
+            uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3], h);
         if (length <= 0)
             break;
         offsets.push_back(at);
@@ -134,7 +138,8 @@ TEST_P(CMP3DecoderTest, CleanStreamsWithTheirTagsPass)
         {"plain", mp3, 0, mp3.size()},
         {"id3v1", mp3 + Id3v1(), 0, mp3.size()},
         {"id3v23", Id3v2(3, 0, 300) + mp3 + Id3v1(), 310, 310 + mp3.size()},
-        {"id3v24 footer", Id3v2(4, 0x10, 300) + QByteArray("3DI\x04\x00\x10", 6) + SyncSafe(300) + mp3, 320,
+        {"id3v24 footer",
+         Id3v2(4, 0x10, 300) + QByteArray("3DI\x04\x00\x10", 6) + SyncSafe(300) + mp3, 320,
          320 + mp3.size()},
         {"ape with header before id3v1", mp3 + ApeTag(true) + Id3v1(), 0, mp3.size()},
         {"ape without header", mp3 + ApeTag(false), 0, mp3.size()},
@@ -186,7 +191,8 @@ TEST_P(CMP3DecoderTest, DamageIsReportedWithItsText)
     } cases[] = {
         {"one byte removed", oneByteLess + Id3v1(), R"(LOST SYNC @ 0m 0[12]s)"},
         {"bad ID3v2 size byte", badSizeByte, "BAD ID3v2 TAG"},
-        {"v2.4 footer taken as v2.3", Id3v2(3, 0x10, 300) + QByteArray("3DI\x04\x00\x10", 6) + SyncSafe(300) + mp3,
+        {"v2.4 footer taken as v2.3",
+         Id3v2(3, 0x10, 300) + QByteArray("3DI\x04\x00\x10", 6) + SyncSafe(300) + mp3,
          "BAD ID3v2 TAG"},
         {"junk before the first frame", QByteArray(700, '\0') + mp3, "BAD STARTING SYNC"},
         {"more junk than the search budget", QByteArray(70000, '\0') + mp3, "UNRECOGNISED FORMAT"},
@@ -204,7 +210,8 @@ TEST_P(CMP3DecoderTest, DamageIsReportedWithItsText)
         const auto outcome = Check(c.data);
         ASSERT_TRUE(outcome.opened) << c.name;
         EXPECT_LT(outcome.result, 0) << c.name;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1$").arg(c.text)).match(outcome.text).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^%1$").arg(c.text)).match(outcome.text).hasMatch())
             << c.name << ": " << outcome.text.toStdString();
     }
 
@@ -235,20 +242,20 @@ TEST(CMP3DecoderHeaderTest, FrameLengthsOfEveryLayerAndVersion)
         int length;
         int samples;
     } cases[] = {
-        {0xFFFB9000, 417, 1152}, // MPEG-1 Layer III 128k 44.1k
-        {0xFFFB9200, 418, 1152}, // padded
+        {0xFFFB9000, 417, 1152},  // MPEG-1 Layer III 128k 44.1k
+        {0xFFFB9200, 418, 1152},  // padded
         {0xFFFBE000, 1044, 1152}, // 320k 44.1k
-        {0xFFF3A000, 313, 576},  // MPEG-2 Layer III 96k 22.05k
-        {0xFFE38000, 417, 576},  // MPEG-2.5 Layer III 64k 11.025k: 72*64000/11025
-        {0xFFFDA000, 626, 1152}, // MPEG-1 Layer II 192k 44.1k
-        {0xFFFF4000, 136, 384},  // MPEG-1 Layer I 128k 44.1k
-        {0xFFFB0200, 1, 1152},   // free format with padding: the padding alone
-        {0xFFFB0000, 0, 0},      // free format without padding: invalid
-        {0xFFFBF000, 0, 0},      // bit-rate index 15
-        {0xFFFB9C00, 0, 0},      // sample-rate index 3
-        {0xFFEB9000, 0, 0},      // version 1
-        {0xFFF99000, 0, 0},      // layer 0
-        {0xFFE00000, 0, 0},      // not above the bare sync
+        {0xFFF3A000, 313, 576},   // MPEG-2 Layer III 96k 22.05k
+        {0xFFE38000, 417, 576},   // MPEG-2.5 Layer III 64k 11.025k: 72*64000/11025
+        {0xFFFDA000, 626, 1152},  // MPEG-1 Layer II 192k 44.1k
+        {0xFFFF4000, 136, 384},   // MPEG-1 Layer I 128k 44.1k
+        {0xFFFB0200, 1, 1152},    // free format with padding: the padding alone
+        {0xFFFB0000, 0, 0},       // free format without padding: invalid
+        {0xFFFBF000, 0, 0},       // bit-rate index 15
+        {0xFFFB9C00, 0, 0},       // sample-rate index 3
+        {0xFFEB9000, 0, 0},       // version 1
+        {0xFFF99000, 0, 0},       // layer 0
+        {0xFFE00000, 0, 0},       // not above the bare sync
         {0x7FFB9000, 0, 0},
     };
     for (const Case &c : cases) {
@@ -292,7 +299,8 @@ TEST(CMP3DecoderPeerTest, FilesWrittenByOtherProgramsAreJudgedLikeMp3val)
         const auto outcome = fixtures::Check(prototype, QStringLiteral(CQ_PEER_FIXTURES) + c.file);
         ASSERT_TRUE(outcome.opened) << c.file;
         EXPECT_EQ(outcome.result == 0, *c.text == 0) << c.file;
-        EXPECT_EQ(outcome.result == 0 ? QString() : outcome.text, QString::fromLatin1(c.text)) << c.file;
+        EXPECT_EQ(outcome.result == 0 ? QString() : outcome.text, QString::fromLatin1(c.text))
+            << c.file;
     }
 }
 

@@ -77,10 +77,12 @@ TEST(CMainWindowTest, DroppedFolderIsCheckedAndSummarised)
     int finished = 0;
     QObject::connect(&window.Tester(), &CTester::batchFinished, [&] { ++finished; });
     window.dropEvent(&drop);
-    ASSERT_TRUE(WaitFor([&] { return finished == 1; })) << window.ReportBox()->toPlainText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return finished == 1; }))
+        << window.ReportBox()->toPlainText().toStdString();
     const QString report = window.ReportBox()->toPlainText();
     EXPECT_TRUE(report.startsWith("2 files scanned in ")) << report.toStdString();
-    EXPECT_TRUE(report.contains("\n---\n0 files failed\n---\n2 files passed\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("\n---\n0 files failed\n---\n2 files passed\n"))
+        << report.toStdString();
     EXPECT_FALSE(window.StopButton()->isEnabled());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tonvik"));
 }
@@ -91,7 +93,8 @@ TEST(CInstanceLinkTest, MessageCarriesTagCountAndUtf16Path)
     const QByteArray message = CInstanceLink::Encode(path);
     const int count = (path.size() + 1) * 2;
     ASSERT_EQ(message.size(), 8 + count);
-    EXPECT_EQ(message.left(8), QByteArray("\xb6\x07\x00\x00", 4) + char(count) + QByteArray(3, '\0'));
+    EXPECT_EQ(message.left(8),
+              QByteArray("\xb6\x07\x00\x00", 4) + char(count) + QByteArray(3, '\0'));
     EXPECT_EQ(message.mid(8, 4), QByteArray("/\x00\x3c\x04", 4)); // "/м" in UTF-16LE
     EXPECT_EQ(message.right(2), QByteArray(2, '\0'));
 
@@ -115,10 +118,12 @@ TEST(CInstanceLinkTest, SecondCopyHandsItsPathToTheRunningOne)
     EXPECT_FALSE(CInstanceLink(name).SendToRunning("/x", 1000)); // nobody listens yet
     ASSERT_TRUE(running.Listen());
     QStringList received;
-    QObject::connect(&running, &CInstanceLink::pathReceived, [&](const QString &p) { received << p; });
+    QObject::connect(&running, &CInstanceLink::pathReceived,
+                     [&](const QString &p) { received << p; });
 
     bool sent = false;
-    std::thread second([&] { sent = CInstanceLink(name).SendToRunning(QStringLiteral("/music/Альбом")); });
+    std::thread second(
+        [&] { sent = CInstanceLink(name).SendToRunning(QStringLiteral("/music/Альбом")); });
     ASSERT_TRUE(WaitFor([&] { return received.count() == 1; }, 10000));
     second.join();
     EXPECT_TRUE(sent);
@@ -132,7 +137,8 @@ TEST(CInstanceLinkTest, ProgramStartedWhileAnotherRunsEndsAfterHandingOver)
     CInstanceLink running; // stands in for the first copy
     ASSERT_TRUE(running.Listen());
     QStringList received;
-    QObject::connect(&running, &CInstanceLink::pathReceived, [&](const QString &p) { received << p; });
+    QObject::connect(&running, &CInstanceLink::pathReceived,
+                     [&](const QString &p) { received << p; });
 
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

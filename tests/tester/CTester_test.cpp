@@ -44,7 +44,8 @@ BatchRun RunToSummary(CTester &tester, const QStringList &paths,
         if (run.lines.size() == 1 && afterFirstResult)
             afterFirstResult(tester);
     });
-    QObject::connect(&tester, &CTester::titleChanged, &loop, [&](const QString &t) { run.titles << t; });
+    QObject::connect(&tester, &CTester::titleChanged, &loop,
+                     [&](const QString &t) { run.titles << t; });
     QObject::connect(&tester, &CTester::batchFinished, &loop, [&](int failed, int passed) {
         run.failed = failed;
         run.passed = passed;
@@ -102,7 +103,7 @@ TEST(CTesterTest, FolderOfThreeFlacFilesAndATextFile)
     fixtures::CopyTo(flac, dir, "02.FLAC");
     fixtures::CopyTo(flac, dir + "/CD2", "03.fla");
     fixtures::CopyTo(flac, dir + "/.thumbs", "hidden.flac"); // folder with a dot: skipped
-    fixtures::CopyTo(flac, dir, "noextension");               // never queued
+    fixtures::CopyTo(flac, dir, "noextension");              // never queued
     fixtures::CopyTo(flac, dir, "flac.unknown");
     fixtures::WriteAll(dir + "/notes.txt", "not audio");
 #if !defined(_WIN32)
@@ -139,10 +140,10 @@ TEST(CTesterTest, FailuresCarryTheirTextsAndUnopenableFilesAreReported)
     EXPECT_EQ(run.failed, 2);
     EXPECT_EQ(run.passed, 1);
     EXPECT_TRUE(run.summary.startsWith("4 files scanned in "));
-    EXPECT_TRUE(run.summary.contains("---\r\n2 files failed\r\n" + QDir::toNativeSeparators(dir)
-                                     + "/bad.slow\t(BROKEN)\r\n"
-                                     + QDir::toNativeSeparators(dir)
-                                     + "/noopen.slow\t(UNABLE TO OPEN DECODER)\r\n---\r\n1 file passed"))
+    EXPECT_TRUE(
+        run.summary.contains("---\r\n2 files failed\r\n" + QDir::toNativeSeparators(dir)
+                             + "/bad.slow\t(BROKEN)\r\n" + QDir::toNativeSeparators(dir)
+                             + "/noopen.slow\t(UNABLE TO OPEN DECODER)\r\n---\r\n1 file passed"))
         << run.summary.toStdString();
 }
 
@@ -157,14 +158,15 @@ TEST(CTesterTest, StopEndsTheBatchAfterTheFilesBeingChecked)
     // The first result plus whatever the two workers had already taken.
     EXPECT_GE(run.lines.size(), 1);
     EXPECT_LE(run.lines.size(), 4);
-    EXPECT_TRUE(run.summary.startsWith(QStringLiteral("%1 files scanned in ").arg(run.lines.size())
-                                           .replace("1 files", "1 file")));
+    EXPECT_TRUE(run.summary.startsWith(
+        QStringLiteral("%1 files scanned in ").arg(run.lines.size()).replace("1 files", "1 file")));
     EXPECT_EQ(run.passed, run.lines.size());
 
     // The tester is idle again and a new batch starts from zero.
     const BatchRun again = RunToSummary(tester, {dir + "/7.slow"});
     ASSERT_TRUE(again.finished);
-    EXPECT_EQ(again.lines, QStringList{"[1/1]\tOK\t" + QDir::toNativeSeparators(dir + "/7.slow") + "\r\n"});
+    EXPECT_EQ(again.lines,
+              QStringList {"[1/1]\tOK\t" + QDir::toNativeSeparators(dir + "/7.slow") + "\r\n"});
 }
 
 TEST(CTesterTest, EmptyBatchStillEndsWithASummary)
@@ -173,8 +175,9 @@ TEST(CTesterTest, EmptyBatchStillEndsWithASummary)
     const BatchRun run = RunToSummary(tester, {fixtures::ScratchDir("empty")});
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.lines.isEmpty());
-    EXPECT_EQ(run.summary, QStringLiteral("0 files scanned in 0.00 seconds\r\n---\r\n0 files failed"
-                                          "\r\n---\r\n0 files passed\r\n"));
+    EXPECT_EQ(run.summary,
+              QStringLiteral("0 files scanned in 0.00 seconds\r\n---\r\n0 files failed"
+                             "\r\n---\r\n0 files passed\r\n"));
 }
 
 TEST(BatchFrontTest, ArgumentsAreCheckedBeforeAnythingRuns)
@@ -199,7 +202,8 @@ TEST(BatchFrontTest, ArgumentsAreCheckedBeforeAnythingRuns)
     for (const Case &c : cases) {
         BatchOptions options;
         QString error;
-        EXPECT_EQ(ParseBatchArguments(c.args, options, error), c.ok) << c.args.join(' ').toStdString();
+        EXPECT_EQ(ParseBatchArguments(c.args, options, error), c.ok)
+            << c.args.join(' ').toStdString();
         if (c.ok) {
             EXPECT_EQ(options.jobs, c.jobs);
             EXPECT_EQ(options.paths, c.paths);
@@ -222,7 +226,8 @@ TEST(BatchFrontTest, ProgramPrintsTheReportAndExitsByTheOutcome)
     ASSERT_TRUE(process.waitForFinished(60000));
     QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.startsWith("[1/1]\tOK\t" + dir + "/good.flac\n1 file scanned in ")) << out.toStdString();
+    EXPECT_TRUE(out.startsWith("[1/1]\tOK\t" + dir + "/good.flac\n1 file scanned in "))
+        << out.toStdString();
 
     fixtures::WriteAll(dir + "/cut.flac", flac.left(flac.size() / 2));
     process.start(program, {"--batch", dir});

@@ -77,7 +77,8 @@ TEST_P(COggDecoderTest, DamageAndMissingEnd)
     EXPECT_EQ(early.text, QStringLiteral("OV_HOLE @ 0m 00s"));
 
     // A tag appended after the last page is no damage.
-    const auto tagged = fixtures::Check(prototype, Write("tagged.ogg", ogg + "TAG" + QByteArray(125, ' ')));
+    const auto tagged = fixtures::Check(prototype,
+                                        Write("tagged.ogg", ogg + "TAG" + QByteArray(125, ' ')));
     EXPECT_EQ(tagged.result, 0) << tagged.text.toStdString();
 
     EXPECT_FALSE(prototype.Open(Write("noise.ogg", QByteArray(5000, 'x'))));

@@ -23,7 +23,10 @@ using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunningAsRoot;
 
-QString Tonvik() { return QStringLiteral(TONVIK_BIN_DIR_PATH "/Tonvik"); }
+QString Tonvik()
+{
+    return QStringLiteral(TONVIK_BIN_DIR_PATH "/Tonvik");
+}
 
 QuillonRun RunTonvik(const QStringList &args, bool asNobody = false)
 {
@@ -43,8 +46,8 @@ std::string Show(const QuillonRun &run)
 TEST(TonvikEdge, HelpAndVersionNeedNoDisplay)
 {
     ASSERT_TRUE(QFile::exists(Tonvik())) << "build the Tonvik target first";
-    for (const QStringList &args : {QStringList{"--help"}, QStringList{"--batch", "--help"},
-                                    QStringList{"/some/folder", "--help"}}) {
+    for (const QStringList &args : {QStringList {"--help"}, QStringList {"--batch", "--help"},
+                                    QStringList {"/some/folder", "--help"}}) {
         const QuillonRun run = RunTonvik(args);
         EXPECT_EQ(run.exitCode, 0) << Show(run);
         EXPECT_TRUE(run.out.startsWith("Usage: Tonvik [PATH]\n")) << Show(run);
@@ -82,8 +85,8 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
     EdgeTree::setMode(tree.path("Shut"), 0);
     EdgeTree::setMode(locked, 0);
 
-    const QuillonRun run =
-        RunTonvik({"--batch", "--jobs", "2", tree.root(), tree.path("missing")}, RunningAsRoot());
+    const QuillonRun run = RunTonvik({"--batch", "--jobs", "2", tree.root(), tree.path("missing")},
+                                     RunningAsRoot());
     EXPECT_EQ(run.exitCode, 1) << Show(run);
     const QString report = run.out.mid(run.out.indexOf("files scanned in "));
     EXPECT_TRUE(run.out.contains("\n5 files scanned in ")) << Show(run);
@@ -91,7 +94,8 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
         << Show(run);
     EXPECT_TRUE(report.contains("\n4 files passed\n")) << Show(run);
     for (const QString &name : names)
-        EXPECT_TRUE(report.contains("\n" + tree.path(name) + "\n")) << qPrintable(name) << Show(run);
+        EXPECT_TRUE(report.contains("\n" + tree.path(name) + "\n"))
+            << qPrintable(name) << Show(run);
     EXPECT_FALSE(run.out.contains("05.flac"));
 
     EdgeTree::setMode(tree.path("Shut"), 0755);
@@ -118,7 +122,8 @@ TEST(TonvikEdge, ControlCharactersInNamesAreEscaped)
                 << "raw " << int(c.unicode()) << Show(run) << Show(usage);
     const QString folder = tree.root() + "/a\\x1B]0;x\\x07/";
     EXPECT_TRUE(run.out.contains("\tOK\t" + folder + "ok\\x1B[2J\\x09\\x0A.flac\n")) << Show(run);
-    EXPECT_TRUE(run.out.contains("\n1 file failed\n" + folder + "bad\\x7F\\x0D.flac\t(")) << Show(run);
+    EXPECT_TRUE(run.out.contains("\n1 file failed\n" + folder + "bad\\x7F\\x0D.flac\t("))
+        << Show(run);
     EXPECT_TRUE(usage.err.contains("unknown option --frob\\x1B[2J\n")) << Show(usage);
 }
 

@@ -30,7 +30,8 @@ QString Cached(const QString &name, const std::function<void(const QString &)> &
     if (QFile::exists(path))
         return path;
     // The temporary name keeps the extension: some encoders add their own otherwise.
-    const QString tmp = FixtureDir() + QStringLiteral("/part%1-").arg(QCoreApplication::applicationPid()) + name;
+    const QString tmp = FixtureDir()
+        + QStringLiteral("/part%1-").arg(QCoreApplication::applicationPid()) + name;
     make(tmp);
     // Put in place by a hard link, which never replaces a file: another test
     // process may have made the same file meanwhile and be reading it now.
@@ -63,7 +64,8 @@ bool Run(const QString &program, const QStringList &args, QByteArray *output)
         *output = out;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
-                      << " failed:\n" << out.toStdString();
+                      << " failed:\n"
+                      << out.toStdString();
         return false;
     }
     return true;
@@ -74,8 +76,8 @@ QString SineWav(int seconds)
     return Cached(QStringLiteral("sine%1.wav").arg(seconds), [&](const QString &tmp) {
         Run(QStringLiteral("ffmpeg"),
             {"-v", "error", "-y", "-f", "lavfi", "-i",
-             QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
-             "-af", "volume=0.5", "-ac", "2", "-c:a", "pcm_s16le", "-f", "wav", tmp});
+             QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), "-af",
+             "volume=0.5", "-ac", "2", "-c:a", "pcm_s16le", "-f", "wav", tmp});
     });
 }
 
@@ -89,11 +91,13 @@ QString Flac(int seconds)
 
 QString WavPackBits(const QString &pcmCodec)
 {
-    const QString wav = Cached(QStringLiteral("sine1-%1.wav").arg(pcmCodec), [&](const QString &tmp) {
-        Run(QStringLiteral("ffmpeg"),
-            {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
-             "-ac", "3", "-c:a", pcmCodec, "-f", "wav", tmp});
-    });
+    const QString wav = Cached(QStringLiteral("sine1-%1.wav").arg(pcmCodec),
+                               [&](const QString &tmp) {
+                                   Run(QStringLiteral("ffmpeg"),
+                                       {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                        "sine=frequency=440:sample_rate=44100:duration=1", "-ac",
+                                        "3", "-c:a", pcmCodec, "-f", "wav", tmp});
+                               });
     return Cached(QStringLiteral("sine1-%1.wv").arg(pcmCodec), [&](const QString &tmp) {
         Run(QStringLiteral("wavpack"), {"-q", "-y", "-m", wav, "-o", tmp});
     });
@@ -112,9 +116,10 @@ QString WavPack(int seconds, bool correction)
     const QString wav = SineWav(seconds);
     const QString name = QStringLiteral("sine%1%2.wv").arg(seconds).arg(correction ? "hybrid" : "");
     return Cached(name, [&](const QString &tmp) {
-        QStringList args{"-q", "-y", "-m"};
+        QStringList args {"-q", "-y", "-m"};
         if (correction)
-            args << "-b3" << "-c";
+            args << "-b3"
+                 << "-c";
         Run(QStringLiteral("wavpack"), args << wav << "-o" << tmp);
     });
 }
@@ -124,7 +129,7 @@ QString Mp3(int seconds, bool crc)
     const QString wav = SineWav(seconds);
     const QString name = QStringLiteral("sine%1%2.mp3").arg(seconds).arg(crc ? "crc" : "");
     return Cached(name, [&](const QString &tmp) {
-        QStringList args{"--quiet", "-b", "128", "--noreplaygain", "-t"};
+        QStringList args {"--quiet", "-b", "128", "--noreplaygain", "-t"};
         if (crc)
             args << "-p";
         Run(QStringLiteral("lame"), args << wav << tmp);
@@ -135,8 +140,8 @@ QString Mp2(int seconds)
 {
     const QString wav = SineWav(seconds);
     return Cached(QStringLiteral("sine%1.mp2").arg(seconds), [&](const QString &tmp) {
-        Run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, "-c:a", "mp2", "-b:a",
-                                       "192k", "-f", "mp2", tmp});
+        Run(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-y", "-i", wav, "-c:a", "mp2", "-b:a", "192k", "-f", "mp2", tmp});
     });
 }
 

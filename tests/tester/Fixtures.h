@@ -26,13 +26,13 @@ namespace fixtures {
 
 // Stereo 16-bit 44.1 kHz sine WAV of the given length.
 QString SineWav(int seconds);
-QString Flac(int seconds);                 // flac -8
-QString Ogg(int seconds);                  // oggenc
+QString Flac(int seconds);                     // flac -8
+QString Ogg(int seconds);                      // oggenc
 QString WavPack(int seconds, bool correction); // wavpack, or wavpack -b2 -c (hybrid + .wvc)
 // Three channels of 1 s in a WAV sample format ("pcm_u8", "pcm_s24le"), packed by wavpack -m.
 QString WavPackBits(const QString &pcmCodec);
-QString Mp3(int seconds, bool crc);         // lame, or lame -p (CRC-protected frames)
-QString Mp2(int seconds);                  // ffmpeg -c:a mp2 (Layer II)
+QString Mp3(int seconds, bool crc); // lame, or lame -p (CRC-protected frames)
+QString Mp2(int seconds);           // ffmpeg -c:a mp2 (Layer II)
 
 // A folder of its own for one test, emptied first.
 QString ScratchDir(const QString &name);

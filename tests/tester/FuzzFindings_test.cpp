@@ -46,11 +46,10 @@ TEST_P(StreamBounds, SeeksOutsideTheFileFailAndKeepThePlace)
         int origin;
         int64_t expected; // the place afterwards; -1 for a failing seek
     } const cases[] = {
-        {100, SEEK_SET, 100},  {101, SEEK_SET, -1},   {kMax, SEEK_SET, -1},
-        {-1, SEEK_SET, -1},    {0, SEEK_END, 100},    {1, SEEK_END, -1},
-        {-100, SEEK_END, 0},   {-101, SEEK_END, -1},  {kMax, SEEK_END, -1},
-        {60, SEEK_CUR, 100},   {61, SEEK_CUR, -1},    {kMax, SEEK_CUR, -1},
-        {-41, SEEK_CUR, -1},   {-40, SEEK_CUR, 0},    {5, 7, -1},
+        {100, SEEK_SET, 100}, {101, SEEK_SET, -1}, {kMax, SEEK_SET, -1}, {-1, SEEK_SET, -1},
+        {0, SEEK_END, 100},   {1, SEEK_END, -1},   {-100, SEEK_END, 0},  {-101, SEEK_END, -1},
+        {kMax, SEEK_END, -1}, {60, SEEK_CUR, 100}, {61, SEEK_CUR, -1},   {kMax, SEEK_CUR, -1},
+        {-41, SEEK_CUR, -1},  {-40, SEEK_CUR, 0},  {5, 7, -1},
     };
     for (const Case &c : cases) {
         CStream stream;
@@ -90,15 +89,16 @@ QByteArray Le(uint64_t value, int bytes)
 // A Monkey's Audio 3.99 file checked by its MD5: descriptor, header, a
 // one-entry seek table, then data. The descriptor's sizes are given; the MD5
 // is that of hashed + header + seek table.
-QByteArray Ape399(uint32_t headerData, uint64_t frameData, uint32_t terminating, const QByteArray &data,
-                  const QByteArray &hashed)
+QByteArray Ape399(uint32_t headerData, uint64_t frameData, uint32_t terminating,
+                  const QByteArray &data, const QByteArray &hashed)
 {
-    const QByteArray header = Le(2000, 2) + Le(0, 2) + Le(73728, 4) + Le(16, 4) + Le(1, 4) + Le(16, 2)
-                              + Le(1, 2) + Le(8000, 4);
+    const QByteArray header = Le(2000, 2) + Le(0, 2) + Le(73728, 4) + Le(16, 4) + Le(1, 4)
+        + Le(16, 2) + Le(1, 2) + Le(8000, 4);
     const QByteArray seekTable = Le(80, 4);
-    const QByteArray md5 = QCryptographicHash::hash(hashed + header + seekTable, QCryptographicHash::Md5);
+    const QByteArray md5 = QCryptographicHash::hash(hashed + header + seekTable,
+                                                    QCryptographicHash::Md5);
     const QByteArray descriptor = "MAC " + Le(3990, 2) + Le(0, 2) + Le(52, 4) + Le(24, 4) + Le(4, 4)
-                                  + Le(headerData, 4) + Le(frameData, 8) + Le(terminating, 4) + md5;
+        + Le(headerData, 4) + Le(frameData, 8) + Le(terminating, 4) + md5;
     return descriptor + header + seekTable + data;
 }
 
@@ -118,8 +118,8 @@ TEST(ApeSizesFromTheFile, DataSizesThatOverflowTheSumCoverAllTheData)
     } const cases[] = {
         {"sizes as stored", Ape399(0, 100, 0, data, data), 0},
         {"sum wraps to 0", Ape399(1, UINT64_MAX, 0, data, QByteArray()), -1},
-        {"sum wraps past the data", Ape399(0xFFFFFFFFu, UINT64_MAX - 0xFFFFFFFEu + 10, 0, data, data.left(10)),
-         -1},
+        {"sum wraps past the data",
+         Ape399(0xFFFFFFFFu, UINT64_MAX - 0xFFFFFFFEu + 10, 0, data, data.left(10)), -1},
     };
     const tonvik::CApeDecoder prototype;
     for (const Case &c : cases) {
@@ -144,13 +144,15 @@ struct ApeCase
 
 QByteArray Finding(const char *name)
 {
-    return fixtures::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/") + QLatin1String(name));
+    return fixtures::ReadAll(QStringLiteral(CQ_SOURCE_DIR "/tests/fuzz/findings/")
+                             + QLatin1String(name));
 }
 
 // Writes each case's file, reads its header and asks fits about it; a file
 // that does not fit never opens, and with fittingOpens one that fits does.
 void CheckApeHeaders(const QString &dir, std::initializer_list<ApeCase> cases,
-                     const std::function<bool(const tonvik::ApeInfo &, int64_t)> &fits, bool fittingOpens)
+                     const std::function<bool(const tonvik::ApeInfo &, int64_t)> &fits,
+                     bool fittingOpens)
 {
     const tonvik::CApeDecoder prototype;
     for (const ApeCase &c : cases) {
@@ -175,9 +177,12 @@ void CheckApeHeaders(const QString &dir, std::initializer_list<ApeCase> cases,
 TEST(ApeSizesFromTheFile, TablesLargerThanTheFileAreRefusedBeforeDecoding)
 {
     const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape_tables"));
-    const QByteArray real = fixtures::ReadAll(QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
+    const QByteArray real = fixtures::ReadAll(
+        QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
     ASSERT_EQ(real.size(), 104);
-    auto with = [&real](int at, uint32_t value) { return QByteArray(real).replace(at, 4, Le(value, 4)); };
+    auto with = [&real](int at, uint32_t value) {
+        return QByteArray(real).replace(at, 4, Le(value, 4));
+    };
     CheckApeHeaders(
         dir,
         {
@@ -216,7 +221,8 @@ TEST(ApeSizesFromTheFile, FrameSizeFromTheSeekTableIsNoAllocationOfThatSize)
 TEST(ApeSizesFromTheFile, LastFrameLargerThanAFrameIsRefused)
 {
     const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape_final"));
-    const QByteArray real = fixtures::ReadAll(QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
+    const QByteArray real = fixtures::ReadAll(
+        QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
     ASSERT_EQ(real.size(), 104);
     CStream probe;
     fixtures::WriteAll(dir + QStringLiteral("/real.ape"), real);

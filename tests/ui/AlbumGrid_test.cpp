@@ -89,19 +89,21 @@ TEST_F(GridTest, TaggerAlbumCheckPropagatesInsideItsAlbumOnly)
     table().CollapseAll();
     clickFixed(kCheckColumn, 10); // the last album, collapsed
     EXPECT_FALSE(table().isCollapsed(10));
-    EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, false, false, false, false, false,
-                                           false, true, true, true}));
+    EXPECT_EQ(checks(),
+              (std::vector<bool> {false, false, false, false, false, false, false, false, false,
+                                  true, true, true}));
     clickFixed(kCheckColumn, 5);
     clickFixed(kCheckColumn, 7); // a track row changes only itself
-    EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, false, true, true, false, true,
-                                           false, true, true, true}));
+    EXPECT_EQ(checks(),
+              (std::vector<bool> {false, false, false, false, true, true, false, true, false, true,
+                                  true, true}));
     EXPECT_TRUE(table().isCollapsed(1));
 
     // Renamer: a click changes the clicked box alone.
     window->setMode(TableMode::Renamer);
     FillAlbums(table(), {2, 2}, false);
     clickFixed(kCheckColumn, 1);
-    EXPECT_EQ(checks(), (std::vector<bool>{true, false, false, false, false, false, false}));
+    EXPECT_EQ(checks(), (std::vector<bool> {true, false, false, false, false, false, false}));
 }
 
 TEST_F(GridTest, NodesCollapseWithoutMovingTheView)
@@ -164,12 +166,12 @@ TEST_F(GridTest, HeaderClicksSelect)
                       header->height() / 2);
     };
     Click(header->viewport(), sectionCenter(TaggerCol::Artist), Qt::RightButton);
-    EXPECT_EQ(table().selection(), (CellRect{TaggerCol::Artist, 1, TaggerCol::Artist, 7}));
+    EXPECT_EQ(table().selection(), (CellRect {TaggerCol::Artist, 1, TaggerCol::Artist, 7}));
     Click(header->viewport(), sectionCenter(TaggerCol::Path), Qt::RightButton); // not offered
-    EXPECT_EQ(table().selection(), (CellRect{TaggerCol::Artist, 1, TaggerCol::Artist, 7}));
+    EXPECT_EQ(table().selection(), (CellRect {TaggerCol::Artist, 1, TaggerCol::Artist, 7}));
     QHeaderView *fixedHeader = grid()->fixedPart()->horizontalHeader();
     Click(fixedHeader->viewport(), QPoint(5, fixedHeader->height() / 2));
-    EXPECT_EQ(table().selection(), (CellRect{2, 1, TaggerCol::Count - 1, 7}));
+    EXPECT_EQ(table().selection(), (CellRect {2, 1, TaggerCol::Count - 1, 7}));
     EXPECT_EQ(grid()->selectionModel()->selectedIndexes().size(), 7 * (TaggerCol::Count - 2));
     EXPECT_EQ(fixedHeader->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
               QStringLiteral("Кликни, что бы выделить все ячейки"));
@@ -179,8 +181,9 @@ TEST_F(GridTest, CleanerCaptionSortMovesWholeRows)
 {
     window->setMode(TableMode::Cleaner);
     AlbumTable &t = table();
-    const QStringList names{QStringLiteral("b.log"), QStringLiteral("A.txt"), QStringLiteral("c.nfo")};
-    const QStringList sizes{QStringLiteral("100"), QStringLiteral("9"), QStringLiteral("20")};
+    const QStringList names {QStringLiteral("b.log"), QStringLiteral("A.txt"),
+                             QStringLiteral("c.nfo")};
+    const QStringList sizes {QStringLiteral("100"), QStringLiteral("9"), QStringLiteral("20")};
     t.SetRowCount(4);
     for (int i = 0; i < 3; ++i) {
         t.SetCell(CleanerCol::File, i + 1, names[i]);

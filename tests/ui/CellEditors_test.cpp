@@ -45,7 +45,8 @@ TEST(NewNameEditorWindow, LoadsRowPreviewsAndWrites)
     AlbumTable t;
     FillEditorTable(t, TableMode::Renamer, TwoAlbums());
     ScriptedFrontend front;
-    TfmNewNameEditor editor(PlainOptions, {QStringLiteral("%B - %Y - %A"), QStringLiteral("%N - %T")});
+    TfmNewNameEditor editor(PlainOptions,
+                            {QStringLiteral("%B - %Y - %A"), QStringLiteral("%N - %T")});
     editor.prepare(t, 3, front, {});
     EXPECT_EQ(editor.edPath->text(), "/m/A - 1999 - X/02 - Two.mp3");
     EXPECT_EQ(editor.edTitle->text(), "Two");
@@ -81,7 +82,8 @@ TEST(NewNameEditorWindow, LoadsRowPreviewsAndWrites)
     Click(&editor, "btNext");
     EXPECT_EQ(editor.currentRow(), kAlbum2);
     EXPECT_TRUE(editor.isAlbumRow());
-    EXPECT_EQ(t.selection(), (CellRect{RenamerCol::CurrentName, kAlbum2, RenamerCol::NewName, kAlbum2}));
+    EXPECT_EQ(t.selection(),
+              (CellRect {RenamerCol::CurrentName, kAlbum2, RenamerCol::NewName, kAlbum2}));
     EXPECT_EQ(editor.edNewName->text(), "B - 2001 - Y");
 
     // OK with a backslash on an album row: the folder message, the table kept.
@@ -146,8 +148,7 @@ TEST(ValueEditorWindow, GenresAndWrites)
 }
 
 // Presses the modal dialog's OK once it is shown, after prepare ran on it.
-template <typename Dialog>
-void AcceptWhenShown(const std::function<void(Dialog &)> &prepare)
+template<typename Dialog> void AcceptWhenShown(const std::function<void(Dialog &)> &prepare)
 {
     QTimer::singleShot(0, [prepare] {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
@@ -165,7 +166,7 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
     ScriptedFrontend front;
     SettingsModel settings;
     settings.DisableConflictMess = true;
-    CommandContext context{t, operations, front, settings, QString()};
+    CommandContext context {t, operations, front, settings, QString()};
     QTemporaryDir dir;
     CellEditorDialogs editors(nullptr, dir.path());
     WindowCommands commands = BindWindowCommands(editors, nullptr);
@@ -180,14 +181,16 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
     EXPECT_EQ(t.cell(RenamerCol::Status, 3), "Need rename!");
 
     t.SetSelection({RenamerCol::Title, 7, RenamerCol::Title, 7});
-    AcceptWhenShown<TfmSetValue>([](TfmSetValue &d) { d.edValue->setText(QStringLiteral(" Solo ")); });
+    AcceptWhenShown<TfmSetValue>(
+        [](TfmSetValue &d) { d.edValue->setText(QStringLiteral(" Solo ")); });
     commands.setValueForSelection(context);
     EXPECT_EQ(t.cell(RenamerCol::Title, 7), "Solo");
     EXPECT_EQ(t.cell(RenamerCol::NewName, 7), "01 - Solo");
 
     // Afterwards the duplicate checks mark names that now collide.
     t.SetSelection({RenamerCol::Number, 7, RenamerCol::Title, kLastRow});
-    AcceptWhenShown<TfmSetValue>([](TfmSetValue &d) { d.edValue->setText(QStringLiteral("Same")); });
+    AcceptWhenShown<TfmSetValue>(
+        [](TfmSetValue &d) { d.edValue->setText(QStringLiteral("Same")); });
     commands.setValueForSelection(context);
     EXPECT_EQ(t.cell(RenamerCol::NewName, 7), "Same - Same");
     EXPECT_EQ(t.cell(RenamerCol::NewName, kLastRow), "Same - Same");

@@ -37,7 +37,8 @@ QByteArray ReadAnswer(const QByteArray &dtitle, const QList<QByteArray> &titles)
 {
     QByteArray body = "210 misc 0a0b0c0d CD database entry follows (until terminating `.')\r\n"
                       "# xmcd\r\n#\r\n# Disc length: 6 seconds\r\n#\r\nDISCID=0a0b0c0d\r\n"
-                      "DTITLE=" + dtitle + "\r\nDYEAR=1999\r\nDGENRE=Pop\r\n";
+                      "DTITLE="
+        + dtitle + "\r\nDYEAR=1999\r\nDGENRE=Pop\r\n";
     for (int i = 0; i < titles.size(); ++i)
         body += "TTITLE" + QByteArray::number(i) + "=" + titles[i] + "\r\n";
     return body + "EXTD=\r\nPLAYORDER=\r\n.\r\n";
@@ -83,7 +84,7 @@ protected:
         }
         table.AddNode(1, 1 + int(rows.size()));
         table.EndUpdate();
-        table.SetSelection(CellRect{2, 2, 2, 2});
+        table.SetSelection(CellRect {2, 2, 2, 2});
     }
 
     // Two track files of three seconds each.
@@ -109,10 +110,10 @@ protected:
 
     QByteArray readBody = ReadAnswer("Various Artists / Hits",
                                      {"Singer A / Song One", "Singer B / Song Two"});
-    CddbTestServer server{[this](const QString &target) {
+    CddbTestServer server {[this](const QString &target) {
         if (target.contains(QLatin1String("query")))
-            return HttpAnswer{200, "200 misc 0a0b0c0d Various Artists / Hits\r\n"};
-        return HttpAnswer{200, readBody};
+            return HttpAnswer {200, "200 misc 0a0b0c0d Various Artists / Hits\r\n"};
+        return HttpAnswer {200, readBody};
     }};
     QTemporaryDir work;
     QString folder;
@@ -145,7 +146,8 @@ TEST_F(FreeDBWindowTest, LoadsTheAlbumOfTheCurrentRow)
     EXPECT_EQ(w.kind(), AlbumKind::Tracks);
     QTableWidget *grid = w.fileGrid();
     ASSERT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(grid->horizontalHeaderItem(TfmFreeDBSearch::ColNumber)->text(), QStringLiteral(" #№ "));
+    EXPECT_EQ(grid->horizontalHeaderItem(TfmFreeDBSearch::ColNumber)->text(),
+              QStringLiteral(" #№ "));
     EXPECT_EQ(grid->item(1, TfmFreeDBSearch::ColFile)->text(), QStringLiteral("02.wav"));
     EXPECT_EQ(grid->item(1, TfmFreeDBSearch::ColTime)->text(), QStringLiteral("0:03"));
     EXPECT_EQ(grid->item(1, TfmFreeDBSearch::ColPath)->text(), file("02.wav"));
@@ -155,7 +157,7 @@ TEST_F(FreeDBWindowTest, LoadsTheAlbumOfTheCurrentRow)
     EXPECT_EQ(w.bottomPanel(1), folder);
 
     // The header row belongs to no album: the window stays empty.
-    table.SetSelection(CellRect{2, 0, 2, 0});
+    table.SetSelection(CellRect {2, 0, 2, 0});
     w.loadAlbum();
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_TRUE(w.topPanel(0).isEmpty());
@@ -170,14 +172,17 @@ TEST_F(FreeDBWindowTest, VariousArtistsMatchAppliedInRenamerMode)
     w.loadAlbum();
     searchAndChoose(w);
     ASSERT_TRUE(server.targets.size() >= 2);
-    EXPECT_TRUE(server.targets[0].contains(QStringLiteral("query+") + w.topPanel(0) + "+2+150+375+6"))
+    EXPECT_TRUE(
+        server.targets[0].contains(QStringLiteral("query+") + w.topPanel(0) + "+2+150+375+6"))
         << server.targets[0].toStdString();
     EXPECT_EQ(w.xmcdList()->item(0)->text(), QStringLiteral("# xmcd"));
     QStringList album;
     for (int i = 0; i < w.albumList()->count(); ++i)
         album << w.albumList()->item(i)->text();
-    EXPECT_TRUE(album.contains(QStringLiteral("Singer B / 02 - Song Two"))) << album.join('|').toStdString();
-    EXPECT_EQ(w.fileGrid()->item(0, TfmFreeDBSearch::ColTitle)->text(), QStringLiteral("Singer A - Song One"));
+    EXPECT_TRUE(album.contains(QStringLiteral("Singer B / 02 - Song Two")))
+        << album.join('|').toStdString();
+    EXPECT_EQ(w.fileGrid()->item(0, TfmFreeDBSearch::ColTitle)->text(),
+              QStringLiteral("Singer A - Song One"));
 
     // Declined: the table stays as it was.
     frontend.script({false, true});
@@ -194,8 +199,8 @@ TEST_F(FreeDBWindowTest, VariousArtistsMatchAppliedInRenamerMode)
     EXPECT_EQ(table.cell(RenamerCol::NewName, 1), QStringLiteral("Singer A - 1999 - Hits"));
     EXPECT_EQ(table.cell(RenamerCol::Status, 1), QStringLiteral("Need rename!"));
     EXPECT_TRUE(table.isChecked(1));
-    const QStringList artists{"Singer A", "Singer B"};
-    const QStringList names{"01 - Singer A - Song One", "02 - Singer B - Song Two"};
+    const QStringList artists {"Singer A", "Singer B"};
+    const QStringList names {"01 - Singer A - Song One", "02 - Singer B - Song Two"};
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(table.cell(RenamerCol::Artist, 2 + k), artists[k]);
         EXPECT_EQ(table.cell(RenamerCol::NewName, 2 + k), names[k]);
@@ -209,11 +214,13 @@ TEST_F(FreeDBWindowTest, RenamerApplyDropsTheTypeSuffixOfTheCueRow)
 {
     readBody = ReadAnswer("Band / Hits: Live", {"One", "Two"});
     cq::test::WriteWav(file("image.wav"), 6);
-    cq::test::WriteText(file("image.cue"), "FILE \"image.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
-                                           "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n"
-                                           "    INDEX 01 00:03:00\r\n");
-    fillAlbum(TableMode::Renamer, {{"image", ".wav", "image.wav", "%B - %A"},
-                                   {"image", ".cue", "image.cue", "%B - %A"}});
+    cq::test::WriteText(file("image.cue"),
+                        "FILE \"image.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                        "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n"
+                        "    INDEX 01 00:03:00\r\n");
+    fillAlbum(
+        TableMode::Renamer,
+        {{"image", ".wav", "image.wav", "%B - %A"}, {"image", ".cue", "image.cue", "%B - %A"}});
     TfmFreeDBSearch w(table, settings, frontend);
     w.loadAlbum();
     ASSERT_EQ(w.kind(), AlbumKind::Image);
@@ -269,7 +276,9 @@ TEST_F(FreeDBWindowTest, SavingTheXmcdTwiceNumbersTheSecondFile)
     for (const char *name : {"FreeDB.xmcd", "FreeDB (2).xmcd"}) {
         QFile saved(file(QString::fromLatin1(name)));
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << name;
-        EXPECT_EQ(saved.readAll().toStdString(), (CutXmcd(QString::fromLatin1(readBody)) + "\r\n").toStdString()) << name;
+        EXPECT_EQ(saved.readAll().toStdString(),
+                  (CutXmcd(QString::fromLatin1(readBody)) + "\r\n").toStdString())
+            << name;
     }
     ASSERT_EQ(frontend.messages().size(), 2u);
     EXPECT_EQ(frontend.messages()[1].text, QStringLiteral("XMCD-файл сохранён в папке альбома!"));
@@ -281,7 +290,7 @@ TEST_F(FreeDBWindowTest, NoMatchListsNothing)
     TfmFreeDBSearch w(table, settings, frontend);
     w.loadAlbum();
     for (const QByteArray &answer : {QByteArray("202 No match found\r\n"), QByteArray()}) {
-        CddbTestServer quiet{[&](const QString &) { return HttpAnswer{200, answer}; }};
+        CddbTestServer quiet {[&](const QString &) { return HttpAnswer {200, answer}; }};
         settings.FreeDBServer = quiet.url();
         w.search();
         EXPECT_EQ(w.topPanel(1), QStringLiteral("Не найдено или ошибка...")) << answer.constData();
@@ -315,7 +324,7 @@ TEST_F(FreeDBWindowTest, PreviousAndNextWalkTheAlbums)
 {
     table.SetupColumns(TableMode::Renamer);
     cq::test::FillAlbums(table, {2, 1, 1}, false, work.path()); // albums at rows 1, 5, 8
-    table.SetSelection(CellRect{2, 2, 2, 2});
+    table.SetSelection(CellRect {2, 2, 2, 2});
     TfmFreeDBSearch w(table, settings, frontend);
     w.previousAlbum(); // the first album: nothing moves
     EXPECT_EQ(table.selection().top, 2);

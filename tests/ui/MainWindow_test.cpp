@@ -72,7 +72,7 @@ protected:
         return window;
     }
 
-    template <typename T> static T *child(TfmMain &w, const char *name)
+    template<typename T> static T *child(TfmMain &w, const char *name)
     {
         T *found = w.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -94,13 +94,15 @@ TEST_F(MainWindowTest, StartsInRenamerWithTheProgramCaptions)
     EXPECT_EQ(w->modeCaption(), QStringLiteral("Mode: Renamer"));
     EXPECT_TRUE(child<QToolButton>(*w, "sbRenameMode")->isChecked());
     EXPECT_EQ(child<QToolButton>(*w, "btScan")->toolTip(), QStringLiteral("Сканировать"));
-    EXPECT_EQ(child<QToolButton>(*w, "btCorrectPathInCues")->toolTip(),
-              QStringLiteral("Коррекция имени образа во всех \r\nCUE-файлах в стартовой директории."));
+    EXPECT_EQ(
+        child<QToolButton>(*w, "btCorrectPathInCues")->toolTip(),
+        QStringLiteral("Коррекция имени образа во всех \r\nCUE-файлах в стартовой директории."));
     // The eight tabs in order.
-    const QStringList tabs{QStringLiteral("Сканирование"),     QStringLiteral("Ренэймер"),
-                           QStringLiteral("Обработка текста"), QStringLiteral("Tagger"),
-                           QStringLiteral("Чистка альбомов"),  QStringLiteral("Обработка CUE-файлов"),
-                           QStringLiteral("Обложки / Лирика"), QStringLiteral("Разное...")};
+    const QStringList tabs {
+        QStringLiteral("Сканирование"),     QStringLiteral("Ренэймер"),
+        QStringLiteral("Обработка текста"), QStringLiteral("Tagger"),
+        QStringLiteral("Чистка альбомов"),  QStringLiteral("Обработка CUE-файлов"),
+        QStringLiteral("Обложки / Лирика"), QStringLiteral("Разное...")};
     QStringList shown;
     for (int i = 0; i < w->settingsPage()->count(); ++i)
         shown << w->settingsPage()->tabText(i);
@@ -121,7 +123,14 @@ TEST_F(MainWindowTest, ModeSwitchClearsTheTableAndSetsTheCaption)
     w->toggleSettingsPanel(); // hidden
     w->toggleSettingsPanel(); // shown again, at the tab of the mode
 
-    struct Case { const char *button; TableMode mode; const char *caption; const char *tab; int columns; };
+    struct Case
+    {
+        const char *button;
+        TableMode mode;
+        const char *caption;
+        const char *tab;
+        int columns;
+    };
     const Case cases[] = {
         {"sbTaggerMode", TableMode::Tagger, "Mode: Tagger", "Tagger", 12},
         {"sbCleanMode", TableMode::Cleaner, "Mode: Cleaner", "Чистка альбомов", 9},
@@ -148,8 +157,8 @@ TEST_F(MainWindowTest, ScanChecksTheStartFolderFirst)
 {
     auto w = open();
     BoxWatcher boxes;
-    const QStringList missing{QString(), work.filePath(QStringLiteral("gone")),
-                              work.filePath(QStringLiteral("file.txt"))};
+    const QStringList missing {QString(), work.filePath(QStringLiteral("gone")),
+                               work.filePath(QStringLiteral("file.txt"))};
     QFile file(work.filePath(QStringLiteral("file.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -168,7 +177,7 @@ TEST_F(MainWindowTest, ScanChecksTheStartFolderFirst)
     // A folder with a trailing separator and blanks is the folder itself.
     w->setStartFolderText(QStringLiteral("  ") + work.path() + QStringLiteral("/ "));
     child<QToolButton>(*w, "btScan")->click();
-    EXPECT_EQ(scans, QStringList{QStringLiteral("0:") + QDir::toNativeSeparators(work.path())});
+    EXPECT_EQ(scans, QStringList {QStringLiteral("0:") + QDir::toNativeSeparators(work.path())});
 }
 
 // Ctrl+B and the FreeDB button open the FreeDB window in Renamer and Tagger
@@ -178,8 +187,11 @@ TEST_F(MainWindowTest, FreeDbKeyAndButtonOpenTheSearchOutsideTheCleaner)
     auto w = open();
     w->setStartFolderText(work.path());
     BoxWatcher boxes;
-    const struct { const char *modeButton; std::size_t messages; } cases[] = {
-        {"sbRenameMode", 2}, {"sbTaggerMode", 2}, {"sbCleanMode", 0}};
+    const struct
+    {
+        const char *modeButton;
+        std::size_t messages;
+    } cases[] = {{"sbRenameMode", 2}, {"sbTaggerMode", 2}, {"sbCleanMode", 0}};
     for (const auto &c : cases) {
         child<QToolButton>(*w, c.modeButton)->click();
         const std::size_t before = boxes.boxes().size();
@@ -204,8 +216,9 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
     QStringList ran;
     const auto record = [&ran, &w](const char *name) {
         return [&ran, &w, name](CommandContext &) {
-            ran << QStringLiteral("%1@%2").arg(QLatin1String(name)).arg(
-                w->grid()->currentTableRow());
+            ran << QStringLiteral("%1@%2")
+                       .arg(QLatin1String(name))
+                       .arg(w->grid()->currentTableRow());
         };
     };
     w->commands().findReplace = record("find");
@@ -245,16 +258,16 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
         });
         emit w->grid()->contextMenuWanted(RenamerCol::NewName, 2, w->mapToGlobal(QPoint(50, 50)));
         const QString once = QStringLiteral("%1@2").arg(QLatin1String(c.command));
-        EXPECT_EQ(ran, (QStringList{once, once, once})) << c.button;
+        EXPECT_EQ(ran, (QStringList {once, once, once})) << c.button;
     }
-    const QStringList menuOrder{QStringLiteral("Снять выбор с выделенного"),
-                                QStringLiteral("Выбрать выделенное"),
-                                QStringLiteral("-"),
-                                QStringLiteral("Редактировать значение"),
-                                QStringLiteral("Задать значение для выделенных ячеек"),
-                                QStringLiteral("Поиск - замена"),
-                                QStringLiteral("Выделить всё"),
-                                QStringLiteral("Копировать в буфер")};
+    const QStringList menuOrder {QStringLiteral("Снять выбор с выделенного"),
+                                 QStringLiteral("Выбрать выделенное"),
+                                 QStringLiteral("-"),
+                                 QStringLiteral("Редактировать значение"),
+                                 QStringLiteral("Задать значение для выделенных ячеек"),
+                                 QStringLiteral("Поиск - замена"),
+                                 QStringLiteral("Выделить всё"),
+                                 QStringLiteral("Копировать в буфер")};
     EXPECT_EQ(menuEntries, menuOrder);
     w->hide();
 }
@@ -267,7 +280,11 @@ TEST_F(MainWindowTest, DroppedPathDecidesTheStartFolder)
     const QString file = work.filePath(QStringLiteral("Album/01.flac"));
     ASSERT_TRUE(QDir().mkpath(plain));
     ASSERT_TRUE(QDir().mkpath(dotted));
-    const struct { QString dropped; QString expected; } cases[] = {
+    const struct
+    {
+        QString dropped;
+        QString expected;
+    } cases[] = {
         {plain, plain},
         // A folder name with a dot is taken for a file: its parent is used.
         {dotted, work.path()},
@@ -348,7 +365,7 @@ TEST_F(MainWindowTest, CtrlVEditsOnlyFromTheTable)
     w->grid()->setFocus();
     w->grid()->setCurrentCell(RenamerCol::NewName, 2);
     SendKey(w->grid(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edits, QStringList{QStringLiteral("%1,2").arg(RenamerCol::NewName)});
+    EXPECT_EQ(edits, QStringList {QStringLiteral("%1,2").arg(RenamerCol::NewName)});
     w->hide();
 }
 
@@ -366,7 +383,7 @@ TEST_F(MainWindowTest, BusyWindowIgnoresKeysButHelpAndStop)
         EXPECT_FALSE(row->isEnabled());
         EXPECT_FALSE(w->settingsPage()->isEnabled());
         SendKey(w->grid(), Qt::Key_W, Qt::ControlModifier); // button row
-        SendKey(w->grid(), Qt::Key_F5);                    // check all albums
+        SendKey(w->grid(), Qt::Key_F5);                     // check all albums
         SendKey(w->grid(), Qt::Key_F, Qt::ControlModifier); // a second scan
         EXPECT_FALSE(row->isVisibleTo(w.get()));
         EXPECT_FALSE(w->table().isChecked(1));
@@ -381,7 +398,7 @@ TEST_F(MainWindowTest, BusyWindowIgnoresKeysButHelpAndStop)
     };
     w->setStartFolderText(work.path());
     w->scan();
-    EXPECT_EQ(scans, QStringList{QStringLiteral("ran")});
+    EXPECT_EQ(scans, QStringList {QStringLiteral("ran")});
     EXPECT_FALSE(closed);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Файл справки [")));
@@ -400,7 +417,7 @@ TEST_F(MainWindowTest, CopySelectionQuotesACellWithALineBreak)
     AlbumTable &t = w->table();
     t.SetCell(RenamerCol::NewName, 1, QStringLiteral("two\r\nlines"));
     t.SetCell(RenamerCol::NewName, 2, QStringLiteral("plain"));
-    t.SetSelection(CellRect{RenamerCol::CurrentName, 1, RenamerCol::NewName, 2});
+    t.SetSelection(CellRect {RenamerCol::CurrentName, 1, RenamerCol::NewName, 2});
     w->grid()->setFocus();
     SendKey(w->grid(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
@@ -484,7 +501,8 @@ TEST_F(MainWindowTest, OutsideProgramsReportWhatIsMissing)
     ASSERT_EQ(boxes.boxes().size(), 3u);
     EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Не найдена стартовая директория!"));
     EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Не найден путь, который нужно открыть!"));
-    EXPECT_EQ(boxes.boxes()[2].text, QStringLiteral("Не указан или не найден внешний редактор тэгов!"));
+    EXPECT_EQ(boxes.boxes()[2].text,
+              QStringLiteral("Не указан или не найден внешний редактор тэгов!"));
     for (const auto &box : boxes.boxes())
         EXPECT_EQ(box.icon, QMessageBox::Warning);
 }
@@ -541,7 +559,7 @@ TEST_F(MainWindowTest, EscWhileBusyLeavesTheOperationRunningAndTheWindowOpen)
         OperationFrame frame(c.operations, c.frontend, QStringLiteral("Сканирование альбомов..."));
         TfmProgress *progress = w->progressWindow();
         ASSERT_TRUE(progress->isVisible());
-        const std::vector<QWidget *> targets{progress, progress->stopButton(), w->grid(), w.get()};
+        const std::vector<QWidget *> targets {progress, progress->stopButton(), w->grid(), w.get()};
         for (QWidget *target : targets) {
             SendKey(target, Qt::Key_Escape);
             frame.processEvents();
@@ -570,7 +588,8 @@ TEST_F(MainWindowTest, ProgressWindowStopAndMinimise)
     EXPECT_EQ(progress->windowTitle(), QStringLiteral("Выполнение..."));
     EXPECT_EQ(progress->stopButton()->toolTip(), QStringLiteral("Стоп"));
     {
-        OperationFrame frame(w->operations(), w->frontend(), QStringLiteral("Сканирование альбомов..."));
+        OperationFrame frame(w->operations(), w->frontend(),
+                             QStringLiteral("Сканирование альбомов..."));
         frame.setPercent(40);
         EXPECT_EQ(progress->operationLabel(), QStringLiteral("Операция: Сканирование альбомов..."));
         EXPECT_EQ(progress->percent(), 40);
@@ -606,7 +625,13 @@ TEST_F(MainWindowTest, KeyboardTableRunsTheTableCommands)
                                       : QLatin1Char('-');
         return marks;
     };
-    struct Step { int key; Qt::KeyboardModifiers modifiers; const char *checks; bool collapsed; };
+    struct Step
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *checks;
+        bool collapsed;
+    };
     const Step steps[] = {
         {Qt::Key_F5, Qt::NoModifier, "x..-x..", false},
         {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, "x..-x..", true},
@@ -625,18 +650,19 @@ TEST_F(MainWindowTest, KeyboardTableRunsTheTableCommands)
     SendKey(w->grid(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_FALSE(t.isCollapsed(5));
 
-    t.SetSelection(CellRect{2, 2, 2, 5});
+    t.SetSelection(CellRect {2, 2, 2, 5});
     SendKey(w->grid(), Qt::Key_F3);
     EXPECT_EQ(checked(), QStringLiteral(".xx-x.."));
     SendKey(w->grid(), Qt::Key_F4);
     EXPECT_EQ(checked(), QStringLiteral("...-..."));
     SendKey(w->grid(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(t.selection(), (CellRect{2, 1, RenamerCol::Count - 1, 7}));
+    EXPECT_EQ(t.selection(), (CellRect {2, 1, RenamerCol::Count - 1, 7}));
 
     SendKey(w->grid(), Qt::Key_F2);
     EXPECT_TRUE(w->settingsPage()->isVisibleTo(w.get()));
     EXPECT_TRUE(w->settings().ShowSettings);
-    SendKey(w->grid(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier); // other modifiers ignored
+    SendKey(w->grid(), Qt::Key_W,
+            Qt::ControlModifier | Qt::ShiftModifier); // other modifiers ignored
     EXPECT_TRUE(w->settings().ShowButtonPanel);
 }
 
@@ -695,8 +721,8 @@ TEST(WindowActionKeys, NoKeyIsTakenTwice)
         for (const ActionKey &k : action.keys) {
             if (k.key == 0)
                 continue;
-            Qt::KeyboardModifiers modifiers =
-                k.mods == KeyMods::Plain ? Qt::NoModifier : Qt::ControlModifier;
+            Qt::KeyboardModifiers modifiers = k.mods == KeyMods::Plain ? Qt::NoModifier
+                                                                       : Qt::ControlModifier;
             if (k.when == KeyWhen::Keypad)
                 modifiers |= Qt::KeypadModifier;
             const KeyFocus focus = k.when == KeyWhen::Always ? KeyFocus::Other : KeyFocus::Table;

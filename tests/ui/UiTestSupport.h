@@ -75,7 +75,7 @@ private:
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        boxes_.push_back(Box{box->windowTitle(), box->text(), box->icon()});
+        boxes_.push_back(Box {box->windowTitle(), box->text(), box->icon()});
         QAbstractButton *button = box->button(QMessageBox::Ok);
         if (box->button(QMessageBox::Yes) || box->button(QMessageBox::Cancel)) {
             const bool yes = !answers_.empty() && answers_.front();

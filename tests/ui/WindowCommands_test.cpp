@@ -27,8 +27,7 @@ struct ScanOffer
 };
 
 class WindowExecuteOnEmptyTable : public ::testing::TestWithParam<ScanOffer>
-{
-};
+{ };
 
 TEST_P(WindowExecuteOnEmptyTable, OffersTheScanAndRunsItOnlyOnOk)
 {
@@ -41,7 +40,7 @@ TEST_P(WindowExecuteOnEmptyTable, OffersTheScanAndRunsItOnlyOnOk)
     CellEditorDialogs editors(nullptr, programFolder.path());
     WindowCommands commands = BindWindowCommands(editors, nullptr);
     int scans = 0;
-    CommandContext context{table, operations, front, settings, QString()};
+    CommandContext context {table, operations, front, settings, QString()};
     context.scan = [&] { ++scans; };
 
     front.script({false, true});
@@ -49,7 +48,8 @@ TEST_P(WindowExecuteOnEmptyTable, OffersTheScanAndRunsItOnlyOnOk)
     ASSERT_EQ(front.questions().size(), 1u);
     const auto question = front.questions()[0];
     EXPECT_EQ(question.caption, QString::fromUtf8(offer.caption));
-    EXPECT_TRUE(question.text.startsWith(QString::fromUtf8(offer.text))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.startsWith(QString::fromUtf8(offer.text)))
+        << question.text.toStdString();
     EXPECT_EQ(question.buttons, QuestionButtons::OkCancel);
     EXPECT_EQ(question.icon, offer.icon);
     EXPECT_EQ(scans, 0);
@@ -66,19 +66,18 @@ TEST_P(WindowExecuteOnEmptyTable, OffersTheScanAndRunsItOnlyOnOk)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, WindowExecuteOnEmptyTable,
-    ::testing::Values(
-        ScanOffer{TableMode::Renamer, "Внимание!",
-                  "Необходимо сначала просканировать!\r\nВыполнить сканирование?",
-                  MessageIcon::Information},
-        ScanOffer{TableMode::Tagger, "Запрос",
-                  "Необходимо сначала просканировать!\r\nВыполнить сканирование?",
-                  MessageIcon::Information},
-        ScanOffer{TableMode::Cleaner, "Внимание!", "Необходимо сначала выполнить поиск",
-                  MessageIcon::Question}),
+    ::testing::Values(ScanOffer {TableMode::Renamer, "Внимание!",
+                                 "Необходимо сначала просканировать!\r\nВыполнить сканирование?",
+                                 MessageIcon::Information},
+                      ScanOffer {TableMode::Tagger, "Запрос",
+                                 "Необходимо сначала просканировать!\r\nВыполнить сканирование?",
+                                 MessageIcon::Information},
+                      ScanOffer {TableMode::Cleaner, "Внимание!",
+                                 "Необходимо сначала выполнить поиск", MessageIcon::Question}),
     [](const ::testing::TestParamInfo<ScanOffer> &info) {
-        return std::string(info.param.mode == TableMode::Renamer  ? "Renamer"
-                           : info.param.mode == TableMode::Tagger ? "Tagger"
-                                                                   : "Cleaner");
+        return std::string(info.param.mode == TableMode::Renamer      ? "Renamer"
+                               : info.param.mode == TableMode::Tagger ? "Tagger"
+                                                                      : "Cleaner");
     });
 
 // In the Cleaner the offered search runs at once, and the deletion it finds
@@ -91,17 +90,18 @@ TEST(WindowExecuteOnEmptyTable, CleanerSearchesThenAsksBeforeDeleting)
     OperationState operations;
     ScriptedFrontend front;
     SettingsModel settings;
-    settings.FindIncudeExts.items = QStringList{QStringLiteral("*.tmp")};
+    settings.FindIncudeExts.items = QStringList {QStringLiteral("*.tmp")};
     QTemporaryDir programFolder;
     CellEditorDialogs editors(nullptr, programFolder.path());
     WindowCommands commands = BindWindowCommands(editors, nullptr);
-    CommandContext context{table, operations, front, settings, tree.root()};
+    CommandContext context {table, operations, front, settings, tree.root()};
 
     front.script({true, false});
     commands.executeFor(TableMode::Cleaner)(context);
     EXPECT_FALSE(table.isEmpty());
     ASSERT_EQ(front.questions().size(), 2u);
-    EXPECT_TRUE(front.questions()[1].text.startsWith(QStringLiteral("ВНИМАНИЕ!\r\nВыбранные папки и файлы")));
+    EXPECT_TRUE(front.questions()[1].text.startsWith(
+        QStringLiteral("ВНИМАНИЕ!\r\nВыбранные папки и файлы")));
     EXPECT_TRUE(tree.exists("a.tmp"));
 }
 

@@ -50,7 +50,7 @@ void CddbTestServer::accept()
             if (answer.hang)
                 return;
             QByteArray head = "HTTP/1.1 " + HttpStatusLine(answer.status)
-                              + "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+                + "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
             if (answer.sendLength)
                 head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
             socket->write(head + "\r\n" + answer.body);

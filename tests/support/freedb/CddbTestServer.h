@@ -18,8 +18,8 @@ struct HttpAnswer
 {
     int status = 200;
     QByteArray body;
-    bool hang = false;       // never answer: the connection stays open and silent
-    bool sendLength = true;  // without Content-Length the body ends with the connection
+    bool hang = false;      // never answer: the connection stays open and silent
+    bool sendLength = true; // without Content-Length the body ends with the connection
 };
 
 class CddbTestServer : public QObject

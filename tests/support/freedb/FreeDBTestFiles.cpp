@@ -26,8 +26,8 @@ void WriteWav(const QString &path, int seconds)
     u32(36 + dataSize);
     h += "WAVEfmt ";
     u32(16);
-    u16(1);        // PCM
-    u16(1);        // mono
+    u16(1); // PCM
+    u16(1); // mono
     u32(rate);
     u32(rate * 2); // bytes per second
     u16(2);        // block align
