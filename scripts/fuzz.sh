@@ -195,7 +195,7 @@ mkdir -p "$out/corpus" "$out/findings" "$out/logs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Leaks inside system libraries that our code cannot mend (each one explained there).
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0}
 export QT_QPA_PLATFORM=offscreen
 # The readers that take a path get each input through a scratch file: in memory where there is such a place.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=${QUILLON_FUZZ_TMP:-/dev/shm}

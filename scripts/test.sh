@@ -5,8 +5,7 @@
 #      benchmarks, with AddressSanitizer and UndefinedBehaviorSanitizer) and
 #      every test through CTest in it, so a memory error, undefined behaviour
 #      or leak fails the test that met it;
-#   3. with QUILLON_TSAN=1, the tester with ThreadSanitizer (build-tsan/) and
-#      its worker pool tests;
+#   3. the tester with ThreadSanitizer (build-tsan/) and its worker pool tests;
 #   4. every reader's fuzz program for half a minute (scripts/fuzz.sh).
 # CI (which sets CI) fails on any compiler warning; a local build only shows them.
 # The program the README's start command runs is built in build/ (scripts/build.sh).
@@ -44,15 +43,14 @@ cmake --build "$root/build-check" -j"$jobs"
 stage "Every test"
 ctest --test-dir "$root/build-check" --output-on-failure -j"$jobs" --timeout 600
 
-# The worker pool under ThreadSanitizer: on request only (QUILLON_TSAN=1) until
-# its reports on the pool's lock, which depend on where the test's objects land
-# on the stack, are understood; see the worker pool's notes in STYLE.md.
-if [ -n "${QUILLON_TSAN:-}" ]; then
-  stage "The tester's worker pool (ThreadSanitizer)"
-  configure build-tsan thread -DQUILLON_BUILD_BENCH=OFF
-  cmake --build "$root/build-tsan" --target test_tester -j"$jobs"
-  "$root/build-tsan/tests/test_tester" --gtest_filter='CTesterTest.*:BatchFrontTest.*'
-fi
+stage "The tester's worker pool (ThreadSanitizer)"
+configure build-tsan thread -DQUILLON_BUILD_BENCH=OFF
+cmake --build "$root/build-tsan" --target test_tester -j"$jobs"
+# Run where no encoded fixture is cached yet, so the fixtures are made while
+# the worker pool runs, as on a clean clone.
+tsan_run="$root/build-tsan/worker-pool-run"
+rm -rf "$tsan_run" && mkdir -p "$tsan_run"
+(cd "$tsan_run" && "$root/build-tsan/tests/test_tester" --gtest_filter='CTesterTest.*:BatchFrontTest.*')
 
 stage "Fuzzing the file readers"
 bash "$root/scripts/fuzz.sh" 30

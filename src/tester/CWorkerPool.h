@@ -70,12 +70,9 @@ private:
     std::condition_variable m_wake;
     std::deque<QString> m_queue;
     std::atomic<bool> m_quit {false}; // written under m_lock, read freely between steps
-    // Written under m_lock and read in the wake-up condition. Atomic too:
-    // the thread checker does not always see the lock handed back by the
-    // condition variable's wait and took the wake-up for a race.
-    std::atomic<bool> m_work {false};
-    uint64_t m_taken = 0;     // files taken from the queue, guarded by m_lock
-    uint64_t m_delivered = 0; // results received on the window thread
+    bool m_work = false;              // there may be queued files; guarded by m_lock
+    uint64_t m_taken = 0;             // files taken from the queue, guarded by m_lock
+    uint64_t m_delivered = 0;         // results received on the window thread
     bool m_running = false;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };

@@ -5,12 +5,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
+#if defined(_WIN32)
+#include <QProcess>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+extern char **environ;
+#endif
 
 namespace fixtures {
 
@@ -50,19 +59,80 @@ QString Cached(const QString &name, const std::function<void(const QString &)> &
 
 } // namespace
 
+namespace {
+
+#if !defined(_WIN32)
+// Runs a program with posix_spawn and collects its merged output. QProcess
+// starts its child in our own memory until the exec (vfork-like), and the
+// thread checker then counts the child's calls as the test thread's: that
+// thread's later locks go unseen and the worker pool's queue is reported as
+// a race. posix_spawn's child makes no call the checker follows.
+bool Spawn(const QString &program, const QStringList &args, QByteArray *out, int *status)
+{
+    std::vector<QByteArray> owned {QFile::encodeName(program)};
+    for (const QString &arg : args)
+        owned.push_back(QFile::encodeName(arg));
+    std::vector<char *> argv;
+    for (QByteArray &arg : owned)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned == 0) {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0
+               || (got < 0 && errno == EINTR)) {
+            if (got > 0)
+                out->append(buffer, got);
+        }
+    }
+    ::close(pipeEnds[0]);
+    if (spawned != 0)
+        return false;
+    while (::waitpid(pid, status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+#endif
+
+} // namespace
+
 bool Run(const QString &program, const QStringList &args, QByteArray *output)
 {
+    QByteArray out;
+#if defined(_WIN32)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
-    if (!process.waitForFinished(120000)) {
+    const bool finished = process.waitForFinished(120000);
+    out = process.readAll();
+    const bool succeeded = finished && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+#else
+    int status = 0;
+    const bool finished = Spawn(program, args, &out, &status);
+    const bool succeeded = finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
+    if (!finished) {
         ADD_FAILURE() << "could not run " << program.toStdString();
         return false;
     }
-    const QByteArray out = process.readAll();
     if (output)
         *output = out;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!succeeded) {
         ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
                       << " failed:\n"
                       << out.toStdString();
