@@ -33,9 +33,9 @@ int main()
     table.BeginUpdate();
     table.SetRowCount(2);
     int albums = 0;
-    while (table.rowCount() < kTargetRows) {
-        const int album = table.lastRow();
-        const bool more = table.rowCount() + kTracksPerAlbum + 2 < kTargetRows;
+    while (table.RowCount() < kTargetRows) {
+        const int album = table.LastRow();
+        const bool more = table.RowCount() + kTracksPerAlbum + 2 < kTargetRows;
         const QString folder = QStringLiteral("/music/Artist %1/Album %1").arg(albums);
         table.SetRowBackground(album, TableColors::AlbumRow);
         table.SetIcon(RenamerCol::Type, album, TableIcons::Album);
@@ -43,7 +43,7 @@ int main()
         table.SetCell(RenamerCol::CurrentName, album, folder.mid(7));
         table.SetCell(RenamerCol::NewName, album, QStringLiteral("Artist - 2001 - Album"));
         table.SetCell(RenamerCol::Path, album, folder);
-        table.SetRowCount(table.rowCount() + kTracksPerAlbum + (more ? 1 : 0));
+        table.SetRowCount(table.RowCount() + kTracksPerAlbum + (more ? 1 : 0));
         for (int t = 1; t <= kTracksPerAlbum; ++t) {
             const int row = album + t;
             table.AddCheckBox(row, t % 2 == 0);
@@ -57,7 +57,7 @@ int main()
                 table.SetBackground(RenamerCol::NewName, row, TableColors::Yellow);
         }
         if (more)
-            table.MakeSeparator(table.lastRow());
+            table.MakeSeparator(table.LastRow());
         table.AddNode(album, kTracksPerAlbum + 1);
         ++albums;
         if (!more)
@@ -65,11 +65,11 @@ int main()
         table.AppendRow();
     }
     table.EndUpdate();
-    std::printf("%d rows, %d albums\n", table.rowCount(), albums);
+    std::printf("%d rows, %d albums\n", table.RowCount(), albums);
     Report("fill", timer);
 
     long long sum = 0;
-    for (int r = 0; r < table.rowCount(); ++r)
+    for (int r = 0; r < table.RowCount(); ++r)
         sum += table.AlbumRowOf(r);
     Report("AlbumRowOf every row", timer);
 

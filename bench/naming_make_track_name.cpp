@@ -131,7 +131,7 @@ int main(int argc, char **argv)
                 + QString::number(i % 500)
                 + (i % 3 ? QStringLiteral(" - 1999 - ") : QStringLiteral("/2001 - ")) + titles[i]
                 + (i % 5 ? QString() : QStringLiteral("/CD1"));
-            checksum += masks.read(folder).Album.size();
+            checksum += masks.Read(folder).Album.size();
         }
     });
 

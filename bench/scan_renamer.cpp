@@ -29,15 +29,15 @@ namespace {
 class SilentFrontend : public Frontend
 {
 public:
-    bool ask(const QString &, const QString &, QuestionButtons, MessageIcon) override
+    bool Ask(const QString &, const QString &, QuestionButtons, MessageIcon) override
     {
         return true;
     }
-    void message(const QString &, const QString &, MessageIcon) override { ++messages; }
-    void progressOpen(const QString &) override { }
-    void progressSet(int) override { }
-    void progressClose() override { }
-    void processEvents() override { }
+    void Message(const QString &, const QString &, MessageIcon) override { ++messages; }
+    void ProgressOpen(const QString &) override { }
+    void ProgressSet(int) override { }
+    void ProgressClose() override { }
+    void ProcessEvents() override { }
     int messages = 0;
 };
 
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     }
 
     std::printf("albums %d, files %lld, table rows %d, duplicate messages %d\n", result.done,
-                static_cast<long long>(files.size()), table.rowCount(), frontend.messages);
+                static_cast<long long>(files.size()), table.RowCount(), frontend.messages);
     std::printf("renamer scan (priority 0): %lld ms (best of %d)\n",
                 static_cast<long long>(bestScan), rounds);
     std::printf("tag reading alone:         %lld ms (best of %d, checksum %zu)\n",

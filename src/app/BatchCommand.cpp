@@ -68,7 +68,7 @@ int BatchUsageError(BatchContext &context, const QString &text)
     QString usage = QStringLiteral("usage: CQ_Quillon --batch ") + context.command;
     if (const BatchCommand *command = FindBatchCommand(context.command))
         usage += QLatin1Char(' ') + command->arguments;
-    context.frontend.message(QStringLiteral("CQ_Quillon"), text + QLatin1Char('\n') + usage,
+    context.frontend.Message(QStringLiteral("CQ_Quillon"), text + QLatin1Char('\n') + usage,
                              MessageIcon::Error);
     return kExitUsage;
 }
@@ -84,7 +84,7 @@ bool RefuseUnreadableArgument(BatchContext &context, const QString &argument)
 {
     for (const QByteArray &raw : RawArguments()) {
         if (IsUnreadableName(raw) && QFile::decodeName(raw) == argument) {
-            context.frontend.message(CaptionAttention(), UnreadableStartFolderText(raw),
+            context.frontend.Message(CaptionAttention(), UnreadableStartFolderText(raw),
                                      MessageIcon::Warning);
             return true;
         }
@@ -109,7 +109,7 @@ bool BatchStartFolder(BatchContext &context, QString *start, int *exitCode)
     if (!start->isEmpty())
         *start = QDir::toNativeSeparators(QFileInfo(*start).absoluteFilePath());
     if (start->isEmpty() || !QFileInfo(*start).isDir()) {
-        context.frontend.message(CaptionAttention(),
+        context.frontend.Message(CaptionAttention(),
                                  QStringLiteral("Не найдена или не задана стартовая директория!"),
                                  MessageIcon::Warning);
         *exitCode = kExitUsage;

@@ -155,7 +155,7 @@ int RunBatch(int argc, char **argv)
     const QString tryHelp = QStringLiteral("\nTry CQ_Quillon --help.");
 
     if (!options.error.isEmpty()) {
-        frontend.message(caption, options.error + tryHelp, MessageIcon::Error);
+        frontend.Message(caption, options.error + tryHelp, MessageIcon::Error);
         return kExitUsage;
     }
     if (options.help) {
@@ -168,12 +168,12 @@ int RunBatch(int argc, char **argv)
         return kExitDone;
     }
     if (options.command.isEmpty()) {
-        frontend.message(caption, QStringLiteral("no command given") + tryHelp, MessageIcon::Error);
+        frontend.Message(caption, QStringLiteral("no command given") + tryHelp, MessageIcon::Error);
         return kExitUsage;
     }
     const BatchCommand *command = FindBatchCommand(options.command);
     if (!command) {
-        frontend.message(caption,
+        frontend.Message(caption,
                          QStringLiteral("unknown command \"%1\"").arg(options.command) + tryHelp,
                          MessageIcon::Error);
         return kExitUsage;
@@ -184,7 +184,7 @@ int RunBatch(int argc, char **argv)
     if (!options.settingsPath.isEmpty()) {
         const QFileInfo info(options.settingsPath);
         if (!info.isFile()) {
-            frontend.message(
+            frontend.Message(
                 caption, QStringLiteral("settings file not found: %1").arg(options.settingsPath),
                 MessageIcon::Error);
             return kExitUsage;
@@ -196,10 +196,10 @@ int RunBatch(int argc, char **argv)
 
     AlbumTable table;
     OperationState operations;
-    frontend.stopWhen(&operations, StopSignalled);
+    frontend.StopWhen(&operations, StopSignalled);
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) {
-        frontend.message(caption, QStringLiteral("cannot write to standard output"),
+        frontend.Message(caption, QStringLiteral("cannot write to standard output"),
                          MessageIcon::Error);
         return kExitFailed;
     }
@@ -210,7 +210,7 @@ int RunBatch(int argc, char **argv)
         status = command->run(context);
     } catch (const std::exception &error) {
         // A command that throws has failed; say so instead of aborting.
-        frontend.message(caption,
+        frontend.Message(caption,
                          QStringLiteral("%1 failed: %2")
                              .arg(options.command, QString::fromLocal8Bit(error.what())),
                          MessageIcon::Error);

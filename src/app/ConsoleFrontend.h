@@ -48,73 +48,73 @@ class ConsoleFrontend : public Frontend
 {
 public:
     explicit ConsoleFrontend(bool answerYes, std::FILE *sink = stderr)
-        : answerYes_(answerYes), sink_(sink)
+        : m_answerYes(answerYes), m_sink(sink)
     { }
 
-    bool ask(const QString &caption, const QString &text, QuestionButtons buttons,
+    bool Ask(const QString &caption, const QString &text, QuestionButtons buttons,
              MessageIcon = MessageIcon::Question) override
     {
-        writeLine(ConsoleLine(caption, text) + QStringLiteral(" -> ")
-                  + AnswerText(buttons, answerYes_));
-        return answerYes_;
+        WriteLine(ConsoleLine(caption, text) + QStringLiteral(" -> ")
+                  + AnswerText(buttons, m_answerYes));
+        return m_answerYes;
     }
 
-    void message(const QString &caption, const QString &text,
+    void Message(const QString &caption, const QString &text,
                  MessageIcon = MessageIcon::Information) override
     {
-        writeLine(ConsoleLine(caption, text));
+        WriteLine(ConsoleLine(caption, text));
     }
 
     // Reported as "CQ_Quillon: <change>", or without --yes as
     // "CQ_Quillon: would <change> (needs --yes)" and not made.
-    bool allowSideChange(SideChange change, const QString &nativePath) override
+    bool AllowSideChange(SideChange change, const QString &nativePath) override
     {
         const QString what = SideChangeText(change, nativePath);
-        writeLine(ConsoleLine(QStringLiteral("CQ_Quillon"),
-                              answerYes_ ? what
-                                         : QStringLiteral("would ") + what
+        WriteLine(ConsoleLine(QStringLiteral("CQ_Quillon"),
+                              m_answerYes ? what
+                                          : QStringLiteral("would ") + what
                                       + QStringLiteral(" (needs --yes)")));
-        return answerYes_;
+        return m_answerYes;
     }
 
     // Once signalled() turns true, every operation of state is told to stop
     // (each one that opens later too), exactly as the progress window's Stop.
-    void stopWhen(OperationState *state, std::function<bool()> signalled)
+    void StopWhen(OperationState *state, std::function<bool()> signalled)
     {
-        stopState_ = state;
-        signalled_ = std::move(signalled);
+        m_stopState = state;
+        m_signalled = std::move(signalled);
     }
 
-    void progressOpen(const QString &) override { passStopOn(); }
-    void progressSet(int) override { }
-    void progressClose() override { }
+    void ProgressOpen(const QString &) override { PassStopOn(); }
+    void ProgressSet(int) override { }
+    void ProgressClose() override { }
 
-    void processEvents() override
+    void ProcessEvents() override
     {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
-        passStopOn();
+        PassStopOn();
     }
 
 private:
-    void passStopOn()
+    void PassStopOn()
     {
-        if (stopState_ && signalled_ && stopState_->running() && !stopState_->stopRequested()
-            && signalled_())
-            stopState_->requestStop();
+        if (m_stopState && m_signalled && m_stopState->Running() && !m_stopState->StopRequested()
+            && m_signalled())
+            m_stopState->RequestStop();
     }
 
-    void writeLine(const QString &line)
+    void WriteLine(const QString &line)
     {
         const QByteArray bytes = line.toUtf8() + '\n';
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), sink_);
-        std::fflush(sink_);
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_sink);
+        std::fflush(m_sink);
     }
 
-    bool answerYes_;
-    std::FILE *sink_;
-    OperationState *stopState_ = nullptr;
-    std::function<bool()> signalled_;
+    bool m_answerYes;
+    std::FILE *m_sink;
+    OperationState *m_stopState = nullptr;
+    std::function<bool()> m_signalled;
 };
 
 } // namespace cq

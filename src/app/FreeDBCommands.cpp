@@ -46,13 +46,13 @@ std::optional<DiscIdResult> AlbumDiscId(BatchContext &context, const QString &fo
     }
     const QStringList files = ListAlbumFiles(folder.absoluteFilePath(), AudioMasks());
     if (files.isEmpty()) {
-        context.frontend.message(CaptionAttention(),
+        context.frontend.Message(CaptionAttention(),
                                  QStringLiteral("no album files in \"%1\"").arg(folderText),
                                  MessageIcon::Warning);
         return std::nullopt;
     }
     DiscIdResult result = ComputeDiscId(files, &context.frontend);
-    if (!result.hasToc())
+    if (!result.HasToc())
         return std::nullopt;
     return result;
 }
@@ -121,7 +121,7 @@ int RunFreeDB(BatchContext &context)
     if (!id)
         return exitCode;
     if (!ConnectionAllowsRequest(options.server)) {
-        context.frontend.message(CaptionMessage(), QStringLiteral("Нет соединения с Интернетом."));
+        context.frontend.Message(CaptionMessage(), QStringLiteral("Нет соединения с Интернетом."));
         return kExitFailed;
     }
 
@@ -130,7 +130,7 @@ int RunFreeDB(BatchContext &context)
                                       context.settings.FreeDBUser);
     if (code != QLatin1String("200") && code != QLatin1String("210")
         && code != QLatin1String("211")) {
-        context.frontend.message(CaptionMessage(), QStringLiteral("Не найдено или ошибка..."));
+        context.frontend.Message(CaptionMessage(), QStringLiteral("Не найдено или ошибка..."));
         return kExitFailed;
     }
     const int count = client.MatchCount();

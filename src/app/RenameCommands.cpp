@@ -28,7 +28,7 @@ int RunRename(BatchContext &context)
     if (scan.result == Outcome::Declined)
         return kExitUsage;
     Outcome rename = scan;
-    if (scan.result != Outcome::Stopped && !context.table.isEmpty()) {
+    if (scan.result != Outcome::Stopped && !context.table.IsEmpty()) {
         rename = RunRenamerExecute(operation, RenamerExecuteOptionsFrom(context.settings, start));
         // The rows the scan refused stay as they are: the rename leaves them undone.
         rename.failed += scan.refused;

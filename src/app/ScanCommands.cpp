@@ -27,11 +27,11 @@ int RunAlbums(BatchContext &context)
 
     OperationFrame frame(context.operations, context.frontend, QStringLiteral("..."));
     const QStringList albums = FindAlbumFolders(start, AudioMasks(), [&frame] {
-        frame.processEvents();
-        return !frame.stopRequested();
+        frame.ProcessEvents();
+        return !frame.StopRequested();
     });
     for (const QString &album : albums) {
-        if (frame.stopRequested())
+        if (frame.StopRequested())
             break;
         QByteArray block = "album\t" + EscapedTsvField(album).toUtf8() + '\n';
         const QStringList files = ListAlbumFiles(album, AudioMasks());
@@ -42,9 +42,9 @@ int RunAlbums(BatchContext &context)
         }
         if (context.out.write(block) != block.size())
             return kExitFailed;
-        frame.processEvents();
+        frame.ProcessEvents();
     }
-    return frame.stopRequested() ? kExitFailed : kExitDone;
+    return frame.StopRequested() ? kExitFailed : kExitDone;
 }
 
 const BatchCommandRegistration kAlbums {BatchCommand {

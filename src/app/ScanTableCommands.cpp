@@ -39,7 +39,7 @@ int RunScan(BatchContext &context)
     if (!start.isEmpty())
         start = QDir::toNativeSeparators(QFileInfo(start).absoluteFilePath());
     if (start.isEmpty() || !QFileInfo(start).isDir()) {
-        context.frontend.message(CaptionAttention(),
+        context.frontend.Message(CaptionAttention(),
                                  QStringLiteral("Не найдена или не задана стартовая директория!"),
                                  MessageIcon::Warning);
         return kExitUsage;

@@ -38,9 +38,9 @@ int RunTag(BatchContext &context)
     if (scan.result == Outcome::Declined)
         return kExitUsage;
     Outcome tag = scan;
-    if (scan.result != Outcome::Stopped && !context.table.isEmpty()) {
-        for (int row = 1; row <= context.table.lastRow(); ++row)
-            if (context.table.rowKind(row) == RowKind::Track)
+    if (scan.result != Outcome::Stopped && !context.table.IsEmpty()) {
+        for (int row = 1; row <= context.table.LastRow(); ++row)
+            if (context.table.RowKindOf(row) == RowKind::Track)
                 context.table.SetChecked(row, true);
         TaggerExecuteOptions options = TaggerExecuteOptionsFrom(context.settings, start);
         options.mode = *mode;

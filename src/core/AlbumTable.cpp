@@ -13,206 +13,206 @@ AlbumTable::AlbumTable()
 
 // --- notifications ---
 
-void AlbumTable::notify(TableChange::Kind kind, CellRect area)
+void AlbumTable::Notify(TableChange::Kind kind, CellRect area)
 {
-    if (updateDepth_ > 0 || listeners_.empty())
+    if (m_updateDepth > 0 || m_listeners.empty())
         return;
     const TableChange change {kind, area};
-    const auto listeners = listeners_; // a listener may remove itself
+    const auto listeners = m_listeners; // a listener may remove itself
     for (const auto &entry : listeners)
         entry.second(change);
 }
 
-void AlbumTable::notifyCells(int left, int top, int right, int bottom)
+void AlbumTable::NotifyCells(int left, int top, int right, int bottom)
 {
-    if (updateDepth_ == 0 && !listeners_.empty())
-        notify(TableChange::Cells, CellRect {left, top, right, bottom});
+    if (m_updateDepth == 0 && !m_listeners.empty())
+        Notify(TableChange::Cells, CellRect {left, top, right, bottom});
 }
 
-void AlbumTable::beginStructure()
+void AlbumTable::BeginStructure()
 {
-    notify(TableChange::AboutToReset);
+    Notify(TableChange::AboutToReset);
 }
 
-void AlbumTable::endStructure()
+void AlbumTable::EndStructure()
 {
-    notify(TableChange::Reset);
+    Notify(TableChange::Reset);
 }
 
 void AlbumTable::BeginUpdate()
 {
-    if (updateDepth_ == 0)
-        notify(TableChange::AboutToReset);
-    ++updateDepth_;
+    if (m_updateDepth == 0)
+        Notify(TableChange::AboutToReset);
+    ++m_updateDepth;
 }
 
 void AlbumTable::EndUpdate()
 {
-    if (updateDepth_ == 0)
+    if (m_updateDepth == 0)
         return;
-    if (--updateDepth_ == 0)
-        notify(TableChange::Reset);
+    if (--m_updateDepth == 0)
+        Notify(TableChange::Reset);
 }
 
 int AlbumTable::AddListener(Listener listener)
 {
-    const int id = nextListenerId_++;
-    listeners_.emplace_back(id, std::move(listener));
+    const int id = m_nextListenerId++;
+    m_listeners.emplace_back(id, std::move(listener));
     return id;
 }
 
 void AlbumTable::RemoveListener(int id)
 {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [id](const auto &entry) { return entry.first == id; }),
-                     listeners_.end());
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
+                                     [id](const auto &entry) { return entry.first == id; }),
+                      m_listeners.end());
 }
 
 // --- layout and content ---
 
 void AlbumTable::SetupColumns(TableMode mode)
 {
-    beginStructure();
-    ++updateDepth_;
-    mode_ = mode;
-    columns_ = ColumnCount(mode);
-    hidden_.assign(columns_, false);
-    for (int c = 0; c < columns_; ++c)
-        hidden_[c] = IsColumnHiddenByLayout(mode, c);
-    resetContent();
-    panels_[0] = QStringLiteral("0");
-    panels_[1] = QStringLiteral("0");
-    panels_[2].clear();
+    BeginStructure();
+    ++m_updateDepth;
+    m_mode = mode;
+    m_columns = cq::ColumnCount(mode);
+    m_hidden.assign(m_columns, false);
+    for (int c = 0; c < m_columns; ++c)
+        m_hidden[c] = IsColumnHiddenByLayout(mode, c);
+    ResetContent();
+    m_panels[0] = QStringLiteral("0");
+    m_panels[1] = QStringLiteral("0");
+    m_panels[2].clear();
     ApplyColumnWidths();
-    --updateDepth_;
-    endStructure();
+    --m_updateDepth;
+    EndStructure();
 }
 
 void AlbumTable::ClearTable()
 {
-    beginStructure();
-    resetContent();
-    panels_[0] = QStringLiteral("0");
-    panels_[1] = QStringLiteral("0");
-    panels_[2].clear();
-    endStructure();
+    BeginStructure();
+    ResetContent();
+    m_panels[0] = QStringLiteral("0");
+    m_panels[1] = QStringLiteral("0");
+    m_panels[2].clear();
+    EndStructure();
 }
 
-void AlbumTable::resetContent()
+void AlbumTable::ResetContent()
 {
-    rows_.assign(2, Row {});
-    text_.reset(columns_, 2);
-    colors_.reset(columns_, 2);
-    const QStringList captions = ColumnCaptions(mode_);
-    for (int c = 0; c < columns_ && c < captions.size(); ++c)
-        text_.at(c, 0) = captions[c];
-    selection_ = clamped(selection_);
+    m_rows.assign(2, Row {});
+    m_text.Reset(m_columns, 2);
+    m_colors.Reset(m_columns, 2);
+    const QStringList captions = ColumnCaptions(m_mode);
+    for (int c = 0; c < m_columns && c < captions.size(); ++c)
+        m_text.At(c, 0) = captions[c];
+    m_selection = Clamped(m_selection);
 }
 
 void AlbumTable::SetRowCount(int count)
 {
     count = std::max(count, 2);
-    if (count == rowCount())
+    if (count == RowCount())
         return;
-    beginStructure();
-    if (count < rowCount())
-        removeNodesFrom(count);
-    rows_.resize(count);
-    text_.resizeRows(count);
-    colors_.resizeRows(count);
-    selection_ = clamped(selection_);
-    endStructure();
+    BeginStructure();
+    if (count < RowCount())
+        RemoveNodesFrom(count);
+    m_rows.resize(count);
+    m_text.ResizeRows(count);
+    m_colors.ResizeRows(count);
+    m_selection = Clamped(m_selection);
+    EndStructure();
 }
 
-void AlbumTable::removeNodesFrom(int firstRow)
+void AlbumTable::RemoveNodesFrom(int firstRow)
 {
     // Only one node can straddle the cut; nodes wholly beyond it go with
     // their rows.
-    if (firstRow >= rowCount())
+    if (firstRow >= RowCount())
         return;
-    const int album = rows_[firstRow].albumRow;
+    const int album = m_rows[firstRow].albumRow;
     if (album < 0 || album >= firstRow)
         return;
     for (int r = album; r < firstRow; ++r)
-        rows_[r].albumRow = -1;
-    rows_[album].span = 0;
-    rows_[album].collapsed = false;
+        m_rows[r].albumRow = -1;
+    m_rows[album].span = 0;
+    m_rows[album].collapsed = false;
 }
 
 int AlbumTable::AppendRow()
 {
-    SetRowCount(rowCount() + 1);
-    return lastRow();
+    SetRowCount(RowCount() + 1);
+    return LastRow();
 }
 
 // --- cells ---
 
-QString AlbumTable::cell(int column, int row) const
+QString AlbumTable::Cell(int column, int row) const
 {
-    return validCell(column, row) ? text_.at(column, row) : QString();
+    return ValidCell(column, row) ? m_text.At(column, row) : QString();
 }
 
 void AlbumTable::SetCell(int column, int row, const QString &text)
 {
-    if (!validCell(column, row))
+    if (!ValidCell(column, row))
         return;
-    text_.at(column, row) = text;
-    notifyCells(column, row, column, row);
+    m_text.At(column, row) = text;
+    NotifyCells(column, row, column, row);
 }
 
-CellColor AlbumTable::background(int column, int row) const
+CellColor AlbumTable::Background(int column, int row) const
 {
-    return validCell(column, row) ? colors_.at(column, row) : CellColor();
+    return ValidCell(column, row) ? m_colors.At(column, row) : CellColor();
 }
 
 void AlbumTable::SetBackground(int column, int row, CellColor color)
 {
-    if (!validCell(column, row))
+    if (!ValidCell(column, row))
         return;
-    colors_.at(column, row) = color;
-    notifyCells(column, row, column, row);
+    m_colors.At(column, row) = color;
+    NotifyCells(column, row, column, row);
 }
 
 void AlbumTable::SetRowBackground(int row, CellColor color)
 {
-    if (!valid(row))
+    if (!Valid(row))
         return;
-    CellColor *cells = colors_.rowData(row);
-    std::fill(cells + kFixedColumns, cells + columns_, color);
-    notifyCells(kFixedColumns, row, columns_ - 1, row);
+    CellColor *cells = m_colors.RowData(row);
+    std::fill(cells + kFixedColumns, cells + m_columns, color);
+    NotifyCells(kFixedColumns, row, m_columns - 1, row);
 }
 
 void AlbumTable::SetIcon(int column, int row, int icon)
 {
-    if (!validCell(column, row) || icon < -1 || icon > 127)
+    if (!ValidCell(column, row) || icon < -1 || icon > 127)
         return;
-    rows_[row].icon = std::int8_t(icon);
-    rows_[row].iconColumn = std::int8_t(icon < 0 ? -1 : column);
-    notifyCells(0, row, columns_ - 1, row);
+    m_rows[row].icon = std::int8_t(icon);
+    m_rows[row].iconColumn = std::int8_t(icon < 0 ? -1 : column);
+    NotifyCells(0, row, m_columns - 1, row);
 }
 
 void AlbumTable::SetRowHeight(int row, int height)
 {
-    if (!valid(row))
+    if (!Valid(row))
         return;
-    rows_[row].height = std::int16_t(std::clamp(height, 0, 32767));
-    notify(TableChange::Visibility, CellRect {0, row, columns_ - 1, row});
+    m_rows[row].height = std::int16_t(std::clamp(height, 0, 32767));
+    Notify(TableChange::Visibility, CellRect {0, row, m_columns - 1, row});
 }
 
 void AlbumTable::MergeRow(int row)
 {
     // A row inside an album node stays a track row; the header stays a header.
-    if (row < 1 || !valid(row) || rows_[row].albumRow >= 0)
+    if (row < 1 || !Valid(row) || m_rows[row].albumRow >= 0)
         return;
-    rows_[row].merged = true;
-    rows_[row].check = CheckBox::Absent;
-    notifyCells(0, row, columns_ - 1, row);
+    m_rows[row].merged = true;
+    m_rows[row].check = CheckBox::Absent;
+    NotifyCells(0, row, m_columns - 1, row);
 }
 
 void AlbumTable::MakeSeparator(int row)
 {
     MergeRow(row);
-    if (isMerged(row))
+    if (IsMerged(row))
         SetRowHeight(row, kSeparatorRowHeight);
 }
 
@@ -220,47 +220,47 @@ void AlbumTable::MakeSeparator(int row)
 
 void AlbumTable::AddCheckBox(int row, bool on)
 {
-    if (row < 1 || !valid(row) || rows_[row].merged)
+    if (row < 1 || !Valid(row) || m_rows[row].merged)
         return;
-    rows_[row].check = on ? CheckBox::On : CheckBox::Off;
-    notifyCells(kCheckColumn, row, kCheckColumn, row);
+    m_rows[row].check = on ? CheckBox::On : CheckBox::Off;
+    NotifyCells(kCheckColumn, row, kCheckColumn, row);
 }
 
 void AlbumTable::SetChecked(int row, bool on)
 {
-    if (!hasCheckBox(row))
+    if (!HasCheckBox(row))
         return;
-    rows_[row].check = on ? CheckBox::On : CheckBox::Off;
-    notifyCells(kCheckColumn, row, kCheckColumn, row);
+    m_rows[row].check = on ? CheckBox::On : CheckBox::Off;
+    NotifyCells(kCheckColumn, row, kCheckColumn, row);
 }
 
 // --- album nodes ---
 
 bool AlbumTable::AddNode(int row, int span)
 {
-    if (row < 1 || span < 1 || row + span - 1 > lastRow())
+    if (row < 1 || span < 1 || row + span - 1 > LastRow())
         return false;
     for (int r = row; r < row + span; ++r) {
-        if (rows_[r].albumRow >= 0 || rows_[r].merged)
+        if (m_rows[r].albumRow >= 0 || m_rows[r].merged)
             return false;
     }
     for (int r = row; r < row + span; ++r)
-        rows_[r].albumRow = row;
-    rows_[row].span = span;
-    rows_[row].collapsed = false;
-    notifyCells(0, row, columns_ - 1, row + span - 1);
+        m_rows[r].albumRow = row;
+    m_rows[row].span = span;
+    m_rows[row].collapsed = false;
+    NotifyCells(0, row, m_columns - 1, row + span - 1);
     return true;
 }
 
-bool AlbumTable::isRowHidden(int row) const
+bool AlbumTable::IsRowHidden(int row) const
 {
-    if (!valid(row))
+    if (!Valid(row))
         return false;
-    const int album = rows_[row].albumRow;
-    return album >= 0 && album != row && rows_[album].collapsed;
+    const int album = m_rows[row].albumRow;
+    return album >= 0 && album != row && m_rows[album].collapsed;
 }
 
-RowKind AlbumTable::rowKind(int row) const
+RowKind AlbumTable::RowKindOf(int row) const
 {
     if (row == 0)
         return RowKind::Header;
@@ -268,116 +268,117 @@ RowKind AlbumTable::rowKind(int row) const
         return RowKind::Album;
     if (AlbumRowOf(row) >= 0)
         return RowKind::Track;
-    if (isMerged(row))
+    if (IsMerged(row))
         return RowKind::Separator;
     return RowKind::File;
 }
 
 // --- queries ---
 
-bool AlbumTable::isEmpty() const
+bool AlbumTable::IsEmpty() const
 {
-    return rowCount() < 2 || text_.at(PathColumn(mode_), 1).isEmpty();
+    return RowCount() < 2 || m_text.At(PathColumn(m_mode), 1).isEmpty();
 }
 
-int AlbumTable::albumCount() const
+int AlbumTable::AlbumCount() const
 {
-    return int(std::count_if(rows_.begin(), rows_.end(), [](const Row &r) { return r.span > 0; }));
+    return int(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const Row &r) { return r.span > 0; }));
 }
 
 // --- check operations ---
 
-void AlbumTable::setAllAlbums(bool on)
+void AlbumTable::SetAllAlbums(bool on)
 {
-    if (mode_ != TableMode::Renamer || isEmpty())
+    if (m_mode != TableMode::Renamer || IsEmpty())
         return;
     const CheckBox state = on ? CheckBox::On : CheckBox::Off;
-    for (int r = 1; r < rowCount(); ++r) {
-        if (rows_[r].span > 0 && rows_[r].check != CheckBox::Absent)
-            rows_[r].check = state;
+    for (int r = 1; r < RowCount(); ++r) {
+        if (m_rows[r].span > 0 && m_rows[r].check != CheckBox::Absent)
+            m_rows[r].check = state;
     }
-    notifyCells(kCheckColumn, 1, kCheckColumn, lastRow());
+    NotifyCells(kCheckColumn, 1, kCheckColumn, LastRow());
 }
 
-void AlbumTable::expandAllNodes()
+void AlbumTable::ExpandAllNodes()
 {
     bool changed = false;
-    for (Row &r : rows_) {
+    for (Row &r : m_rows) {
         if (r.span > 0 && r.collapsed) {
             r.collapsed = false;
             changed = true;
         }
     }
     if (changed)
-        notify(TableChange::Visibility, CellRect {0, 1, columns_ - 1, lastRow()});
+        Notify(TableChange::Visibility, CellRect {0, 1, m_columns - 1, LastRow()});
 }
 
-void AlbumTable::setAllTracks(bool on)
+void AlbumTable::SetAllTracks(bool on)
 {
-    if (mode_ == TableMode::Cleaner)
+    if (m_mode == TableMode::Cleaner)
         return;
-    expandAllNodes();
+    ExpandAllNodes();
     const CheckBox state = on ? CheckBox::On : CheckBox::Off;
-    for (int r = 1; r < rowCount(); ++r) {
-        if (rows_[r].span == 0 && rows_[r].check != CheckBox::Absent)
-            rows_[r].check = state;
+    for (int r = 1; r < RowCount(); ++r) {
+        if (m_rows[r].span == 0 && m_rows[r].check != CheckBox::Absent)
+            m_rows[r].check = state;
     }
-    notifyCells(kCheckColumn, 1, kCheckColumn, lastRow());
+    NotifyCells(kCheckColumn, 1, kCheckColumn, LastRow());
 }
 
-void AlbumTable::setSelectionChecks(bool on)
+void AlbumTable::SetSelectionChecks(bool on)
 {
-    const int top = std::max(selection_.top, 0);
-    const int bottom = std::min(selection_.bottom, lastRow());
+    const int top = std::max(m_selection.top, 0);
+    const int bottom = std::min(m_selection.bottom, LastRow());
     const CheckBox state = on ? CheckBox::On : CheckBox::Off;
     for (int r = top; r <= bottom; ++r) {
-        if (rows_[r].check != CheckBox::Absent)
-            rows_[r].check = state;
+        if (m_rows[r].check != CheckBox::Absent)
+            m_rows[r].check = state;
     }
-    notifyCells(kCheckColumn, top, kCheckColumn, bottom);
+    NotifyCells(kCheckColumn, top, kCheckColumn, bottom);
 }
 
 void AlbumTable::ClickCheckBox(int row)
 {
-    if (!hasCheckBox(row))
+    if (!HasCheckBox(row))
         return;
-    SetChecked(row, !isChecked(row));
-    if (mode_ == TableMode::Tagger)
+    SetChecked(row, !IsChecked(row));
+    if (m_mode == TableMode::Tagger)
         PropagateAlbumCheck(row);
 }
 
 void AlbumTable::PropagateAlbumCheck(int row)
 {
-    if (mode_ != TableMode::Tagger)
+    if (m_mode != TableMode::Tagger)
         return;
     const int album = AlbumRowOf(row);
     if (album < 0)
         return;
-    if (rows_[album].collapsed) {
-        rows_[album].collapsed = false;
-        notify(TableChange::Visibility,
-               CellRect {0, album, columns_ - 1, album + rows_[album].span - 1});
+    if (m_rows[album].collapsed) {
+        m_rows[album].collapsed = false;
+        Notify(TableChange::Visibility,
+               CellRect {0, album, m_columns - 1, album + m_rows[album].span - 1});
     }
-    if (row != album || !hasCheckBox(album))
+    if (row != album || !HasCheckBox(album))
         return;
-    const CheckBox state = rows_[album].check;
-    const int end = album + rows_[album].span;
+    const CheckBox state = m_rows[album].check;
+    const int end = album + m_rows[album].span;
     for (int r = album + 1; r < end; ++r) {
-        if (rows_[r].check != CheckBox::Absent)
-            rows_[r].check = state;
+        if (m_rows[r].check != CheckBox::Absent)
+            m_rows[r].check = state;
     }
-    notifyCells(kCheckColumn, album, kCheckColumn, end - 1);
+    NotifyCells(kCheckColumn, album, kCheckColumn, end - 1);
 }
 
-void AlbumTable::setAllCollapsed(bool collapsed)
+void AlbumTable::SetAllCollapsed(bool collapsed)
 {
-    if (mode_ == TableMode::Cleaner || isEmpty())
+    if (m_mode == TableMode::Cleaner || IsEmpty())
         return;
-    for (Row &r : rows_) {
+    for (Row &r : m_rows) {
         if (r.span > 0)
             r.collapsed = collapsed;
     }
-    notify(TableChange::Visibility, CellRect {0, 1, columns_ - 1, lastRow()});
+    Notify(TableChange::Visibility, CellRect {0, 1, m_columns - 1, LastRow()});
 }
 
 void AlbumTable::ToggleAlbum(int row)
@@ -385,44 +386,44 @@ void AlbumTable::ToggleAlbum(int row)
     const int album = AlbumRowOf(row);
     if (album < 0)
         return;
-    rows_[album].collapsed = !rows_[album].collapsed;
-    notify(TableChange::Visibility,
-           CellRect {0, album, columns_ - 1, album + rows_[album].span - 1});
+    m_rows[album].collapsed = !m_rows[album].collapsed;
+    Notify(TableChange::Visibility,
+           CellRect {0, album, m_columns - 1, album + m_rows[album].span - 1});
 }
 
 // --- selection and clipboard text ---
 
-CellRect AlbumTable::clamped(const CellRect &rect) const
+CellRect AlbumTable::Clamped(const CellRect &rect) const
 {
     CellRect r {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
                 std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
-    const int lastColumn = std::max(columns_ - 1, 0);
+    const int lastColumn = std::max(m_columns - 1, 0);
     r.left = std::clamp(r.left, 0, lastColumn);
     r.right = std::clamp(r.right, 0, lastColumn);
-    r.top = std::clamp(r.top, 0, lastRow());
-    r.bottom = std::clamp(r.bottom, 0, lastRow());
+    r.top = std::clamp(r.top, 0, LastRow());
+    r.bottom = std::clamp(r.bottom, 0, LastRow());
     return r;
 }
 
 void AlbumTable::SetSelection(const CellRect &rect)
 {
-    selection_ = clamped(rect);
-    notify(TableChange::Selection, selection_);
+    m_selection = Clamped(rect);
+    Notify(TableChange::Selection, m_selection);
 }
 
 void AlbumTable::SelectAllCells()
 {
-    SetSelection(CellRect {kFixedColumns, 1, columns_ - 1, lastRow()});
+    SetSelection(CellRect {kFixedColumns, 1, m_columns - 1, LastRow()});
 }
 
 QString AlbumTable::CopySelection() const
 {
     QString out;
-    for (int r = selection_.top; r <= selection_.bottom; ++r) {
-        for (int c = selection_.left; c <= selection_.right; ++c) {
-            if (c > selection_.left)
+    for (int r = m_selection.top; r <= m_selection.bottom; ++r) {
+        for (int c = m_selection.left; c <= m_selection.right; ++c) {
+            if (c > m_selection.left)
                 out += QLatin1Char('\t');
-            const QString &text = text_.at(c, r);
+            const QString &text = m_text.At(c, r);
             // A cell that holds a line break is quoted so that the row
             // structure survives a paste; its own quotes are doubled.
             if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
@@ -442,15 +443,15 @@ QString AlbumTable::CopySelection() const
 
 void AlbumTable::ResetNameMarks(const YieldFn &yield)
 {
-    if (mode_ != TableMode::Renamer)
+    if (m_mode != TableMode::Renamer)
         return;
     int chunkTop = 1;
-    for (int r = 1; r < rowCount(); ++r) {
-        const CellColor path = colors_.at(RenamerCol::Path, r);
-        colors_.at(RenamerCol::CurrentName, r) = path;
-        colors_.at(RenamerCol::NewName, r) = path;
-        if (r % kYieldEveryRows == 0 || r == lastRow()) {
-            notifyCells(RenamerCol::CurrentName, chunkTop, RenamerCol::NewName, r);
+    for (int r = 1; r < RowCount(); ++r) {
+        const CellColor path = m_colors.At(RenamerCol::Path, r);
+        m_colors.At(RenamerCol::CurrentName, r) = path;
+        m_colors.At(RenamerCol::NewName, r) = path;
+        if (r % kYieldEveryRows == 0 || r == LastRow()) {
+            NotifyCells(RenamerCol::CurrentName, chunkTop, RenamerCol::NewName, r);
             chunkTop = r + 1;
             if (yield)
                 yield();
@@ -460,57 +461,57 @@ void AlbumTable::ResetNameMarks(const YieldFn &yield)
 
 void AlbumTable::ResetNameMarks(Frontend &frontend)
 {
-    ResetNameMarks([&frontend] { frontend.processEvents(); });
+    ResetNameMarks([&frontend] { frontend.ProcessEvents(); });
 }
 
 // --- column widths and visibility ---
 
 void AlbumTable::SetViewMetrics(TextWidthFn textWidth, int clientWidth)
 {
-    textWidth_ = std::move(textWidth);
-    clientWidth_ = clientWidth;
+    m_textWidth = std::move(textWidth);
+    m_clientWidth = clientWidth;
 }
 
 void AlbumTable::ApplyColumnWidths()
 {
-    widths_ = ComputeColumnWidths(mode_, clientWidth_, [this](int column) {
-        if (!textWidth_)
+    m_widths = ComputeColumnWidths(m_mode, m_clientWidth, [this](int column) {
+        if (!m_textWidth)
             return 0;
         int widest = 0;
-        for (int r = 0; r < rowCount(); ++r) {
-            const QString &text = text_.at(column, r);
+        for (int r = 0; r < RowCount(); ++r) {
+            const QString &text = m_text.At(column, r);
             if (!text.isEmpty())
-                widest = std::max(widest, textWidth_(text));
+                widest = std::max(widest, m_textWidth(text));
         }
         return widest;
     });
-    notify(TableChange::Columns);
+    Notify(TableChange::Columns);
 }
 
-bool AlbumTable::isColumnHidden(int column) const
+bool AlbumTable::IsColumnHidden(int column) const
 {
-    return column >= 0 && column < int(hidden_.size()) && hidden_[column];
+    return column >= 0 && column < int(m_hidden.size()) && m_hidden[column];
 }
 
 void AlbumTable::SetColumnHidden(int column, bool hidden)
 {
-    if (column < 0 || column >= int(hidden_.size()))
+    if (column < 0 || column >= int(m_hidden.size()))
         return;
-    hidden_[column] = hidden;
-    notify(TableChange::Columns);
+    m_hidden[column] = hidden;
+    Notify(TableChange::Columns);
 }
 
 // --- status bar panels ---
 
-QString AlbumTable::statusPanel(int index) const
+QString AlbumTable::StatusPanel(int index) const
 {
-    return index >= 0 && index < 3 ? panels_[index] : QString();
+    return index >= 0 && index < 3 ? m_panels[index] : QString();
 }
 
 void AlbumTable::SetStatusPanel(int index, const QString &text)
 {
     if (index >= 0 && index < 3)
-        panels_[index] = text;
+        m_panels[index] = text;
 }
 
 } // namespace cq
@@ -521,42 +522,42 @@ namespace cq {
 
 void AlbumTable::ShowRowInStatus(int row)
 {
-    if (!valid(row) || row == 0)
+    if (!Valid(row) || row == 0)
         return;
-    const int path = PathColumn(mode_);
-    if (mode_ == TableMode::Cleaner) {
-        panels_[1] = QString::number(row);
-        const QString &folder = text_.at(path, row);
+    const int path = PathColumn(m_mode);
+    if (m_mode == TableMode::Cleaner) {
+        m_panels[1] = QString::number(row);
+        const QString &folder = m_text.At(path, row);
         if (!folder.isEmpty())
-            panels_[2] = folder + text_.at(CleanerCol::File, row);
+            m_panels[2] = folder + m_text.At(CleanerCol::File, row);
         return;
     }
     const int album = AlbumRowOf(row);
     if (album < 0)
         return;
-    panels_[1] = QString::number(rows_[album].span - 1);
-    panels_[2] = text_.at(path, row);
+    m_panels[1] = QString::number(m_rows[album].span - 1);
+    m_panels[2] = m_text.At(path, row);
 }
 
 void AlbumTable::SelectColumnByCaption(int column)
 {
-    if (IsColumnSelectableByCaption(mode_, column) && column < columns_)
-        SetSelection(CellRect {column, 1, column, lastRow()});
+    if (IsColumnSelectableByCaption(m_mode, column) && column < m_columns)
+        SetSelection(CellRect {column, 1, column, LastRow()});
 }
 
-DoubleClickAction AlbumTable::doubleClickAction(int column, int row) const
+DoubleClickAction AlbumTable::DoubleClickActionAt(int column, int row) const
 {
-    if (row < 1 || !validCell(column, row) || rows_[row].merged
-        || text_.at(PathColumn(mode_), row).isEmpty())
+    if (row < 1 || !ValidCell(column, row) || m_rows[row].merged
+        || m_text.At(PathColumn(m_mode), row).isEmpty())
         return DoubleClickAction::None;
-    switch (mode_) {
+    switch (m_mode) {
     case TableMode::Renamer:
     case TableMode::Tagger:
         if (column == kNodeColumn)
             return DoubleClickAction::ToggleAlbum;
         if (column >= kFixedColumns)
-            return mode_ == TableMode::Renamer ? DoubleClickAction::EditName
-                                               : DoubleClickAction::EditTags;
+            return m_mode == TableMode::Renamer ? DoubleClickAction::EditName
+                                                : DoubleClickAction::EditTags;
         return DoubleClickAction::None;
     case TableMode::Cleaner:
         return column >= kFixedColumns ? DoubleClickAction::OpenFolder : DoubleClickAction::None;

@@ -31,48 +31,48 @@ class CellColor
 {
 public:
     constexpr CellColor() = default;
-    static constexpr CellColor rgb(int r, int g, int b)
+    static constexpr CellColor Rgb(int r, int g, int b)
     {
         return CellColor(kRgb,
                          (std::uint32_t(r & 0xff) << 16) | (std::uint32_t(g & 0xff) << 8)
                              | std::uint32_t(b & 0xff));
     }
-    static constexpr CellColor toolTipBackground() { return CellColor(kToolTip, 0); }
+    static constexpr CellColor ToolTipBackground() { return CellColor(kToolTip, 0); }
 
-    constexpr bool isNone() const { return kind_ == kNone; }
-    constexpr bool isToolTipBackground() const { return kind_ == kToolTip; }
-    constexpr bool isRgb() const { return kind_ == kRgb; }
-    constexpr int red() const { return int((value_ >> 16) & 0xff); }
-    constexpr int green() const { return int((value_ >> 8) & 0xff); }
-    constexpr int blue() const { return int(value_ & 0xff); }
+    constexpr bool IsNone() const { return m_kind == kNone; }
+    constexpr bool IsToolTipBackground() const { return m_kind == kToolTip; }
+    constexpr bool IsRgb() const { return m_kind == kRgb; }
+    constexpr int Red() const { return int((m_value >> 16) & 0xff); }
+    constexpr int Green() const { return int((m_value >> 8) & 0xff); }
+    constexpr int Blue() const { return int(m_value & 0xff); }
     // An invalid QColor for none; toolTip stands in for the role.
-    QColor toQColor(const QColor &toolTip = QColor()) const
+    QColor ToQColor(const QColor &toolTip = QColor()) const
     {
-        if (isRgb())
-            return QColor(red(), green(), blue());
-        if (isToolTipBackground())
+        if (IsRgb())
+            return QColor(Red(), Green(), Blue());
+        if (IsToolTipBackground())
             return toolTip;
         return QColor();
     }
 
     friend constexpr bool operator==(CellColor a, CellColor b)
     {
-        return a.kind_ == b.kind_ && a.value_ == b.value_;
+        return a.m_kind == b.m_kind && a.m_value == b.m_value;
     }
     friend constexpr bool operator!=(CellColor a, CellColor b) { return !(a == b); }
 
 private:
     enum Kind : std::uint8_t { kNone, kRgb, kToolTip };
-    constexpr CellColor(Kind kind, std::uint32_t value) : kind_(kind), value_(value) { }
-    Kind kind_ = kNone;
-    std::uint32_t value_ = 0;
+    constexpr CellColor(Kind kind, std::uint32_t value) : m_kind(kind), m_value(value) { }
+    Kind m_kind = kNone;
+    std::uint32_t m_value = 0;
 };
 
 namespace TableColors {
-inline constexpr CellColor AlbumRow = CellColor::rgb(247, 247, 247);
-inline constexpr CellColor MoneyGreen = CellColor::rgb(192, 220, 192);
-inline constexpr CellColor Yellow = CellColor::rgb(255, 255, 0);
-inline constexpr CellColor ToolTip = CellColor::toolTipBackground();
+inline constexpr CellColor AlbumRow = CellColor::Rgb(247, 247, 247);
+inline constexpr CellColor MoneyGreen = CellColor::Rgb(192, 220, 192);
+inline constexpr CellColor Yellow = CellColor::Rgb(255, 255, 0);
+inline constexpr CellColor ToolTip = CellColor::ToolTipBackground();
 } // namespace TableColors
 
 // Icon indices into the window's icon list.
@@ -129,10 +129,10 @@ public:
     // --- layout and content ---
     void SetupColumns(TableMode mode);
     void ClearTable();
-    TableMode mode() const { return mode_; }
-    int columnCount() const { return columns_; }
-    int rowCount() const { return int(rows_.size()); }
-    int lastRow() const { return rowCount() - 1; }
+    TableMode Mode() const { return m_mode; }
+    int ColumnCount() const { return m_columns; }
+    int RowCount() const { return int(m_rows.size()); }
+    int LastRow() const { return RowCount() - 1; }
     // Grows with empty rows or cuts rows off (never below 2); nodes that no
     // longer fit lose their node.
     void SetRowCount(int count);
@@ -143,27 +143,27 @@ public:
     void EndUpdate();
 
     // --- cells ---
-    QString cell(int column, int row) const;
+    QString Cell(int column, int row) const;
     void SetCell(int column, int row, const QString &text);
-    CellColor background(int column, int row) const;
+    CellColor Background(int column, int row) const;
     void SetBackground(int column, int row, CellColor color);
     // Every non-fixed cell of the row (columns 2 and up).
     void SetRowBackground(int row, CellColor color);
-    int icon(int row) const { return valid(row) ? rows_[row].icon : -1; }
-    int iconColumn(int row) const { return valid(row) ? rows_[row].iconColumn : -1; }
+    int Icon(int row) const { return Valid(row) ? m_rows[row].icon : -1; }
+    int IconColumn(int row) const { return Valid(row) ? m_rows[row].iconColumn : -1; }
     void SetIcon(int column, int row, int icon); // one icon per row
-    int rowHeight(int row) const { return valid(row) ? rows_[row].height : kDefaultRowHeight; }
+    int RowHeight(int row) const { return Valid(row) ? m_rows[row].height : kDefaultRowHeight; }
     void SetRowHeight(int row, int height);
-    bool isMerged(int row) const { return valid(row) && rows_[row].merged; }
+    bool IsMerged(int row) const { return Valid(row) && m_rows[row].merged; }
     void MergeRow(int row);
     // A separator row: merged over all columns and 2 pixels high.
     void MakeSeparator(int row);
 
     // --- check boxes (header and separator rows take none) ---
     void AddCheckBox(int row, bool on);
-    bool hasCheckBox(int row) const { return valid(row) && rows_[row].check != CheckBox::Absent; }
-    bool isChecked(int row) const { return valid(row) && rows_[row].check == CheckBox::On; }
-    CheckBox checkBox(int row) const { return valid(row) ? rows_[row].check : CheckBox::Absent; }
+    bool HasCheckBox(int row) const { return Valid(row) && m_rows[row].check != CheckBox::Absent; }
+    bool IsChecked(int row) const { return Valid(row) && m_rows[row].check == CheckBox::On; }
+    CheckBox CheckBoxOf(int row) const { return Valid(row) ? m_rows[row].check : CheckBox::Absent; }
     void SetChecked(int row, bool on); // no effect on a row without a box
 
     // --- album nodes ---
@@ -171,28 +171,28 @@ public:
     // Refused (false) when the rows do not exist, when row is the header or
     // when one of them already belongs to a node.
     bool AddNode(int row, int span);
-    bool IsAlbumRow(int row) const { return valid(row) && rows_[row].span > 0; }
-    int AlbumRowOf(int row) const { return valid(row) ? rows_[row].albumRow : -1; }
-    int albumSpan(int row) const { return IsAlbumRow(row) ? rows_[row].span : 0; }
-    bool isCollapsed(int albumRow) const
+    bool IsAlbumRow(int row) const { return Valid(row) && m_rows[row].span > 0; }
+    int AlbumRowOf(int row) const { return Valid(row) ? m_rows[row].albumRow : -1; }
+    int AlbumSpan(int row) const { return IsAlbumRow(row) ? m_rows[row].span : 0; }
+    bool IsCollapsed(int albumRow) const
     {
-        return IsAlbumRow(albumRow) && rows_[albumRow].collapsed;
+        return IsAlbumRow(albumRow) && m_rows[albumRow].collapsed;
     }
     // A track row of a collapsed album.
-    bool isRowHidden(int row) const;
-    RowKind rowKind(int row) const;
+    bool IsRowHidden(int row) const;
+    RowKind RowKindOf(int row) const;
 
     // --- queries ---
-    bool isEmpty() const; // the Path cell of row 1 is empty
-    int albumCount() const;
+    bool IsEmpty() const; // the Path cell of row 1 is empty
+    int AlbumCount() const;
 
     // --- check operations ---
-    void CheckAllAlbums() { setAllAlbums(true); }
-    void UncheckAllAlbums() { setAllAlbums(false); }
-    void CheckAllTracks() { setAllTracks(true); }
-    void UncheckAllTracks() { setAllTracks(false); }
-    void CheckSelection() { setSelectionChecks(true); }
-    void UncheckSelection() { setSelectionChecks(false); }
+    void CheckAllAlbums() { SetAllAlbums(true); }
+    void UncheckAllAlbums() { SetAllAlbums(false); }
+    void CheckAllTracks() { SetAllTracks(true); }
+    void UncheckAllTracks() { SetAllTracks(false); }
+    void CheckSelection() { SetSelectionChecks(true); }
+    void UncheckSelection() { SetSelectionChecks(false); }
     // A click on the row's check box: flips it (when there is one), then in
     // Tagger mode runs PropagateAlbumCheck.
     void ClickCheckBox(int row);
@@ -201,12 +201,12 @@ public:
     void PropagateAlbumCheck(int row);
 
     // --- album nodes ---
-    void ExpandAll() { setAllCollapsed(false); }
-    void CollapseAll() { setAllCollapsed(true); }
+    void ExpandAll() { SetAllCollapsed(false); }
+    void CollapseAll() { SetAllCollapsed(true); }
     void ToggleAlbum(int row);
 
     // --- selection and clipboard text ---
-    CellRect selection() const { return selection_; }
+    CellRect Selection() const { return m_selection; }
     void SetSelection(const CellRect &rect); // clamped to the table
     void SelectAllCells();
     QString CopySelection() const;
@@ -223,13 +223,13 @@ public:
     // content widths count as 0 and the client width as 0.
     void SetViewMetrics(TextWidthFn textWidth, int clientWidth);
     void ApplyColumnWidths();
-    const std::vector<int> &columnWidths() const { return widths_; }
-    bool isColumnHidden(int column) const;
+    const std::vector<int> &ColumnWidths() const { return m_widths; }
+    bool IsColumnHidden(int column) const;
     void SetColumnHidden(int column, bool hidden);
-    bool isSortableByCaption() const { return IsSortableByCaption(mode_); }
+    bool IsSortableByCaption() const { return cq::IsSortableByCaption(m_mode); }
 
     // --- status bar panels 0..2 ---
-    QString statusPanel(int index) const;
+    QString StatusPanel(int index) const;
     void SetStatusPanel(int index, const QString &text);
 
     // --- view events ---
@@ -241,7 +241,7 @@ public:
     // last) is selected when the layout allows it.
     void SelectColumnByCaption(int column);
     // Nothing on the header, on a separator and on a row without a Path.
-    DoubleClickAction doubleClickAction(int column, int row) const;
+    DoubleClickAction DoubleClickActionAt(int column, int row) const;
 
     // --- change notifications ---
     int AddListener(Listener listener);
@@ -260,40 +260,40 @@ private:
         bool collapsed = false;
     };
 
-    bool valid(int row) const { return row >= 0 && row < int(rows_.size()); }
-    bool validCell(int column, int row) const
+    bool Valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
+    bool ValidCell(int column, int row) const
     {
-        return valid(row) && column >= 0 && column < columns_;
+        return Valid(row) && column >= 0 && column < m_columns;
     }
-    CellRect clamped(const CellRect &rect) const; // normalised and inside the table
-    void resetContent();                          // header plus one empty row, captions of the mode
-    void setAllAlbums(bool on);
-    void setAllTracks(bool on);
-    void setSelectionChecks(bool on);
-    void setAllCollapsed(bool collapsed);
-    void expandAllNodes();
-    void removeNodesFrom(int firstRow);
+    CellRect Clamped(const CellRect &rect) const; // normalised and inside the table
+    void ResetContent();                          // header plus one empty row, captions of the mode
+    void SetAllAlbums(bool on);
+    void SetAllTracks(bool on);
+    void SetSelectionChecks(bool on);
+    void SetAllCollapsed(bool collapsed);
+    void ExpandAllNodes();
+    void RemoveNodesFrom(int firstRow);
 
-    void notify(TableChange::Kind kind, CellRect area = {});
-    void notifyCells(int left, int top, int right, int bottom);
-    void beginStructure();
-    void endStructure();
+    void Notify(TableChange::Kind kind, CellRect area = {});
+    void NotifyCells(int left, int top, int right, int bottom);
+    void BeginStructure();
+    void EndStructure();
 
-    TableMode mode_ = TableMode::Renamer;
-    int columns_ = 0;
-    std::vector<Row> rows_;
-    CellPages<QString> text_;
-    CellPages<CellColor> colors_;
-    std::vector<int> widths_;
-    TextWidthFn textWidth_;
-    int clientWidth_ = 0;
-    std::vector<bool> hidden_;
-    CellRect selection_ {2, 1, 2, 1};
-    QString panels_[3];
+    TableMode m_mode = TableMode::Renamer;
+    int m_columns = 0;
+    std::vector<Row> m_rows;
+    CellPages<QString> m_text;
+    CellPages<CellColor> m_colors;
+    std::vector<int> m_widths;
+    TextWidthFn m_textWidth;
+    int m_clientWidth = 0;
+    std::vector<bool> m_hidden;
+    CellRect m_selection {2, 1, 2, 1};
+    QString m_panels[3];
 
-    int updateDepth_ = 0;
-    std::vector<std::pair<int, Listener>> listeners_;
-    int nextListenerId_ = 1;
+    int m_updateDepth = 0;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_nextListenerId = 1;
 };
 
 } // namespace cq

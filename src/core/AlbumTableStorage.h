@@ -4,7 +4,7 @@
 // adds pages without moving what is already stored, so a scan that appends
 // rows one album at a time never copies the cells filled before.
 //
-// Invariant: every value of a row at or beyond rowCount() inside an allocated
+// Invariant: every value of a row at or beyond RowCount() inside an allocated
 // page is default, so rows that come back after a cut come back empty.
 
 #include <algorithm>
@@ -20,54 +20,54 @@ public:
     static constexpr int kPageShift = 10;
     static constexpr int kPageRows = 1 << kPageShift;
 
-    void reset(int columns, int rows)
+    void Reset(int columns, int rows)
     {
-        pages_.clear();
-        columns_ = columns;
-        rows_ = 0;
-        resizeRows(rows);
+        m_pages.clear();
+        m_columns = columns;
+        m_rows = 0;
+        ResizeRows(rows);
     }
 
-    void resizeRows(int rows)
+    void ResizeRows(int rows)
     {
-        if (rows < rows_) {
+        if (rows < m_rows) {
             // Rows cut off inside pages that stay are emptied now.
             const int keptPages = (rows + kPageRows - 1) >> kPageShift;
-            const int clearEnd = std::min(rows_, keptPages << kPageShift);
+            const int clearEnd = std::min(m_rows, keptPages << kPageShift);
             for (int r = rows; r < clearEnd; ++r) {
-                T *row = rowData(r);
-                for (int c = 0; c < columns_; ++c)
+                T *row = RowData(r);
+                for (int c = 0; c < m_columns; ++c)
                     row[c] = T();
             }
-            pages_.resize(std::size_t(keptPages));
+            m_pages.resize(std::size_t(keptPages));
         } else {
             const std::size_t needed = std::size_t((rows + kPageRows - 1) >> kPageShift);
-            while (pages_.size() < needed)
-                pages_.push_back(std::make_unique<T[]>(std::size_t(kPageRows) * columns_));
+            while (m_pages.size() < needed)
+                m_pages.push_back(std::make_unique<T[]>(std::size_t(kPageRows) * m_columns));
         }
-        rows_ = rows;
+        m_rows = rows;
     }
 
-    int rowCount() const { return rows_; }
-    int columnCount() const { return columns_; }
+    int RowCount() const { return m_rows; }
+    int ColumnCount() const { return m_columns; }
 
-    T *rowData(int row)
+    T *RowData(int row)
     {
-        return pages_[std::size_t(row >> kPageShift)].get()
-            + std::size_t(row & (kPageRows - 1)) * columns_;
+        return m_pages[std::size_t(row >> kPageShift)].get()
+            + std::size_t(row & (kPageRows - 1)) * m_columns;
     }
-    const T *rowData(int row) const
+    const T *RowData(int row) const
     {
-        return pages_[std::size_t(row >> kPageShift)].get()
-            + std::size_t(row & (kPageRows - 1)) * columns_;
+        return m_pages[std::size_t(row >> kPageShift)].get()
+            + std::size_t(row & (kPageRows - 1)) * m_columns;
     }
-    T &at(int column, int row) { return rowData(row)[column]; }
-    const T &at(int column, int row) const { return rowData(row)[column]; }
+    T &At(int column, int row) { return RowData(row)[column]; }
+    const T &At(int column, int row) const { return RowData(row)[column]; }
 
 private:
-    int columns_ = 0;
-    int rows_ = 0;
-    std::vector<std::unique_ptr<T[]>> pages_;
+    int m_columns = 0;
+    int m_rows = 0;
+    std::vector<std::unique_ptr<T[]>> m_pages;
 };
 
 } // namespace cq

@@ -25,7 +25,7 @@ QString ReplaceAll(const QString &s, const QString &find, const QString &repl, b
 // Writes the result unless it is empty; true when the cell changed.
 bool Store(AlbumTable &table, int column, int row, const QString &value)
 {
-    if (value.isEmpty() || value == table.cell(column, row))
+    if (value.isEmpty() || value == table.Cell(column, row))
         return false;
     table.SetCell(column, row, value);
     return true;
@@ -65,19 +65,19 @@ QString FindReplaceValue(const QString &value, const QString &find, QString &rep
 int FindReplaceInTable(AlbumTable &table, const FindReplaceOptions &options,
                        const QStringList &umlauts)
 {
-    if (table.isEmpty() || table.mode() == TableMode::Cleaner)
+    if (table.IsEmpty() || table.Mode() == TableMode::Cleaner)
         return 0;
-    const CellRect sel = table.selection();
+    const CellRect sel = table.Selection();
     const QString find = TrimChar(options.find, QLatin1Char(' '));
     QString replacement = options.replacement;
     const int top = qMax(sel.top, 1);
     int changed = 0;
 
-    if (table.mode() == TableMode::Renamer) {
+    if (table.Mode() == TableMode::Renamer) {
         for (int row = top; row <= sel.bottom; ++row) {
-            if (table.rowKind(row) == RowKind::Separator)
+            if (table.RowKindOf(row) == RowKind::Separator)
                 continue;
-            const QString value = FindReplaceValue(table.cell(RenamerCol::NewName, row), find,
+            const QString value = FindReplaceValue(table.Cell(RenamerCol::NewName, row), find,
                                                    replacement, options, umlauts);
             changed += Store(table, RenamerCol::NewName, row, value);
             SetNameStatusFromCells(table, row);
@@ -90,9 +90,9 @@ int FindReplaceInTable(AlbumTable &table, const FindReplaceOptions &options,
     for (int column = qMax(sel.left, kFirstTagColumn); column <= qMin(sel.right, kLastTagColumn);
          ++column) {
         for (int row = top; row <= sel.bottom; ++row) {
-            if (table.rowKind(row) == RowKind::Separator)
+            if (table.RowKindOf(row) == RowKind::Separator)
                 continue;
-            const QString value = FindReplaceValue(table.cell(column, row), find, replacement,
+            const QString value = FindReplaceValue(table.Cell(column, row), find, replacement,
                                                    tagOptions, umlauts);
             changed += Store(table, column, row, value);
         }

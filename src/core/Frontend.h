@@ -37,28 +37,28 @@ public:
     virtual ~Frontend() = default;
 
     // true for Yes / OK, false for No / Cancel.
-    virtual bool ask(const QString &caption, const QString &text, QuestionButtons buttons,
+    virtual bool Ask(const QString &caption, const QString &text, QuestionButtons buttons,
                      MessageIcon icon = MessageIcon::Question)
         = 0;
-    virtual void message(const QString &caption, const QString &text,
+    virtual void Message(const QString &caption, const QString &text,
                          MessageIcon icon = MessageIcon::Information)
         = 0;
 
     // Progress window: opened with an operation text, a percent 0..100, closed
     // at the end of the operation. A stop request made through it reaches the
-    // operation through OperationFrame::requestStop().
-    virtual void progressOpen(const QString &operation) = 0;
-    virtual void progressSet(int percent) = 0;
-    virtual void progressClose() = 0;
+    // operation through OperationFrame::RequestStop().
+    virtual void ProgressOpen(const QString &operation) = 0;
+    virtual void ProgressSet(int percent) = 0;
+    virtual void ProgressClose() = 0;
 
     // Lets pending events run (window repaint, the Stop button).
-    virtual void processEvents() = 0;
+    virtual void ProcessEvents() = 0;
 
     // Asked just before a side change really happens (the sheet is a
     // duplicate, the file is read-only); false leaves the path as it is. The
     // window allows every one silently; the console front reports each one
     // and allows it only when told to answer Yes.
-    virtual bool allowSideChange(SideChange change, const QString &nativePath)
+    virtual bool AllowSideChange(SideChange change, const QString &nativePath)
     {
         (void)change;
         (void)nativePath;

@@ -24,65 +24,65 @@ QString RestoreGenresQuestion()
         "Список жанров будет очищен и заполнен стандартными значениями.\r\nПродолжить?");
 }
 
-QString GenreList::selectedGenre() const
+QString GenreList::SelectedGenre() const
 {
-    return selected_ >= 0 ? items_.at(selected_) : QString();
+    return m_selected >= 0 ? m_items.at(m_selected) : QString();
 }
 
-void GenreList::setItems(const QStringList &items)
+void GenreList::SetItems(const QStringList &items)
 {
-    items_ = items;
-    selected_ = -1;
+    m_items = items;
+    m_selected = -1;
 }
 
-void GenreList::select(int index)
+void GenreList::Select(int index)
 {
-    selected_ = index >= 0 && index < items_.size() ? index : -1;
+    m_selected = index >= 0 && index < m_items.size() ? index : -1;
 }
 
-bool GenreList::add(const QString &genre, Frontend &frontend)
+bool GenreList::Add(const QString &genre, Frontend &frontend)
 {
     const QString text = TrimBlanks(genre);
     if (text.isEmpty())
         return false;
-    for (int i = 0; i < items_.size(); ++i) {
-        if (EqualCI(items_.at(i), text)) {
-            selected_ = i;
-            frontend.message(CaptionMessage(), GenreExistsMessage(), MessageIcon::Information);
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (EqualCI(m_items.at(i), text)) {
+            m_selected = i;
+            frontend.Message(CaptionMessage(), GenreExistsMessage(), MessageIcon::Information);
             return false;
         }
     }
-    items_.append(text);
-    selected_ = int(items_.size()) - 1;
+    m_items.append(text);
+    m_selected = int(m_items.size()) - 1;
     return true;
 }
 
-void GenreList::removeSelected()
+void GenreList::RemoveSelected()
 {
-    if (items_.size() == 1)
-        items_.clear();
-    else if (selected_ >= 0)
-        items_.removeAt(selected_);
-    select(0);
+    if (m_items.size() == 1)
+        m_items.clear();
+    else if (m_selected >= 0)
+        m_items.removeAt(m_selected);
+    Select(0);
 }
 
-bool GenreList::restoreStandard(const QStringList &standard, Frontend &frontend)
+bool GenreList::RestoreStandard(const QStringList &standard, Frontend &frontend)
 {
-    if (!frontend.ask(CaptionAttention(), RestoreGenresQuestion(), QuestionButtons::YesNo,
+    if (!frontend.Ask(CaptionAttention(), RestoreGenresQuestion(), QuestionButtons::YesNo,
                       MessageIcon::Warning))
         return false;
-    setItems(standard);
+    SetItems(standard);
     return true;
 }
 
-bool GenreList::load(const QString &nativePath)
+bool GenreList::Load(const QString &nativePath)
 {
-    setItems({});
-    unreadable_.clear();
+    SetItems({});
+    m_unreadable.clear();
     QFile file(nativePath);
     if (!file.open(QIODevice::ReadOnly)) {
         if (QFileInfo::exists(nativePath))
-            unreadable_ = nativePath;
+            m_unreadable = nativePath;
         return false;
     }
     QStringList genres;
@@ -90,23 +90,23 @@ bool GenreList::load(const QString &nativePath)
         if (!TrimBlanks(line).isEmpty())
             genres << line;
     }
-    setItems(genres);
+    SetItems(genres);
     return true;
 }
 
-bool GenreList::save(const QString &nativePath, QString *error) const
+bool GenreList::Save(const QString &nativePath, QString *error) const
 {
     const QFileInfo info(nativePath);
     const bool replaceable = info.exists()
         ? info.isFile() && info.permissions().testFlag(QFileDevice::WriteOwner)
         : !info.isSymLink();
-    if (!replaceable || nativePath == unreadable_) {
+    if (!replaceable || nativePath == m_unreadable) {
         if (error)
             *error = QStringLiteral("the genre list file is kept as it is");
         return false;
     }
     QString text;
-    for (const QString &genre : items_)
+    for (const QString &genre : m_items)
         text += WithoutLineBreaks(genre) + QStringLiteral("\r\n");
     return WriteFileAtomically(nativePath, EncodeCp1251(text), error);
 }

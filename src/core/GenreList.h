@@ -19,35 +19,35 @@ RestoreGenresQuestion(); // "Список жанров будет очищен �
 class GenreList
 {
 public:
-    const QStringList &items() const { return items_; }
-    int selected() const { return selected_; } // -1: none
-    QString selectedGenre() const;
-    void setItems(const QStringList &items);
-    void select(int index); // -1 or out of range: none
+    const QStringList &Items() const { return m_items; }
+    int Selected() const { return m_selected; } // -1: none
+    QString SelectedGenre() const;
+    void SetItems(const QStringList &items);
+    void Select(int index); // -1 or out of range: none
 
     // "+": a genre not yet in the list (letter case ignored) is appended and
     // selected (true). Otherwise the genre already there is selected and the
     // message shown (false). A blank text adds nothing.
-    bool add(const QString &genre, Frontend &frontend);
+    bool Add(const QString &genre, Frontend &frontend);
     // "X": a list of one genre is emptied, otherwise the selected genre goes;
     // then the first genre is selected.
-    void removeSelected();
+    void RemoveSelected();
     // "0": after a yes to the question the list becomes standard (the ID3v1
     // genre names in index order) and true is returned; the caller then
     // empties the genre field. A no changes nothing.
-    bool restoreStandard(const QStringList &standard, Frontend &frontend);
+    bool RestoreStandard(const QStringList &standard, Frontend &frontend);
 
     // A missing or unreadable file gives an empty list (false).
-    bool load(const QString &nativePath);
+    bool Load(const QString &nativePath);
     // Replaces the file through a temporary file and one rename. A file the
     // last load could not read, a read-only file and anything but a file are
     // kept as they are (false): the user's list is never lost to an empty one.
-    bool save(const QString &nativePath, QString *error = nullptr) const;
+    bool Save(const QString &nativePath, QString *error = nullptr) const;
 
 private:
-    QStringList items_;
-    int selected_ = -1;
-    QString unreadable_; // the path a load found but could not read
+    QStringList m_items;
+    int m_selected = -1;
+    QString m_unreadable; // the path a load found but could not read
 };
 
 } // namespace cq

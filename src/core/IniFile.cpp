@@ -83,12 +83,12 @@ QStringList SplitTextLines(const QString &text)
     return lines;
 }
 
-IniFile IniFile::fromBytes(const QByteArray &bytes)
+IniFile IniFile::FromBytes(const QByteArray &bytes)
 {
-    return fromText(DecodeCp1251(bytes));
+    return FromText(DecodeCp1251(bytes));
 }
 
-IniFile IniFile::fromText(const QString &text)
+IniFile IniFile::FromText(const QString &text)
 {
     IniFile ini;
     Section *current = nullptr;
@@ -99,7 +99,7 @@ IniFile IniFile::fromText(const QString &text)
         if (line.startsWith(QLatin1Char('['))) {
             const int close = line.indexOf(QLatin1Char(']'));
             if (close > 0) {
-                current = &ini.sectionForWrite(TrimSpaces(line.mid(1, close - 1)));
+                current = &ini.SectionForWrite(TrimSpaces(line.mid(1, close - 1)));
                 continue;
             }
         }
@@ -124,7 +124,7 @@ IniFile IniFile::fromText(const QString &text)
     return ini;
 }
 
-QString IniFile::toText() const
+QString IniFile::ToText() const
 {
     QString out;
     bool first = true;
@@ -139,12 +139,12 @@ QString IniFile::toText() const
     return out;
 }
 
-QByteArray IniFile::toBytes() const
+QByteArray IniFile::ToBytes() const
 {
-    return EncodeCp1251(toText());
+    return EncodeCp1251(ToText());
 }
 
-const IniFile::Section *IniFile::section(const QString &name) const
+const IniFile::Section *IniFile::FindSection(const QString &name) const
 {
     for (const Section &s : m_sections) {
         if (EqualCI(s.name, name))
@@ -153,22 +153,22 @@ const IniFile::Section *IniFile::section(const QString &name) const
     return nullptr;
 }
 
-IniFile::Section *IniFile::findSection(const QString &name)
+IniFile::Section *IniFile::FindSection(const QString &name)
 {
-    return const_cast<Section *>(std::as_const(*this).section(name));
+    return const_cast<Section *>(std::as_const(*this).FindSection(name));
 }
 
-IniFile::Section &IniFile::sectionForWrite(const QString &name)
+IniFile::Section &IniFile::SectionForWrite(const QString &name)
 {
-    if (Section *s = findSection(name))
+    if (Section *s = FindSection(name))
         return *s;
     m_sections.append(Section {name, {}});
     return m_sections.last();
 }
 
-std::optional<QString> IniFile::value(const QString &sectionName, const QString &key) const
+std::optional<QString> IniFile::Value(const QString &sectionName, const QString &key) const
 {
-    const Section *s = section(sectionName);
+    const Section *s = FindSection(sectionName);
     if (!s)
         return std::nullopt;
     for (const Entry &e : s->entries) {
@@ -178,27 +178,27 @@ std::optional<QString> IniFile::value(const QString &sectionName, const QString 
     return std::nullopt;
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+QString IniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
-    return value(section, key).value_or(def);
+    return Value(section, key).value_or(def);
 }
 
-int IniFile::readInt(const QString &section, const QString &key, int def) const
+int IniFile::ReadInt(const QString &section, const QString &key, int def) const
 {
-    const std::optional<QString> text = value(section, key);
+    const std::optional<QString> text = Value(section, key);
     if (!text)
         return def;
     return ParseIniInt(*text).value_or(def);
 }
 
-bool IniFile::readBool(const QString &section, const QString &key, bool def) const
+bool IniFile::ReadBool(const QString &section, const QString &key, bool def) const
 {
-    return readInt(section, key, def ? 1 : 0) != 0;
+    return ReadInt(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString &sectionName, const QString &key, const QString &value)
+void IniFile::WriteString(const QString &sectionName, const QString &key, const QString &value)
 {
-    Section &s = sectionForWrite(sectionName);
+    Section &s = SectionForWrite(sectionName);
     for (Entry &e : s.entries) {
         if (EqualCI(e.key, key)) {
             e.value = WithoutLineBreaks(value);
@@ -208,14 +208,14 @@ void IniFile::writeString(const QString &sectionName, const QString &key, const 
     s.entries.append(Entry {key, WithoutLineBreaks(value)});
 }
 
-void IniFile::writeInt(const QString &section, const QString &key, int value)
+void IniFile::WriteInt(const QString &section, const QString &key, int value)
 {
-    writeString(section, key, QString::number(value));
+    WriteString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString &section, const QString &key, bool value)
+void IniFile::WriteBool(const QString &section, const QString &key, bool value)
 {
-    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace cq

@@ -49,47 +49,47 @@ public:
         QList<Entry> entries;
     };
 
-    static IniFile fromBytes(const QByteArray &bytes); // Windows-1251 bytes
-    static IniFile fromText(const QString &text);
+    static IniFile FromBytes(const QByteArray &bytes); // Windows-1251 bytes
+    static IniFile FromText(const QString &text);
     // The whole file as Windows-1251 bytes, every line ended by "\r\n".
-    QByteArray toBytes() const;
-    QString toText() const;
+    QByteArray ToBytes() const;
+    QString ToText() const;
 
-    const QList<Section> &sections() const { return m_sections; }
+    const QList<Section> &Sections() const { return m_sections; }
     // nullptr when the section is missing.
-    const Section *section(const QString &name) const;
-    std::optional<QString> value(const QString &section, const QString &key) const;
+    const Section *FindSection(const QString &name) const;
+    std::optional<QString> Value(const QString &section, const QString &key) const;
 
-    QString readString(const QString &section, const QString &key, const QString &def) const;
-    int readInt(const QString &section, const QString &key, int def) const;
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    int ReadInt(const QString &section, const QString &key, int def) const;
     // true for any integer other than 0; a missing or non-numeric value gives def.
-    bool readBool(const QString &section, const QString &key, bool def) const;
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
 
     // Sets a key. A missing section is added at the end, a missing key at the
     // end of its section; an existing key keeps its place and its spelling.
     // Line breaks inside a value would break the file's structure, so each
     // becomes a blank.
-    void writeString(const QString &section, const QString &key, const QString &value);
-    void writeInt(const QString &section, const QString &key, int value);
-    void writeBool(const QString &section, const QString &key, bool value);
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInt(const QString &section, const QString &key, int value);
+    void WriteBool(const QString &section, const QString &key, bool value);
 
     // The same by the type of the value, for code generic over it.
-    bool readValue(const QString &s, const QString &k, bool def) const
+    bool ReadValue(const QString &s, const QString &k, bool def) const
     {
-        return readBool(s, k, def);
+        return ReadBool(s, k, def);
     }
-    int readValue(const QString &s, const QString &k, int def) const { return readInt(s, k, def); }
-    QString readValue(const QString &s, const QString &k, const QString &def) const
+    int ReadValue(const QString &s, const QString &k, int def) const { return ReadInt(s, k, def); }
+    QString ReadValue(const QString &s, const QString &k, const QString &def) const
     {
-        return readString(s, k, def);
+        return ReadString(s, k, def);
     }
-    void writeValue(const QString &s, const QString &k, bool v) { writeBool(s, k, v); }
-    void writeValue(const QString &s, const QString &k, int v) { writeInt(s, k, v); }
-    void writeValue(const QString &s, const QString &k, const QString &v) { writeString(s, k, v); }
+    void WriteValue(const QString &s, const QString &k, bool v) { WriteBool(s, k, v); }
+    void WriteValue(const QString &s, const QString &k, int v) { WriteInt(s, k, v); }
+    void WriteValue(const QString &s, const QString &k, const QString &v) { WriteString(s, k, v); }
 
 private:
-    Section *findSection(const QString &name);
-    Section &sectionForWrite(const QString &name);
+    Section *FindSection(const QString &name);
+    Section &SectionForWrite(const QString &name);
 
     QList<Section> m_sections;
 };

@@ -20,32 +20,32 @@ QString AlbumRowName(const AlbumTable &t, int row, const NameEditOptions &option
 {
     const NameOptions &o = options.name;
     // A backslash in a field is kept: it starts a sub-folder.
-    QString artist = ReplaceInvalidPathChars(t.cell(RenamerCol::Artist, row), kUnderscore);
-    QString album = ReplaceInvalidPathChars(t.cell(RenamerCol::Album, row), kUnderscore);
-    QString year = ReplaceInvalidPathChars(t.cell(RenamerCol::Year, row), kUnderscore);
-    artist = o.upCased(NormalizeText(artist, o.normaliser));
-    album = o.upCased(NormalizeText(album, o.normaliser));
+    QString artist = ReplaceInvalidPathChars(t.Cell(RenamerCol::Artist, row), kUnderscore);
+    QString album = ReplaceInvalidPathChars(t.Cell(RenamerCol::Album, row), kUnderscore);
+    QString year = ReplaceInvalidPathChars(t.Cell(RenamerCol::Year, row), kUnderscore);
+    artist = o.UpCased(NormalizeText(artist, o.normaliser));
+    album = o.UpCased(NormalizeText(album, o.normaliser));
     year = NormalizeYear(year);
     const QString name = BuildAlbumName(artist, album, year, options.albumTemplate);
-    return TrimBlanks(o.replaced(name));
+    return TrimBlanks(o.Replaced(name));
 }
 
 QString TrackRowName(const AlbumTable &t, int row, const NameEditOptions &options)
 {
     const NameOptions &o = options.name;
     const auto field = [&](int column) {
-        return ReplaceInvalidNameChars(t.cell(column, row), kUnderscore);
+        return ReplaceInvalidNameChars(t.Cell(column, row), kUnderscore);
     };
-    const QString artist = o.upCased(NormalizeText(field(RenamerCol::Artist), o.normaliser));
-    const QString album = o.upCased(NormalizeText(field(RenamerCol::Album), o.normaliser));
-    const QString title = o.upCased(NormalizeText(field(RenamerCol::Title), o.normaliser));
+    const QString artist = o.UpCased(NormalizeText(field(RenamerCol::Artist), o.normaliser));
+    const QString album = o.UpCased(NormalizeText(field(RenamerCol::Album), o.normaliser));
+    const QString title = o.UpCased(NormalizeText(field(RenamerCol::Title), o.normaliser));
     QString name = BuildTrackName(artist, album, field(RenamerCol::Year), field(RenamerCol::Number),
-                                  title, t.cell(RenamerCol::Mask, row));
-    name = o.replaced(name);
+                                  title, t.Cell(RenamerCol::Mask, row));
+    name = o.Replaced(name);
     // An empty number or artist leaves no separator in front of the title.
     for (const char c : {' ', '_', '-', ' '})
         name = TrimCharLeft(name, QLatin1Char(c));
-    return TrimBlanks(o.upCased(name));
+    return TrimBlanks(o.UpCased(name));
 }
 
 } // namespace
@@ -78,18 +78,18 @@ int EditFieldColumn(TableMode mode, EditField field)
 
 EditNavigation NavigationAt(const AlbumTable &table, int row)
 {
-    return {row<table.lastRow(), row> 1};
+    return {row<table.LastRow(), row> 1};
 }
 
 int SteppedEditRow(const AlbumTable &table, int row, int step)
 {
     const int next = row + step;
-    if (next < 1 || next > table.lastRow())
+    if (next < 1 || next > table.LastRow())
         return row;
-    if (table.rowKind(next) != RowKind::Separator)
+    if (table.RowKindOf(next) != RowKind::Separator)
         return next;
     const int beyond = next + step;
-    return beyond >= 1 && beyond <= table.lastRow() ? beyond : row;
+    return beyond >= 1 && beyond <= table.LastRow() ? beyond : row;
 }
 
 int MoveEditRow(AlbumTable &table, int row, int step, int firstColumn, int lastColumn)
@@ -108,9 +108,9 @@ bool WriteColumnToAlbum(AlbumTable &table, int row, int column, const QString &t
     const int album = table.AlbumRowOf(row);
     if (album < 0 || column < 0)
         return false;
-    if (table.isCollapsed(album))
+    if (table.IsCollapsed(album))
         table.ToggleAlbum(album);
-    const int end = album + table.albumSpan(album);
+    const int end = album + table.AlbumSpan(album);
     for (int r = album; r < end; ++r) {
         table.SetCell(column, r, text);
         if (afterRow)
@@ -125,7 +125,7 @@ bool NumberAlbumTracks(AlbumTable &table, int row, int column,
     const int album = table.AlbumRowOf(row);
     if (album < 0 || column < 0)
         return false;
-    const int end = album + table.albumSpan(album);
+    const int end = album + table.AlbumSpan(album);
     for (int r = album + 1; r < end; ++r) {
         table.SetCell(column, r, TrackNumberText(r - album));
         if (afterRow)
@@ -138,7 +138,7 @@ bool NumberAlbumTracks(AlbumTable &table, int row, int column,
 
 QString RecomputeNameRow(AlbumTable &table, int row, const NameEditOptions &options)
 {
-    const bool folder = table.cell(RenamerCol::Type, row).isEmpty();
+    const bool folder = table.Cell(RenamerCol::Type, row).isEmpty();
     const QString name = folder ? AlbumRowName(table, row, options)
                                 : TrackRowName(table, row, options);
     table.SetCell(RenamerCol::NewName, row, name);
@@ -184,7 +184,7 @@ TypedNameResult ApplyTypedName(AlbumTable &table, int row, bool albumRow, const 
 {
     TypedNameResult result;
     if (!IsValidName(typed)) {
-        frontend.message(CaptionAttention(),
+        frontend.Message(CaptionAttention(),
                          albumRow ? FolderNameCharsMessage() : FileNameCharsMessage(),
                          MessageIcon::Warning);
         result.field = TrimBlanks(

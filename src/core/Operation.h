@@ -45,7 +45,7 @@ struct Outcome
 
     static Outcome Of(Result result) { return Outcome {result, 0, 0, 0}; }
     // It went to work (to its end or until stopped).
-    bool ran() const { return result == Done || result == Stopped; }
+    bool Ran() const { return result == Done || result == Stopped; }
 };
 
 } // namespace cq

@@ -10,71 +10,71 @@
 
 namespace cq {
 
-void OperationState::requestStop()
+void OperationState::RequestStop()
 {
-    stopRequested_ = true;
-    busy_ = false;
+    m_stopRequested = true;
+    m_busy = false;
 }
 
 OperationFrame::OperationFrame(OperationState &state, Frontend &frontend, const QString &operation)
-    : state_(state), frontend_(frontend), outermost_(state.depth_ == 0)
+    : m_state(state), m_frontend(frontend), m_outermost(state.m_depth == 0)
 {
-    ++state_.depth_;
-    if (!outermost_)
+    ++m_state.m_depth;
+    if (!m_outermost)
         return;
     // Notes left by listings outside any operation are old news; the
     // operation's own listings note what it meets.
     TakeUnreadableNames();
-    state_.busy_ = true;
-    state_.stopRequested_ = false;
-    state_.percent_ = 0;
-    state_.operationText_ = operation;
-    frontend_.progressSet(0);
-    frontend_.progressOpen(operation);
+    m_state.m_busy = true;
+    m_state.m_stopRequested = false;
+    m_state.m_percent = 0;
+    m_state.m_operationText = operation;
+    m_frontend.ProgressSet(0);
+    m_frontend.ProgressOpen(operation);
 }
 
 OperationFrame::~OperationFrame()
 {
-    --state_.depth_;
+    --m_state.m_depth;
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);
-    if (!outermost_)
+    if (!m_outermost)
         return;
     // The end steps must not throw out of a destructor: a front end that
     // fails here loses the progress window, never the busy flag's reset.
     try {
-        frontend_.progressClose();
+        m_frontend.ProgressClose();
     } catch (...) { }
-    state_.operationText_ = QStringLiteral("...");
-    state_.busy_ = false;
+    m_state.m_operationText = QStringLiteral("...");
+    m_state.m_busy = false;
     try {
-        reportUnreadableNames();
+        ReportUnreadableNames();
     } catch (...) { }
 }
 
-void OperationFrame::reportUnreadableNames()
+void OperationFrame::ReportUnreadableNames()
 {
     QList<QByteArray> fresh;
     for (const QByteArray &path : TakeUnreadableNames()) {
-        if (!state_.reportedUnreadable_.contains(path)) {
-            state_.reportedUnreadable_.insert(path);
+        if (!m_state.m_reportedUnreadable.contains(path)) {
+            m_state.m_reportedUnreadable.insert(path);
             fresh.append(path);
         }
     }
     if (!fresh.isEmpty())
-        frontend_.message(CaptionAttention(), UnreadableNamesText(fresh), MessageIcon::Warning);
+        m_frontend.Message(CaptionAttention(), UnreadableNamesText(fresh), MessageIcon::Warning);
 }
 
-void OperationFrame::setPercent(int percent)
+void OperationFrame::SetPercent(int percent)
 {
-    state_.percent_ = std::clamp(percent, 0, 100);
-    frontend_.progressSet(state_.percent_);
+    m_state.m_percent = std::clamp(percent, 0, 100);
+    m_frontend.ProgressSet(m_state.m_percent);
 }
 
-void OperationFrame::processEvents()
+void OperationFrame::ProcessEvents()
 {
-    frontend_.processEvents();
+    m_frontend.ProcessEvents();
 }
 
 } // namespace cq

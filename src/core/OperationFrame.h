@@ -8,11 +8,11 @@
 //
 //     OperationFrame frame(state, frontend, QStringLiteral("Сканирование альбомов..."));
 //     for (int i = 0; i < albums.size(); ++i) {
-//         if (frame.stopRequested())
+//         if (frame.StopRequested())
 //             break;
 //         ...
 //         frame.setPercent(Percent(albums.size(), i));
-//         frame.processEvents();
+//         frame.ProcessEvents();
 //     }
 //
 // The end steps run in the destructor, so an early return or an exception
@@ -35,41 +35,41 @@ class OperationState
 public:
     // Set while an operation runs; the window ignores table events and
     // keyboard commands and refuses to close while it is set.
-    bool busy() const { return busy_; }
+    bool Busy() const { return m_busy; }
     // Set when the progress window is closed; operations test it before each item.
-    bool stopRequested() const { return stopRequested_; }
+    bool StopRequested() const { return m_stopRequested; }
     // An operation is still on the stack. Unlike busy(), a stop request does
     // not clear it: the window starts no second operation while it holds.
-    bool running() const { return depth_ > 0; }
+    bool Running() const { return m_depth > 0; }
     // The progress window's operation text ("..." when none runs) and percent.
-    QString operationText() const { return operationText_; }
-    int percent() const { return percent_; }
+    QString OperationText() const { return m_operationText; }
+    int Percent() const { return m_percent; }
 
     // What closing the progress window does: sets the stop request and clears
     // the busy flag. The operation ends at its next test.
-    void requestStop();
+    void RequestStop();
 
     // A new run of the user's starts: the names that cannot be read
     // (platform/UnreadableNames.h) are told again. Within one run each such
     // name is told once, at the end of the first operation that met it,
     // however many operations the run chains.
-    void startRun() { reportedUnreadable_.clear(); }
+    void StartRun() { m_reportedUnreadable.clear(); }
 
     // CUE sheets the last Renamer scan saw; a rename run that renamed a file
     // corrects the image names in them only when there were some. The run
     // sets it back to 0.
-    int cueCount() const { return cueCount_; }
-    void setCueCount(int count) { cueCount_ = count; }
+    int CueCount() const { return m_cueCount; }
+    void SetCueCount(int count) { m_cueCount = count; }
 
 private:
     friend class OperationFrame;
-    bool busy_ = false;
-    bool stopRequested_ = false;
-    int depth_ = 0;
-    int percent_ = 0;
-    int cueCount_ = 0;
-    QString operationText_ = QStringLiteral("...");
-    QSet<QByteArray> reportedUnreadable_;
+    bool m_busy = false;
+    bool m_stopRequested = false;
+    int m_depth = 0;
+    int m_percent = 0;
+    int m_cueCount = 0;
+    QString m_operationText = QStringLiteral("...");
+    QSet<QByteArray> m_reportedUnreadable;
 };
 
 class OperationFrame
@@ -80,21 +80,21 @@ public:
     OperationFrame(const OperationFrame &) = delete;
     OperationFrame &operator=(const OperationFrame &) = delete;
 
-    bool stopRequested() const { return state_.stopRequested(); }
+    bool StopRequested() const { return m_state.StopRequested(); }
     // Percent 0..100 of the progress bar (clamped).
-    void setPercent(int percent);
+    void SetPercent(int percent);
     // Lets pending events run (the Stop button among them).
-    void processEvents();
-    bool isOutermost() const { return outermost_; }
-    OperationState &state() { return state_; }
-    Frontend &frontend() { return frontend_; }
+    void ProcessEvents();
+    bool IsOutermost() const { return m_outermost; }
+    OperationState &State() { return m_state; }
+    Frontend &Front() { return m_frontend; }
 
 private:
-    void reportUnreadableNames();
+    void ReportUnreadableNames();
 
-    OperationState &state_;
-    Frontend &frontend_;
-    bool outermost_;
+    OperationState &m_state;
+    Frontend &m_frontend;
+    bool m_outermost;
 };
 
 } // namespace cq

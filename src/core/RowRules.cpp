@@ -81,7 +81,7 @@ QString CleanerStatusError()
 
 void SetRowStatus(AlbumTable &table, int row, const QString &status, CellColor color)
 {
-    const int column = StatusColumn(table.mode());
+    const int column = StatusColumn(table.Mode());
     table.SetCell(column, row, status);
     table.SetBackground(column, row, color);
 }
@@ -98,7 +98,7 @@ void SetNameStatusFromCells(AlbumTable &table, int row)
     // The extension is the same on both sides of the comparison.
     SetNameStatus(
         table, row,
-        EqualCS(table.cell(RenamerCol::NewName, row), table.cell(RenamerCol::CurrentName, row)));
+        EqualCS(table.Cell(RenamerCol::NewName, row), table.Cell(RenamerCol::CurrentName, row)));
 }
 
 void SetRefusedStatus(AlbumTable &table, int row)

@@ -55,8 +55,8 @@ inline constexpr CellColor NeedRename = TableColors::ToolTip;
 } // namespace NameStatusColors
 
 namespace RenameColors {
-inline constexpr CellColor Renamed = CellColor::rgb(0x4F, 0xDF, 0x5F);
-inline constexpr CellColor Failed = CellColor::rgb(0xFF, 0xC9, 0x69);
+inline constexpr CellColor Renamed = CellColor::Rgb(0x4F, 0xDF, 0x5F);
+inline constexpr CellColor Failed = CellColor::Rgb(0xFF, 0xC9, 0x69);
 } // namespace RenameColors
 
 namespace TaggerColors {
@@ -66,7 +66,7 @@ inline constexpr CellColor Failed = TableColors::ToolTip;
 
 namespace CleanerColors {
 inline constexpr CellColor Gone = TableColors::MoneyGreen; // "Deleted", "Not Found"
-inline constexpr CellColor Failed = CellColor::rgb(255, 0, 0);
+inline constexpr CellColor Failed = CellColor::Rgb(255, 0, 0);
 } // namespace CleanerColors
 
 // --- writing statuses ---

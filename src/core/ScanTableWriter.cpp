@@ -32,36 +32,36 @@ QString CheckText(CheckBox check)
 
 QString ColorText(CellColor color)
 {
-    if (color.isToolTipBackground())
+    if (color.IsToolTipBackground())
         color = kPrintedToolTipColor;
-    if (!color.isRgb())
+    if (!color.IsRgb())
         return QString();
     return QStringLiteral("#%1%2%3")
-        .arg(color.red(), 2, 16, QLatin1Char('0'))
-        .arg(color.green(), 2, 16, QLatin1Char('0'))
-        .arg(color.blue(), 2, 16, QLatin1Char('0'))
+        .arg(color.Red(), 2, 16, QLatin1Char('0'))
+        .arg(color.Green(), 2, 16, QLatin1Char('0'))
+        .arg(color.Blue(), 2, 16, QLatin1Char('0'))
         .toUpper();
 }
 
 QString ScanTableHeaderLine(const AlbumTable &table)
 {
-    const QStringList captions = ColumnCaptions(table.mode());
+    const QStringList captions = ColumnCaptions(table.Mode());
     QString line = QStringLiteral("Kind\tCheck");
-    for (int c = kFixedColumns; c < table.columnCount(); ++c)
+    for (int c = kFixedColumns; c < table.ColumnCount(); ++c)
         line += QLatin1Char('\t') + EscapedTsvField(c < captions.size() ? captions[c] : QString());
     return line + QStringLiteral("\tMarks");
 }
 
 QString ScanTableRowLine(const AlbumTable &table, int row)
 {
-    QString line = KindText(table.rowKind(row)) + QLatin1Char('\t')
-        + CheckText(table.checkBox(row));
+    QString line = KindText(table.RowKindOf(row)) + QLatin1Char('\t')
+        + CheckText(table.CheckBoxOf(row));
     QString marks;
-    for (int c = 0; c < table.columnCount(); ++c) {
+    for (int c = 0; c < table.ColumnCount(); ++c) {
         if (c >= kFixedColumns)
-            line += QLatin1Char('\t') + EscapedTsvField(table.cell(c, row));
-        const CellColor color = table.background(c, row);
-        if (color.isNone() || color == TableColors::AlbumRow)
+            line += QLatin1Char('\t') + EscapedTsvField(table.Cell(c, row));
+        const CellColor color = table.Background(c, row);
+        if (color.IsNone() || color == TableColors::AlbumRow)
             continue;
         if (!marks.isEmpty())
             marks += QLatin1Char(' ');
@@ -73,7 +73,7 @@ QString ScanTableRowLine(const AlbumTable &table, int row)
 bool WriteScanTable(const AlbumTable &table, QIODevice &out)
 {
     QByteArray chunk = ScanTableHeaderLine(table).toUtf8() + '\n';
-    const int last = table.isEmpty() ? 0 : table.lastRow();
+    const int last = table.IsEmpty() ? 0 : table.LastRow();
     for (int r = 1; r <= last; ++r) {
         chunk += ScanTableRowLine(table, r).toUtf8();
         chunk += '\n';

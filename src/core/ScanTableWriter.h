@@ -23,7 +23,7 @@ class QIODevice;
 
 namespace cq {
 
-inline constexpr CellColor kPrintedToolTipColor = CellColor::rgb(255, 255, 225);
+inline constexpr CellColor kPrintedToolTipColor = CellColor::Rgb(255, 255, 225);
 
 // "#RRGGBB" in capitals; empty for no background.
 QString ColorText(CellColor color);

@@ -24,7 +24,7 @@ bool WriteSelectedFields(AlbumTable &table, int row, const CellRect &sel, int fi
 
 void RebuildNameAsItStands(AlbumTable &table, int row)
 {
-    const auto cell = [&](int column) { return table.cell(column, row); };
+    const auto cell = [&](int column) { return table.Cell(column, row); };
     const QString mask = cell(RenamerCol::Mask);
     const QString name = cell(RenamerCol::Type).isEmpty()
         ? BuildAlbumName(cell(RenamerCol::Artist), cell(RenamerCol::Album), cell(RenamerCol::Year),
@@ -39,16 +39,16 @@ void RebuildNameAsItStands(AlbumTable &table, int row)
 
 int SetValueInTable(AlbumTable &table, const QString &typed)
 {
-    if (table.isEmpty() || table.mode() == TableMode::Cleaner)
+    if (table.IsEmpty() || table.Mode() == TableMode::Cleaner)
         return 0;
     const QString value = TrimChar(typed, QLatin1Char(' '));
-    const CellRect sel = table.selection();
-    const bool renamer = table.mode() == TableMode::Renamer;
+    const CellRect sel = table.Selection();
+    const bool renamer = table.Mode() == TableMode::Renamer;
     const int first = renamer ? int(RenamerCol::Number) : int(TaggerCol::Number);
     const int last = renamer ? int(RenamerCol::Album) : int(TaggerCol::Genre);
     int changed = 0;
     for (int row = qMax(sel.top, 1); row <= sel.bottom; ++row) {
-        const RowKind kind = table.rowKind(row);
+        const RowKind kind = table.RowKindOf(row);
         if (kind == RowKind::Separator
             || (renamer && kind != RowKind::Album && kind != RowKind::Track))
             continue;

@@ -56,9 +56,9 @@ bool CanReplace(const QString &path)
 bool ReplaceFile(const QString &path, const QByteArray &data)
 {
     AtomicFileWriter writer(path);
-    if (writer.open())
-        return writer.write(data) && writer.commit();
-    const QString taken = writer.tempPath();
+    if (writer.Open())
+        return writer.Write(data) && writer.Commit();
+    const QString taken = writer.TempPath();
     if (taken.isEmpty() || !IsTaken(taken))
         return false;
     for (int n = 2; n < 100; ++n) {
@@ -66,7 +66,7 @@ bool ReplaceFile(const QString &path, const QByteArray &data)
         if (IsTaken(temp))
             continue;
         AtomicFileWriter other(path, temp);
-        return other.write(data) && other.commit();
+        return other.Write(data) && other.Commit();
     }
     return false;
 }
@@ -93,7 +93,7 @@ void ReadSettings(const IniFile &ini, SettingsModel &model)
     const SettingsModel defaults;
     for (const ListSection &s : ListSections()) {
         QStringList items;
-        if (const IniFile::Section *section = ini.section(QString::fromLatin1(s.name))) {
+        if (const IniFile::Section *section = ini.FindSection(QString::fromLatin1(s.name))) {
             // Every key counts, whatever its name, in file order.
             for (const IniFile::Entry &e : section->entries)
                 items.append(e.value);
@@ -101,14 +101,14 @@ void ReadSettings(const IniFile &ini, SettingsModel &model)
         if (items.isEmpty())
             items = s.defaults;
         const int index = s.sorted ? -1
-                                   : ini.readInt(kIdxSection, QString::fromLatin1(s.idxKeyRead), 0);
+                                   : ini.ReadInt(kIdxSection, QString::fromLatin1(s.idxKeyRead), 0);
         SetListItems(model.*s.member, items, s.sorted, index);
     }
     for (const ControlKey &k : ControlKeys()) {
         const QString key = QString::fromLatin1(k.name);
         std::visit(
             [&](auto member) {
-                model.*member = ini.readValue(kControlsSection, key, defaults.*member);
+                model.*member = ini.ReadValue(kControlsSection, key, defaults.*member);
             },
             k.member);
     }
@@ -123,13 +123,13 @@ IniFile WriteSettings(const SettingsModel &model)
         const QString prefix = QString::fromLatin1(s.keyPrefix);
         // Sections appear on their first write, so an empty list writes none.
         for (int i = 0; i < list.items.size(); ++i)
-            ini.writeString(section, prefix + QString::number(i), list.items.at(i));
+            ini.WriteString(section, prefix + QString::number(i), list.items.at(i));
         if (!s.sorted)
-            ini.writeInt(kIdxSection, QString::fromLatin1(s.idxKeyWritten), list.selected);
+            ini.WriteInt(kIdxSection, QString::fromLatin1(s.idxKeyWritten), list.selected);
     }
     for (const ControlKey &k : ControlKeys()) {
         const QString key = QString::fromLatin1(k.name);
-        std::visit([&](auto member) { ini.writeValue(kControlsSection, key, model.*member); },
+        std::visit([&](auto member) { ini.WriteValue(kControlsSection, key, model.*member); },
                    k.member);
     }
     return ini;
@@ -153,7 +153,7 @@ bool LoadSettingsFile(const QString &iniPath, SettingsModel &model)
 {
     model = SettingsModel();
     const std::optional<QByteArray> ini = ReadWholeFile(iniPath);
-    ReadSettings(ini ? IniFile::fromBytes(*ini) : IniFile(), model);
+    ReadSettings(ini ? IniFile::FromBytes(*ini) : IniFile(), model);
     const std::optional<QByteArray> rules = ReadWholeFile(ReplaceListBeside(iniPath));
     SetListItems(model.ReplaceStr, rules ? ParseReplaceList(*rules) : QStringList(), true, -1);
     return ini.has_value();
@@ -166,7 +166,7 @@ bool LoadSettings(const QString &folder, SettingsModel &model)
 
 bool SaveSettingsFile(const QString &iniPath, const SettingsModel &model)
 {
-    if (!CanReplace(iniPath) || !ReplaceFile(iniPath, WriteSettings(model).toBytes()))
+    if (!CanReplace(iniPath) || !ReplaceFile(iniPath, WriteSettings(model).ToBytes()))
         return false;
     const QString rulesPath = ReplaceListBeside(iniPath);
     return CanReplace(rulesPath)

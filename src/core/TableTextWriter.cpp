@@ -17,10 +17,10 @@ QString TsvField(const QString &text)
 QString TsvLine(const AlbumTable &table, int row)
 {
     QString line;
-    for (int c = 0; c < table.columnCount(); ++c) {
+    for (int c = 0; c < table.ColumnCount(); ++c) {
         if (c > 0)
             line += QLatin1Char('\t');
-        line += TsvField(table.cell(c, row));
+        line += TsvField(table.Cell(c, row));
     }
     return line;
 }
@@ -28,7 +28,7 @@ QString TsvLine(const AlbumTable &table, int row)
 bool WriteTsv(const AlbumTable &table, QIODevice &out, int firstRow, int lastRow)
 {
     firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, table.lastRow());
+    lastRow = std::min(lastRow, table.LastRow());
     QByteArray chunk;
     for (int r = firstRow; r <= lastRow; ++r) {
         chunk += TsvLine(table, r).toUtf8();

@@ -43,7 +43,7 @@ const QString kClearList = QStringLiteral("ВНИМАНИЕ!\r\nОчистить
 // The table holds rows of a Cleaner search.
 bool HoldsFoundFiles(const AlbumTable &table)
 {
-    return table.mode() == TableMode::Cleaner && !table.isEmpty();
+    return table.Mode() == TableMode::Cleaner && !table.IsEmpty();
 }
 
 void MarkGone(AlbumTable &table, int row, const QString &status)
@@ -78,7 +78,7 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
     AlbumTable &table = context.table;
     Frontend &frontend = context.frontend;
     if (options.findMasks.isEmpty()) {
-        frontend.message(CaptionAttention(), kNoFindMasks, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kNoFindMasks, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
     Outcome outcome;
@@ -95,7 +95,7 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
     std::vector<FoundEntry> files;
     {
         OperationFrame frame(context.state, frontend, kSearchOperation);
-        frame.setPercent(100);
+        frame.SetPercent(100);
         // The search runs to its end without letting events run.
         const bool complete = SearchFiles(root, options.findMasks, exclude,
                                           [&](const FoundEntry &entry) {
@@ -104,7 +104,7 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
                                           });
         if (!complete) {
             ++outcome.failed;
-            frontend.message(QStringLiteral("Error!"), kSearchFailed, MessageIcon::Error);
+            frontend.Message(QStringLiteral("Error!"), kSearchFailed, MessageIcon::Error);
         }
         table.SetStatusPanel(0, QString::number(files.size()));
 
@@ -121,12 +121,12 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
             table.ApplyColumnWidths();
             table.EndUpdate();
             table.SetSelection(CellRect {CleanerCol::File, 1, CleanerCol::File, 1});
-            frame.setPercent(0);
+            frame.SetPercent(0);
         }
     }
     if (files.empty()) {
         table.SetStatusPanel(0, QStringLiteral("0"));
-        frontend.message(CaptionMessage(), kNothingFound, MessageIcon::Information);
+        frontend.Message(CaptionMessage(), kNothingFound, MessageIcon::Information);
         outcome.result = Outcome::NothingToDo;
     }
     outcome.done = int(files.size());
@@ -140,18 +140,18 @@ Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &opti
     const AnchorScope anchor(options.startFolder);
     OperationFrame frame(context.state, context.frontend, kDeleteOperation);
     Outcome outcome;
-    const int rows = table.lastRow();
+    const int rows = table.LastRow();
     for (int row = 1; row <= rows; ++row) {
-        if (frame.stopRequested()) {
+        if (frame.StopRequested()) {
             outcome.result = Outcome::Stopped;
             return outcome;
         }
-        if (!table.isChecked(row))
+        if (!table.IsChecked(row))
             continue;
-        const QString path = table.cell(CleanerCol::Path, row) + table.cell(CleanerCol::File, row);
+        const QString path = table.Cell(CleanerCol::Path, row) + table.Cell(CleanerCol::File, row);
         // A row names a file: a folder that has taken its name since the
         // search is not what the user ticked, and is never deleted from here.
-        if (table.cell(CleanerCol::Path, row).isEmpty() || !PathExists(path)
+        if (table.Cell(CleanerCol::Path, row).isEmpty() || !PathExists(path)
             || IsRealFolder(path)) {
             MarkGone(table, row, CleanerStatusNotFound());
             continue;
@@ -166,8 +166,8 @@ Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &opti
             SetRowStatus(table, row, CleanerStatusError(), CleanerColors::Failed);
             ++outcome.failed;
         }
-        frame.processEvents();
-        frame.setPercent(Percent(rows, row));
+        frame.ProcessEvents();
+        frame.SetPercent(Percent(rows, row));
     }
     if (options.findBlankFolders)
         RemoveEmptyFolders(options.startFolder);
@@ -177,7 +177,7 @@ Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &opti
 Outcome RunCleanerScan(OperationContext &context, const CleanerOptions &options)
 {
     if (HoldsFoundFiles(context.table)
-        && !context.frontend.ask(CaptionRequest(), kReplaceTable, QuestionButtons::YesNo))
+        && !context.frontend.Ask(CaptionRequest(), kReplaceTable, QuestionButtons::YesNo))
         return Outcome::Of(Outcome::Declined);
     return SearchGarbageFiles(context, options);
 }
@@ -187,15 +187,15 @@ Outcome RunCleanerExecute(OperationContext &context, const CleanerOptions &optio
     Frontend &frontend = context.frontend;
     if (!HoldsFoundFiles(context.table))
         return Outcome::Of(Outcome::NothingToDo);
-    if (!frontend.ask(CaptionAttention(), kConfirmDelete, QuestionButtons::YesNo))
+    if (!frontend.Ask(CaptionAttention(), kConfirmDelete, QuestionButtons::YesNo))
         return Outcome::Of(Outcome::Declined);
     if (IsCdFileSystem(options.startFolder)) {
-        frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
     const Outcome outcome = DeleteCheckedFiles(context, options);
     if (outcome.result == Outcome::Done)
-        frontend.message(CaptionMessage(), kCleaningDone, MessageIcon::Information);
+        frontend.Message(CaptionMessage(), kCleaningDone, MessageIcon::Information);
     return outcome;
 }
 
@@ -212,7 +212,7 @@ bool DeleteSelectedListMask(ChoiceList &list)
 
 bool ClearListMasks(ChoiceList &list, Frontend &frontend)
 {
-    if (!frontend.ask(CaptionRequest(), kClearList, QuestionButtons::YesNo))
+    if (!frontend.Ask(CaptionRequest(), kClearList, QuestionButtons::YesNo))
         return false;
     list.items.clear();
     list.selected = -1;

@@ -195,25 +195,25 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
     Frontend &frontend = context.frontend;
     const QString &startFolderText = options.startFolder;
     if (IsCdFileSystem(startFolderText)) {
-        frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
     if (startFolderText.isEmpty() || !QFileInfo(startFolderText).isDir()) {
-        frontend.message(CaptionAttention(), kNoStartFolder, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kNoStartFolder, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
-    if (!frontend.ask(CaptionAttention(), kConfirm, QuestionButtons::YesNo))
+    if (!frontend.Ask(CaptionAttention(), kConfirm, QuestionButtons::YesNo))
         return Outcome::Of(Outcome::Declined);
     switch (ArrangeOptionsFault(options).fault) {
     case ArrangeFault::None: break;
     case ArrangeFault::NoKinds:
-        frontend.message(CaptionAttention(), kNoKinds, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kNoKinds, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     case ArrangeFault::ForbiddenCharacter:
-        frontend.message(CaptionAttention(), kBadFolderName, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kBadFolderName, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     case ArrangeFault::OutsideAlbum:
-        frontend.message(CaptionAttention(), kFolderOutside, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kFolderOutside, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
 
@@ -224,22 +224,22 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
         OperationFrame frame(context.state, frontend, kOperation);
         const QStringList albums = ArrangeAlbumFolders(startFolderText);
         if (albums.isEmpty()) {
-            frontend.message(CaptionAttention(), kNoAlbums, MessageIcon::Warning);
+            frontend.Message(CaptionAttention(), kNoAlbums, MessageIcon::Warning);
             outcome.result = Outcome::NothingToDo;
         }
         for (int i = 0; i < albums.size(); ++i) {
             if (ArrangeAlbum(albums[i], options))
                 ++outcome.done;
-            frame.setPercent(Percent(albums.size(), i));
-            frame.processEvents();
-            if (frame.stopRequested()) {
+            frame.SetPercent(Percent(albums.size(), i));
+            frame.ProcessEvents();
+            if (frame.StopRequested()) {
                 outcome.result = Outcome::Stopped;
                 break;
             }
         }
     }
     if (outcome.done > 0)
-        frontend.message(QStringLiteral("Информация!"),
+        frontend.Message(QStringLiteral("Информация!"),
                          QStringLiteral("Выполнено!\r\nУпорядочено %1 альбомов").arg(outcome.done),
                          MessageIcon::Information);
     return outcome;

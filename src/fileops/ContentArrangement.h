@@ -32,8 +32,8 @@ struct ArrangeOptions
 {
     QString startFolder;                                     // the start folder box's text
     std::array<ArrangeKindOptions, kArrangeKindCount> kinds; // indexed by ArrangeKind
-    const ArrangeKindOptions &kind(ArrangeKind k) const { return kinds[std::size_t(k)]; }
-    ArrangeKindOptions &kind(ArrangeKind k) { return kinds[std::size_t(k)]; }
+    const ArrangeKindOptions &Kind(ArrangeKind k) const { return kinds[std::size_t(k)]; }
+    ArrangeKindOptions &Kind(ArrangeKind k) { return kinds[std::size_t(k)]; }
 };
 
 // The masks that make a folder an album for this command (the scans' audio

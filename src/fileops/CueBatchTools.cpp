@@ -51,11 +51,11 @@ bool RefuseStartFolder(const QString &startFolder, Frontend &frontend,
 {
     const bool onCd = isCdVolume ? isCdVolume(startFolder) : IsCdFileSystem(startFolder);
     if (onCd) {
-        frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
         return true;
     }
     if (startFolder.isEmpty() || !QFileInfo(startFolder).isDir()) {
-        frontend.message(CaptionAttention(), kNoStartFolder, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kNoStartFolder, MessageIcon::Warning);
         return true;
     }
     return false;
@@ -89,7 +89,7 @@ QString CorrectCaseOfLine(const QString &line)
 
 void ReportSaveFailure(Frontend &frontend, const QString &error)
 {
-    frontend.message(CaptionAttention(), kSaveFailed + error, MessageIcon::Warning);
+    frontend.Message(CaptionAttention(), kSaveFailed + error, MessageIcon::Warning);
 }
 
 } // namespace
@@ -122,7 +122,7 @@ Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &op
     Frontend &frontend = context.frontend;
     if (RefuseStartFolder(startFolder, frontend, options.isCdVolume))
         return Outcome::Of(Outcome::Refused);
-    if (!frontend.ask(CaptionAttention(), kAskCase, QuestionButtons::YesNo, MessageIcon::Question))
+    if (!frontend.Ask(CaptionAttention(), kAskCase, QuestionButtons::YesNo, MessageIcon::Question))
         return Outcome::Of(Outcome::Declined);
     Outcome outcome;
     QString error;
@@ -134,7 +134,7 @@ Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &op
         if (sheets.isEmpty())
             outcome.result = Outcome::NothingToDo;
         for (int i = 0; i < sheets.size(); ++i) {
-            if (frame.stopRequested()) {
+            if (frame.StopRequested()) {
                 outcome.result = Outcome::Stopped;
                 break;
             }
@@ -144,14 +144,14 @@ Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &op
                 ++outcome.failed;
                 break;
             }
-            frame.setPercent(Percent(sheets.size(), i));
-            frame.processEvents();
+            frame.SetPercent(Percent(sheets.size(), i));
+            frame.ProcessEvents();
         }
     }
     if (outcome.result == Outcome::NothingToDo)
-        frontend.message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
     if (outcome.done > 0)
-        frontend.message(kCaptionInfo,
+        frontend.Message(kCaptionInfo,
                          QStringLiteral("Выполнено!\r\nОбработано %1 CUE-файлов").arg(outcome.done),
                          MessageIcon::Information);
     if (!error.isEmpty())
@@ -166,7 +166,7 @@ Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &op
     if (RefuseStartFolder(startFolder, frontend, options.isCdVolume))
         return Outcome::Of(Outcome::Refused);
     if (options.interactive
-        && !frontend.ask(CaptionAttention(), kAskImages, QuestionButtons::YesNo,
+        && !frontend.Ask(CaptionAttention(), kAskImages, QuestionButtons::YesNo,
                          MessageIcon::Question))
         return Outcome::Of(Outcome::Declined);
     Outcome outcome;
@@ -179,11 +179,11 @@ Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &op
         if (sheets.isEmpty()) {
             outcome.result = Outcome::NothingToDo;
             if (options.interactive)
-                frontend.message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
+                frontend.Message(CaptionAttention(), kNoSheets, MessageIcon::Warning);
         }
         std::optional<QString> lastFolder;
         for (int i = 0; i < sheets.size(); ++i) {
-            if (frame.stopRequested()) {
+            if (frame.StopRequested()) {
                 outcome.result = Outcome::Stopped;
                 break;
             }
@@ -197,12 +197,12 @@ Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &op
                     break;
                 }
             }
-            frame.setPercent(Percent(sheets.size(), i));
-            frame.processEvents();
+            frame.SetPercent(Percent(sheets.size(), i));
+            frame.ProcessEvents();
         }
     }
     if (outcome.done > 0)
-        frontend.message(
+        frontend.Message(
             kCaptionInfo,
             QStringLiteral("Выполнено!\r\nОбработаны  CUE-файлы в %1 альбомах").arg(outcome.done),
             MessageIcon::Information);

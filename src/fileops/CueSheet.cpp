@@ -69,11 +69,11 @@ bool HasHighByte(const QByteArray &bytes)
 
 bool SaveWith(AtomicFileWriter &writer, const CueSheet &sheet, QString *error)
 {
-    if (writer.write(EncodeCueSheet(sheet)) && writer.commit())
+    if (writer.Write(EncodeCueSheet(sheet)) && writer.Commit())
         return true;
     if (error)
-        *error = writer.errorString();
-    writer.cancel();
+        *error = writer.ErrorString();
+    writer.Cancel();
     return false;
 }
 
@@ -173,7 +173,7 @@ bool SaveCueSheet(const QString &nativePath, const CueSheet &sheet, QString *err
 bool SaveNewCueSheet(const QString &nativePath, const CueSheet &sheet, QString *error)
 {
     AtomicFileWriter writer(nativePath);
-    writer.setReplaceExisting(false);
+    writer.SetReplaceExisting(false);
     return SaveWith(writer, sheet, error);
 }
 

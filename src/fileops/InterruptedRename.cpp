@@ -157,9 +157,9 @@ QString InterruptedRenameNote(const InterruptedRenameLeftovers &leftovers)
 bool ReportInterruptedRename(const QString &startFolder, Frontend &frontend)
 {
     const InterruptedRenameLeftovers leftovers = FindInterruptedRename(startFolder);
-    if (leftovers.isEmpty())
+    if (leftovers.IsEmpty())
         return false;
-    frontend.message(CaptionAttention(), InterruptedRenameNote(leftovers), MessageIcon::Warning);
+    frontend.Message(CaptionAttention(), InterruptedRenameNote(leftovers), MessageIcon::Warning);
     return true;
 }
 

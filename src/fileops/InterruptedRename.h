@@ -20,7 +20,7 @@ struct InterruptedRenameLeftovers
 {
     QStringList temporaries;    // native paths of our marked "~" files
     QStringList stagingFolders; // native paths of "RENAMED ALBUMS" folders
-    bool isEmpty() const { return temporaries.isEmpty() && stagingFolders.isEmpty(); }
+    bool IsEmpty() const { return temporaries.isEmpty() && stagingFolders.isEmpty(); }
 };
 
 // The leftovers beneath startFolder (native; the folder itself is not

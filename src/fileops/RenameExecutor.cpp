@@ -81,7 +81,7 @@ void RemoveEmptiedAlbumFolder(const QString &albumFolder, const QString &base)
 std::unique_ptr<AnchorScope> ScopeAbove(const QString &base)
 {
     const TreeAnchor *anchor = ActiveAnchor();
-    if (!anchor || anchor->contains(base))
+    if (!anchor || anchor->Contains(base))
         return nullptr;
     return std::make_unique<AnchorScope>(base);
 }
@@ -91,22 +91,22 @@ class RenameRun
 public:
     RenameRun(AlbumTable &table, const QString &startFolder, OperationState &state,
               Frontend &frontend, RenameRunResult &result)
-        : table_(table), startFolder_(startFolder), state_(state), frontend_(frontend),
-          result_(result)
+        : m_table(table), m_startFolder(startFolder), m_state(state), m_frontend(frontend),
+          m_result(result)
     { }
 
-    void execute()
+    void Execute()
     {
-        OperationFrame frame(state_, frontend_, RenameOperationText());
-        finishInterrupted();
-        filePass(frame);
-        table_.CollapseAll();
-        if (!result_.stopped)
-            folderPass(frame);
-        if (!rememberedBase_.isEmpty())
-            flushBase(rememberedBase_);
-        sweepBases();
-        table_.ExpandAll();
+        OperationFrame frame(m_state, m_frontend, RenameOperationText());
+        FinishInterrupted();
+        FilePass(frame);
+        m_table.CollapseAll();
+        if (!m_result.stopped)
+            FolderPass(frame);
+        if (!m_rememberedBase.isEmpty())
+            FlushBase(m_rememberedBase);
+        SweepBases();
+        m_table.ExpandAll();
     }
 
 private:
@@ -118,140 +118,140 @@ private:
         int copies = 0;
     };
 
-    void setStatus(int row, const QString &status, CellColor color)
+    void SetStatus(int row, const QString &status, CellColor color)
     {
-        SetRowStatus(table_, row, status, color);
+        SetRowStatus(m_table, row, status, color);
     }
-    void fail(int row, const QString &status)
+    void Fail(int row, const QString &status)
     {
-        setStatus(row, status, RenameColors::Failed);
-        ++result_.failedRows;
+        SetStatus(row, status, RenameColors::Failed);
+        ++m_result.failedRows;
     }
 
     // What a killed run left beneath the start folder is finished first, so
     // that no file stays under a temporary name and no album in a staging
     // folder, whatever this run is asked to do.
-    void finishInterrupted()
+    void FinishInterrupted()
     {
-        if (startFolder_.isEmpty())
+        if (m_startFolder.isEmpty())
             return;
-        const InterruptedRenameOutcome outcome = FinishInterruptedRename(startFolder_);
-        result_.temporariesFinished = outcome.filesFinished;
-        result_.temporariesLeft = outcome.filesLeft;
-        result_.stagingLeft << outcome.stagingLeft;
-        result_.keptAsCopies += int(outcome.keptAsCopies.size());
+        const InterruptedRenameOutcome outcome = FinishInterruptedRename(m_startFolder);
+        m_result.temporariesFinished = outcome.filesFinished;
+        m_result.temporariesLeft = outcome.filesLeft;
+        m_result.stagingLeft << outcome.stagingLeft;
+        m_result.keptAsCopies += int(outcome.keptAsCopies.size());
     }
 
-    void filePass(OperationFrame &frame)
+    void FilePass(OperationFrame &frame)
     {
-        const int rows = table_.rowCount();
+        const int rows = m_table.RowCount();
         for (int row = 1; row < rows; ++row) {
-            if (frame.stopRequested()) {
-                result_.stopped = true;
+            if (frame.StopRequested()) {
+                m_result.stopped = true;
                 return;
             }
-            const RowKind kind = table_.rowKind(row);
-            if ((kind != RowKind::Track && kind != RowKind::File) || !table_.isChecked(row))
+            const RowKind kind = m_table.RowKindOf(row);
+            if ((kind != RowKind::Track && kind != RowKind::File) || !m_table.IsChecked(row))
                 continue;
-            const QString path = table_.cell(RenamerCol::Path, row);
+            const QString path = m_table.Cell(RenamerCol::Path, row);
             if (!PathExists(path) || IsRealFolder(path))
                 continue;
-            const QString newName = table_.cell(RenamerCol::NewName, row);
-            if (NameContent(newName, table_.cell(RenamerCol::Mask, row)).isEmpty()) {
+            const QString newName = m_table.Cell(RenamerCol::NewName, row);
+            if (NameContent(newName, m_table.Cell(RenamerCol::Mask, row)).isEmpty()) {
                 // "", "-", " - ": a hidden ".flac" or a name that says nothing
-                fail(row, RenameStatusRefused());
+                Fail(row, RenameStatusRefused());
                 continue;
             }
             const QString status = RenameFileRow(path, newName);
             if (status == RenameStatusRenamed()) {
-                ++result_.renamedFiles;
-                setStatus(row, status, RenameColors::Renamed);
-                table_.SetChecked(row, false);
+                ++m_result.renamedFiles;
+                SetStatus(row, status, RenameColors::Renamed);
+                m_table.SetChecked(row, false);
             } else {
-                fail(row, status);
+                Fail(row, status);
             }
-            frame.processEvents();
-            frame.setPercent(Percent(rows, row));
+            frame.ProcessEvents();
+            frame.SetPercent(Percent(rows, row));
         }
     }
 
-    void folderPass(OperationFrame &frame)
+    void FolderPass(OperationFrame &frame)
     {
         int visibleRows = 0;
-        for (int row = 0; row < table_.rowCount(); ++row)
-            if (!table_.isRowHidden(row))
+        for (int row = 0; row < m_table.RowCount(); ++row)
+            if (!m_table.IsRowHidden(row))
                 ++visibleRows;
         int visibleIndex = 0;
-        for (int row = 1; row < table_.rowCount(); ++row) {
-            if (table_.isRowHidden(row))
+        for (int row = 1; row < m_table.RowCount(); ++row) {
+            if (m_table.IsRowHidden(row))
                 continue;
             ++visibleIndex;
-            if (frame.stopRequested()) {
-                result_.stopped = true;
+            if (frame.StopRequested()) {
+                m_result.stopped = true;
                 return;
             }
-            if (!table_.IsAlbumRow(row) || !table_.isChecked(row))
+            if (!m_table.IsAlbumRow(row) || !m_table.IsChecked(row))
                 continue;
-            if (!QFileInfo(table_.cell(RenamerCol::Path, row)).isDir())
+            if (!QFileInfo(m_table.Cell(RenamerCol::Path, row)).isDir())
                 continue;
             try {
-                handleAlbum(row);
-                frame.processEvents();
-                frame.setPercent(Percent(visibleRows, visibleIndex));
+                HandleAlbum(row);
+                frame.ProcessEvents();
+                frame.SetPercent(Percent(visibleRows, visibleIndex));
             } catch (...) {
-                frontend_.message(kCaptionError, kAlbumError, MessageIcon::Warning);
-                result_.stopped = true;
+                m_frontend.Message(kCaptionError, kAlbumError, MessageIcon::Warning);
+                m_result.stopped = true;
                 return;
             }
         }
     }
 
-    void handleAlbum(int row)
+    void HandleAlbum(int row)
     {
-        const QString path = WithoutTrailingSeparator(table_.cell(RenamerCol::Path, row));
+        const QString path = WithoutTrailingSeparator(m_table.Cell(RenamerCol::Path, row));
         if (IsSymbolicLink(path)) { // its contents lie elsewhere: never followed
-            fail(row, RenameStatusMoveFailed());
+            Fail(row, RenameStatusMoveFailed());
             return;
         }
-        const QString currentName = table_.cell(RenamerCol::CurrentName, row);
+        const QString currentName = m_table.Cell(RenamerCol::CurrentName, row);
         const QString base = AlbumBaseFolder(path, currentName);
         if (base.isEmpty()) {
-            fail(row, RenameStatusPathFailed());
+            Fail(row, RenameStatusPathFailed());
             return;
         }
         // The start folder goes along only when it is this one album: with
         // other albums beneath it the whole collection would move.
-        if (!startFolder_.isEmpty() && MovesStartFolder(path, currentName, startFolder_)
-            && HoldsOtherAlbum(startFolder_, path)) {
-            fail(row, RenameStatusRefused());
+        if (!m_startFolder.isEmpty() && MovesStartFolder(path, currentName, m_startFolder)
+            && HoldsOtherAlbum(m_startFolder, path)) {
+            Fail(row, RenameStatusRefused());
             return;
         }
-        enterBase(base);
+        EnterBase(base);
         const auto above = ScopeAbove(base);
 
-        const QString newName = TrimBlanks(table_.cell(RenamerCol::NewName, row));
+        const QString newName = TrimBlanks(m_table.Cell(RenamerCol::NewName, row));
         if (newName.isEmpty()) { // its contents would pour into the base folder
-            fail(row, RenameStatusMoveFailed());
+            Fail(row, RenameStatusMoveFailed());
             return;
         }
         QStringList levels;
         if (!SplitAlbumLevels(newName, &levels)) {
-            fail(row, RenameStatusPathFailed());
+            Fail(row, RenameStatusPathFailed());
             return;
         }
-        if (NameContent(newName, table_.cell(RenamerCol::Mask, row)).isEmpty()) { // "-  -"
-            fail(row, RenameStatusRefused());
+        if (NameContent(newName, m_table.Cell(RenamerCol::Mask, row)).isEmpty()) { // "-  -"
+            Fail(row, RenameStatusRefused());
             return;
         }
         const QString staging = base + StagingFolderName();
         const QString relative = levels.join(NativeSeparator());
         const QString destination = WithSeparator(staging) + relative;
         if (IsSameOrInside(destination, path)) { // an album named like the staging folder
-            fail(row, RenameStatusMoveFailed());
+            Fail(row, RenameStatusMoveFailed());
             return;
         }
-        if (!makeDestination(staging, levels)) {
-            fail(row, RenameStatusPathFailed());
+        if (!MakeDestination(staging, levels)) {
+            Fail(row, RenameStatusPathFailed());
             return;
         }
         MergeReport report;
@@ -260,22 +260,22 @@ private:
             // bit, a file in use): what did move goes back, so the album is
             // never left split between its old and its new name.
             if (!UndoMoves(report))
-                result_.keptAsCopies += int(report.keptAsCopies.size());
-            fail(row, RenameStatusMoveFailed());
+                m_result.keptAsCopies += int(report.keptAsCopies.size());
+            Fail(row, RenameStatusMoveFailed());
             return;
         }
-        result_.keptAsCopies += int(report.keptAsCopies.size());
+        m_result.keptAsCopies += int(report.keptAsCopies.size());
         RemoveEmptiedAlbumFolder(path, base);
-        addSweep(base);
-        staged_.push_back(StagedAlbum {row, base, relative, int(report.keptAsCopies.size())});
-        showRenamed(staged_.back());
-        table_.SetChecked(row, false);
-        ++result_.renamedFolders;
+        AddSweep(base);
+        m_staged.push_back(StagedAlbum {row, base, relative, int(report.keptAsCopies.size())});
+        ShowRenamed(m_staged.back());
+        m_table.SetChecked(row, false);
+        ++m_result.renamedFolders;
     }
 
     // Creates staging + levels; refuses when one of them exists as anything
     // but a real folder (a link would lead the album elsewhere).
-    bool makeDestination(const QString &staging, const QStringList &levels)
+    bool MakeDestination(const QString &staging, const QStringList &levels)
     {
         QString folder = staging;
         for (int i = 0; i <= levels.size(); ++i) {
@@ -287,26 +287,26 @@ private:
         return MakeFolderPath(folder) && IsRealFolder(folder);
     }
 
-    void showRenamed(const StagedAlbum &album)
+    void ShowRenamed(const StagedAlbum &album)
     {
-        setStatus(album.row,
+        SetStatus(album.row,
                   album.copies > 0 ? RenameStatusRenamedWithCopies(album.copies)
                                    : RenameStatusRenamed(),
                   RenameColors::Renamed);
     }
 
-    void enterBase(const QString &base)
+    void EnterBase(const QString &base)
     {
-        if (!rememberedBase_.isEmpty() && SameFolderPath(base, rememberedBase_))
+        if (!m_rememberedBase.isEmpty() && SameFolderPath(base, m_rememberedBase))
             return;
-        if (!rememberedBase_.isEmpty())
-            flushBase(rememberedBase_);
-        rememberedBase_ = base;
+        if (!m_rememberedBase.isEmpty())
+            FlushBase(m_rememberedBase);
+        m_rememberedBase = base;
     }
 
     // Moves everything in the base folder's staging folder up into the base
     // folder, merging with what is there.
-    void flushBase(const QString &base)
+    void FlushBase(const QString &base)
     {
         const auto above = ScopeAbove(base);
         const QString staging = base + StagingFolderName();
@@ -315,24 +315,24 @@ private:
         RemoveEmptyFolders(staging); // destinations of albums that failed
         MergeReport report;
         if (MoveFolderContents(staging, base, &report))
-            addSweep(base);
+            AddSweep(base);
         RemoveEmptyFolders(staging);
         if (PathExists(staging))
-            result_.stagingLeft.append(staging);
-        result_.keptAsCopies += int(report.keptAsCopies.size());
+            m_result.stagingLeft.append(staging);
+        m_result.keptAsCopies += int(report.keptAsCopies.size());
         for (const QString &copy : report.keptAsCopies)
-            attributeCopy(base, copy);
+            AttributeCopy(base, copy);
     }
 
     // A copy made while staged albums went up into the base folder belongs to
     // the album whose levels hold it.
-    void attributeCopy(const QString &base, const QString &copy)
+    void AttributeCopy(const QString &base, const QString &copy)
     {
         if (!copy.startsWith(base))
             return;
         const QString relative = copy.mid(base.size());
         StagedAlbum *owner = nullptr;
-        for (StagedAlbum &album : staged_) {
+        for (StagedAlbum &album : m_staged) {
             if (!SameFolderPath(album.base, base))
                 continue;
             const bool holds = relative == album.relative
@@ -342,42 +342,42 @@ private:
         }
         if (owner) {
             ++owner->copies;
-            showRenamed(*owner);
+            ShowRenamed(*owner);
         }
     }
 
-    void addSweep(const QString &base)
+    void AddSweep(const QString &base)
     {
-        for (const QString &b : sweeps_)
+        for (const QString &b : m_sweeps)
             if (SameFolderPath(b, base))
                 return;
-        sweeps_.append(base);
+        m_sweeps.append(base);
     }
 
     // Every empty folder under the base folders that albums were moved in
     // disappears; base folders outside the start folder (an album named with
     // levels above it) only lose the folders the run emptied.
-    void sweepBases()
+    void SweepBases()
     {
-        for (const QString &base : sweeps_)
-            if (!startFolder_.isEmpty() && IsSameOrInside(base, startFolder_))
+        for (const QString &base : m_sweeps)
+            if (!m_startFolder.isEmpty() && IsSameOrInside(base, m_startFolder))
                 RemoveEmptyFolders(base);
     }
 
-    AlbumTable &table_;
-    QString startFolder_;
-    OperationState &state_;
-    Frontend &frontend_;
-    RenameRunResult &result_;
-    QString rememberedBase_;
-    std::vector<StagedAlbum> staged_;
-    QStringList sweeps_;
+    AlbumTable &m_table;
+    QString m_startFolder;
+    OperationState &m_state;
+    Frontend &m_frontend;
+    RenameRunResult &m_result;
+    QString m_rememberedBase;
+    std::vector<StagedAlbum> m_staged;
+    QStringList m_sweeps;
 };
 
 bool AnyRowTicked(const AlbumTable &table)
 {
-    for (int row = 1; row < table.rowCount(); ++row)
-        if (table.isChecked(row))
+    for (int row = 1; row < table.RowCount(); ++row)
+        if (table.IsChecked(row))
             return true;
     return false;
 }
@@ -496,23 +496,23 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
 {
     RenameRunResult result;
     bool isNumber = false;
-    const int albums = table.statusPanel(0).trimmed().toInt(&isNumber);
+    const int albums = table.StatusPanel(0).trimmed().toInt(&isNumber);
     if (!isNumber || albums <= 0)
         return result;
     table.ExpandAll();
-    if (!AnyRowTicked(table) && FindInterruptedRename(startFolder).isEmpty()) {
-        frontend.message(CaptionAttention(), kNothingTicked, MessageIcon::Warning);
+    if (!AnyRowTicked(table) && FindInterruptedRename(startFolder).IsEmpty()) {
+        frontend.Message(CaptionAttention(), kNothingTicked, MessageIcon::Warning);
         return result;
     }
     result.ran = true;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolder);
     try {
-        RenameRun(table, startFolder, state, frontend, result).execute();
+        RenameRun(table, startFolder, state, frontend, result).Execute();
     } catch (...) {
         table.ExpandAll();
         result.failed = true;
-        frontend.message(kCaptionError, kRunError, MessageIcon::Warning);
+        frontend.Message(kCaptionError, kRunError, MessageIcon::Warning);
         return result;
     }
     QString summary = QStringLiteral("Переименовано папок - %1\r\nПереименовано треков - %2")
@@ -528,7 +528,7 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
         summary += QStringLiteral("\r\nНе удалось вернуть имя файлу: %1").arg(temporary);
     for (const QString &staging : result.stagingLeft)
         summary += QStringLiteral("\r\nНе удалось освободить папку: %1").arg(staging);
-    frontend.message(CaptionAttention(), summary, MessageIcon::Information);
+    frontend.Message(CaptionAttention(), summary, MessageIcon::Information);
     return result;
 }
 
@@ -540,15 +540,15 @@ QString RenamerScanFirstText()
 Outcome RunRenamerExecute(OperationContext &context, const RenamerExecuteOptions &options)
 {
     Frontend &frontend = context.frontend;
-    if (context.table.isEmpty())
+    if (context.table.IsEmpty())
         return Outcome::Of(Outcome::NothingToDo);
-    if (!frontend.ask(CaptionAttention(), kConfirm, QuestionButtons::OkCancel,
+    if (!frontend.Ask(CaptionAttention(), kConfirm, QuestionButtons::OkCancel,
                       MessageIcon::Question))
         return Outcome::Of(Outcome::Declined);
     const bool onCd = options.isCdVolume ? options.isCdVolume(options.startFolder)
                                          : IsCdFileSystem(options.startFolder);
     if (onCd) {
-        frontend.message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
     const RenameRunResult run = RenameCheckedRows(context.table, options.startFolder, context.state,
@@ -557,7 +557,7 @@ Outcome RunRenamerExecute(OperationContext &context, const RenamerExecuteOptions
     outcome.done = run.renamedFolders + run.renamedFiles;
     outcome.failed = run.failedRows + int(run.stagingLeft.size()) + int(run.temporariesLeft.size())
         + (run.failed ? 1 : 0);
-    if (context.state.cueCount() > 0 && run.renamedFiles > 0) {
+    if (context.state.CueCount() > 0 && run.renamedFiles > 0) {
         CueToolOptions correction;
         correction.startFolder = options.startFolder;
         correction.interactive = false;
@@ -566,7 +566,7 @@ Outcome RunRenamerExecute(OperationContext &context, const RenamerExecuteOptions
         correction.isCdVolume = options.isCdVolume;
         outcome.failed += CorrectCueImageNames(context, correction).failed;
     }
-    context.state.setCueCount(0);
+    context.state.SetCueCount(0);
     return outcome;
 }
 

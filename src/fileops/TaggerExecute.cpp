@@ -48,12 +48,12 @@ bool WriteRowTags(TaggerWriteMode mode, const QString &path, const TaggerFields 
 TaggerFields RowFields(const AlbumTable &table, int row)
 {
     TaggerFields fields;
-    fields.artist = table.cell(TaggerCol::Artist, row);
-    fields.album = table.cell(TaggerCol::Album, row);
-    fields.year = table.cell(TaggerCol::Year, row);
-    fields.title = table.cell(TaggerCol::Title, row);
-    fields.number = table.cell(TaggerCol::Number, row);
-    fields.genre = table.cell(TaggerCol::Genre, row);
+    fields.artist = table.Cell(TaggerCol::Artist, row);
+    fields.album = table.Cell(TaggerCol::Album, row);
+    fields.year = table.Cell(TaggerCol::Year, row);
+    fields.title = table.Cell(TaggerCol::Title, row);
+    fields.number = table.Cell(TaggerCol::Number, row);
+    fields.genre = table.Cell(TaggerCol::Genre, row);
     return fields;
 }
 
@@ -64,11 +64,11 @@ Outcome WriteCheckedTags(OperationContext &context, const TaggerExecuteOptions &
     Outcome summary;
     {
         OperationFrame frame(context.state, frontend, QStringLiteral("Запись тэгов файлов..."));
-        frame.setPercent(0);
-        const int rows = table.rowCount();
-        for (int row = 1; row <= table.lastRow(); ++row) {
-            const QString path = table.cell(TaggerCol::Path, row);
-            if (table.isChecked(row) && !table.IsAlbumRow(row) && !path.isEmpty()
+        frame.SetPercent(0);
+        const int rows = table.RowCount();
+        for (int row = 1; row <= table.LastRow(); ++row) {
+            const QString path = table.Cell(TaggerCol::Path, row);
+            if (table.IsChecked(row) && !table.IsAlbumRow(row) && !path.isEmpty()
                 && QFileInfo::exists(path)) {
                 if (SkippedForType(path, options.write))
                     continue;
@@ -82,23 +82,23 @@ Outcome WriteCheckedTags(OperationContext &context, const TaggerExecuteOptions &
                     ++summary.failed;
                 }
             }
-            frame.setPercent(int(std::lround(double(row) * 100.0 / rows)));
-            frame.processEvents();
-            if (frame.stopRequested()) {
-                if (row < table.lastRow())
+            frame.SetPercent(int(std::lround(double(row) * 100.0 / rows)));
+            frame.ProcessEvents();
+            if (frame.StopRequested()) {
+                if (row < table.LastRow())
                     summary.result = Outcome::Stopped;
                 break;
             }
         }
     }
     if (summary.failed > 0) {
-        frontend.message(CaptionAttention(),
+        frontend.Message(CaptionAttention(),
                          QStringLiteral("Внимание!\r\nВ некоторые файлы не удалось записать "
                                         "тэги!\r\nПроверьте подсвеченные ячейки в колонке "
                                         "статуса тэгов!"),
                          MessageIcon::Warning);
     } else if (summary.done > 0) {
-        frontend.message(QStringLiteral("Информация!"),
+        frontend.Message(QStringLiteral("Информация!"),
                          QStringLiteral("Выполнено!\r\nТэги в выбранные файлы записаны!"),
                          MessageIcon::Information);
     }
@@ -113,16 +113,16 @@ QString TaggerScanFirstText()
 Outcome RunTaggerExecute(OperationContext &context, const TaggerExecuteOptions &options)
 {
     Frontend &frontend = context.frontend;
-    if (context.table.isEmpty())
+    if (context.table.IsEmpty())
         return Outcome::Of(Outcome::NothingToDo);
-    if (!frontend.ask(CaptionRequest(),
+    if (!frontend.Ask(CaptionRequest(),
                       QStringLiteral("ВНИМАНИЕ!\r\nВ выбранные файлы будут записаны тэги.\r\n"
                                      "Закройте все приложения, использующие файлы в стартовой "
                                      "директории!\r\nПродолжить?"),
                       QuestionButtons::OkCancel, MessageIcon::Question))
         return Outcome::Of(Outcome::Declined);
     if (IsCdFileSystem(options.startFolder)) {
-        frontend.message(CaptionAttention(),
+        frontend.Message(CaptionAttention(),
                          QStringLiteral("Заполнение тэгов невозможно!\r\nСкопируйте альбомы на "
                                         "жёсткий диск."),
                          MessageIcon::Warning);

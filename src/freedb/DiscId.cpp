@@ -181,7 +181,7 @@ DiscIdResult ComputeDiscId(const QStringList &files, Frontend *frontend)
     const auto say = [&](const QString &text) {
         result.message = text;
         if (frontend)
-            frontend->message(CaptionMessage(), text, MessageIcon::Information);
+            frontend->Message(CaptionMessage(), text, MessageIcon::Information);
     };
 
     std::vector<double> lengths;
@@ -226,7 +226,7 @@ DiscIdResult ComputeDiscId(const QStringList &files, Frontend *frontend)
 
 QString CddbQueryText(const DiscIdResult &result)
 {
-    if (!result.hasToc())
+    if (!result.HasToc())
         return QString();
     QStringList parts {result.discId, QString::number(result.trackCount)};
     for (const qint64 offset : TrackOffsets(result.toc))

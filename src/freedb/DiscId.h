@@ -45,7 +45,7 @@ struct DiscIdResult
     std::vector<double> fileSeconds; // kind tracks: each file's length, in list order
     QString message;                 // what was shown to the user, if anything
 
-    bool hasToc() const { return !discId.isEmpty(); }
+    bool HasToc() const { return !discId.isEmpty(); }
 };
 
 // A length in seconds -> whole seconds and frames rounded to nearest, halves

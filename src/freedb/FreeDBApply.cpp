@@ -37,7 +37,7 @@ void ApplyRenamer(AlbumTable &table, const FreeDBApplyTarget &target,
         const FreeDBGridValues &v = grid[std::size_t(g)];
         const int row = target.trackRows[std::size_t(g)];
         const TrackName track = MakeTrackName(v.Artist, v.Album, v.Year, v.Number, v.Title,
-                                              table.cell(RenamerCol::Mask, row), options.name);
+                                              table.Cell(RenamerCol::Mask, row), options.name);
         table.SetCell(RenamerCol::NewName, row, track.name.trimmed());
         if (target.kind == AlbumKind::Tracks) {
             table.SetCell(RenamerCol::Number, row, track.number);
@@ -54,7 +54,7 @@ void ApplyTagger(AlbumTable &table, const FreeDBApplyTarget &target,
                  const std::vector<FreeDBGridValues> &grid, const FreeDBApplyOptions &options)
 {
     const NameOptions &o = options.name;
-    const auto text = [&](const QString &s) { return o.upCased(NormalizeText(s, o.normaliser)); };
+    const auto text = [&](const QString &s) { return o.UpCased(NormalizeText(s, o.normaliser)); };
 
     // The album row: a value that is fine keeps the background it had.
     const int albumRow = target.albumRow;
@@ -76,8 +76,8 @@ void ApplyTagger(AlbumTable &table, const FreeDBApplyTarget &target,
         const auto name = [](const QString &s) { return ReplaceInvalidNameChars(s, kUnderscore); };
         write(TaggerCol::Number, row, name(v.Number));
         write(TaggerCol::Title, row, text(name(v.Title)));
-        write(TaggerCol::Artist, row, o.upCased(name(v.Artist)));
-        write(TaggerCol::Album, row, o.upCased(name(v.Album)));
+        write(TaggerCol::Artist, row, o.UpCased(name(v.Artist)));
+        write(TaggerCol::Album, row, o.UpCased(name(v.Album)));
         write(TaggerCol::Year, row, name(v.Year));
         write(TaggerCol::Genre, row, v.Genre);
     }
@@ -94,9 +94,9 @@ bool FreeDBApplicable(AlbumKind kind, bool albumListed, const std::vector<FreeDB
 bool ApplyFreeDBMatch(AlbumTable &table, const FreeDBApplyTarget &target,
                       const std::vector<FreeDBGridValues> &grid, const FreeDBApplyOptions &options)
 {
-    const TableMode mode = table.mode();
+    const TableMode mode = table.Mode();
     if (mode == TableMode::Cleaner || grid.empty() || target.albumRow < 1
-        || target.albumRow >= table.rowCount())
+        || target.albumRow >= table.RowCount())
         return false;
     table.BeginUpdate();
     if (mode == TableMode::Renamer)

@@ -26,10 +26,10 @@ QStringList AlbumFileList(const AlbumTable &table, int row)
     const int album = table.AlbumRowOf(row);
     if (album < 0)
         return files;
-    const int path = PathColumn(table.mode());
-    for (int r = album + 1; r < album + table.albumSpan(album); ++r)
-        if (table.rowKind(r) == RowKind::Track)
-            files << table.cell(path, r);
+    const int path = PathColumn(table.Mode());
+    for (int r = album + 1; r < album + table.AlbumSpan(album); ++r)
+        if (table.RowKindOf(r) == RowKind::Track)
+            files << table.Cell(path, r);
     return files;
 }
 
@@ -73,11 +73,11 @@ bool SaveXmcd(const QString &albumFolder, const QStringList &xmcdLines, Frontend
     // Written into the album folder itself, never through a link out of it.
     const AnchorScope anchor(albumFolder);
     AtomicFileWriter writer(path);
-    writer.setReplaceExisting(false);
-    const bool ok = writer.write(bytes) && writer.commit();
+    writer.SetReplaceExisting(false);
+    const bool ok = writer.Write(bytes) && writer.Commit();
     if (ok && savedPath)
         *savedPath = path;
-    frontend.message(CaptionMessage(),
+    frontend.Message(CaptionMessage(),
                      ok ? QStringLiteral("XMCD-файл сохранён в папке альбома!")
                         : QStringLiteral("Ошибка при сохранении XMCD-файла!"),
                      ok ? MessageIcon::Information : MessageIcon::Warning);

@@ -215,34 +215,34 @@ QStringList AlbumSummaryLines(const TCDDBAlbum &album)
 
 // --- Tcddbinfo ----------------------------------------------------------------
 
-Tcddbinfo::Tcddbinfo(Frontend &frontend) : frontend_(frontend)
+Tcddbinfo::Tcddbinfo(Frontend &frontend) : m_frontend(frontend)
 { }
 
 Tcddbinfo::~Tcddbinfo() = default;
 
-void Tcddbinfo::status(const QString &text)
+void Tcddbinfo::Status(const QString &text)
 {
     if (onStatus)
         onStatus(text);
 }
 
-QString Tcddbinfo::get(const QString &url)
+QString Tcddbinfo::Get(const QString &url)
 {
     const auto fail = [&](const QString &reason) {
-        status(reason);
-        frontend_.message(CaptionMessage(), reason, MessageIcon::Information);
+        Status(reason);
+        m_frontend.Message(CaptionMessage(), reason, MessageIcon::Information);
         return QString();
     };
     if (url.isEmpty())
-        return fail(QStringLiteral("Неверный адрес сервера FreeDB: ") + server_);
+        return fail(QStringLiteral("Неверный адрес сервера FreeDB: ") + m_server);
 
-    if (!network_)
-        network_ = std::make_unique<QNetworkAccessManager>();
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(QUrl::fromEncoded(url.toLatin1(), QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::UserAgentHeader, client_ + QLatin1Char('/') + version_);
+    request.setHeader(QNetworkRequest::UserAgentHeader, m_client + QLatin1Char('/') + m_version);
 
-    status(QStringLiteral("Соединение с ") + request.url().host() + QStringLiteral("..."));
-    QNetworkReply *reply = network_->get(request);
+    Status(QStringLiteral("Соединение с ") + request.url().host() + QStringLiteral("..."));
+    QNetworkReply *reply = m_network->get(request);
 
     bool timedOut = false;
     bool tooLarge = false;
@@ -267,7 +267,7 @@ QString Tcddbinfo::get(const QString &url)
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs_);
+    timer.start(m_timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
@@ -283,65 +283,65 @@ QString Tcddbinfo::get(const QString &url)
 
     if (timedOut)
         return fail(QStringLiteral("Сервер FreeDB не ответил за %1 с.")
-                        .arg(QString::number(timeoutMs_ / 1000.0)));
+                        .arg(QString::number(m_timeoutMs / 1000.0)));
     if (tooLarge)
         return fail(QStringLiteral("Ответ сервера FreeDB больше 1 МБ и не принят."));
     if (failed)
         return fail(error);
-    status(QStringLiteral("Получено байт: %1").arg(body.size()));
+    Status(QStringLiteral("Получено байт: %1").arg(body.size()));
     return DecodeBody(body);
 }
 
 QString Tcddbinfo::Query(const QString &server, const QString &queryText, const QString &user,
                          const QString &client, const QString &version)
 {
-    lines_.clear();
-    matches_.clear();
-    queryHadLines_ = false;
-    server_ = server;
-    queryText_ = queryText;
-    user_ = user;
-    client_ = client;
-    version_ = version;
-    const QString body = get(
-        CddbRequestUrl(server_, QStringLiteral("query ") + queryText_, user_, client_, version_));
-    lines_ = SplitCddbLines(body);
-    queryHadLines_ = !lines_.isEmpty();
-    matches_ = CddbMatches(lines_);
+    m_lines.clear();
+    m_matches.clear();
+    m_queryHadLines = false;
+    m_server = server;
+    m_queryText = queryText;
+    m_user = user;
+    m_client = client;
+    m_version = version;
+    const QString body = Get(CddbRequestUrl(m_server, QStringLiteral("query ") + m_queryText,
+                                            m_user, m_client, m_version));
+    m_lines = SplitCddbLines(body);
+    m_queryHadLines = !m_lines.isEmpty();
+    m_matches = CddbMatches(m_lines);
     return CddbResponseCode(body);
 }
 
 int Tcddbinfo::MatchCount() const
 {
-    return queryHadLines_ ? int(matches_.size()) : -1;
+    return m_queryHadLines ? int(m_matches.size()) : -1;
 }
 
 QString Tcddbinfo::Match(int index) const
 {
-    return matches_.value(index);
+    return m_matches.value(index);
 }
 
 QString Tcddbinfo::Read(int matchIndex)
 {
     const QString match = Match(matchIndex);
     const QStringList parts = match.split(QLatin1Char(' '));
-    category_ = parts.value(0);
-    discId_ = parts.value(1);
-    lines_.clear();
-    album_ = TCDDBAlbum();
-    if (category_.isEmpty() || discId_.isEmpty())
+    m_category = parts.value(0);
+    m_discId = parts.value(1);
+    m_lines.clear();
+    m_album = TCDDBAlbum();
+    if (m_category.isEmpty() || m_discId.isEmpty())
         return QString();
-    const QString body = get(
-        CddbRequestUrl(server_, QStringLiteral("read ") + category_ + QLatin1Char(' ') + discId_,
-                       user_, client_, version_));
-    lines_ = SplitCddbLines(body);
+    const QString body = Get(
+        CddbRequestUrl(m_server, QStringLiteral("read ") + m_category + QLatin1Char(' ') + m_discId,
+                       m_user, m_client, m_version));
+    m_lines = SplitCddbLines(body);
     return body;
 }
 
 TCDDBAlbum Tcddbinfo::ParseAlbum()
 {
-    album_ = ParseCddbAlbum(lines_);
-    return album_;
+    m_album = ParseCddbAlbum(m_lines);
+    return m_album;
 }
 
 } // namespace cq

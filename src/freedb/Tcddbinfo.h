@@ -124,36 +124,36 @@ public:
     // The album of the last read answer.
     TCDDBAlbum ParseAlbum();
 
-    const QStringList &ResponseLines() const { return lines_; }
-    QString Category() const { return category_; }
-    QString DiscId() const { return discId_; }
+    const QStringList &ResponseLines() const { return m_lines; }
+    QString Category() const { return m_category; }
+    QString DiscId() const { return m_discId; }
 
     // Status texts of the transfer as they come (connecting, received ...).
     std::function<void(const QString &)> onStatus;
     // Milliseconds a request may take; kCddbTimeoutMs unless a test shortens it.
-    void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
+    void SetTimeoutMs(int ms) { m_timeoutMs = ms; }
 
 private:
     // GET url; the body on success. On failure shows the reason and returns "".
-    QString get(const QString &url);
-    void status(const QString &text);
+    QString Get(const QString &url);
+    void Status(const QString &text);
 
-    Frontend &frontend_;
-    std::unique_ptr<QNetworkAccessManager> network_;
-    int timeoutMs_ = kCddbTimeoutMs;
+    Frontend &m_frontend;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    int m_timeoutMs = kCddbTimeoutMs;
 
-    QString server_;
-    QString queryText_;
-    QString user_;
-    QString client_;
-    QString version_;
+    QString m_server;
+    QString m_queryText;
+    QString m_user;
+    QString m_client;
+    QString m_version;
 
-    QStringList lines_;
-    QStringList matches_; // of the last query; a read leaves them
-    bool queryHadLines_ = false;
-    QString category_;
-    QString discId_;
-    TCDDBAlbum album_;
+    QStringList m_lines;
+    QStringList m_matches; // of the last query; a read leaves them
+    bool m_queryHadLines = false;
+    QString m_category;
+    QString m_discId;
+    TCDDBAlbum m_album;
 };
 
 } // namespace cq

@@ -111,14 +111,14 @@ GenMaskSet::GenMaskSet(const QStringList &maskList, const QString &selectedMask,
     }
 }
 
-TGenInfoFromFolder GenMaskSet::read(const QString &folderPath) const
+TGenInfoFromFolder GenMaskSet::Read(const QString &folderPath) const
 {
     TGenInfoFromFolder r;
     if (!m_usable || folderPath.isEmpty())
         return r;
     const QString subject = FromNativePath(folderPath) + kTrackSuffix;
     for (const Candidate &c : m_candidates) {
-        const QRegularExpressionMatch m = c.pattern.match(subject);
+        const QRegularExpressionMatch m = c.pattern.Match(subject);
         if (!m.hasMatch())
             continue;
         // The first candidate that matches decides, complete or not.
@@ -153,7 +153,7 @@ TGenInfoFromFolder GetGenInfoFromFolder(const QString &folderPath, const QString
         || cache.autoChoice != autoChoice)
         cache = Cached {maskList, selectedMask, autoChoice,
                         GenMaskSet(maskList, selectedMask, autoChoice)};
-    return cache.set.read(folderPath);
+    return cache.set.Read(folderPath);
 }
 
 TrackParams GetTrackParams(const QString &fileName, bool leadZero)
@@ -169,7 +169,7 @@ TrackParams GetTrackParams(const QString &fileName, bool leadZero)
 
     TrackParams r;
     const qsizetype extLen = ExtractExt(fileName).size();
-    const QRegularExpressionMatch m = kTrack.match(fileName);
+    const QRegularExpressionMatch m = kTrack.Match(fileName);
     if (!m.hasMatch()) {
         r.Title = fileName.chopped(std::min(extLen, fileName.size()));
         return r;

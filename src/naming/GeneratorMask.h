@@ -47,7 +47,7 @@ public:
     GenMaskSet(const QStringList &maskList, const QString &selectedMask, bool autoChoice);
 
     // folderPath is a native path.
-    TGenInfoFromFolder read(const QString &folderPath) const;
+    TGenInfoFromFolder Read(const QString &folderPath) const;
 
 private:
     struct Candidate

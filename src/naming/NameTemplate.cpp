@@ -102,13 +102,13 @@ AlbumName MakeAlbumName(const QString &artist, const QString &album, const QStri
                         const QString &tmpl, const NameOptions &o)
 {
     AlbumName r;
-    r.artist = o.upCased(NormalizeText(o.replaced(artist), o.normaliser));
-    r.album = o.upCased(NormalizeText(o.replaced(album), o.normaliser));
+    r.artist = o.UpCased(NormalizeText(o.Replaced(artist), o.normaliser));
+    r.album = o.UpCased(NormalizeText(o.Replaced(album), o.normaliser));
     // A backslash, slash or colon in a field never makes a sub-folder.
     r.artist = ReplaceInvalidNameChars(r.artist, kUnderscore);
     r.album = ReplaceInvalidNameChars(r.album, kUnderscore);
     r.year = NormalizeYear(ReplaceInvalidNameChars(year, kUnderscore));
-    r.name = o.replaced(BuildAlbumName(r.artist, r.album, r.year, tmpl));
+    r.name = o.Replaced(BuildAlbumName(r.artist, r.album, r.year, tmpl));
     // The template (the box's text as typed) and the replacement table (a
     // hand-edited list file) are not checked when they are read; whatever they
     // bring, the name stays a relative path of valid folder names.
@@ -124,15 +124,15 @@ TrackName MakeTrackName(const QString &artist, const QString &album, const QStri
                         const NameOptions &o)
 {
     TrackName r;
-    r.title = o.upCased(NormalizeText(o.replaced(title), o.normaliser));
-    r.artist = o.upCased(NormalizeText(o.replaced(artist), o.normaliser));
-    r.album = o.upCased(NormalizeText(o.replaced(album), o.normaliser));
-    QString name = o.replaced(BuildTrackName(r.artist, r.album, year, number, r.title, tmpl));
+    r.title = o.UpCased(NormalizeText(o.Replaced(title), o.normaliser));
+    r.artist = o.UpCased(NormalizeText(o.Replaced(artist), o.normaliser));
+    r.album = o.UpCased(NormalizeText(o.Replaced(album), o.normaliser));
+    QString name = o.Replaced(BuildTrackName(r.artist, r.album, year, number, r.title, tmpl));
     name = TrimCharLeft(name, QLatin1Char(' '));
     name = TrimCharLeft(name, QLatin1Char('_'));
     name = TrimCharLeft(name, QLatin1Char('-'));
     name = TrimCharLeft(name, QLatin1Char(' '));
-    name = o.upCased(name);
+    name = o.UpCased(name);
     r.artist = ReplaceInvalidNameChars(r.artist, kUnderscore);
     r.album = ReplaceInvalidNameChars(r.album, kUnderscore);
     r.year = ReplaceInvalidNameChars(year, kUnderscore);

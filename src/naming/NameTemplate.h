@@ -29,8 +29,8 @@ struct NameOptions
                 const QStringList &upCaseValueList, bool replace, const QStringList &replaceLines);
 
     // The two optional steps, each the text unchanged when switched off.
-    QString upCased(const QString &s) const { return upCase ? upCaseValues.apply(s) : s; }
-    QString replaced(const QString &s) const { return replace ? replaceTable.apply(s) : s; }
+    QString UpCased(const QString &s) const { return upCase ? upCaseValues.Apply(s) : s; }
+    QString Replaced(const QString &s) const { return replace ? replaceTable.Apply(s) : s; }
 };
 
 struct AlbumName

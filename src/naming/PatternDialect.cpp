@@ -69,10 +69,10 @@ public:
         : m_p(p), m_opt(o), m_ci(o.caseInsensitive)
     { }
 
-    QString run(bool *ok)
+    QString Run(bool *ok)
     {
         while (m_i < m_p.size())
-            step();
+            Step();
         if (!m_scopes.isEmpty())
             m_ok = false;
         if (ok)
@@ -83,37 +83,37 @@ public:
 private:
     enum class Last { None, Atom, Quantifier, LazyQuantifier };
 
-    QChar at(qsizetype i) const { return i < m_p.size() ? m_p.at(i) : QChar(); }
+    QChar At(qsizetype i) const { return i < m_p.size() ? m_p.at(i) : QChar(); }
 
-    void atom(const QString &text)
+    void Atom(const QString &text)
     {
         m_out += text;
         m_last = Last::Atom;
     }
 
-    void nonAtom(const QString &text)
+    void NonAtom(const QString &text)
     {
         m_out += text;
         m_last = Last::None;
     }
 
-    void literal(QChar c)
+    void Literal(QChar c)
     {
         if (m_ci) {
             const QChar o = OtherCase(c);
             if (o != c) {
-                atom(QLatin1Char('[') + ClassChar(c) + ClassChar(o) + QLatin1Char(']'));
+                Atom(QLatin1Char('[') + ClassChar(c) + ClassChar(o) + QLatin1Char(']'));
                 return;
             }
         }
         static const QString kMeta = QStringLiteral("\\^$.|?*+()[]{}#");
         if (kMeta.contains(c) || c.unicode() <= 32)
-            atom(ClassChar(c));
+            Atom(ClassChar(c));
         else
-            atom(QString(c));
+            Atom(QString(c));
     }
 
-    void quantifier(const QString &text)
+    void Quantifier(const QString &text)
     {
         if (m_last == Last::Atom) {
             m_out += text;
@@ -133,44 +133,44 @@ private:
     }
 
     // Length of a {n}, {n,} or {n,m} quantifier at i, 0 when it is none.
-    qsizetype braceQuantifier(qsizetype i) const
+    qsizetype BraceQuantifier(qsizetype i) const
     {
         qsizetype j = i + 1;
         qsizetype digits = 0;
-        while (at(j).isDigit() && at(j).unicode() < 128) {
+        while (At(j).isDigit() && At(j).unicode() < 128) {
             ++j;
             ++digits;
         }
         if (digits == 0)
             return 0;
-        if (at(j) == QLatin1Char(',')) {
+        if (At(j) == QLatin1Char(',')) {
             ++j;
-            while (at(j).isDigit() && at(j).unicode() < 128)
+            while (At(j).isDigit() && At(j).unicode() < 128)
                 ++j;
         }
-        return at(j) == QLatin1Char('}') ? j - i + 1 : 0;
+        return At(j) == QLatin1Char('}') ? j - i + 1 : 0;
     }
 
     // \x41 or \x{41}: copied as it stands; returns its length from the backslash.
-    qsizetype hexEscape(qsizetype i) const
+    qsizetype HexEscape(qsizetype i) const
     {
         qsizetype j = i + 2;
-        if (at(j) == QLatin1Char('{')) {
-            while (j < m_p.size() && at(j) != QLatin1Char('}'))
+        if (At(j) == QLatin1Char('{')) {
+            while (j < m_p.size() && At(j) != QLatin1Char('}'))
                 ++j;
             return j < m_p.size() ? j - i + 1 : m_p.size() - i;
         }
         qsizetype n = 0;
-        while (n < 2 && IsHexDigit(at(j))) {
+        while (n < 2 && IsHexDigit(At(j))) {
             ++j;
             ++n;
         }
         return j - i;
     }
 
-    void escape()
+    void Escape()
     {
-        const QChar e = at(m_i + 1);
+        const QChar e = At(m_i + 1);
         if (e.isNull()) { // a trailing backslash
             m_ok = false;
             m_i += 1;
@@ -178,64 +178,64 @@ private:
         }
         switch (e.unicode()) {
         case 'b':
-            nonAtom(Boundary());
+            NonAtom(Boundary());
             m_i += 2;
             return;
         case 'B':
-            nonAtom(NonBoundary());
+            NonAtom(NonBoundary());
             m_i += 2;
             return;
         case 'w':
-            atom(Bracket(kWordBody));
+            Atom(Bracket(kWordBody));
             m_i += 2;
             return;
         case 'W':
-            atom(Bracket(kWordBody, true));
+            Atom(Bracket(kWordBody, true));
             m_i += 2;
             return;
         case 'd':
-            atom(Bracket(kDigitBody));
+            Atom(Bracket(kDigitBody));
             m_i += 2;
             return;
         case 'D':
-            atom(Bracket(kDigitBody, true));
+            Atom(Bracket(kDigitBody, true));
             m_i += 2;
             return;
         case 's':
-            atom(Bracket(kSpaceBody));
+            Atom(Bracket(kSpaceBody));
             m_i += 2;
             return;
         case 'S':
-            atom(Bracket(kSpaceBody, true));
+            Atom(Bracket(kSpaceBody, true));
             m_i += 2;
             return;
         case 'x': {
-            const qsizetype len = hexEscape(m_i);
-            atom(m_p.mid(m_i, len));
+            const qsizetype len = HexEscape(m_i);
+            Atom(m_p.mid(m_i, len));
             m_i += len;
             return;
         }
         default: break;
         }
         if (IsAsciiAlnum(e)) { // \t, \n, back references and the like
-            atom(QString(QLatin1Char('\\')) + e);
+            Atom(QString(QLatin1Char('\\')) + e);
             m_i += 2;
             return;
         }
-        literal(e); // an escaped character stands for itself
+        Literal(e); // an escaped character stands for itself
         m_i += 2;
     }
 
     // One class member read at m_i: a single character, or null with the
     // escape's body appended to pos / neg instead.
-    QChar classMember(QString &pos, QStringList &neg)
+    QChar ClassMember(QString &pos, QStringList &neg)
     {
-        const QChar c = at(m_i);
+        const QChar c = At(m_i);
         if (c != QLatin1Char('\\')) {
             ++m_i;
             return c;
         }
-        const QChar e = at(m_i + 1);
+        const QChar e = At(m_i + 1);
         m_i += 2;
         switch (e.unicode()) {
         case 'w': pos += kWordBody; return QChar();
@@ -252,7 +252,7 @@ private:
         case 'e': return QChar(27);
         case 'x': {
             const qsizetype start = m_i - 2;
-            const qsizetype len = hexEscape(start);
+            const qsizetype len = HexEscape(start);
             QString digits = m_p.mid(start + 2, len - 2);
             digits.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
             m_i = start + len;
@@ -273,7 +273,7 @@ private:
         }
     }
 
-    void addChar(QString &pos, QChar c) const
+    void AddChar(QString &pos, QChar c) const
     {
         pos += ClassChar(c);
         if (m_ci) {
@@ -283,11 +283,11 @@ private:
         }
     }
 
-    void charClass()
+    void CharClass()
     {
         ++m_i; // '['
         bool negate = false;
-        if (at(m_i) == QLatin1Char('^')) {
+        if (At(m_i) == QLatin1Char('^')) {
             negate = true;
             ++m_i;
         }
@@ -296,19 +296,19 @@ private:
         bool first = true;
         bool closed = false;
         while (m_i < m_p.size()) {
-            if (at(m_i) == QLatin1Char(']') && !first) {
+            if (At(m_i) == QLatin1Char(']') && !first) {
                 ++m_i;
                 closed = true;
                 break;
             }
             first = false;
-            const QChar lo = classMember(pos, neg);
+            const QChar lo = ClassMember(pos, neg);
             if (lo.isNull())
                 continue;
-            if (at(m_i) == QLatin1Char('-') && m_i + 1 < m_p.size()
-                && at(m_i + 1) != QLatin1Char(']')) {
+            if (At(m_i) == QLatin1Char('-') && m_i + 1 < m_p.size()
+                && At(m_i + 1) != QLatin1Char(']')) {
                 ++m_i;
-                const QChar hi = classMember(pos, neg);
+                const QChar hi = ClassMember(pos, neg);
                 if (hi.isNull() || hi < lo) {
                     m_ok = false;
                     continue;
@@ -325,7 +325,7 @@ private:
                 }
                 continue;
             }
-            addChar(pos, lo);
+            AddChar(pos, lo);
         }
         if (!closed) {
             m_ok = false;
@@ -333,9 +333,9 @@ private:
         }
         if (neg.isEmpty()) {
             if (pos.isEmpty())
-                atom(negate ? QStringLiteral("(?s:.)") : QStringLiteral("(?!)"));
+                Atom(negate ? QStringLiteral("(?s:.)") : QStringLiteral("(?!)"));
             else
-                atom(Bracket(pos, negate));
+                Atom(Bracket(pos, negate));
             return;
         }
         // Classes that hold \W, \D or \S: written with alternatives and
@@ -355,23 +355,23 @@ private:
                 out += QStringLiteral("(?=") + Bracket(n) + QLatin1Char(')');
             out += QStringLiteral("(?s:.)");
         }
-        atom(out + QLatin1Char(')'));
+        Atom(out + QLatin1Char(')'));
     }
 
-    void openGroup()
+    void OpenGroup()
     {
-        if (at(m_i + 1) != QLatin1Char('?')) {
+        if (At(m_i + 1) != QLatin1Char('?')) {
             m_scopes.push_back(m_ci);
-            nonAtom(QStringLiteral("("));
+            NonAtom(QStringLiteral("("));
             ++m_i;
             return;
         }
         // (?flags) or (?flags:...)
         qsizetype j = m_i + 2;
         QString flags;
-        while ((at(j).isLetter() && at(j).unicode() < 128) || at(j) == QLatin1Char('-'))
-            flags += at(j++);
-        if (!flags.isEmpty() && (at(j) == QLatin1Char(')') || at(j) == QLatin1Char(':'))) {
+        while ((At(j).isLetter() && At(j).unicode() < 128) || At(j) == QLatin1Char('-'))
+            flags += At(j++);
+        if (!flags.isEmpty() && (At(j) == QLatin1Char(')') || At(j) == QLatin1Char(':'))) {
             bool ci = m_ci;
             bool on = true;
             QString on_, off_;
@@ -390,16 +390,16 @@ private:
             QString kept = on_;
             if (!off_.isEmpty())
                 kept += QLatin1Char('-') + off_;
-            if (at(j) == QLatin1Char(')')) {
+            if (At(j) == QLatin1Char(')')) {
                 m_ci = ci;
                 if (!kept.isEmpty())
-                    nonAtom(QStringLiteral("(?") + kept + QLatin1Char(')'));
+                    NonAtom(QStringLiteral("(?") + kept + QLatin1Char(')'));
                 else
                     m_last = Last::None;
             } else {
                 m_scopes.push_back(m_ci);
                 m_ci = ci;
-                nonAtom(QStringLiteral("(?") + kept + QLatin1Char(':'));
+                NonAtom(QStringLiteral("(?") + kept + QLatin1Char(':'));
             }
             m_i = j + 1;
             return;
@@ -410,71 +410,71 @@ private:
             const QLatin1String o(op);
             if (m_p.mid(m_i, o.size()) == o) {
                 m_scopes.push_back(m_ci);
-                nonAtom(QString(o));
+                NonAtom(QString(o));
                 m_i += o.size();
                 return;
             }
         }
         m_ok = false;
         m_scopes.push_back(m_ci);
-        nonAtom(QStringLiteral("("));
+        NonAtom(QStringLiteral("("));
         ++m_i;
     }
 
-    void closeGroup()
+    void CloseGroup()
     {
         if (m_scopes.isEmpty()) {
             m_ok = false;
         } else {
             m_ci = m_scopes.takeLast();
         }
-        atom(QStringLiteral(")"));
+        Atom(QStringLiteral(")"));
         ++m_i;
     }
 
-    void step()
+    void Step()
     {
-        const QChar c = at(m_i);
+        const QChar c = At(m_i);
         switch (c.unicode()) {
-        case '\\': escape(); return;
-        case '[': charClass(); return;
-        case '(': openGroup(); return;
-        case ')': closeGroup(); return;
+        case '\\': Escape(); return;
+        case '[': CharClass(); return;
+        case '(': OpenGroup(); return;
+        case ')': CloseGroup(); return;
         case '|':
-            nonAtom(QStringLiteral("|"));
+            NonAtom(QStringLiteral("|"));
             ++m_i;
             return;
         case '*':
         case '+':
         case '?':
-            quantifier(QString(c));
+            Quantifier(QString(c));
             ++m_i;
             return;
         case '{': {
-            const qsizetype len = braceQuantifier(m_i);
+            const qsizetype len = BraceQuantifier(m_i);
             if (len > 0) {
-                quantifier(m_p.mid(m_i, len));
+                Quantifier(m_p.mid(m_i, len));
                 m_i += len;
             } else {
-                literal(c);
+                Literal(c);
                 ++m_i;
             }
             return;
         }
         case '^':
-            nonAtom(QStringLiteral("^"));
+            NonAtom(QStringLiteral("^"));
             ++m_i;
             return;
         case '$':
-            nonAtom(m_opt.multiline ? QStringLiteral("$") : QStringLiteral("\\z"));
+            NonAtom(m_opt.multiline ? QStringLiteral("$") : QStringLiteral("\\z"));
             ++m_i;
             return;
         case '.':
-            atom(QStringLiteral("."));
+            Atom(QStringLiteral("."));
             ++m_i;
             return;
         default:
-            literal(c);
+            Literal(c);
             ++m_i;
             return;
         }
@@ -509,7 +509,7 @@ bool IsWordChar(QChar c)
 
 QString TranslatePattern(const QString &pattern, const PatternOptions &options, bool *ok)
 {
-    return Translator(pattern, options).run(ok);
+    return Translator(pattern, options).Run(ok);
 }
 
 Pattern::Pattern(const QString &pattern, const PatternOptions &options) : m_source(pattern)
@@ -530,7 +530,7 @@ Pattern::Pattern(const QString &pattern, const PatternOptions &options) : m_sour
         m_re.optimize();
 }
 
-QRegularExpressionMatch Pattern::match(const QString &subject, qsizetype offset) const
+QRegularExpressionMatch Pattern::Match(const QString &subject, qsizetype offset) const
 {
     if (!m_valid)
         return QRegularExpressionMatch();

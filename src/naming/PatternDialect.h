@@ -53,11 +53,11 @@ public:
     Pattern() = default;
     explicit Pattern(const QString &pattern, const PatternOptions &options = {});
 
-    bool isValid() const { return m_valid; }
-    const QString &source() const { return m_source; }
+    bool IsValid() const { return m_valid; }
+    const QString &Source() const { return m_source; }
     // Leftmost match at or after offset (0-based); never a match when invalid.
-    QRegularExpressionMatch match(const QString &subject, qsizetype offset = 0) const;
-    const QRegularExpression &regex() const { return m_re; }
+    QRegularExpressionMatch Match(const QString &subject, qsizetype offset = 0) const;
+    const QRegularExpression &Regex() const { return m_re; }
 
 private:
     QString m_source;
@@ -73,7 +73,7 @@ template<typename F> QString ReplaceMatches(const Pattern &pattern, const QStrin
     QString out = s;
     qsizetype offset = 0;
     while (offset <= out.size()) {
-        const QRegularExpressionMatch m = pattern.match(out, offset);
+        const QRegularExpressionMatch m = pattern.Match(out, offset);
         if (!m.hasMatch())
             break;
         const qsizetype start = m.capturedStart(0);

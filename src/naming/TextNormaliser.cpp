@@ -82,9 +82,9 @@ UpCaseValues::UpCaseValues(const QString &alternation)
                             + QStringLiteral(")\\W?\\d?\\b)"));
 }
 
-QString UpCaseValues::apply(const QString &s) const
+QString UpCaseValues::Apply(const QString &s) const
 {
-    if (s.isEmpty() || !m_pattern.isValid())
+    if (s.isEmpty() || !m_pattern.IsValid())
         return s;
     return ReplaceMatches(m_pattern, s, [](const QRegularExpressionMatch &m, const QString &) {
         return ToUpper(m.captured(0));
@@ -101,12 +101,12 @@ QString ApplyUpCaseValues(const QString &s, const QString &alternation)
         last = UpCaseValues(alternation);
         lastAlternation = alternation;
     }
-    return last.apply(s);
+    return last.Apply(s);
 }
 
 bool IsUsableUpCaseValue(const QString &value)
 {
-    return UpCaseValues(BuildUpCaseAlternation({ToUpper(value)})).isUsable();
+    return UpCaseValues(BuildUpCaseAlternation({ToUpper(value)})).IsUsable();
 }
 
 ReplacePairs::ReplacePairs(const QStringList &lines)
@@ -118,7 +118,7 @@ ReplacePairs::ReplacePairs(const QStringList &lines)
     }
 }
 
-QString ReplacePairs::apply(const QString &s) const
+QString ReplacePairs::Apply(const QString &s) const
 {
     QString out = s;
     for (const auto &[what, with] : m_pairs)
@@ -130,12 +130,12 @@ QString ApplyReplaceTable(const QString &s, bool enabled, const QStringList &tab
 {
     if (!enabled || table.isEmpty())
         return s;
-    return ReplacePairs(table).apply(s);
+    return ReplacePairs(table).Apply(s);
 }
 
 QString ApplyPairs(const QString &s, const QStringList &pairs)
 {
-    return ReplacePairs(pairs).apply(s);
+    return ReplacePairs(pairs).Apply(s);
 }
 
 QStringList LoadUmlautTable(const QString &filePath)

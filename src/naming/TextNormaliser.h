@@ -47,10 +47,10 @@ public:
     UpCaseValues() = default;
     explicit UpCaseValues(const QString &alternation);
 
-    bool isUsable() const { return m_pattern.isValid(); }
+    bool IsUsable() const { return m_pattern.IsValid(); }
     // Each whole-word match of a value, optionally followed by one non-word
     // character and one digit, in capitals ("live cd 2" -> "live CD 2").
-    QString apply(const QString &s) const;
+    QString Apply(const QString &s) const;
 
 private:
     Pattern m_pattern;
@@ -76,8 +76,8 @@ public:
     ReplacePairs() = default;
     explicit ReplacePairs(const QStringList &lines);
 
-    bool isEmpty() const { return m_pairs.isEmpty(); }
-    QString apply(const QString &s) const;
+    bool IsEmpty() const { return m_pairs.isEmpty(); }
+    QString Apply(const QString &s) const;
 
 private:
     QList<QPair<QString, QString>> m_pairs;

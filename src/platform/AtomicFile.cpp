@@ -31,7 +31,7 @@ namespace {
 // Makes a finished rename durable: the folder entry is synced as well.
 void SyncFolderOf(const ChangePath &path)
 {
-    const int fd = path.openFolder();
+    const int fd = path.OpenFolder();
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -47,7 +47,7 @@ int OpenUnnamed(const ChangePath &path)
 #ifdef O_TMPFILE
     if (::access("/proc/self/fd", X_OK) != 0)
         return -1;
-    const int folder = path.openFolder();
+    const int folder = path.OpenFolder();
     if (folder < 0)
         return -1;
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -63,13 +63,13 @@ int OpenUnnamed(const ChangePath &path)
 bool LinkUnnamed(int fd, const ChangePath &path)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    return ::linkat(AT_FDCWD, self.constData(), path.dir(), path.name(), AT_SYMLINK_FOLLOW) == 0;
+    return ::linkat(AT_FDCWD, self.constData(), path.Dir(), path.Name(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool IsTaken(const ChangePath &path)
 {
     struct stat st;
-    return ::fstatat(path.dir(), path.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    return ::fstatat(path.Dir(), path.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 // Our temporaries carry this mark (where the file system keeps extended
@@ -102,7 +102,7 @@ bool IsOurLeftover(const ChangePath &path)
 {
 #ifdef Q_OS_LINUX
     // Opened without following a link and without waiting on a FIFO.
-    const int fd = ::openat(path.dir(), path.name(),
+    const int fd = ::openat(path.Dir(), path.Name(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -127,7 +127,7 @@ AtomicFileWriter::AtomicFileWriter(const QString &targetPath, const QString &tem
     QString why;
     m_target = ResolveChangeTarget(targetPath, &why);
     if (m_target.isEmpty()) {
-        fail(why);
+        Fail(why);
         return;
     }
     m_temp = tempPath.isEmpty() ? m_target + QLatin1Char('~') : tempPath;
@@ -136,44 +136,44 @@ AtomicFileWriter::AtomicFileWriter(const QString &targetPath, const QString &tem
 AtomicFileWriter::~AtomicFileWriter()
 {
     if (!m_committed)
-        cancel();
+        Cancel();
 }
 
-bool AtomicFileWriter::fail(const QString &what)
+bool AtomicFileWriter::Fail(const QString &what)
 {
     m_failed = true;
     m_error = what;
     return false;
 }
 
-bool AtomicFileWriter::isOpen() const
+bool AtomicFileWriter::IsOpen() const
 {
     return m_file && m_file->isOpen();
 }
 
-bool AtomicFileWriter::open()
+bool AtomicFileWriter::Open()
 {
     if (m_failed)
         return false;
     if (m_committed)
-        return fail(QStringLiteral("the file has already been committed"));
+        return Fail(QStringLiteral("the file has already been committed"));
     if (m_file)
         return true;
     if (m_temp == m_target)
-        return fail(QStringLiteral("the temporary file must differ from the target"));
+        return Fail(QStringLiteral("the temporary file must differ from the target"));
 #ifndef Q_OS_WIN
     m_tempAt = std::make_unique<ChangePath>(m_temp);
     m_targetAt = std::make_unique<ChangePath>(m_target);
-    if (!m_tempAt->ok() || !m_targetAt->ok())
-        return fail(QStringLiteral("cannot write %1: %2")
+    if (!m_tempAt->Ok() || !m_targetAt->Ok())
+        return Fail(QStringLiteral("cannot write %1: %2")
                         .arg(m_target,
                              QString::fromLocal8Bit(std::strerror(
-                                 m_targetAt->ok() ? m_tempAt->error() : m_targetAt->error()))));
+                                 m_targetAt->Ok() ? m_tempAt->Error() : m_targetAt->Error()))));
     // A temporary of ours left behind by a killed process (a new file that
     // never replaced the target) goes; anything else of that name may be the
     // user's and stops the write.
     if (IsTaken(*m_tempAt) && !(IsOurLeftover(*m_tempAt) && RemoveFile(m_temp)))
-        return fail(QStringLiteral("the temporary file %1 already exists").arg(m_temp));
+        return Fail(QStringLiteral("the temporary file %1 already exists").arg(m_temp));
     // The data goes into a file without a name that takes the temporary's
     // name only once it is complete and synced, just before it replaces the
     // target: a process killed while writing leaves nothing behind.
@@ -190,20 +190,20 @@ bool AtomicFileWriter::open()
         m_file = nullptr;
     }
     // An existing file of the temporary's name is never touched.
-    const int named = ::openat(m_tempAt->dir(), m_tempAt->name(),
+    const int named = ::openat(m_tempAt->Dir(), m_tempAt->Name(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (named < 0)
-        return fail(
+        return Fail(
             errno == EEXIST
                 ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
                 : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText()));
     m_file = new QFile;
     if (!m_file->open(named, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(named);
-        ::unlinkat(m_tempAt->dir(), m_tempAt->name(), 0);
+        ::unlinkat(m_tempAt->Dir(), m_tempAt->Name(), 0);
         delete m_file;
         m_file = nullptr;
-        return fail(QStringLiteral("cannot create %1").arg(m_temp));
+        return Fail(QStringLiteral("cannot create %1").arg(m_temp));
     }
     MarkAsTemporary(named);
 #else
@@ -221,9 +221,9 @@ bool AtomicFileWriter::open()
     return true;
 }
 
-bool AtomicFileWriter::write(const char *data, qint64 size)
+bool AtomicFileWriter::Write(const char *data, qint64 size)
 {
-    if (!open())
+    if (!Open())
         return false;
     qint64 done = 0;
     while (done < size) {
@@ -231,28 +231,28 @@ bool AtomicFileWriter::write(const char *data, qint64 size)
         if (n <= 0) {
             const QString why
                 = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());
-            removeTemp();
-            return fail(why);
+            RemoveTemp();
+            return Fail(why);
         }
         done += n;
     }
     return true;
 }
 
-bool AtomicFileWriter::write(const QByteArray &data)
+bool AtomicFileWriter::Write(const QByteArray &data)
 {
-    return write(data.constData(), data.size());
+    return Write(data.constData(), data.size());
 }
 
-bool AtomicFileWriter::commit()
+bool AtomicFileWriter::Commit()
 {
-    if (!open())
+    if (!Open())
         return false;
     if (!m_file->flush()) {
         const QString why
             = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());
-        removeTemp();
-        return fail(why);
+        RemoveTemp();
+        return Fail(why);
     }
     const int fd = m_file->handle();
 #ifdef Q_OS_WIN
@@ -279,7 +279,7 @@ bool AtomicFileWriter::commit()
 #else
     struct stat original;
     const bool haveOriginal = m_permissionSource.isEmpty()
-        ? ::fstatat(m_targetAt->dir(), m_targetAt->name(), &original, AT_SYMLINK_NOFOLLOW) == 0
+        ? ::fstatat(m_targetAt->Dir(), m_targetAt->Name(), &original, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(original.st_mode)
         : ::stat(QFile::encodeName(m_permissionSource).constData(), &original) == 0;
     if (haveOriginal) {
@@ -295,15 +295,15 @@ bool AtomicFileWriter::commit()
         if (::fchmod(fd, original.st_mode & 07777) != 0) {
             const QString why = QStringLiteral("cannot set the permissions of %1: %2")
                                     .arg(m_temp, LastSystemErrorText());
-            removeTemp();
-            return fail(why);
+            RemoveTemp();
+            return Fail(why);
         }
     }
     if (::fsync(fd) != 0) {
         const QString why
             = QStringLiteral("cannot flush %1 to disk: %2").arg(m_temp, LastSystemErrorText());
-        removeTemp();
-        return fail(why);
+        RemoveTemp();
+        return Fail(why);
     }
     if (m_unnamed) {
         // A file of that name that came meanwhile is left alone.
@@ -311,23 +311,23 @@ bool AtomicFileWriter::commit()
             const QString why = errno == EEXIST
                 ? QStringLiteral("the temporary file %1 already exists").arg(m_temp)
                 : QStringLiteral("cannot create %1: %2").arg(m_temp, LastSystemErrorText());
-            removeTemp();
-            return fail(why);
+            RemoveTemp();
+            return Fail(why);
         }
         m_unnamed = false;
     }
     if (!m_replace) {
         QString why;
         if (!RenameNoReplace(m_temp, m_target, &why)) {
-            removeTemp();
-            return fail(why);
+            RemoveTemp();
+            return Fail(why);
         }
-    } else if (::renameat(m_tempAt->dir(), m_tempAt->name(), m_targetAt->dir(), m_targetAt->name())
+    } else if (::renameat(m_tempAt->Dir(), m_tempAt->Name(), m_targetAt->Dir(), m_targetAt->Name())
                != 0) {
         const QString why
             = QStringLiteral("cannot replace %1: %2").arg(m_target, LastSystemErrorText());
-        removeTemp();
-        return fail(why);
+        RemoveTemp();
+        return Fail(why);
     }
     UnmarkTemporary(fd);
     m_file->close();
@@ -340,7 +340,7 @@ bool AtomicFileWriter::commit()
     return true;
 }
 
-void AtomicFileWriter::removeTemp()
+void AtomicFileWriter::RemoveTemp()
 {
     if (!m_file)
         return;
@@ -348,7 +348,7 @@ void AtomicFileWriter::removeTemp()
     // An unnamed file vanishes with its handle; the name may be someone else's.
 #ifndef Q_OS_WIN
     if (!m_unnamed && m_tempAt)
-        ::unlinkat(m_tempAt->dir(), m_tempAt->name(), 0);
+        ::unlinkat(m_tempAt->Dir(), m_tempAt->Name(), 0);
 #else
     if (!m_unnamed)
         QFile::remove(m_temp);
@@ -358,17 +358,17 @@ void AtomicFileWriter::removeTemp()
     m_file = nullptr;
 }
 
-void AtomicFileWriter::cancel()
+void AtomicFileWriter::Cancel()
 {
-    removeTemp();
+    RemoveTemp();
 }
 
 bool WriteFileAtomically(const QString &nativePath, const QByteArray &data, QString *error)
 {
     AtomicFileWriter writer(nativePath);
-    const bool ok = writer.write(data) && writer.commit();
+    const bool ok = writer.Write(data) && writer.Commit();
     if (!ok && error)
-        *error = writer.errorString();
+        *error = writer.ErrorString();
     return ok;
 }
 

@@ -43,36 +43,36 @@ public:
 
     // Creates the temporary file. write() and commit() call it when needed, so
     // calling it first only separates the "cannot create" failure.
-    bool open();
-    bool write(const char *data, qint64 size);
-    bool write(const QByteArray &data);
+    bool Open();
+    bool Write(const char *data, qint64 size);
+    bool Write(const QByteArray &data);
     // Flushes and syncs the temporary, gives it the original's permission bits
     // (and owner, where allowed) when the original exists, and renames it over
     // the target. After a failure the original is untouched and the temporary
     // is gone.
-    bool commit();
+    bool Commit();
     // Drops the temporary file; the original is untouched.
-    void cancel();
+    void Cancel();
 
     // Options, set before commit():
     // false: commit() never replaces an existing target and fails instead
     // (the rename goes through RenameNoReplace). Default true.
-    void setReplaceExisting(bool replace) { m_replace = replace; }
+    void SetReplaceExisting(bool replace) { m_replace = replace; }
     // The permission bits (and owner) are taken from this file instead of the
     // target, e.g. the source of a copy. Empty: from the target.
-    void setPermissionSource(const QString &nativePath) { m_permissionSource = nativePath; }
+    void SetPermissionSource(const QString &nativePath) { m_permissionSource = nativePath; }
 
-    bool isOpen() const;
-    bool isCommitted() const { return m_committed; }
+    bool IsOpen() const;
+    bool IsCommitted() const { return m_committed; }
     // Text of the last failure, empty when nothing failed.
-    const QString &errorString() const { return m_error; }
+    const QString &ErrorString() const { return m_error; }
     // The file that commit() replaces (the link's destination for a link).
-    const QString &targetPath() const { return m_target; }
-    const QString &tempPath() const { return m_temp; }
+    const QString &TargetPath() const { return m_target; }
+    const QString &TempPath() const { return m_temp; }
 
 private:
-    bool fail(const QString &what);
-    void removeTemp();
+    bool Fail(const QString &what);
+    void RemoveTemp();
 
     QString m_target;
     QString m_temp;

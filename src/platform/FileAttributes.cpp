@@ -74,9 +74,9 @@ bool SetReadOnly(const QString &nativePath, bool readOnly)
     // opened itself (never what a link leads to) and changed through that
     // handle, so a name swapped for a link meanwhile changes nothing else.
     const ChangePath at(nativePath);
-    if (!at.ok())
+    if (!at.Ok())
         return false;
-    const int fd = ::openat(at.dir(), at.name(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(at.Dir(), at.Name(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
@@ -88,8 +88,8 @@ bool SetReadOnly(const QString &nativePath, bool readOnly)
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
             ok = ::chmod(self.constData(), mode) == 0;
             if (!ok && errno == ENOENT) // no /proc: by name, checked once more
-                ok = ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                    && !S_ISLNK(st.st_mode) && ::fchmodat(at.dir(), at.name(), mode, 0) == 0;
+                ok = ::fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                    && !S_ISLNK(st.st_mode) && ::fchmodat(at.Dir(), at.Name(), mode, 0) == 0;
         }
     }
     ::close(fd);

@@ -32,8 +32,8 @@ void CopyModificationTime(const QString &src, const QString &dst)
         return;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     const ChangePath at(dst);
-    if (at.ok())
-        ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW);
+    if (at.Ok())
+        ::utimensat(at.Dir(), at.Name(), times, AT_SYMLINK_NOFOLLOW);
 #endif
 }
 
@@ -48,8 +48,8 @@ bool CopyFileTo(const QString &src, const QString &dst, bool replace, QString *e
         return Fail(error, QStringLiteral("%1 already exists").arg(dst));
 
     AtomicFileWriter out(dst);
-    out.setReplaceExisting(replace);
-    out.setPermissionSource(src);
+    out.SetReplaceExisting(replace);
+    out.SetPermissionSource(src);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
@@ -57,12 +57,12 @@ bool CopyFileTo(const QString &src, const QString &dst, bool replace, QString *e
             return Fail(error, QStringLiteral("cannot read %1: %2").arg(src, in.errorString()));
         if (n == 0)
             break;
-        if (!out.write(buffer.constData(), n))
-            return Fail(error, out.errorString());
+        if (!out.Write(buffer.constData(), n))
+            return Fail(error, out.ErrorString());
     }
-    if (!out.commit())
-        return Fail(error, out.errorString());
-    CopyModificationTime(src, out.targetPath());
+    if (!out.Commit())
+        return Fail(error, out.ErrorString());
+    CopyModificationTime(src, out.TargetPath());
     return true;
 }
 

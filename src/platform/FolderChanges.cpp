@@ -73,10 +73,10 @@ bool IsRealFolderAt(int dir, const char *name)
 bool MakeFolder(const QString &nativePath, QString *error)
 {
     const ChangePath at(nativePath);
-    if (!at.ok() || ::mkdirat(at.dir(), at.name(), 0777) != 0)
+    if (!at.Ok() || ::mkdirat(at.Dir(), at.Name(), 0777) != 0)
         return Fail(error,
                     QStringLiteral("cannot create the folder %1: %2")
-                        .arg(nativePath, ErrorText(at.ok() ? errno : at.error())));
+                        .arg(nativePath, ErrorText(at.Ok() ? errno : at.Error())));
     return true;
 }
 
@@ -92,15 +92,15 @@ bool MakeFolderPath(const QString &nativePath, QString *error)
         return true;
     }
     QStringList levels;
-    if (!anchor->levelsOf(nativePath, &levels) && anchor->contains(nativePath))
+    if (!anchor->LevelsOf(nativePath, &levels) && anchor->Contains(nativePath))
         return true; // the anchor's own folder, held open
     if (levels.isEmpty())
         return Fail(error,
                     QStringLiteral("%1 lies outside %2")
-                        .arg(nativePath, QDir::toNativeSeparators(anchor->root())));
+                        .arg(nativePath, QDir::toNativeSeparators(anchor->Root())));
     // Level by level from the anchor: each one made when missing and opened
     // without following a link, so a level swapped for a link stops the walk.
-    int dir = anchor->openLevels({});
+    int dir = anchor->OpenLevels({});
     for (const QString &level : levels) {
         if (dir < 0)
             break;
@@ -123,17 +123,17 @@ bool MakeFolderPath(const QString &nativePath, QString *error)
 bool RemoveFolderIfEmpty(const QString &nativePath)
 {
     const ChangePath at(nativePath);
-    return at.ok() && IsRealFolderAt(at.dir(), at.name())
-        && ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0;
+    return at.Ok() && IsRealFolderAt(at.Dir(), at.Name())
+        && ::unlinkat(at.Dir(), at.Name(), AT_REMOVEDIR) == 0;
 }
 
 bool RemoveFile(const QString &nativePath, QString *error)
 {
     const ChangePath at(nativePath);
-    if (!at.ok() || ::unlinkat(at.dir(), at.name(), 0) != 0)
+    if (!at.Ok() || ::unlinkat(at.Dir(), at.Name(), 0) != 0)
         return Fail(error,
                     QStringLiteral("cannot delete %1: %2")
-                        .arg(nativePath, ErrorText(at.ok() ? errno : at.error())));
+                        .arg(nativePath, ErrorText(at.Ok() ? errno : at.Error())));
     return true;
 }
 

@@ -34,9 +34,9 @@ bool IsPlainName(const QByteArray &name)
 int OpenPlainFile(const QString &nativePath)
 {
     const ChangePath at(nativePath);
-    if (!at.ok())
+    if (!at.Ok())
         return -1;
-    const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(at.Dir(), at.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);

@@ -83,8 +83,8 @@ bool ExactEntryExists(const QString &path)
 bool SameFile(const ChangePath &a, const ChangePath &b)
 {
     struct stat sa, sb;
-    return ::fstatat(a.dir(), a.name(), &sa, AT_SYMLINK_NOFOLLOW) == 0
-        && ::fstatat(b.dir(), b.name(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && sa.st_dev == sb.st_dev
+    return ::fstatat(a.Dir(), a.Name(), &sa, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstatat(b.Dir(), b.Name(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && sa.st_dev == sb.st_dev
         && sa.st_ino == sb.st_ino;
 }
 
@@ -93,7 +93,7 @@ bool SameFile(const ChangePath &a, const ChangePath &b)
 int RenameAtomicNoReplace(const ChangePath &from, const ChangePath &to)
 {
 #if defined(__linux__) && defined(SYS_renameat2)
-    if (::syscall(SYS_renameat2, from.dir(), from.name(), to.dir(), to.name(), RENAME_NOREPLACE)
+    if (::syscall(SYS_renameat2, from.Dir(), from.Name(), to.Dir(), to.Name(), RENAME_NOREPLACE)
         == 0)
         return 0;
     return errno;
@@ -111,22 +111,22 @@ int RenameAtomicNoReplace(const ChangePath &from, const ChangePath &to)
 int RenameByLinkOrCheck(const ChangePath &from, const ChangePath &to)
 {
     struct stat st;
-    if (::fstatat(from.dir(), from.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(from.Dir(), from.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISDIR(st.st_mode)) {
-        if (::linkat(from.dir(), from.name(), to.dir(), to.name(), 0) == 0) {
-            if (::unlinkat(from.dir(), from.name(), 0) == 0)
+        if (::linkat(from.Dir(), from.Name(), to.Dir(), to.Name(), 0) == 0) {
+            if (::unlinkat(from.Dir(), from.Name(), 0) == 0)
                 return 0;
             const int code = errno;
-            ::unlinkat(to.dir(), to.name(), 0);
+            ::unlinkat(to.Dir(), to.Name(), 0);
             return code;
         }
         if (errno == EEXIST || errno == EXDEV || errno == ENOENT || errno == EACCES)
             return errno;
     }
-    if (::fstatat(to.dir(), to.name(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(to.Dir(), to.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    if (::renameat(from.dir(), from.name(), to.dir(), to.name()) == 0)
+    if (::renameat(from.Dir(), from.Name(), to.Dir(), to.Name()) == 0)
         return 0;
     return errno;
 }
@@ -146,10 +146,10 @@ bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath
     // Both ends resolved beneath the run's anchor, when one is installed.
     const ChangePath f(from);
     const ChangePath t(to, targetMode);
-    if (!f.ok() || !t.ok())
+    if (!f.Ok() || !t.Ok())
         return Fail(error,
                     QStringLiteral("cannot rename %1 to %2: %3")
-                        .arg(from, to, ErrnoText(f.ok() ? t.error() : f.error())));
+                        .arg(from, to, ErrnoText(f.Ok() ? t.Error() : f.Error())));
 
     int code = useFlag ? RenameAtomicNoReplace(f, t) : ENOSYS;
     if (code == EINVAL || code == ENOSYS || code == ENOTSUP)
@@ -159,7 +159,7 @@ bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath
         // The "existing" target is the source under another letter case: a
         // case-only rename on a file system that ignores case. (Two hard
         // links spelt differently are two entries and stay refused.)
-        code = ::renameat(f.dir(), f.name(), t.dir(), t.name()) == 0 ? 0 : errno;
+        code = ::renameat(f.Dir(), f.Name(), t.Dir(), t.Name()) == 0 ? 0 : errno;
     }
     if (code == 0)
         return true;

@@ -122,8 +122,8 @@ int OpenLevelsBeneath(int anchor, const QStringList &levels)
 TreeAnchor::~TreeAnchor()
 {
 #ifndef Q_OS_WIN
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (m_fd >= 0)
+        ::close(m_fd);
 #endif
 }
 
@@ -136,11 +136,12 @@ std::unique_ptr<TreeAnchor> TreeAnchor::Open(const QString &folder, QString *err
         return nullptr;
     }
     std::unique_ptr<TreeAnchor> anchor(new TreeAnchor);
-    anchor->root_ = root;
-    anchor->resolvedRoot_ = resolved;
+    anchor->m_root = root;
+    anchor->m_resolvedRoot = resolved;
 #ifndef Q_OS_WIN
-    anchor->fd_ = ::open(QFile::encodeName(resolved).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (anchor->fd_ < 0) {
+    anchor->m_fd = ::open(QFile::encodeName(resolved).constData(),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (anchor->m_fd < 0) {
         Fail(error, QStringLiteral("cannot open %1: %2").arg(folder, LastSystemErrorText()));
         return nullptr;
     }
@@ -148,42 +149,42 @@ std::unique_ptr<TreeAnchor> TreeAnchor::Open(const QString &folder, QString *err
     return anchor;
 }
 
-bool TreeAnchor::levelsOf(const QString &nativePath, QStringList *levels) const
+bool TreeAnchor::LevelsOf(const QString &nativePath, QStringList *levels) const
 {
     const QString path = CleanAbsolute(nativePath);
-    return LevelsBelow(path, root_, levels) || LevelsBelow(path, resolvedRoot_, levels);
+    return LevelsBelow(path, m_root, levels) || LevelsBelow(path, m_resolvedRoot, levels);
 }
 
-bool TreeAnchor::contains(const QString &nativePath) const
+bool TreeAnchor::Contains(const QString &nativePath) const
 {
     const QString path = CleanAbsolute(nativePath);
-    return path.compare(root_, kPathCase) == 0 || path.compare(resolvedRoot_, kPathCase) == 0
-        || levelsOf(nativePath, nullptr);
+    return path.compare(m_root, kPathCase) == 0 || path.compare(m_resolvedRoot, kPathCase) == 0
+        || LevelsOf(nativePath, nullptr);
 }
 
 #ifndef Q_OS_WIN
-int TreeAnchor::openLevels(const QStringList &levels) const
+int TreeAnchor::OpenLevels(const QStringList &levels) const
 {
     if (levels.isEmpty())
-        return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
 #ifdef Q_OS_LINUX
-    const int fd = OpenLevelsBeneath(fd_, levels);
+    const int fd = OpenLevelsBeneath(m_fd, levels);
     if (fd != -2)
         return fd;
 #endif
-    return OpenLevelsByWalk(fd_, levels);
+    return OpenLevelsByWalk(m_fd, levels);
 }
 
-int TreeAnchor::openAbove(QByteArray *leaf) const
+int TreeAnchor::OpenAbove(QByteArray *leaf) const
 {
-    const QFileInfo info(resolvedRoot_);
+    const QFileInfo info(m_resolvedRoot);
     const int above = ::open(QFile::encodeName(info.path()).constData(),
                              O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (above < 0)
         return -1;
     *leaf = QFile::encodeName(info.fileName());
     struct stat mine, there;
-    if (::fstat(fd_, &mine) != 0
+    if (::fstat(m_fd, &mine) != 0
         || ::fstatat(above, leaf->constData(), &there, AT_SYMLINK_NOFOLLOW) != 0
         || mine.st_dev != there.st_dev || mine.st_ino != there.st_ino) {
         ::close(above);
@@ -193,29 +194,29 @@ int TreeAnchor::openAbove(QByteArray *leaf) const
     return above;
 }
 
-int TreeAnchor::openParent(const QString &nativePath, QByteArray *leaf) const
+int TreeAnchor::OpenParent(const QString &nativePath, QByteArray *leaf) const
 {
     QStringList levels;
-    if (!levelsOf(nativePath, &levels)) {
+    if (!LevelsOf(nativePath, &levels)) {
         errno = EPERM;
         return -1;
     }
     *leaf = QFile::encodeName(levels.takeLast());
-    return openLevels(levels);
+    return OpenLevels(levels);
 }
 #endif
 
 AnchorScope::AnchorScope(const QString &folder)
-    : anchor_(TreeAnchor::Open(folder)), previous_(t_active)
+    : m_anchor(TreeAnchor::Open(folder)), m_previous(t_active)
 {
-    if (anchor_)
-        t_active = anchor_.get();
+    if (m_anchor)
+        t_active = m_anchor.get();
 }
 
 AnchorScope::~AnchorScope()
 {
-    if (anchor_)
-        t_active = previous_;
+    if (m_anchor)
+        t_active = m_previous;
 }
 
 const TreeAnchor *ActiveAnchor()
@@ -243,10 +244,10 @@ QString ResolveChangeTarget(const QString &nativePath, QString *error)
         return QString();
     }
     const TreeAnchor *anchor = ActiveAnchor();
-    if (anchor && !anchor->levelsOf(real, nullptr)) {
+    if (anchor && !anchor->LevelsOf(real, nullptr)) {
         Fail(error,
              QStringLiteral("the symbolic link %1 leads outside %2")
-                 .arg(nativePath, QDir::toNativeSeparators(anchor->root())));
+                 .arg(nativePath, QDir::toNativeSeparators(anchor->Root())));
         return QString();
     }
     return QDir::toNativeSeparators(real);
@@ -269,14 +270,14 @@ bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered, 
     return true;
 #else
     const ChangePath at(target);
-    const int fd = at.ok()
-        ? ::openat(at.dir(), at.name(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+    const int fd = at.Ok()
+        ? ::openat(at.Dir(), at.Name(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
         : -1;
     if (fd < 0)
         return Fail(error,
                     QStringLiteral("cannot open %1: %2")
                         .arg(nativePath,
-                             QString::fromLocal8Bit(std::strerror(at.ok() ? errno : at.error()))));
+                             QString::fromLocal8Bit(std::strerror(at.Ok() ? errno : at.Error()))));
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
@@ -292,44 +293,44 @@ bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered, 
 }
 
 #ifndef Q_OS_WIN
-ChangePath::ChangePath(const QString &nativePath, Mode mode) : dir_(AT_FDCWD)
+ChangePath::ChangePath(const QString &nativePath, Mode mode) : m_dir(AT_FDCWD)
 {
     const TreeAnchor *anchor = mode == Anchored ? ActiveAnchor() : nullptr;
     if (nativePath.isEmpty()) {
-        error_ = ENOENT;
+        m_error = ENOENT;
         return;
     }
     if (!anchor) {
-        name_ = QFile::encodeName(nativePath);
-        folder_ = QFile::encodeName(QFileInfo(nativePath).absolutePath());
+        m_name = QFile::encodeName(nativePath);
+        m_folder = QFile::encodeName(QFileInfo(nativePath).absolutePath());
         return;
     }
-    const bool isAnchor = !anchor->levelsOf(nativePath, nullptr) && anchor->contains(nativePath);
-    dir_ = isAnchor ? anchor->openAbove(&name_) : anchor->openParent(nativePath, &name_);
-    if (dir_ < 0) {
-        error_ = errno ? errno : EPERM;
-        dir_ = AT_FDCWD;
-        name_.clear();
+    const bool isAnchor = !anchor->LevelsOf(nativePath, nullptr) && anchor->Contains(nativePath);
+    m_dir = isAnchor ? anchor->OpenAbove(&m_name) : anchor->OpenParent(nativePath, &m_name);
+    if (m_dir < 0) {
+        m_error = errno ? errno : EPERM;
+        m_dir = AT_FDCWD;
+        m_name.clear();
         return;
     }
-    ownDir_ = true;
+    m_ownDir = true;
 }
 
 ChangePath::~ChangePath()
 {
-    if (ownDir_)
-        ::close(dir_);
+    if (m_ownDir)
+        ::close(m_dir);
 }
 
-int ChangePath::openFolder() const
+int ChangePath::OpenFolder() const
 {
-    if (!ok()) {
-        errno = error_;
+    if (!Ok()) {
+        errno = m_error;
         return -1;
     }
-    if (ownDir_)
-        return ::openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_ownDir)
+        return ::openat(m_dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 #endif
 

@@ -39,14 +39,14 @@ public:
 
     // The folder as given (clean, absolute, native) and with every link
     // resolved; a path under either lies beneath the anchor.
-    const QString &root() const { return root_; }
-    const QString &resolvedRoot() const { return resolvedRoot_; }
+    const QString &Root() const { return m_root; }
+    const QString &ResolvedRoot() const { return m_resolvedRoot; }
 
     // The levels of a path below the anchor. false when the path lies
     // outside it, is the anchor itself, or names a "." or ".." level.
-    bool levelsOf(const QString &nativePath, QStringList *levels) const;
+    bool LevelsOf(const QString &nativePath, QStringList *levels) const;
     // The path is the anchor itself or lies beneath it.
-    bool contains(const QString &nativePath) const;
+    bool Contains(const QString &nativePath) const;
 
 #ifndef Q_OS_WIN
     // The folder that holds the path, opened beneath the anchor without
@@ -54,25 +54,25 @@ public:
     // the path's last level. -1 with errno set when it cannot be: ELOOP for a
     // link on the way, EPERM for a path outside the anchor or the anchor
     // itself, or the system's own error.
-    int openParent(const QString &nativePath, QByteArray *leaf) const;
+    int OpenParent(const QString &nativePath, QByteArray *leaf) const;
     // The folder at levels below the anchor (an empty list: the anchor).
-    int openLevels(const QStringList &levels) const;
+    int OpenLevels(const QStringList &levels) const;
     // The folder above the anchor, opened by its resolved path, and the
     // anchor's own name in it; -1 when that name no longer is the anchor's
     // folder (it was moved or swapped meanwhile).
-    int openAbove(QByteArray *leaf) const;
-    int handle() const
+    int OpenAbove(QByteArray *leaf) const;
+    int Handle() const
     {
-        return fd_;
+        return m_fd;
     }
 #endif
 
 private:
     TreeAnchor() = default;
-    QString root_;
-    QString resolvedRoot_;
+    QString m_root;
+    QString m_resolvedRoot;
 #ifndef Q_OS_WIN
-    int fd_ = -1;
+    int m_fd = -1;
 #endif
 };
 
@@ -88,12 +88,12 @@ public:
     // false when the folder could not be opened: nothing is installed, and
     // every change of this scope would act on plain paths. Runs check their
     // start folder before, so this only happens when it vanished meanwhile.
-    bool isOpen() const { return anchor_ != nullptr; }
-    const TreeAnchor *anchor() const { return anchor_.get(); }
+    bool IsOpen() const { return m_anchor != nullptr; }
+    const TreeAnchor *Anchor() const { return m_anchor.get(); }
 
 private:
-    std::unique_ptr<TreeAnchor> anchor_;
-    const TreeAnchor *previous_ = nullptr;
+    std::unique_ptr<TreeAnchor> m_anchor;
+    const TreeAnchor *m_previous = nullptr;
 };
 
 // The innermost anchor installed on this thread, nullptr when none is.
@@ -133,20 +133,20 @@ public:
     ChangePath(const ChangePath &) = delete;
     ChangePath &operator=(const ChangePath &) = delete;
 
-    bool ok() const { return error_ == 0; }
-    int error() const { return error_; } // an errno value, 0 when ok
-    int dir() const { return dir_; }
-    const char *name() const { return name_.constData(); }
+    bool Ok() const { return m_error == 0; }
+    int Error() const { return m_error; } // an errno value, 0 when ok
+    int Dir() const { return m_dir; }
+    const char *Name() const { return m_name.constData(); }
     // A new handle on the folder that holds the path (the caller closes it),
     // -1 with errno set on failure.
-    int openFolder() const;
+    int OpenFolder() const;
 
 private:
-    int dir_;
-    bool ownDir_ = false;
-    QByteArray name_;
-    QByteArray folder_; // the folder as a path, when not anchored
-    int error_ = 0;
+    int m_dir;
+    bool m_ownDir = false;
+    QByteArray m_name;
+    QByteArray m_folder; // the folder as a path, when not anchored
+    int m_error = 0;
 };
 #endif
 

@@ -16,7 +16,7 @@ constexpr int kYieldEvery = AlbumTable::kYieldEveryRows;
 void Yield(Frontend *frontend, int &counter)
 {
     if (frontend && ++counter % kYieldEvery == 0)
-        frontend->processEvents();
+        frontend->ProcessEvents();
 }
 
 // Groups rows by key; the first row of a key is marked when a second one
@@ -24,34 +24,34 @@ void Yield(Frontend *frontend, int &counter)
 class CollisionMarker
 {
 public:
-    explicit CollisionMarker(AlbumTable &table) : table_(table) { }
+    explicit CollisionMarker(AlbumTable &table) : m_table(table) { }
 
-    void add(const QString &key, int row)
+    void Add(const QString &key, int row)
     {
-        auto it = firstRow_.find(key);
-        if (it == firstRow_.end()) {
-            firstRow_.insert(key, row);
+        auto it = m_firstRow.find(key);
+        if (it == m_firstRow.end()) {
+            m_firstRow.insert(key, row);
             return;
         }
         if (it.value() >= 0) {
-            MarkDuplicateName(table_, it.value());
+            MarkDuplicateName(m_table, it.value());
             it.value() = -1; // marked already
         }
-        MarkDuplicateName(table_, row);
-        found_ = true;
+        MarkDuplicateName(m_table, row);
+        m_found = true;
     }
-    void clear() { firstRow_.clear(); }
-    bool found() const { return found_; }
+    void Clear() { m_firstRow.clear(); }
+    bool Found() const { return m_found; }
 
 private:
-    AlbumTable &table_;
-    QHash<QString, int> firstRow_;
-    bool found_ = false;
+    AlbumTable &m_table;
+    QHash<QString, int> m_firstRow;
+    bool m_found = false;
 };
 
 bool IsRenamerTableWithRows(const AlbumTable &table)
 {
-    return table.mode() == TableMode::Renamer && !table.isEmpty();
+    return table.Mode() == TableMode::Renamer && !table.IsEmpty();
 }
 
 } // namespace
@@ -74,12 +74,12 @@ bool MarkAlbumDuplicates(AlbumTable &table, Frontend *yield)
         return false;
     CollisionMarker marker(table);
     int counter = 0;
-    for (int row = 1; row < table.rowCount(); ++row) {
+    for (int row = 1; row < table.RowCount(); ++row) {
         if (table.IsAlbumRow(row))
-            marker.add(ToUpper(table.cell(RenamerCol::NewName, row)), row);
+            marker.Add(ToUpper(table.Cell(RenamerCol::NewName, row)), row);
         Yield(yield, counter);
     }
-    return marker.found();
+    return marker.Found();
 }
 
 bool MarkTrackDuplicates(AlbumTable &table, Frontend *yield)
@@ -88,20 +88,20 @@ bool MarkTrackDuplicates(AlbumTable &table, Frontend *yield)
         return false;
     CollisionMarker marker(table);
     int counter = 0;
-    for (int row = 1; row < table.rowCount(); ++row) {
+    for (int row = 1; row < table.RowCount(); ++row) {
         if (!table.IsAlbumRow(row))
             continue;
-        marker.clear();
-        const int end = row + table.albumSpan(row);
-        for (int track = row + 1; track < end && track < table.rowCount(); ++track) {
-            marker.add(ToUpper(table.cell(RenamerCol::NewName, track)
-                               + table.cell(RenamerCol::Type, track)),
+        marker.Clear();
+        const int end = row + table.AlbumSpan(row);
+        for (int track = row + 1; track < end && track < table.RowCount(); ++track) {
+            marker.Add(ToUpper(table.Cell(RenamerCol::NewName, track)
+                               + table.Cell(RenamerCol::Type, track)),
                        track);
             Yield(yield, counter);
         }
         row = end - 1;
     }
-    return marker.found();
+    return marker.Found();
 }
 
 DuplicateCheckResult CheckDuplicateNames(AlbumTable &table, Frontend &frontend,
@@ -116,13 +116,13 @@ DuplicateCheckResult CheckDuplicateNames(AlbumTable &table, Frontend &frontend,
     result.albums = MarkAlbumDuplicates(table, &frontend);
     table.EndUpdate();
     if (result.albums && !disableMessages)
-        frontend.message(CaptionAttention(), AlbumDuplicatesMessage(), MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), AlbumDuplicatesMessage(), MessageIcon::Warning);
 
     table.BeginUpdate();
     result.tracks = MarkTrackDuplicates(table, &frontend);
     table.EndUpdate();
     if (result.tracks && !disableMessages)
-        frontend.message(CaptionAttention(), TrackDuplicatesMessage(), MessageIcon::Warning);
+        frontend.Message(CaptionAttention(), TrackDuplicatesMessage(), MessageIcon::Warning);
     return result;
 }
 

@@ -91,7 +91,7 @@ struct FolderSearch
     QSet<QString> seen; // FolderPathKey of each folder found
     bool aborted = false;
 
-    void visit(const QString &folder)
+    void Visit(const QString &folder)
     {
         std::vector<WalkEntry> entries;
         ListEntries(folder, &entries);
@@ -113,7 +113,7 @@ struct FolderSearch
             if (aborted)
                 return;
             if (e.folder)
-                visit(e.path);
+                Visit(e.path);
         }
     }
 };
@@ -192,7 +192,7 @@ QStringList FindAlbumFolders(const QString &start, const QString &maskText, cons
     if (masks.isEmpty() || root.isEmpty())
         return {};
     FolderSearch search {masks, yield, {}, {}, false};
-    search.visit(root);
+    search.Visit(root);
     SortPathsCollated(search.found);
     return search.found;
 }

@@ -110,9 +110,9 @@ ArrangeOptions ArrangeOptionsFrom(const SettingsModel &s, const QString &startFo
 {
     ArrangeOptions o;
     o.startFolder = startFolder;
-    o.kind(ArrangeKind::Covers) = {s.Covers, s.CoverExts.items, s.CoverFold};
-    o.kind(ArrangeKind::Lyrics) = {s.Lyrics, s.LyricsExts.items, s.LyricsFold};
-    o.kind(ArrangeKind::Data) = {s.Data, s.DataExts.items, s.DataFold};
+    o.Kind(ArrangeKind::Covers) = {s.Covers, s.CoverExts.items, s.CoverFold};
+    o.Kind(ArrangeKind::Lyrics) = {s.Lyrics, s.LyricsExts.items, s.LyricsFold};
+    o.Kind(ArrangeKind::Data) = {s.Data, s.DataExts.items, s.DataFold};
     return o;
 }
 

@@ -86,32 +86,32 @@ class RenamerScanStep : public ScanStep
 {
 public:
     RenamerScanStep(const RenamerScanOptions &options, Frontend &frontend)
-        : options_(options), startFolder_(options.startFolder), frontend_(frontend)
+        : m_options(options), m_startFolder(options.startFolder), m_frontend(frontend)
     { }
-    void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
-    int cueCount() const { return cueCount_; }
-    int refused() const { return refused_; }
+    void FillAlbum(AlbumTable &table, const ScanAlbum &album) override;
+    int CueCount() const { return m_cueCount; }
+    int Refused() const { return m_refused; }
 
 private:
-    void refuse(AlbumTable &table, int row)
+    void Refuse(AlbumTable &table, int row)
     {
         SetRefused(table, row);
-        ++refused_;
+        ++m_refused;
     }
 
-    const RenamerScanOptions &options_;
-    QString startFolder_;
-    Frontend &frontend_;
-    int cueCount_ = 0;
-    int refused_ = 0;
+    const RenamerScanOptions &m_options;
+    QString m_startFolder;
+    Frontend &m_frontend;
+    int m_cueCount = 0;
+    int m_refused = 0;
 };
 
-void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
+void RenamerScanStep::FillAlbum(AlbumTable &table, const ScanAlbum &album)
 {
-    const RenamerScanOptions &p = options_;
-    cueCount_ += int(album.cueSheets.size());
+    const RenamerScanOptions &p = m_options;
+    m_cueCount += int(album.cueSheets.size());
     const AlbumTags tags = ReadAlbumTags(album.files, p.priority != GeneratorOnly);
-    const TGenInfoFromFolder gen = p.masks.read(album.folder);
+    const TGenInfoFromFolder gen = p.masks.Read(album.folder);
 
     const int row = album.albumRow;
     const QString currentName = gen.Success ? gen.Matched : LastPathParts(album.folder, false);
@@ -125,22 +125,22 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
     table.SetCell(RenamerCol::NewName, row, name.name);
     table.SetCell(RenamerCol::Mask, row, p.albumTemplate);
     if (name.withoutContent)
-        refuse(table, row);
-    else if (gen.Matched != name.name && MovesStartFolder(album.folder, currentName, startFolder_)
-             && HoldsOtherAlbum(startFolder_, album.folder))
-        refuse(table, row); // the whole collection would move with it
+        Refuse(table, row);
+    else if (gen.Matched != name.name && MovesStartFolder(album.folder, currentName, m_startFolder)
+             && HoldsOtherAlbum(m_startFolder, album.folder))
+        Refuse(table, row); // the whole collection would move with it
     else
         SetStatus(table, row, gen.Matched == name.name);
 
     for (int i = 0; i < album.files.size(); ++i) {
         const QString &path = album.files[i];
         const int fileRow = row + 1 + i;
-        ResetListedFileAttributes(path, frontend_);
+        ResetListedFileAttributes(path, m_frontend);
         const QString fileName = FileNameOf(path);
         const QString ext = FileExtension(fileName, p.extLowCase);
         const QString baseName = fileName.left(fileName.size() - ExtractExt(fileName).size());
         const TrackParams fromName = GetTrackParams(fileName, p.leadZero);
-        const Fields t = TrackFields(p.priority, gen, tags.summary, fromName, tags.fileTags(i));
+        const Fields t = TrackFields(p.priority, gen, tags.summary, fromName, tags.FileTags(i));
 
         const FileRole role = ClassifyFile(path, album.files, album.cueSheets);
         const QString &tmpl = role == FileRole::Track ? p.trackTemplate : p.imageTemplate;
@@ -167,7 +167,7 @@ void RenamerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
         table.SetCell(RenamerCol::NewName, fileRow, newName);
         table.SetCell(RenamerCol::Mask, fileRow, tmpl);
         if (track.withoutContent)
-            refuse(table, fileRow);
+            Refuse(table, fileRow);
         else
             SetStatus(table, fileRow, baseName == newName);
     }
@@ -183,7 +183,7 @@ Outcome RunRenamerScan(OperationContext &context, const RenamerScanOptions &opti
     if (!ConfirmRescan(table, frontend))
         return Outcome::Of(Outcome::Declined);
     Outcome outcome;
-    if (table.mode() != TableMode::Renamer)
+    if (table.Mode() != TableMode::Renamer)
         table.SetupColumns(TableMode::Renamer);
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolder);
@@ -195,20 +195,20 @@ Outcome RunRenamerScan(OperationContext &context, const RenamerScanOptions &opti
             DeleteDuplicateCuesInTree(
                 startFolder,
                 [&frame] {
-                    frame.processEvents();
-                    return !frame.stopRequested();
+                    frame.ProcessEvents();
+                    return !frame.StopRequested();
                 },
                 [&frontend](const QString &sheet) {
-                    return frontend.allowSideChange(SideChange::DeleteDuplicateCue, sheet);
+                    return frontend.AllowSideChange(SideChange::DeleteDuplicateCue, sheet);
                 });
         }
         RenamerScanStep step(options, frontend);
         const ScanOutcome scan = RunScanFrame(table, context.state, frontend, startFolder, step);
-        if (scan.stopped || frame.stopRequested())
+        if (scan.stopped || frame.StopRequested())
             outcome.result = Outcome::Stopped;
         outcome.done = int(scan.albumFolders.size());
-        outcome.refused = step.refused();
-        context.state.setCueCount(step.cueCount());
+        outcome.refused = step.Refused();
+        context.state.SetCueCount(step.CueCount());
     }
     // A killed rename run's temporaries and staging folders show up as rows
     // of their own; the user hears about them before Execute finishes them.

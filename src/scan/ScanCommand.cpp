@@ -21,13 +21,13 @@ QString RescanQuestionText()
 
 bool ConfirmRescan(const AlbumTable &table, Frontend &frontend)
 {
-    if (table.isEmpty())
+    if (table.IsEmpty())
         return true;
-    return frontend.ask(CaptionRequest(), RescanQuestionText(), QuestionButtons::YesNo,
+    return frontend.Ask(CaptionRequest(), RescanQuestionText(), QuestionButtons::YesNo,
                         MessageIcon::Question);
 }
 
-const TTagTrackInfo &AlbumTags::fileTags(qsizetype i) const
+const TTagTrackInfo &AlbumTags::FileTags(qsizetype i) const
 {
     static const TTagTrackInfo kNone;
     return i >= 0 && i < files.size() ? files[i] : kNone;
@@ -36,7 +36,7 @@ const TTagTrackInfo &AlbumTags::fileTags(qsizetype i) const
 TTagTrackInfo ReadFileTags(const QString &path)
 {
     const QFileInfo file(path);
-    if (!AudioFormatOfExtension(file.suffix()).reads(TagSource::CueSheet))
+    if (!AudioFormatOfExtension(file.suffix()).Reads(TagSource::CueSheet))
         return ReadTrackTags(path);
     if (!file.exists() || !file.isFile())
         return TTagTrackInfo();

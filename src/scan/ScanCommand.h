@@ -63,7 +63,7 @@ struct AlbumTags
     TAlbumFromTagInfo summary;
     QList<TTagTrackInfo> files; // empty, or one entry per file
 
-    const TTagTrackInfo &fileTags(qsizetype i) const;
+    const TTagTrackInfo &FileTags(qsizetype i) const;
 };
 AlbumTags ReadAlbumTags(const QStringList &files, bool read);
 

@@ -21,7 +21,7 @@ void ResetListedFileAttributes(const QString &nativePath, Frontend &frontend)
     // is not renamed.
     const bool changes = attributes.readOnly;
 #endif
-    if (changes && frontend.allowSideChange(SideChange::ResetAttributes, nativePath))
+    if (changes && frontend.AllowSideChange(SideChange::ResetAttributes, nativePath))
         ResetToArchiveOnly(nativePath);
 }
 
@@ -36,9 +36,9 @@ void FillAlbums(AlbumTable &table, OperationFrame &frame, ScanStep &step, ScanOu
 {
     const QStringList &folders = outcome.albumFolders;
     const int count = int(folders.size());
-    const int typeColumn = TypeColumn(table.mode());
+    const int typeColumn = TypeColumn(table.Mode());
     for (int i = 0; i < count; ++i) {
-        if (frame.stopRequested()) {
+        if (frame.StopRequested()) {
             outcome.stopped = true;
             return;
         }
@@ -48,23 +48,23 @@ void FillAlbums(AlbumTable &table, OperationFrame &frame, ScanStep &step, ScanOu
         album.folder = folders[i];
         album.files = ListAlbumFiles(album.folder, AudioMasks());
         album.cueSheets = ListCueSheets(album.files);
-        album.albumRow = table.lastRow();
+        album.albumRow = table.LastRow();
         table.SetRowBackground(album.albumRow, TableColors::AlbumRow);
         table.SetIcon(typeColumn, album.albumRow, TableIcons::Album);
 
         const int fileRows = int(album.files.size());
-        table.SetRowCount(table.rowCount() + fileRows + (more ? 1 : 0));
+        table.SetRowCount(table.RowCount() + fileRows + (more ? 1 : 0));
         if (more)
-            table.MakeSeparator(table.lastRow());
-        step.fillAlbum(table, album);
+            table.MakeSeparator(table.LastRow());
+        step.FillAlbum(table, album);
         table.AddNode(album.albumRow, fileRows + 1);
         if (more)
             table.AppendRow();
 
         ++outcome.albumsFilled;
         outcome.cueCount += int(album.cueSheets.size());
-        frame.setPercent(Percent(count, i));
-        frame.processEvents();
+        frame.SetPercent(Percent(count, i));
+        frame.ProcessEvents();
     }
 }
 
@@ -83,22 +83,22 @@ ScanOutcome RunScanFrame(AlbumTable &table, OperationState &state, Frontend &fro
     table.SetRowCount(2);
     table.SetRowCount(50);
 
-    step.prepare();
+    step.Prepare();
 
     outcome.albumFolders = FindAlbumFolders(startFolder, AudioMasks(), [&frame] {
-        frame.processEvents();
-        return !frame.stopRequested();
+        frame.ProcessEvents();
+        return !frame.StopRequested();
     });
 
     table.BeginUpdate();
-    if (!outcome.albumFolders.isEmpty() && !frame.stopRequested()) {
-        const QStringList captions = ColumnCaptions(table.mode());
-        for (int c = 0; c < captions.size() && c < table.columnCount(); ++c)
+    if (!outcome.albumFolders.isEmpty() && !frame.StopRequested()) {
+        const QStringList captions = ColumnCaptions(table.Mode());
+        for (int c = 0; c < captions.size() && c < table.ColumnCount(); ++c)
             table.SetCell(c, 0, captions[c]);
         table.SetRowCount(2);
         FillAlbums(table, frame, step, outcome);
     } else {
-        outcome.stopped = frame.stopRequested();
+        outcome.stopped = frame.StopRequested();
     }
 
     // End steps; the frame closes the progress window, clears the busy flag
@@ -106,7 +106,7 @@ ScanOutcome RunScanFrame(AlbumTable &table, OperationState &state, Frontend &fro
     table.SetStatusPanel(0, QString::number(outcome.albumFolders.size()));
     table.ApplyColumnWidths();
     table.EndUpdate();
-    const int nameColumn = NameColumn(table.mode());
+    const int nameColumn = NameColumn(table.Mode());
     table.SetSelection(CellRect {nameColumn, 1, nameColumn, 1});
     return outcome;
 }

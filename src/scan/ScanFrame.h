@@ -33,10 +33,10 @@ public:
     virtual ~ScanStep() = default;
     // Prepares the inputs of fillAlbum, after the table was cleared and
     // before the folders are searched.
-    virtual void prepare() { }
+    virtual void Prepare() { }
     // Fills the album row (its background and icon are set already) and one
     // row per file of the album. Rows are there; the node comes afterwards.
-    virtual void fillAlbum(AlbumTable &table, const ScanAlbum &album) = 0;
+    virtual void FillAlbum(AlbumTable &table, const ScanAlbum &album) = 0;
 };
 
 struct ScanOutcome

@@ -21,9 +21,9 @@ struct TagFields
 // normaliser and the upper-case words (no file-name character rules).
 QString PreparedValue(const QString &value, const NameOptions &o)
 {
-    QString s = o.replace ? o.replaceTable.apply(value) : value;
+    QString s = o.replace ? o.replaceTable.Apply(value) : value;
     s = NormalizeText(s, o.normaliser);
-    return o.upCase ? o.upCaseValues.apply(s) : s;
+    return o.upCase ? o.upCaseValues.Apply(s) : s;
 }
 
 TagFields AlbumFields(int priority, const TGenInfoFromFolder &gen, const TAlbumFromTagInfo &sum)
@@ -84,22 +84,22 @@ class TaggerScanStep : public ScanStep
 {
 public:
     TaggerScanStep(const TaggerScanOptions &options, Frontend &frontend)
-        : options_(options), frontend_(frontend)
+        : m_options(options), m_frontend(frontend)
     { }
-    void fillAlbum(AlbumTable &table, const ScanAlbum &album) override;
+    void FillAlbum(AlbumTable &table, const ScanAlbum &album) override;
 
 private:
-    const TaggerScanOptions &options_;
-    Frontend &frontend_;
+    const TaggerScanOptions &m_options;
+    Frontend &m_frontend;
 };
 
-void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
+void TaggerScanStep::FillAlbum(AlbumTable &table, const ScanAlbum &album)
 {
-    const TaggerScanOptions &p = options_;
+    const TaggerScanOptions &p = m_options;
     const int row = album.albumRow;
     table.AddCheckBox(row, false);
     const AlbumTags tags = ReadAlbumTags(album.files, p.priority != GeneratorOnly);
-    const TGenInfoFromFolder gen = p.masks.read(album.folder);
+    const TGenInfoFromFolder gen = p.masks.Read(album.folder);
 
     table.SetCell(TaggerCol::Path, row, album.folder);
     table.SetCell(TaggerCol::File, row,
@@ -116,11 +116,11 @@ void TaggerScanStep::fillAlbum(AlbumTable &table, const ScanAlbum &album)
     for (int i = 0; i < album.files.size(); ++i) {
         const QString &path = album.files[i];
         const int fileRow = row + 1 + i;
-        ResetListedFileAttributes(path, frontend_);
+        ResetListedFileAttributes(path, m_frontend);
         const QString fileName = FileNameOf(path);
         const QString ext = FileExtension(fileName, true);
         const TrackParams fromName = GetTrackParams(fileName, p.leadZero);
-        TagFields t = TrackFields(p.priority, gen, tags.summary, fromName, tags.fileTags(i));
+        TagFields t = TrackFields(p.priority, gen, tags.summary, fromName, tags.FileTags(i));
         t.title = PreparedValue(t.title, p.names);
         t.artist = PreparedValue(t.artist, p.names);
         t.album = PreparedValue(t.album, p.names);
@@ -142,7 +142,7 @@ Outcome RunTaggerScan(OperationContext &context, const TaggerScanOptions &option
 {
     if (!ConfirmRescan(context.table, context.frontend))
         return Outcome::Of(Outcome::Declined);
-    if (context.table.mode() != TableMode::Tagger)
+    if (context.table.Mode() != TableMode::Tagger)
         context.table.SetupColumns(TableMode::Tagger);
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(options.startFolder);

@@ -59,9 +59,9 @@ bool SameExtension(const QString &extension, const char *known)
 
 } // namespace
 
-bool AudioFormat::reads(TagSource source) const
+bool AudioFormat::Reads(TagSource source) const
 {
-    for (const TagSource own : sources())
+    for (const TagSource own : Sources())
         if (own == source)
             return true;
     return false;

@@ -45,12 +45,12 @@ struct AudioFormat
     DurationReader duration = DurationReader::None;
 
     // The tag sources, the one whose value wins first.
-    std::span<const TagSource> sources() const
+    std::span<const TagSource> Sources() const
     {
         return std::span<const TagSource>(sourceList.data(), size_t(sourceCount));
     }
-    bool reads(TagSource source) const;
-    bool known() const { return *extension != '\0'; }
+    bool Reads(TagSource source) const;
+    bool Known() const { return *extension != '\0'; }
 };
 
 // The entry of path's extension (the text after the last dot of its file

@@ -34,7 +34,7 @@ bool CopyFileRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writ
     for (qint64 pos = from; pos < to;) {
         const qint64 want = qMin(kChunk, to - pos);
         const QByteArray chunk = source.read(want);
-        if (chunk.size() != want || !writer.write(chunk))
+        if (chunk.size() != want || !writer.Write(chunk))
             return false;
         pos += want;
     }

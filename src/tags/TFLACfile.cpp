@@ -319,14 +319,14 @@ template<typename Build> bool TFLACfile::WriteComment(const QString &path, Build
             return false;
         front[int(layout.streamStart) + 4] = char(uchar(front[int(layout.streamStart) + 4]) & 0x7F);
         AtomicFileWriter writer(path);
-        if (!writer.write(front + keptBlocks + commentBlock
+        if (!writer.Write(front + keptBlocks + commentBlock
                           + BlockHeader(0x80 | kPadding, kRewritePadding)
                           + QByteArray(kRewritePadding, '\0')))
             return false;
         if (!CopyFileRange(file, layout.scanEnd, file.size(), writer))
             return false;
         file.close();
-        if (!writer.commit())
+        if (!writer.Commit())
             return false;
         m_lastWay = WriteWay::Rewrite;
     }

@@ -297,11 +297,11 @@ template<typename Build> bool TOggVorbis::WriteComments(const QString &path, Bui
     const QByteArray header = page.Serialise(OggPageChecksum(page.Serialise(0), pageData));
 
     AtomicFileWriter writer(path);
-    if (!CopyFileRange(file, 0, layout.secondPagePos, writer) || !writer.write(header)
-        || !writer.write(pageData) || !CopyFileRange(file, pageEnd, layout.fileSize, writer))
+    if (!CopyFileRange(file, 0, layout.secondPagePos, writer) || !writer.Write(header)
+        || !writer.Write(pageData) || !CopyFileRange(file, pageEnd, layout.fileSize, writer))
         return false;
     file.close();
-    return writer.commit();
+    return writer.Commit();
 }
 
 } // namespace cq

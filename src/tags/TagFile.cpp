@@ -71,7 +71,7 @@ bool CopyRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writer)
     for (qint64 pos = from; pos < to;) {
         const qint64 want = qMin(kCopyChunk, to - pos);
         chunk = source.read(want);
-        if (chunk.size() != want || !writer.write(chunk))
+        if (chunk.size() != want || !writer.Write(chunk))
             return false;
         pos += want;
     }
@@ -89,14 +89,14 @@ bool RewritePatched(const QString &path, const QList<FilePatch> &patches)
     AtomicFileWriter writer(path);
     qint64 pos = 0;
     for (const FilePatch &patch : patches) {
-        if (!CopyRange(source, pos, patch.pos, writer) || !writer.write(patch.bytes))
+        if (!CopyRange(source, pos, patch.pos, writer) || !writer.Write(patch.bytes))
             return false;
         pos = patch.pos + patch.bytes.size();
     }
     if (!CopyRange(source, pos, size, writer))
         return false;
     source.close();
-    return writer.commit();
+    return writer.Commit();
 }
 
 bool Rewrite(const QString &path, const QByteArray &head, qint64 keepFrom, qint64 keepTo,
@@ -106,10 +106,10 @@ bool Rewrite(const QString &path, const QByteArray &head, qint64 keepFrom, qint6
     if (!source.open(QIODevice::ReadOnly))
         return false;
     AtomicFileWriter writer(path);
-    if (!writer.write(head) || !CopyRange(source, keepFrom, keepTo, writer))
+    if (!writer.Write(head) || !CopyRange(source, keepFrom, keepTo, writer))
         return false;
     source.close();
-    return writer.write(tail) && writer.commit();
+    return writer.Write(tail) && writer.Commit();
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TTagTrackInfo ReadTrackTags(const QString &path)
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
         return info;
-    for (const TagSource source : AudioFormatOfExtension(file.suffix()).sources()) {
+    for (const TagSource source : AudioFormatOfExtension(file.suffix()).Sources()) {
         TTagTrackInfo values;
         if (ReadSource(source, path, values) && Fill(info, values, ZeroNumberIsEmpty(source)))
             break;

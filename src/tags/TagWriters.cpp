@@ -35,52 +35,52 @@ bool NamesTrack(const QString &number)
 class ApeItems
 {
 public:
-    ApeItems(TAPETag &tag, const QList<TAPEItem> &old) : tag_(tag), old_(old) { }
+    ApeItems(TAPETag &tag, const QList<TAPEItem> &old) : m_tag(tag), m_old(old) { }
 
-    const TAPEItem *find(const char *name) const
+    const TAPEItem *Find(const char *name) const
     {
         const QByteArray wanted = UpperAscii(QByteArray(name));
-        for (const TAPEItem &item : old_)
+        for (const TAPEItem &item : m_old)
             if (UpperAscii(item.name) == wanted)
                 return &item;
         return nullptr;
     }
-    bool oldEmpty(const char *name) const
+    bool OldEmpty(const char *name) const
     {
-        const TAPEItem *item = find(name);
+        const TAPEItem *item = Find(name);
         return !item || item->value.isEmpty();
     }
-    void keepOld(const char *name)
+    void KeepOld(const char *name)
     {
-        if (const TAPEItem *item = find(name)) {
+        if (const TAPEItem *item = Find(name)) {
             TAPEItem copy = *item;
             copy.name = QByteArray(name);
-            tag_.AppendStoredItem(copy);
+            m_tag.AppendStoredItem(copy);
         } else {
-            tag_.AppendItem(QByteArray(name), QByteArray());
+            m_tag.AppendItem(QByteArray(name), QByteArray());
         }
     }
-    void put(const char *name, const QString &value)
+    void Put(const char *name, const QString &value)
     {
-        tag_.AppendItem(QByteArray(name), value.toUtf8());
+        m_tag.AppendItem(QByteArray(name), value.toUtf8());
     }
     // Every old item not written yet follows the written ones.
-    void carryRest() { tag_.CarryOverItems(old_); }
+    void CarryRest() { m_tag.CarryOverItems(m_old); }
 
     // Edits of the old list: the first old item of name takes value (its
     // name as stored), the others of that name go; appended when there is
     // none. Every other item stays as stored, in its place.
-    void edit(const char *name, const QString &value)
+    void Edit(const char *name, const QString &value)
     {
-        if (!editing_) {
-            edited_ = old_;
-            editing_ = true;
+        if (!m_editing) {
+            m_edited = m_old;
+            m_editing = true;
         }
         const QByteArray wanted = UpperAscii(QByteArray(name));
         const QByteArray bytes = value.toUtf8();
         bool done = false;
-        for (qsizetype i = 0; i < edited_.size();) {
-            TAPEItem &item = edited_[i];
+        for (qsizetype i = 0; i < m_edited.size();) {
+            TAPEItem &item = m_edited[i];
             if (UpperAscii(item.name) != wanted) {
                 ++i;
             } else if (!done) {
@@ -88,24 +88,24 @@ public:
                 done = true;
                 ++i;
             } else {
-                edited_.removeAt(i);
+                m_edited.removeAt(i);
             }
         }
         if (!done)
-            edited_.append(TAPEItem {QByteArray(name), bytes, bytes, 0});
+            m_edited.append(TAPEItem {QByteArray(name), bytes, bytes, 0});
     }
     // The old list with its edits becomes the new one.
-    void finishEdits()
+    void FinishEdits()
     {
-        for (const TAPEItem &item : editing_ ? edited_ : old_)
-            tag_.AppendStoredItem(item);
+        for (const TAPEItem &item : m_editing ? m_edited : m_old)
+            m_tag.AppendStoredItem(item);
     }
 
 private:
-    TAPETag &tag_;
-    const QList<TAPEItem> &old_;
-    QList<TAPEItem> edited_;
-    bool editing_ = false;
+    TAPETag &m_tag;
+    const QList<TAPEItem> &m_old;
+    QList<TAPEItem> m_edited;
+    bool m_editing = false;
 };
 
 // Loads the tag, lets build fill the new item list and stores it. The old
@@ -122,7 +122,7 @@ template<typename Build> bool RewriteApe(const QString &path, Build build)
     ApeItems items(tag, old);
     build(items, existed);
     if (existed)
-        items.carryRest();
+        items.CarryRest();
     return tag.StoreTag(path);
 }
 
@@ -131,22 +131,22 @@ bool ApeFull(const QString &path, const TaggerFields &f, const TaggerWriteOption
     return RewriteApe(path, [&](ApeItems &items, bool existed) {
         auto newOrOld = [&](const char *name, const QString &value) {
             if (existed && value.isEmpty())
-                items.keepOld(name);
+                items.KeepOld(name);
             else
-                items.put(name, value);
+                items.Put(name, value);
         };
         newOrOld("Artist", f.artist);
         newOrOld("Album", f.album);
         newOrOld("Year", f.year);
         newOrOld("Genre", f.genre);
         if (existed && f.number == QLatin1String("0"))
-            items.keepOld("Track");
+            items.KeepOld("Track");
         else
-            items.put("Track", f.number);
+            items.Put("Track", f.number);
         newOrOld("Title", f.title);
-        items.put("Comment", o.commentText);
-        items.put("Link", o.urlText);
-        items.put("URL", o.urlText);
+        items.Put("Comment", o.commentText);
+        items.Put("Link", o.urlText);
+        items.Put("URL", o.urlText);
     });
 }
 
@@ -156,26 +156,26 @@ bool ApeFillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteO
         if (!existed) {
             auto putFilled = [&](const char *name, const QString &value) {
                 if (!value.isEmpty())
-                    items.put(name, value);
+                    items.Put(name, value);
             };
             putFilled("Artist", f.artist);
             putFilled("Album", f.album);
             putFilled("Year", f.year);
             putFilled("Genre", f.genre);
-            items.put("Track", f.number);
+            items.Put("Track", f.number);
             putFilled("Title", f.title);
             if (o.writeComment)
-                items.put("Comment", o.commentText);
+                items.Put("Comment", o.commentText);
             if (o.writeURL) {
-                items.put("Link", o.urlText);
-                items.put("URL", o.urlText);
+                items.Put("Link", o.urlText);
+                items.Put("URL", o.urlText);
             }
             return;
         }
         // Only the fields this mode fills change; every other item stays.
         auto fill = [&](const char *name, const QString &value) {
-            if (items.oldEmpty(name) && !value.isEmpty())
-                items.edit(name, value);
+            if (items.OldEmpty(name) && !value.isEmpty())
+                items.Edit(name, value);
         };
         fill("Artist", f.artist);
         fill("Album", f.album);
@@ -184,12 +184,12 @@ bool ApeFillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteO
         fill("Track", f.number);
         fill("Title", f.title);
         if (o.writeComment)
-            items.edit("Comment", o.commentText);
+            items.Edit("Comment", o.commentText);
         if (o.writeURL) {
-            items.edit("Link", o.urlText);
-            items.edit("URL", o.urlText);
+            items.Edit("Link", o.urlText);
+            items.Edit("URL", o.urlText);
         }
-        items.finishEdits();
+        items.FinishEdits();
     });
 }
 
@@ -197,14 +197,14 @@ bool ApeCommentAndUrl(const QString &path, const TaggerWriteOptions &o)
 {
     return RewriteApe(path, [&](ApeItems &items, bool existed) {
         if (!existed) {
-            items.put("Comment", o.commentText);
-            items.put("Link", o.urlText);
+            items.Put("Comment", o.commentText);
+            items.Put("Link", o.urlText);
             return;
         }
-        items.edit("Comment", o.commentText);
-        items.edit("Link", o.urlText);
-        items.edit("URL", o.urlText);
-        items.finishEdits();
+        items.Edit("Comment", o.commentText);
+        items.Edit("Link", o.urlText);
+        items.Edit("URL", o.urlText);
+        items.FinishEdits();
     });
 }
 

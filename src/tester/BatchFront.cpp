@@ -100,9 +100,9 @@ int RunBatch(const BatchOptions &options, FILE *out)
     QEventLoop loop;
     int failedFiles = 0;
     tester.SetReportTextFilter(EscapedReportText);
-    QObject::connect(&tester, &CTester::reportChanged,
+    QObject::connect(&tester, &CTester::ReportChanged,
                      [out](const QString &text) { Print(out, text); });
-    QObject::connect(&tester, &CTester::batchFinished, [&](int failed, int) {
+    QObject::connect(&tester, &CTester::BatchFinished, [&](int failed, int) {
         failedFiles = failed;
         loop.quit();
     });

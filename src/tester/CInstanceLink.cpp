@@ -118,7 +118,7 @@ void CInstanceLink::OnConnection()
             case Message::Complete:
                 socket->write("1");
                 socket->flush();
-                emit pathReceived(path);
+                emit PathReceived(path);
                 return;
             }
         });

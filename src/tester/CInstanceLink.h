@@ -36,7 +36,7 @@ public:
 
 signals:
     // A second copy was started with this path (empty: raise the window only).
-    void pathReceived(const QString &path);
+    void PathReceived(const QString &path);
 
 private:
     void OnConnection();

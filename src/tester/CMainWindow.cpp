@@ -78,10 +78,10 @@ CMainWindow::CMainWindow(int workers, QWidget *parent)
         m_bars.push_back(bar);
     }
 
-    connect(m_tester.get(), &CTester::reportChanged, this,
+    connect(m_tester.get(), &CTester::ReportChanged, this,
             [this](const QString &text) { m_report->setPlainText(Printable(text)); });
-    connect(m_tester.get(), &CTester::titleChanged, this, &QWidget::setWindowTitle);
-    connect(m_tester.get(), &CTester::runningChanged, this, [this](bool running) {
+    connect(m_tester.get(), &CTester::TitleChanged, this, &QWidget::setWindowTitle);
+    connect(m_tester.get(), &CTester::RunningChanged, this, [this](bool running) {
         m_stop->setEnabled(running);
         if (!running) {
             for (QProgressBar *bar : m_bars)

@@ -9,8 +9,8 @@ CTester::CTester(int workers, std::unique_ptr<CDecoders> decoders, QObject *pare
     : QObject(parent), m_decoders(decoders ? std::move(decoders) : std::make_unique<CDecoders>()),
       m_pool(*m_decoders, workers)
 {
-    connect(&m_pool, &CWorkerPool::fileChecked, this, &CTester::OnFileChecked);
-    connect(&m_pool, &CWorkerPool::batchComplete, this, &CTester::OnBatchComplete);
+    connect(&m_pool, &CWorkerPool::FileChecked, this, &CTester::OnFileChecked);
+    connect(&m_pool, &CWorkerPool::BatchComplete, this, &CTester::OnBatchComplete);
 }
 
 CTester::~CTester() = default;
@@ -22,8 +22,8 @@ void CTester::AddPaths(const QStringList &paths)
     if (!m_pool.IsRunning())
         m_started.start();
     m_pool.Wake();
-    emit runningChanged(true);
-    emit titleChanged(m_report.Title());
+    emit RunningChanged(true);
+    emit TitleChanged(m_report.Title());
 }
 
 void CTester::Stop()
@@ -66,8 +66,8 @@ void CTester::Enqueue(const QString &path)
 
 void CTester::OnFileChecked(const QString &path, bool failed, const QString &text)
 {
-    emit reportChanged(m_report.AddResult(path, failed, text));
-    emit titleChanged(m_report.Title());
+    emit ReportChanged(m_report.AddResult(path, failed, text));
+    emit TitleChanged(m_report.Title());
 }
 
 void CTester::OnBatchComplete()
@@ -75,11 +75,11 @@ void CTester::OnBatchComplete()
     const float seconds = float(m_started.elapsed()) / 1000.0f;
     const int failed = m_report.FailedCount();
     const int passed = m_report.PassedCount();
-    emit reportChanged(m_report.Summary(seconds));
+    emit ReportChanged(m_report.Summary(seconds));
     m_report.Reset();
-    emit runningChanged(false);
-    emit titleChanged(QStringLiteral("Tonvik"));
-    emit batchFinished(failed, passed);
+    emit RunningChanged(false);
+    emit TitleChanged(QStringLiteral("Tonvik"));
+    emit BatchFinished(failed, passed);
 }
 
 } // namespace tonvik

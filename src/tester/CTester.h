@@ -42,11 +42,11 @@ public:
 
 signals:
     // The report box's new text: a running line or the summary.
-    void reportChanged(const QString &text);
-    void titleChanged(const QString &title);
-    void runningChanged(bool running);
+    void ReportChanged(const QString &text);
+    void TitleChanged(const QString &title);
+    void RunningChanged(bool running);
     // Carries the counts of the batch that just ended (the report is reset).
-    void batchFinished(int failed, int passed);
+    void BatchFinished(int failed, int passed);
 
 private:
     void AddPath(const QString &path);

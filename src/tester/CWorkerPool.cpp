@@ -172,7 +172,7 @@ void CWorkerPool::Check(int index, const QString &path, std::unique_lock<std::mu
             this,
             [this, path, failed, text] {
                 ++m_delivered;
-                emit fileChecked(path, failed, text);
+                emit FileChecked(path, failed, text);
             },
             Qt::QueuedConnection);
     }
@@ -195,7 +195,7 @@ void CWorkerPool::OnWorkerIdle()
             return;
     }
     m_running = false;
-    emit batchComplete();
+    emit BatchComplete();
 }
 
 } // namespace tonvik

@@ -48,9 +48,9 @@ public:
     int Range(int worker) const;
 
 signals:
-    void fileChecked(const QString &path, bool failed, const QString &text);
+    void FileChecked(const QString &path, bool failed, const QString &text);
     // Every worker is idle and every file taken from the queue was reported.
-    void batchComplete();
+    void BatchComplete();
 
 private:
     struct Worker

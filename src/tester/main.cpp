@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     window.setWindowIcon(app.style()->standardIcon(QStyle::SP_DriveCDIcon));
     window.resize(720, 420);
     link.Listen();
-    QObject::connect(&link, &tonvik::CInstanceLink::pathReceived, &window,
+    QObject::connect(&link, &tonvik::CInstanceLink::PathReceived, &window,
                      [&window](const QString &p) {
                          window.BringToFront();
                          if (!p.isEmpty())

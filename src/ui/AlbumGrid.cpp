@@ -90,10 +90,10 @@ int TextRowHeight(const QWidget *widget)
 } // namespace
 
 AlbumGrid::AlbumGrid(AlbumTableModel *model, QWidget *parent)
-    : QTableView(parent), model_(model), fixed_(new QTableView(this))
+    : QTableView(parent), m_model(model), m_fixed(new QTableView(this))
 {
     setObjectName(QStringLiteral("Grid"));
-    setModel(model_);
+    setModel(m_model);
     setItemDelegate(new GridDelegate(this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -115,55 +115,55 @@ AlbumGrid::AlbumGrid(AlbumTableModel *model, QWidget *parent)
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
 
-    updateViewMetrics();
-    setupPart(fixed_);
+    UpdateViewMetrics();
+    SetupPart(m_fixed);
     viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
 
-    connect(fixed_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+    connect(m_fixed->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, fixed_->verticalScrollBar(),
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_fixed->verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int section, int, int size) {
                 if (section < kFixedColumns) {
-                    fixed_->setColumnWidth(section, size);
-                    updateFixedGeometry();
+                    m_fixed->setColumnWidth(section, size);
+                    UpdateFixedGeometry();
                 }
             });
 
-    connect(model_, &AlbumTableModel::modelAboutToBeReset, this,
-            [this] { keepTopRow_ = firstVisibleTableRow(); });
-    connect(model_, &AlbumTableModel::structureReset, this, &AlbumGrid::onStructureReset);
-    connect(model_, &AlbumTableModel::columnsChanged, this, &AlbumGrid::applyColumns);
-    connect(model_, &AlbumTableModel::selectionChanged, this, &AlbumGrid::applySelection);
-    connect(model_, &AlbumTableModel::visibilityChanged, this, [this] {
-        applyRowHeights();
-        if (keepTopRow_ >= 0) {
-            scrollToTableRow(keepTopRow_);
-            keepTopRow_ = -1;
-            applySelection(table().selection());
+    connect(m_model, &AlbumTableModel::modelAboutToBeReset, this,
+            [this] { m_keepTopRow = FirstVisibleTableRow(); });
+    connect(m_model, &AlbumTableModel::StructureReset, this, &AlbumGrid::OnStructureReset);
+    connect(m_model, &AlbumTableModel::ColumnsChanged, this, &AlbumGrid::ApplyColumns);
+    connect(m_model, &AlbumTableModel::SelectionChanged, this, &AlbumGrid::ApplySelection);
+    connect(m_model, &AlbumTableModel::VisibilityChanged, this, [this] {
+        ApplyRowHeights();
+        if (m_keepTopRow >= 0) {
+            ScrollToTableRow(m_keepTopRow);
+            m_keepTopRow = -1;
+            ApplySelection(Table().Selection());
         }
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &AlbumGrid::syncSelectionToTable);
+            &AlbumGrid::SyncSelectionToTable);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
-                    emit currentRowChanged(model_->tableRow(current.row()));
+                    emit CurrentRowChanged(m_model->TableRow(current.row()));
             });
-    onStructureReset();
+    OnStructureReset();
 }
 
-AlbumTable &AlbumGrid::table() const
+AlbumTable &AlbumGrid::Table() const
 {
-    return model_->table();
+    return m_model->Table();
 }
 
-void AlbumGrid::setupPart(QTableView *part)
+void AlbumGrid::SetupPart(QTableView *part)
 {
     part->setObjectName(QStringLiteral("GridFixedColumns"));
-    part->setModel(model_);
+    part->setModel(m_model);
     part->setSelectionModel(selectionModel());
     part->setItemDelegate(itemDelegate());
     part->setFocusPolicy(Qt::NoFocus);
@@ -189,74 +189,74 @@ void AlbumGrid::setupPart(QTableView *part)
     part->show();
 }
 
-void AlbumGrid::updateFixedGeometry()
+void AlbumGrid::UpdateFixedGeometry()
 {
     const int width = columnWidth(kNodeColumn) + columnWidth(kCheckColumn);
-    fixed_->setGeometry(frameWidth(), frameWidth(), width,
-                        viewport()->height() + horizontalHeader()->height());
+    m_fixed->setGeometry(frameWidth(), frameWidth(), width,
+                         viewport()->height() + horizontalHeader()->height());
 }
 
-void AlbumGrid::onStructureReset()
+void AlbumGrid::OnStructureReset()
 {
-    applyColumns();
-    applyRowHeights();
-    applySelection(table().selection());
-    if (keepTopRow_ >= 0) {
-        scrollToTableRow(keepTopRow_);
-        keepTopRow_ = -1;
+    ApplyColumns();
+    ApplyRowHeights();
+    ApplySelection(Table().Selection());
+    if (m_keepTopRow >= 0) {
+        ScrollToTableRow(m_keepTopRow);
+        m_keepTopRow = -1;
     }
 }
 
-void AlbumGrid::applyColumns()
+void AlbumGrid::ApplyColumns()
 {
-    const AlbumTable &t = table();
-    const std::vector<int> &widths = t.columnWidths();
-    for (int c = 0; c < t.columnCount(); ++c) {
-        const int width = scaledWidth(c < int(widths.size()) ? widths[std::size_t(c)]
+    const AlbumTable &t = Table();
+    const std::vector<int> &widths = t.ColumnWidths();
+    for (int c = 0; c < t.ColumnCount(); ++c) {
+        const int width = ScaledWidth(c < int(widths.size()) ? widths[std::size_t(c)]
                                                              : kFixedColumnWidth);
         setColumnWidth(c, width);
-        fixed_->setColumnWidth(c, width);
-        setColumnHidden(c, t.isColumnHidden(c));
-        fixed_->setColumnHidden(c, c >= kFixedColumns);
+        m_fixed->setColumnWidth(c, width);
+        setColumnHidden(c, t.IsColumnHidden(c));
+        m_fixed->setColumnHidden(c, c >= kFixedColumns);
     }
-    updateFixedGeometry();
+    UpdateFixedGeometry();
 }
 
-void AlbumGrid::applyRowHeights()
+void AlbumGrid::ApplyRowHeights()
 {
-    const AlbumTable &t = table();
-    const int rows = model_->rowCount();
+    const AlbumTable &t = Table();
+    const int rows = m_model->rowCount();
     for (int v = 0; v < rows; ++v) {
-        const int height = t.rowHeight(model_->tableRow(v));
+        const int height = t.RowHeight(m_model->TableRow(v));
         if (height != kDefaultRowHeight) {
             verticalHeader()->resizeSection(v, height);
-            fixed_->verticalHeader()->resizeSection(v, height);
+            m_fixed->verticalHeader()->resizeSection(v, height);
         }
     }
 }
 
-void AlbumGrid::applySelection(const CellRect &rect)
+void AlbumGrid::ApplySelection(const CellRect &rect)
 {
-    if (syncing_)
+    if (m_syncing)
         return;
-    const int rows = model_->rowCount();
+    const int rows = m_model->rowCount();
     if (rows == 0)
         return;
-    const int top = model_->viewRowAtOrAfter(rect.top);
-    const int bottom = model_->viewRowAtOrBefore(rect.bottom);
+    const int top = m_model->ViewRowAtOrAfter(rect.top);
+    const int bottom = m_model->ViewRowAtOrBefore(rect.bottom);
     if (top >= rows || bottom < top)
         return;
-    syncing_ = true;
-    const QModelIndex from = model_->index(top, rect.left);
-    const QModelIndex to = model_->index(bottom, rect.right);
+    m_syncing = true;
+    const QModelIndex from = m_model->index(top, rect.left);
+    const QModelIndex to = m_model->index(bottom, rect.right);
     selectionModel()->setCurrentIndex(from, QItemSelectionModel::NoUpdate);
     selectionModel()->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect);
-    syncing_ = false;
+    m_syncing = false;
 }
 
-void AlbumGrid::syncSelectionToTable()
+void AlbumGrid::SyncSelectionToTable()
 {
-    if (syncing_)
+    if (m_syncing)
         return;
     const QItemSelection selection = selectionModel()->selection();
     if (selection.isEmpty())
@@ -268,88 +268,88 @@ void AlbumGrid::syncSelectionToTable()
         left = std::min(left, range.left());
         right = std::max(right, range.right());
     }
-    syncing_ = true;
-    table().SetSelection(CellRect {left, model_->tableRow(top), right, model_->tableRow(bottom)});
-    syncing_ = false;
+    m_syncing = true;
+    Table().SetSelection(CellRect {left, m_model->TableRow(top), right, m_model->TableRow(bottom)});
+    m_syncing = false;
 }
 
-int AlbumGrid::currentTableRow() const
+int AlbumGrid::CurrentTableRow() const
 {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? model_->tableRow(current.row()) : -1;
+    return current.isValid() ? m_model->TableRow(current.row()) : -1;
 }
 
-int AlbumGrid::currentColumn() const
+int AlbumGrid::CurrentColumn() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.column() : -1;
 }
 
-int AlbumGrid::firstVisibleTableRow() const
+int AlbumGrid::FirstVisibleTableRow() const
 {
     const int v = rowAt(0);
-    return v >= 0 ? model_->tableRow(v) : -1;
+    return v >= 0 ? m_model->TableRow(v) : -1;
 }
 
-void AlbumGrid::scrollToTableRow(int row)
+void AlbumGrid::ScrollToTableRow(int row)
 {
-    const int v = std::min(model_->viewRowAtOrAfter(row), model_->rowCount() - 1);
+    const int v = std::min(m_model->ViewRowAtOrAfter(row), m_model->rowCount() - 1);
     if (v < 0)
         return;
     verticalScrollBar()->setValue(rowViewportPosition(v) + verticalOffset());
 }
 
-void AlbumGrid::setCurrentCell(int column, int row)
+void AlbumGrid::SetCurrentCell(int column, int row)
 {
-    const int v = model_->viewRow(row);
+    const int v = m_model->ViewRow(row);
     if (v < 0)
         return;
-    const QModelIndex index = model_->index(v, column);
+    const QModelIndex index = m_model->index(v, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
-QRect AlbumGrid::cellRect(int column, int row) const
+QRect AlbumGrid::CellViewRect(int column, int row) const
 {
-    const int v = model_->viewRow(row);
+    const int v = m_model->ViewRow(row);
     if (v < 0)
         return {};
-    const QModelIndex index = model_->index(v, column);
+    const QModelIndex index = m_model->index(v, column);
     if (column < kFixedColumns) {
-        const QRect r = fixed_->visualRect(index);
+        const QRect r = m_fixed->visualRect(index);
         // The fixed part is a sibling of the viewport, not a child.
-        return QRect(viewport()->mapFromGlobal(fixed_->viewport()->mapToGlobal(r.topLeft())),
+        return QRect(viewport()->mapFromGlobal(m_fixed->viewport()->mapToGlobal(r.topLeft())),
                      r.size());
     }
     return visualRect(index);
 }
 
-void AlbumGrid::updateViewMetrics()
+void AlbumGrid::UpdateViewMetrics()
 {
     // The layout's widths are meant for a small 8-point font, in which "Need
     // rename!" is about 64 pixels wide; a wider font widens every column by
     // the same factor, so that fixed widths keep their texts readable. The
     // table sees widths in its own units.
     const QFontMetrics metrics = fontMetrics();
-    scale_ = std::max(1.0, metrics.horizontalAdvance(StatusNeedRename()) / 64.0);
-    const double scale = scale_;
-    table().SetViewMetrics(
+    m_scale = std::max(1.0, metrics.horizontalAdvance(StatusNeedRename()) / 64.0);
+    const double scale = m_scale;
+    Table().SetViewMetrics(
         [metrics, scale](const QString &text) {
             return int(std::ceil(metrics.horizontalAdvance(text) / scale));
         },
         int(viewport()->width() / scale));
 }
 
-int AlbumGrid::scaledWidth(int width) const
+int AlbumGrid::ScaledWidth(int width) const
 {
-    return std::max(1, int(std::lround(width * scale_)));
+    return std::max(1, int(std::lround(width * m_scale)));
 }
 
 void AlbumGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    updateFixedGeometry();
-    updateViewMetrics();
-    emit resized();
+    UpdateFixedGeometry();
+    UpdateViewMetrics();
+    emit Resized();
 }
 
 void AlbumGrid::scrollContentsBy(int dx, int dy)
@@ -371,28 +371,28 @@ QModelIndex AlbumGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
     return current;
 }
 
-bool AlbumGrid::handleMouse(QTableView *part, QEvent *event)
+bool AlbumGrid::HandleMouse(QTableView *part, QEvent *event)
 {
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QModelIndex index = part->indexAt(mouse->position().toPoint());
-    const int row = index.isValid() ? model_->tableRow(index.row()) : -1;
+    const int row = index.isValid() ? m_model->TableRow(index.row()) : -1;
     // A check box changes on a click that starts and ends on it.
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-        pressedCheckRow_ = index.isValid() && index.column() == kCheckColumn ? row : -1;
+        m_pressedCheckRow = index.isValid() && index.column() == kCheckColumn ? row : -1;
     if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-        const int pressed = pressedCheckRow_;
-        pressedCheckRow_ = -1;
+        const int pressed = m_pressedCheckRow;
+        m_pressedCheckRow = -1;
         if (index.isValid() && index.column() == kCheckColumn && row > 0 && row == pressed)
-            emit checkBoxClicked(row);
+            emit CheckBoxClicked(row);
         return false;
     }
     if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton
         && index.isValid() && row > 0) {
-        emit cellDoubleClicked(index.column(), row);
+        emit CellDoubleClicked(index.column(), row);
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
-        emit contextMenuWanted(index.isValid() ? index.column() : -1, row,
+        emit ContextMenuWanted(index.isValid() ? index.column() : -1, row,
                                mouse->globalPosition().toPoint());
         return true;
     }
@@ -407,7 +407,7 @@ bool AlbumGrid::eventFilter(QObject *watched, QEvent *event)
         || (type == QEvent::MouseMove && QApplication::mouseButtons() != Qt::NoButton);
     if (!mouse)
         return QTableView::eventFilter(watched, event);
-    if (busy_ && busy_())
+    if (m_busy && m_busy())
         return true;
     if (type == QEvent::ContextMenu)
         return true;
@@ -415,8 +415,8 @@ bool AlbumGrid::eventFilter(QObject *watched, QEvent *event)
     QHeaderView *header = nullptr;
     if (watched == horizontalHeader()->viewport())
         header = horizontalHeader();
-    else if (watched == fixed_->horizontalHeader()->viewport())
-        header = fixed_->horizontalHeader();
+    else if (watched == m_fixed->horizontalHeader()->viewport())
+        header = m_fixed->horizontalHeader();
     if (header) {
         if (type != QEvent::MouseButtonPress)
             return type != QEvent::MouseMove ? true : QTableView::eventFilter(watched, event);
@@ -425,25 +425,25 @@ bool AlbumGrid::eventFilter(QObject *watched, QEvent *event)
         if (column < 0)
             return true;
         if (press->button() == Qt::RightButton) {
-            emit headerRightClicked(column);
+            emit HeaderRightClicked(column);
         } else if (press->button() == Qt::LeftButton) {
             if (column == kNodeColumn)
-                emit topLeftClicked();
+                emit TopLeftClicked();
             else if (column >= kFixedColumns)
-                emit captionClicked(column);
+                emit CaptionClicked(column);
         }
         return true;
     }
     if (watched == viewport())
-        return handleMouse(this, event) || QTableView::eventFilter(watched, event);
-    if (watched == fixed_->viewport())
-        return handleMouse(fixed_, event) || QTableView::eventFilter(watched, event);
+        return HandleMouse(this, event) || QTableView::eventFilter(watched, event);
+    if (watched == m_fixed->viewport())
+        return HandleMouse(m_fixed, event) || QTableView::eventFilter(watched, event);
     return QTableView::eventFilter(watched, event);
 }
 
 void AlbumGrid::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls() && !(busy_ && busy_()))
+    if (event->mimeData()->hasUrls() && !(m_busy && m_busy()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -451,7 +451,7 @@ void AlbumGrid::dragEnterEvent(QDragEnterEvent *event)
 
 void AlbumGrid::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->mimeData()->hasUrls() && !(busy_ && busy_()))
+    if (event->mimeData()->hasUrls() && !(m_busy && m_busy()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -469,7 +469,7 @@ void AlbumGrid::dropEvent(QDropEvent *event)
         return;
     }
     event->acceptProposedAction();
-    emit filesDropped(paths);
+    emit FilesDropped(paths);
 }
 
 } // namespace cq

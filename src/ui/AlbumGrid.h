@@ -27,43 +27,43 @@ class AlbumGrid : public QTableView
 public:
     AlbumGrid(AlbumTableModel *model, QWidget *parent = nullptr);
 
-    AlbumTableModel *albumModel() const { return model_; }
-    AlbumTable &table() const;
+    AlbumTableModel *AlbumModel() const { return m_model; }
+    AlbumTable &Table() const;
 
     // Asked before every mouse action; true swallows it.
-    void setBusyTest(std::function<bool()> busy) { busy_ = std::move(busy); }
+    void SetBusyTest(std::function<bool()> busy) { m_busy = std::move(busy); }
 
     // The table row whose cell has the focus (-1 when none).
-    int currentTableRow() const;
-    int currentColumn() const;
+    int CurrentTableRow() const;
+    int CurrentColumn() const;
     // The table row shown at the top of the grid (-1 when empty).
-    int firstVisibleTableRow() const;
-    void scrollToTableRow(int row);
+    int FirstVisibleTableRow() const;
+    void ScrollToTableRow(int row);
     // Makes a table cell current and selects it alone.
-    void setCurrentCell(int column, int row);
+    void SetCurrentCell(int column, int row);
     // The view rectangle of a table cell in viewport coordinates (null when hidden).
-    QRect cellRect(int column, int row) const;
+    QRect CellViewRect(int column, int row) const;
     // The fixed-column part, for tests and event routing.
-    QTableView *fixedPart() const { return fixed_; }
+    QTableView *FixedPart() const { return m_fixed; }
 
     // Hands the font metrics and client width to the table (for
     // ApplyColumnWidths).
-    void updateViewMetrics();
+    void UpdateViewMetrics();
     // View pixels per layout pixel (1 or more, from the grid's font).
-    double columnScale() const { return scale_; }
-    int scaledWidth(int width) const;
+    double ColumnScale() const { return m_scale; }
+    int ScaledWidth(int width) const;
 
 signals:
-    void checkBoxClicked(int row);
-    void nodeClicked(int row);
-    void cellDoubleClicked(int column, int row);
-    void contextMenuWanted(int column, int row, const QPoint &globalPos);
-    void headerRightClicked(int column);
-    void topLeftClicked();
-    void captionClicked(int column);
-    void currentRowChanged(int row);
-    void resized();
-    void filesDropped(const QStringList &nativePaths);
+    void CheckBoxClicked(int row);
+    void NodeClicked(int row);
+    void CellDoubleClicked(int column, int row);
+    void ContextMenuWanted(int column, int row, const QPoint &globalPos);
+    void HeaderRightClicked(int column);
+    void TopLeftClicked();
+    void CaptionClicked(int column);
+    void CurrentRowChanged(int row);
+    void Resized();
+    void FilesDropped(const QStringList &nativePaths);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -75,22 +75,22 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
-    void applyColumns();
-    void applyRowHeights();
-    void applySelection(const CellRect &rect);
-    void onStructureReset();
-    void syncSelectionToTable();
-    void updateFixedGeometry();
-    void setupPart(QTableView *part);
-    bool handleMouse(QTableView *part, QEvent *event);
+    void ApplyColumns();
+    void ApplyRowHeights();
+    void ApplySelection(const CellRect &rect);
+    void OnStructureReset();
+    void SyncSelectionToTable();
+    void UpdateFixedGeometry();
+    void SetupPart(QTableView *part);
+    bool HandleMouse(QTableView *part, QEvent *event);
 
-    AlbumTableModel *model_;
-    QTableView *fixed_;
-    std::function<bool()> busy_;
-    bool syncing_ = false;
-    int keepTopRow_ = -1;
-    double scale_ = 1.0;
-    int pressedCheckRow_ = -1;
+    AlbumTableModel *m_model;
+    QTableView *m_fixed;
+    std::function<bool()> m_busy;
+    bool m_syncing = false;
+    int m_keepTopRow = -1;
+    double m_scale = 1.0;
+    int m_pressedCheckRow = -1;
 };
 
 } // namespace cq

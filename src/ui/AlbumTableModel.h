@@ -35,11 +35,11 @@ public:
     explicit AlbumTableModel(AlbumTable &table, QObject *parent = nullptr);
     ~AlbumTableModel() override;
 
-    AlbumTable &table() { return table_; }
-    const AlbumTable &table() const { return table_; }
+    AlbumTable &Table() { return m_table; }
+    const AlbumTable &Table() const { return m_table; }
 
     // The window's icon list, indexed as the table's icon numbers.
-    void setIcons(const QVector<QIcon> &icons) { icons_ = icons; }
+    void SetIcons(const QVector<QIcon> &icons) { m_icons = icons; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -48,37 +48,37 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // View row <-> table row. viewRow gives -1 for the header and hidden rows.
-    int tableRow(int viewRow) const;
-    int viewRow(int tableRow) const;
+    int TableRow(int viewRow) const;
+    int ViewRow(int tableRow) const;
     // The first view row at or after tableRow that is shown (rowCount() when none).
-    int viewRowAtOrAfter(int tableRow) const;
+    int ViewRowAtOrAfter(int tableRow) const;
     // The last view row at or before tableRow that is shown (-1 when none).
-    int viewRowAtOrBefore(int tableRow) const;
+    int ViewRowAtOrBefore(int tableRow) const;
 
     // The tool-tip background the table's ToolTip colour stands for.
-    void setToolTipColor(const QColor &color) { toolTip_ = color; }
+    void SetToolTipColor(const QColor &color) { m_toolTip = color; }
 
 signals:
     // After a structure reset: widths, hidden columns, row heights and the
     // selection must be read again.
-    void structureReset();
-    void columnsChanged();
-    void selectionChanged(const cq::CellRect &rect);
+    void StructureReset();
+    void ColumnsChanged();
+    void SelectionChanged(const cq::CellRect &rect);
     // Rows were shown or hidden or changed height.
-    void visibilityChanged();
+    void VisibilityChanged();
 
 private:
-    void onChange(const TableChange &change);
-    void rebuildMapping();
-    void applyVisibility(const CellRect &area);
+    void OnChange(const TableChange &change);
+    void RebuildMapping();
+    void ApplyVisibility(const CellRect &area);
 
-    AlbumTable &table_;
-    int listenerId_ = 0;
-    std::vector<int> visible_; // table rows shown, in order
-    std::vector<int> viewOf_;  // table row -> view row or -1
-    QVector<QIcon> icons_;
-    QColor toolTip_;
-    bool resetting_ = false;
+    AlbumTable &m_table;
+    int m_listenerId = 0;
+    std::vector<int> m_visible; // table rows shown, in order
+    std::vector<int> m_viewOf;  // table row -> view row or -1
+    QVector<QIcon> m_icons;
+    QColor m_toolTip;
+    bool m_resetting = false;
 };
 
 } // namespace cq

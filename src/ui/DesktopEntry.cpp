@@ -60,7 +60,7 @@ bool AddFolderEntry(const QString &programPath)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     AtomicFileWriter writer(path);
-    return writer.write(FolderEntryText(programPath).toUtf8()) && writer.commit();
+    return writer.Write(FolderEntryText(programPath).toUtf8()) && writer.Commit();
 }
 
 bool RemoveFolderEntry()

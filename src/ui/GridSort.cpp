@@ -37,9 +37,9 @@ int CompareCellTexts(const QString &a, const QString &b)
 
 bool SortRowsByColumn(AlbumTable &table, int column, bool ascending)
 {
-    if (table.isEmpty() || column < 0 || column >= table.columnCount())
+    if (table.IsEmpty() || column < 0 || column >= table.ColumnCount())
         return false;
-    const int last = table.lastRow();
+    const int last = table.LastRow();
     for (int r = 1; r <= last; ++r) {
         if (table.AlbumRowOf(r) >= 0)
             return false;
@@ -48,13 +48,13 @@ bool SortRowsByColumn(AlbumTable &table, int column, bool ascending)
     rows.reserve(std::size_t(last));
     for (int r = 1; r <= last; ++r) {
         RowCopy copy;
-        for (int c = 0; c < table.columnCount(); ++c) {
-            copy.texts << table.cell(c, r);
-            copy.colors.push_back(table.background(c, r));
+        for (int c = 0; c < table.ColumnCount(); ++c) {
+            copy.texts << table.Cell(c, r);
+            copy.colors.push_back(table.Background(c, r));
         }
-        copy.check = table.checkBox(r);
-        copy.icon = table.icon(r);
-        copy.iconColumn = table.iconColumn(r);
+        copy.check = table.CheckBoxOf(r);
+        copy.icon = table.Icon(r);
+        copy.iconColumn = table.IconColumn(r);
         rows.push_back(std::move(copy));
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const RowCopy &a, const RowCopy &b) {
@@ -64,7 +64,7 @@ bool SortRowsByColumn(AlbumTable &table, int column, bool ascending)
     table.BeginUpdate();
     for (int r = 1; r <= last; ++r) {
         const RowCopy &copy = rows[std::size_t(r - 1)];
-        for (int c = 0; c < table.columnCount(); ++c) {
+        for (int c = 0; c < table.ColumnCount(); ++c) {
             table.SetCell(c, r, copy.texts[c]);
             table.SetBackground(c, r, copy.colors[std::size_t(c)]);
         }

@@ -20,7 +20,7 @@ bool IsFolder(const QString &path)
 
 void Warn(Frontend &frontend, const QString &text)
 {
-    frontend.message(CaptionAttention(), text, MessageIcon::Warning);
+    frontend.Message(CaptionAttention(), text, MessageIcon::Warning);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ void OpenHelp(Frontend &frontend)
         OpenWithDesktop(path);
         return;
     }
-    frontend.message(CaptionMessage(),
+    frontend.Message(CaptionMessage(),
                      QStringLiteral("Файл справки [") + path + QStringLiteral("] не найден!"),
                      MessageIcon::Warning);
 }

@@ -82,22 +82,22 @@ QLabel *Label(const QString &text, QWidget *parent)
 } // namespace
 
 SettingsPage::SettingsPage(SettingsModel &model, Frontend &frontend, QWidget *parent)
-    : QTabWidget(parent), model_(model), frontend_(frontend)
+    : QTabWidget(parent), m_model(model), m_frontend(frontend)
 {
     setObjectName(QStringLiteral("PRenameSettings"));
     setDocumentMode(false);
-    addTab(buildScanTab(), QStringLiteral("Сканирование"));
-    addTab(buildRenamerTab(), QStringLiteral("Ренэймер"));
-    addTab(buildTextTab(), QStringLiteral("Обработка текста"));
-    addTab(buildTaggerTab(), QStringLiteral("Tagger"));
-    addTab(buildCleanerTab(), QStringLiteral("Чистка альбомов"));
-    addTab(buildCueTab(), QStringLiteral("Обработка CUE-файлов"));
-    addTab(buildContentTab(), QStringLiteral("Обложки / Лирика"));
-    addTab(buildMiscTab(), QStringLiteral("Разное..."));
-    loadFromModel();
+    addTab(BuildScanTab(), QStringLiteral("Сканирование"));
+    addTab(BuildRenamerTab(), QStringLiteral("Ренэймер"));
+    addTab(BuildTextTab(), QStringLiteral("Обработка текста"));
+    addTab(BuildTaggerTab(), QStringLiteral("Tagger"));
+    addTab(BuildCleanerTab(), QStringLiteral("Чистка альбомов"));
+    addTab(BuildCueTab(), QStringLiteral("Обработка CUE-файлов"));
+    addTab(BuildContentTab(), QStringLiteral("Обложки / Лирика"));
+    addTab(BuildMiscTab(), QStringLiteral("Разное..."));
+    LoadFromModel();
 }
 
-int SettingsPage::tabOf(const QString &caption) const
+int SettingsPage::TabOf(const QString &caption) const
 {
     for (int i = 0; i < count(); ++i) {
         if (tabText(i) == caption)
@@ -106,32 +106,32 @@ int SettingsPage::tabOf(const QString &caption) const
     return -1;
 }
 
-void SettingsPage::loadFromModel()
+void SettingsPage::LoadFromModel()
 {
-    loading_ = true;
-    for (const auto &load : loaders_)
+    m_loading = true;
+    for (const auto &load : m_loaders)
         load();
-    for (const ComboListBinding &b : combos_)
-        showList(b);
-    for (const ListBoxBinding &b : listBoxes_)
-        showList(b);
-    loading_ = false;
-    emit flatButtonsChanged(model_.FlatButtons);
+    for (const ComboListBinding &b : m_combos)
+        ShowList(b);
+    for (const ListBoxBinding &b : m_listBoxes)
+        ShowList(b);
+    m_loading = false;
+    emit FlatButtonsChanged(m_model.FlatButtons);
 }
 
 // --- control factories ---
 
-QCheckBox *SettingsPage::check(const QString &name, const QString &caption,
+QCheckBox *SettingsPage::Check(const QString &name, const QString &caption,
                                bool SettingsModel::*member)
 {
     auto *box = new QCheckBox(Caption(caption), this);
     box->setObjectName(name);
-    loaders_.push_back([this, box, member] { box->setChecked(model_.*member); });
-    connect(box, &QCheckBox::toggled, this, [this, member](bool on) { model_.*member = on; });
+    m_loaders.push_back([this, box, member] { box->setChecked(m_model.*member); });
+    connect(box, &QCheckBox::toggled, this, [this, member](bool on) { m_model.*member = on; });
     return box;
 }
 
-QComboBox *SettingsPage::choice(const QString &name, const QStringList &items,
+QComboBox *SettingsPage::Choice(const QString &name, const QStringList &items,
                                 int SettingsModel::*member)
 {
     auto *box = new QComboBox(this);
@@ -139,28 +139,28 @@ QComboBox *SettingsPage::choice(const QString &name, const QStringList &items,
     box->addItems(items);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // A stored value outside the list shows no entry and stays as it is.
-    loaders_.push_back([this, box, member] {
-        const int value = model_.*member;
+    m_loaders.push_back([this, box, member] {
+        const int value = m_model.*member;
         box->setCurrentIndex(value >= 0 && value < box->count() ? value : -1);
     });
     connect(box, &QComboBox::currentIndexChanged, this, [this, member](int index) {
-        if (!loading_ && index >= 0)
-            model_.*member = index;
+        if (!m_loading && index >= 0)
+            m_model.*member = index;
     });
     return box;
 }
 
-QLineEdit *SettingsPage::edit(const QString &name, QString SettingsModel::*member)
+QLineEdit *SettingsPage::Edit(const QString &name, QString SettingsModel::*member)
 {
     auto *box = new QLineEdit(this);
     box->setObjectName(name);
-    loaders_.push_back([this, box, member] { box->setText(model_.*member); });
+    m_loaders.push_back([this, box, member] { box->setText(m_model.*member); });
     connect(box, &QLineEdit::textChanged, this,
-            [this, member](const QString &text) { model_.*member = text; });
+            [this, member](const QString &text) { m_model.*member = text; });
     return box;
 }
 
-QPushButton *SettingsPage::smallButton(const QString &name, const QString &text,
+QPushButton *SettingsPage::SmallButton(const QString &name, const QString &text,
                                        const QString &hint)
 {
     auto *button = new QPushButton(text, this);
@@ -172,18 +172,18 @@ QPushButton *SettingsPage::smallButton(const QString &name, const QString &text,
     return button;
 }
 
-void SettingsPage::complain(const QString &message, QWidget *focus)
+void SettingsPage::Complain(const QString &message, QWidget *focus)
 {
     if (message.isEmpty())
         return;
-    frontend_.message(CaptionAttention(), message, MessageIcon::Warning);
+    m_frontend.Message(CaptionAttention(), message, MessageIcon::Warning);
     if (focus)
         focus->setFocus();
 }
 
-void SettingsPage::showList(const ComboListBinding &b)
+void SettingsPage::ShowList(const ComboListBinding &b)
 {
-    const ChoiceList &list = model_.*(b.list);
+    const ChoiceList &list = m_model.*(b.list);
     const QSignalBlocker blocker(b.box);
     b.box->clear();
     b.box->addItems(list.items);
@@ -191,9 +191,9 @@ void SettingsPage::showList(const ComboListBinding &b)
     b.box->setEditText(list.text);
 }
 
-void SettingsPage::showList(const ListBoxBinding &b)
+void SettingsPage::ShowList(const ListBoxBinding &b)
 {
-    const ChoiceList &list = model_.*(b.list);
+    const ChoiceList &list = m_model.*(b.list);
     const QSignalBlocker blocker(b.box);
     b.box->clear();
     b.box->addItems(list.items);
@@ -201,7 +201,7 @@ void SettingsPage::showList(const ListBoxBinding &b)
         b.box->setCurrentRow(list.selected);
 }
 
-QWidget *SettingsPage::comboList(const QString &name, ChoiceList SettingsModel::*list,
+QWidget *SettingsPage::ComboList(const QString &name, ChoiceList SettingsModel::*list,
                                  const std::function<QString(ChoiceList &)> &add)
 {
     auto *row = new QWidget(this);
@@ -213,38 +213,38 @@ QWidget *SettingsPage::comboList(const QString &name, ChoiceList SettingsModel::
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumContentsLength(18);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto *plus = smallButton(QStringLiteral("btAdd_") + name, QStringLiteral("+"),
+    auto *plus = SmallButton(QStringLiteral("btAdd_") + name, QStringLiteral("+"),
                              QStringLiteral("Добавить"));
-    auto *del = smallButton(QStringLiteral("btDel_") + name, QStringLiteral("X"),
+    auto *del = SmallButton(QStringLiteral("btDel_") + name, QStringLiteral("X"),
                             QStringLiteral("Удалить"));
     layout->addWidget(box, 1);
     layout->addWidget(plus);
     layout->addWidget(del);
     const ComboListBinding binding {box, list};
-    combos_.push_back(binding);
+    m_combos.push_back(binding);
 
     connect(box, &QComboBox::editTextChanged, this,
-            [this, list](const QString &text) { (model_.*list).text = text; });
+            [this, list](const QString &text) { (m_model.*list).text = text; });
     connect(box, &QComboBox::currentIndexChanged, this, [this, box, list](int index) {
-        ChoiceList &l = model_.*list;
+        ChoiceList &l = m_model.*list;
         l.selected = index;
         l.text = box->currentText();
     });
     connect(plus, &QPushButton::clicked, this, [this, binding, add] {
-        ChoiceList &l = model_.*(binding.list);
+        ChoiceList &l = m_model.*(binding.list);
         l.text = binding.box->currentText();
         const QString message = add(l);
-        showList(binding);
-        complain(message, binding.box);
+        ShowList(binding);
+        Complain(message, binding.box);
     });
     connect(del, &QPushButton::clicked, this, [this, binding] {
-        DeleteTemplate(model_.*(binding.list));
-        showList(binding);
+        DeleteTemplate(m_model.*(binding.list));
+        ShowList(binding);
     });
     return row;
 }
 
-QWidget *SettingsPage::listBox(const QString &name, ChoiceList SettingsModel::*list,
+QWidget *SettingsPage::ListBox(const QString &name, ChoiceList SettingsModel::*list,
                                const std::function<QString(ChoiceList &, QLineEdit *)> &add,
                                const std::function<void(ChoiceList &, QListWidget *)> &remove,
                                bool withClear)
@@ -262,9 +262,9 @@ QWidget *SettingsPage::listBox(const QString &name, ChoiceList SettingsModel::*l
     box->setMaximumHeight(box->fontMetrics().height() * 7 + 2 * box->frameWidth());
     auto *field = new QLineEdit(panel);
     field->setObjectName(QStringLiteral("ed_") + name);
-    auto *plus = smallButton(QStringLiteral("btAdd_") + name, QStringLiteral("+"),
+    auto *plus = SmallButton(QStringLiteral("btAdd_") + name, QStringLiteral("+"),
                              QStringLiteral("Добавить"));
-    auto *del = smallButton(QStringLiteral("btDel_") + name, QStringLiteral("X"),
+    auto *del = SmallButton(QStringLiteral("btDel_") + name, QStringLiteral("X"),
                             QStringLiteral("Удалить"));
     grid->addWidget(field, 0, 0);
     grid->addWidget(plus, 0, 1);
@@ -276,43 +276,43 @@ QWidget *SettingsPage::listBox(const QString &name, ChoiceList SettingsModel::*l
         clear->setAutoDefault(false);
         grid->addWidget(clear, 2, 0, 1, 3);
         connect(clear, &QPushButton::clicked, this, [this, box, list] {
-            if (!frontend_.ask(CaptionRequest(), QStringLiteral("ВНИМАНИЕ!\r\nОчистить список?"),
-                               QuestionButtons::YesNo))
+            if (!m_frontend.Ask(CaptionRequest(), QStringLiteral("ВНИМАНИЕ!\r\nОчистить список?"),
+                                QuestionButtons::YesNo))
                 return;
-            ChoiceList &l = model_.*list;
+            ChoiceList &l = m_model.*list;
             l.items.clear();
             l.selected = -1;
-            showList(ListBoxBinding {box, list});
+            ShowList(ListBoxBinding {box, list});
         });
     }
     const ListBoxBinding binding {box, list};
-    listBoxes_.push_back(binding);
+    m_listBoxes.push_back(binding);
     connect(box, &QListWidget::currentRowChanged, this,
-            [this, list](int row) { (model_.*list).selected = row; });
+            [this, list](int row) { (m_model.*list).selected = row; });
     connect(plus, &QPushButton::clicked, this, [this, binding, field, add] {
-        const QString message = add(model_.*(binding.list), field);
-        showList(binding);
-        complain(message, binding.box);
+        const QString message = add(m_model.*(binding.list), field);
+        ShowList(binding);
+        Complain(message, binding.box);
     });
     connect(field, &QLineEdit::returnPressed, plus, &QPushButton::click);
     connect(del, &QPushButton::clicked, this, [this, binding, remove] {
-        remove(model_.*(binding.list), binding.box);
-        showList(binding);
+        remove(m_model.*(binding.list), binding.box);
+        ShowList(binding);
     });
     return panel;
 }
 
 // --- tabs ---
 
-QWidget *SettingsPage::buildScanTab()
+QWidget *SettingsPage::BuildScanTab()
 {
     auto *page = new QWidget(this);
     auto *layout = new QGridLayout(page);
     layout->addWidget(Label(QStringLiteral("Шаблоны генератора:"), page), 0, 0);
-    layout->addWidget(comboList(QStringLiteral("cbGenMasks"), &SettingsModel::GenMasks,
+    layout->addWidget(ComboList(QStringLiteral("cbGenMasks"), &SettingsModel::GenMasks,
                                 [](ChoiceList &l) { return AddGenMask(l); }),
                       0, 1);
-    layout->addWidget(check(QStringLiteral("chbGenAuto"), QStringLiteral("Автоподбор шаблонов"),
+    layout->addWidget(Check(QStringLiteral("chbGenAuto"), QStringLiteral("Автоподбор шаблонов"),
                             &SettingsModel::GenAuto),
                       1, 1);
     layout->setColumnStretch(2, 1);
@@ -320,30 +320,30 @@ QWidget *SettingsPage::buildScanTab()
     return page;
 }
 
-QWidget *SettingsPage::buildRenamerTab()
+QWidget *SettingsPage::BuildRenamerTab()
 {
     auto *page = new QWidget(this);
     auto *layout = new QGridLayout(page);
     layout->addWidget(Label(QStringLiteral("Приоритет:"), page), 0, 0);
     layout->addWidget(
-        choice(QStringLiteral("cbPriority"), PriorityChoices(), &SettingsModel::Priority), 0, 1);
+        Choice(QStringLiteral("cbPriority"), PriorityChoices(), &SettingsModel::Priority), 0, 1);
     layout->addWidget(Label(QStringLiteral("Шаблон папки альбома:"), page), 1, 0);
-    layout->addWidget(comboList(QStringLiteral("cbNewAlbMasks"), &SettingsModel::NewAlbMasks,
+    layout->addWidget(ComboList(QStringLiteral("cbNewAlbMasks"), &SettingsModel::NewAlbMasks,
                                 [](ChoiceList &l) { return AddAlbumTemplate(l); }),
                       1, 1);
     layout->addWidget(Label(QStringLiteral("Шаблон трека:"), page), 2, 0);
-    layout->addWidget(comboList(QStringLiteral("cbNewTrkMasks"), &SettingsModel::NewTrkMasks,
+    layout->addWidget(ComboList(QStringLiteral("cbNewTrkMasks"), &SettingsModel::NewTrkMasks,
                                 [](ChoiceList &l) { return AddTrackTemplate(l); }),
                       2, 1);
     layout->addWidget(Label(QStringLiteral("Шаблон образа CD:"), page), 3, 0);
-    layout->addWidget(comboList(QStringLiteral("cbNewImgMasks"), &SettingsModel::NewImgMasks,
+    layout->addWidget(ComboList(QStringLiteral("cbNewImgMasks"), &SettingsModel::NewImgMasks,
                                 [](ChoiceList &l) { return AddImageTemplate(l); }),
                       3, 1);
-    addPrefix_ = check(QStringLiteral("chbAddPrefix"),
-                       QStringLiteral("Префикс типа образа к имени CUE"),
-                       &SettingsModel::AddPrefix);
-    layout->addWidget(addPrefix_, 4, 1);
-    layout->addWidget(check(QStringLiteral("chbDelDoubleCUEs"),
+    m_addPrefix = Check(QStringLiteral("chbAddPrefix"),
+                        QStringLiteral("Префикс типа образа к имени CUE"),
+                        &SettingsModel::AddPrefix);
+    layout->addWidget(m_addPrefix, 4, 1);
+    layout->addWidget(Check(QStringLiteral("chbDelDoubleCUEs"),
                             QStringLiteral("Удалить дубликаты CUE-файлов"),
                             &SettingsModel::DelDoubleCUEs),
                       5, 1);
@@ -362,7 +362,7 @@ QWidget *SettingsPage::buildRenamerTab()
     return page;
 }
 
-QWidget *SettingsPage::buildTextTab()
+QWidget *SettingsPage::BuildTextTab()
 {
     auto *page = new QWidget(this);
     auto *layout = new QHBoxLayout(page);
@@ -371,42 +371,42 @@ QWidget *SettingsPage::buildTextTab()
     form->setContentsMargins(0, 0, 0, 0);
     form->addWidget(Label(QStringLiteral("Регистр букв:"), left), 0, 0);
     form->addWidget(
-        choice(QStringLiteral("cbLettCase"), LettCaseChoices(), &SettingsModel::LettCase), 0, 1);
+        Choice(QStringLiteral("cbLettCase"), LettCaseChoices(), &SettingsModel::LettCase), 0, 1);
     form->addWidget(Label(QStringLiteral("Пробелы:"), left), 1, 0);
-    form->addWidget(choice(QStringLiteral("cbSpaces"), SpacesChoices(), &SettingsModel::Spaces), 1,
+    form->addWidget(Choice(QStringLiteral("cbSpaces"), SpacesChoices(), &SettingsModel::Spaces), 1,
                     1);
-    form->addWidget(check(QStringLiteral("chbExtLowCase"),
+    form->addWidget(Check(QStringLiteral("chbExtLowCase"),
                           QStringLiteral("Расширения - в нижнем регистре"),
                           &SettingsModel::ExtLowCase),
                     2, 0, 1, 2);
-    form->addWidget(check(QStringLiteral("chbNumLeadZero"),
+    form->addWidget(Check(QStringLiteral("chbNumLeadZero"),
                           QStringLiteral("Номера треков - с ведущим 0"),
                           &SettingsModel::NumLeadZero),
                     3, 0, 1, 2);
-    form->addWidget(check(QStringLiteral("chbTranslit"), QStringLiteral("Транслитерация"),
+    form->addWidget(Check(QStringLiteral("chbTranslit"), QStringLiteral("Транслитерация"),
                           &SettingsModel::Translit),
                     4, 0);
-    form->addWidget(check(QStringLiteral("chbDeTranslit"), QStringLiteral("Де-транслитерация"),
+    form->addWidget(Check(QStringLiteral("chbDeTranslit"), QStringLiteral("Де-транслитерация"),
                           &SettingsModel::DeTranslit),
                     4, 1);
-    form->addWidget(check(QStringLiteral("chbCorrRoma"), QStringLiteral("Коррекция римских цифр"),
+    form->addWidget(Check(QStringLiteral("chbCorrRoma"), QStringLiteral("Коррекция римских цифр"),
                           &SettingsModel::CorrRoma),
                     5, 0, 1, 2);
     form->setRowStretch(6, 1);
     layout->addWidget(left);
 
     layout->addWidget(
-        Column({check(QStringLiteral("chbAllowUpCase"), QStringLiteral("Всегда в верхнем регистре"),
+        Column({Check(QStringLiteral("chbAllowUpCase"), QStringLiteral("Всегда в верхнем регистре"),
                       &SettingsModel::AllowUpCase),
-                listBox(
+                ListBox(
                     QStringLiteral("lbUpCaseValues"), &SettingsModel::UpCaseValues,
                     [](ChoiceList &l, QLineEdit *e) { return AddUpCaseValue(l, e->text()); },
                     [](ChoiceList &l, QListWidget *) { DeleteUpCaseValue(l); }, false)},
                page));
     layout->addWidget(
-        Column({check(QStringLiteral("chbReplaceValues"), QStringLiteral("Подмена\r\nчто=на что"),
+        Column({Check(QStringLiteral("chbReplaceValues"), QStringLiteral("Подмена\r\nчто=на что"),
                       &SettingsModel::ReplaceValues),
-                listBox(
+                ListBox(
                     QStringLiteral("lbReplaceStr"), &SettingsModel::ReplaceStr,
                     [](ChoiceList &l, QLineEdit *e) {
                         QString text = e->text();
@@ -420,80 +420,80 @@ QWidget *SettingsPage::buildTextTab()
     return page;
 }
 
-QWidget *SettingsPage::buildTaggerTab()
+QWidget *SettingsPage::BuildTaggerTab()
 {
     auto *page = new QWidget(this);
     auto *layout = new QGridLayout(page);
     layout->addWidget(Label(QStringLiteral("Приоритет:"), page), 0, 0);
-    layout->addWidget(choice(QStringLiteral("cbTaggerPriority"), PriorityChoices(),
+    layout->addWidget(Choice(QStringLiteral("cbTaggerPriority"), PriorityChoices(),
                              &SettingsModel::TaggerPriority),
                       0, 1);
     layout->addWidget(Label(QStringLiteral("Режим записи:"), page), 1, 0);
     layout->addWidget(
-        choice(QStringLiteral("cbTaggerMode"), TaggerModeChoices(), &SettingsModel::TaggerMode), 1,
+        Choice(QStringLiteral("cbTaggerMode"), TaggerModeChoices(), &SettingsModel::TaggerMode), 1,
         1);
-    layout->addWidget(check(QStringLiteral("chbWriteTagInCue"),
+    layout->addWidget(Check(QStringLiteral("chbWriteTagInCue"),
                             QStringLiteral("ПисАть в CUE-файл как в тэг"),
                             &SettingsModel::WriteTagInCue),
                       2, 0, 1, 2);
-    layout->addWidget(check(QStringLiteral("chbWriteComment"), QStringLiteral("Comment:"),
+    layout->addWidget(Check(QStringLiteral("chbWriteComment"), QStringLiteral("Comment:"),
                             &SettingsModel::WriteComment),
                       3, 0);
-    layout->addWidget(edit(QStringLiteral("edCommentText"), &SettingsModel::CommentText), 3, 1);
-    layout->addWidget(check(QStringLiteral("chbWriteURL"), QStringLiteral("URL / Link:"),
+    layout->addWidget(Edit(QStringLiteral("edCommentText"), &SettingsModel::CommentText), 3, 1);
+    layout->addWidget(Check(QStringLiteral("chbWriteURL"), QStringLiteral("URL / Link:"),
                             &SettingsModel::WriteURL),
                       4, 0);
-    layout->addWidget(edit(QStringLiteral("edURLText"), &SettingsModel::URLText), 4, 1);
+    layout->addWidget(Edit(QStringLiteral("edURLText"), &SettingsModel::URLText), 4, 1);
     layout->setColumnStretch(2, 1);
     layout->setRowStretch(5, 1);
     return page;
 }
 
-QWidget *SettingsPage::buildCleanerTab()
+QWidget *SettingsPage::BuildCleanerTab()
 {
     auto *page = new QWidget(this);
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(
         Column({Label(QStringLiteral("Искать:"), page),
-                listBox(QStringLiteral("lbFindIncudeExts"), &SettingsModel::FindIncudeExts,
+                ListBox(QStringLiteral("lbFindIncudeExts"), &SettingsModel::FindIncudeExts,
                         AddPlainValue, RemoveSelectedEntries, true)},
                page));
-    layout->addWidget(Column({check(QStringLiteral("chbAndExcluded"), QStringLiteral("...кроме >"),
+    layout->addWidget(Column({Check(QStringLiteral("chbAndExcluded"), QStringLiteral("...кроме >"),
                                     &SettingsModel::AndExcluded)},
                              page));
     layout->addWidget(
         Column({Label(QStringLiteral("Оставить:"), page),
-                listBox(QStringLiteral("lbFindExcudeExts"), &SettingsModel::FindExcudeExts,
+                ListBox(QStringLiteral("lbFindExcudeExts"), &SettingsModel::FindExcudeExts,
                         AddPlainValue, RemoveSelectedEntries, true)},
                page));
     layout->addWidget(
-        Column({check(QStringLiteral("chbFindBlankFolders"), QStringLiteral("Удалять пустые папки"),
+        Column({Check(QStringLiteral("chbFindBlankFolders"), QStringLiteral("Удалять пустые папки"),
                       &SettingsModel::FindBlankFolders),
-                check(QStringLiteral("chbDelToRecycle"), QStringLiteral("Удалять в \"корзину\""),
+                Check(QStringLiteral("chbDelToRecycle"), QStringLiteral("Удалять в \"корзину\""),
                       &SettingsModel::DelToRecycle),
-                check(QStringLiteral("chbSizeInBytes"),
+                Check(QStringLiteral("chbSizeInBytes"),
                       QStringLiteral("Показывать размер в байтах"), &SettingsModel::SizeInBytes)},
                page));
     layout->addStretch();
     return page;
 }
 
-QWidget *SettingsPage::buildCueTab()
+QWidget *SettingsPage::BuildCueTab()
 {
-    addPrefixTwin_ = check(QStringLiteral("chbAddPrefix2"),
-                           QStringLiteral("Префикс типа образа к имени CUE"),
-                           &SettingsModel::AddPrefix);
+    m_addPrefixTwin = Check(QStringLiteral("chbAddPrefix2"),
+                            QStringLiteral("Префикс типа образа к имени CUE"),
+                            &SettingsModel::AddPrefix);
     // The two AddPrefix boxes always show the same state.
-    connect(addPrefix_, &QCheckBox::toggled, addPrefixTwin_, &QCheckBox::setChecked);
-    connect(addPrefixTwin_, &QCheckBox::toggled, addPrefix_, &QCheckBox::setChecked);
-    return Column({check(QStringLiteral("chbCreate2Cue"),
+    connect(m_addPrefix, &QCheckBox::toggled, m_addPrefixTwin, &QCheckBox::setChecked);
+    connect(m_addPrefixTwin, &QCheckBox::toggled, m_addPrefix, &QCheckBox::setChecked);
+    return Column({Check(QStringLiteral("chbCreate2Cue"),
                          QStringLiteral("Создавать 2-й CUE-файл для образа с расшир. wav"),
                          &SettingsModel::Create2Cue),
-                   addPrefixTwin_},
+                   m_addPrefixTwin},
                   this);
 }
 
-QWidget *SettingsPage::buildContentTab()
+QWidget *SettingsPage::BuildContentTab()
 {
     auto *page = new QWidget(this);
     auto *layout = new QHBoxLayout(page);
@@ -512,10 +512,10 @@ QWidget *SettingsPage::buildContentTab()
     for (const Kind &k : kinds) {
         const QString suffix = QString::fromLatin1(k.suffix);
         layout->addWidget(
-            Column({check(QStringLiteral("chb") + suffix,
+            Column({Check(QStringLiteral("chb") + suffix,
                           QStringLiteral("Упорядочить эти типы файлов в папку с именем"), k.on),
-                    edit(QStringLiteral("ed") + suffix + QStringLiteral("Fold"), k.folder),
-                    listBox(QStringLiteral("lb") + suffix + QStringLiteral("Exts"), k.masks,
+                    Edit(QStringLiteral("ed") + suffix + QStringLiteral("Fold"), k.folder),
+                    ListBox(QStringLiteral("lb") + suffix + QStringLiteral("Exts"), k.masks,
                             AddPlainValue, RemoveSelectedEntries, false)},
                    page));
     }
@@ -523,7 +523,7 @@ QWidget *SettingsPage::buildContentTab()
     return page;
 }
 
-QWidget *SettingsPage::buildMiscTab()
+QWidget *SettingsPage::BuildMiscTab()
 {
     auto *page = new QWidget(this);
     auto *layout = new QHBoxLayout(page);
@@ -539,17 +539,17 @@ QWidget *SettingsPage::buildMiscTab()
     ex->addWidget(add);
     ex->addWidget(remove);
     ex->addStretch();
-    connect(add, &QPushButton::clicked, this, &SettingsPage::addExplorerEntry);
-    connect(remove, &QPushButton::clicked, this, &SettingsPage::removeExplorerEntry);
+    connect(add, &QPushButton::clicked, this, &SettingsPage::AddExplorerEntry);
+    connect(remove, &QPushButton::clicked, this, &SettingsPage::RemoveExplorerEntry);
     layout->addWidget(explorer);
 
-    auto *flat = check(QStringLiteral("chbFlatButtons"), QStringLiteral("Плоские кнопки"),
+    auto *flat = Check(QStringLiteral("chbFlatButtons"), QStringLiteral("Плоские кнопки"),
                        &SettingsModel::FlatButtons);
-    connect(flat, &QCheckBox::toggled, this, &SettingsPage::flatButtonsChanged);
-    layout->addWidget(Column({check(QStringLiteral("chbDisableConflictMess"),
+    connect(flat, &QCheckBox::toggled, this, &SettingsPage::FlatButtonsChanged);
+    layout->addWidget(Column({Check(QStringLiteral("chbDisableConflictMess"),
                                     QStringLiteral("Отключить предупреждения о дубликатах"),
                                     &SettingsModel::DisableConflictMess),
-                              check(QStringLiteral("chbRunAutoScan"),
+                              Check(QStringLiteral("chbRunAutoScan"),
                                     QStringLiteral("Сканировать сразу, при запуске из проводника"),
                                     &SettingsModel::RunAutoScan),
                               flat},
@@ -561,7 +561,7 @@ QWidget *SettingsPage::buildMiscTab()
                                                    const QString &name,
                                                    QString SettingsModel::*member) {
         grid->addWidget(Label(caption, programs), row * 2, 0, 1, 2);
-        QLineEdit *field = edit(name, member);
+        QLineEdit *field = Edit(name, member);
         field->setMinimumWidth(220);
         auto *pick = new QToolButton(programs);
         pick->setText(QStringLiteral("..."));

@@ -97,14 +97,14 @@ TfmFindReplace::TfmFindReplace(QWidget *parent) : QDialog(parent)
     layout->addWidget(OkCancel(this));
 }
 
-bool TfmFindReplace::ask(TableMode mode)
+bool TfmFindReplace::Ask(TableMode mode)
 {
     lbMessage->setText(FindReplaceMessage(mode));
     edFind->setFocus();
     return exec() == QDialog::Accepted;
 }
 
-FindReplaceOptions TfmFindReplace::options() const
+FindReplaceOptions TfmFindReplace::Options() const
 {
     FindReplaceOptions o;
     o.find = edFind->text();
@@ -133,14 +133,14 @@ TfmSetValue::TfmSetValue(QWidget *parent) : QDialog(parent)
     layout->addRow(OkCancel(this));
 }
 
-bool TfmSetValue::ask()
+bool TfmSetValue::Ask()
 {
     edValue->setFocus();
     edValue->selectAll();
     return exec() == QDialog::Accepted;
 }
 
-QString TfmSetValue::value() const
+QString TfmSetValue::Value() const
 {
     return edValue->text();
 }

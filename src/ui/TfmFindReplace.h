@@ -24,8 +24,8 @@ public:
 
     // Shows the warning text for the mode and runs the dialog modally;
     // false for "Отмена".
-    bool ask(TableMode mode);
-    FindReplaceOptions options() const;
+    bool Ask(TableMode mode);
+    FindReplaceOptions Options() const;
 
     QLineEdit *edFind = nullptr;
     QLineEdit *edReplace = nullptr;
@@ -46,8 +46,8 @@ class TfmSetValue : public QDialog
     Q_OBJECT
 public:
     explicit TfmSetValue(QWidget *parent = nullptr);
-    bool ask(); // false for "Отмена"
-    QString value() const;
+    bool Ask(); // false for "Отмена"
+    QString Value() const;
 
     QLineEdit *edValue = nullptr;
 };

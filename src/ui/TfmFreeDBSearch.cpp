@@ -76,7 +76,7 @@ QListWidget *MakeList(const QString &hint, QWidget *parent)
 
 TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Frontend &frontend,
                                  QWidget *parent)
-    : QDialog(parent), table_(table), settings_(settings), frontend_(frontend), cddb_(frontend)
+    : QDialog(parent), m_table(table), m_settings(settings), m_frontend(frontend), m_cddb(frontend)
 {
     setObjectName(QStringLiteral("fmFreeDBSearch"));
     setWindowTitle(QStringLiteral("Music Search"));
@@ -86,18 +86,18 @@ TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Fro
     setMinimumSize(500, 395);
     setMaximumSize(808, 608);
     resize(640, 480);
-    cddb_.onStatus = [this](const QString &text) { setState(text); };
+    m_cddb.onStatus = [this](const QString &text) { SetState(text); };
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto *topBar = new QStatusBar(this);
     topBar->setSizeGripEnabled(false);
     for (int i = 0; i < 2; ++i) {
-        top_[i] = new QLabel(this);
-        bottom_[i] = new QLabel(this);
+        m_top[i] = new QLabel(this);
+        m_bottom[i] = new QLabel(this);
     }
-    topBar->addWidget(top_[0]);
-    topBar->addWidget(top_[1], 1);
+    topBar->addWidget(m_top[0]);
+    topBar->addWidget(m_top[1], 1);
     layout->addWidget(topBar);
 
     auto *tools = new QHBoxLayout;
@@ -108,18 +108,18 @@ TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Fro
         b->setToolTip(hint);
         connect(b, &QToolButton::clicked, this, slot);
         tools->addWidget(b);
-        buttons_ << b;
+        m_buttons << b;
     };
     button("btPrevAlbum", QStringLiteral("Пред."), QStringLiteral("Предыдущий альбом"),
-           &TfmFreeDBSearch::previousAlbum);
+           &TfmFreeDBSearch::PreviousAlbum);
     button("btNextAlbum", QStringLiteral("След."), QStringLiteral("Следующий альбом"),
-           &TfmFreeDBSearch::nextAlbum);
+           &TfmFreeDBSearch::NextAlbum);
     button("sbSearchDiscID", QStringLiteral("Поиск"), QStringLiteral("Отправить запрос на FreeDB"),
-           &TfmFreeDBSearch::search);
+           &TfmFreeDBSearch::Search);
     button("sbSetInGrid", QStringLiteral("OK"),
-           QStringLiteral("Применить к полям основной таблицы"), &TfmFreeDBSearch::apply);
+           QStringLiteral("Применить к полям основной таблицы"), &TfmFreeDBSearch::Apply);
     button("sbXMCDSave", QStringLiteral("XMCD"),
-           QStringLiteral("Сохранить XMCD-файл в папку альбома"), &TfmFreeDBSearch::saveXmcd);
+           QStringLiteral("Сохранить XMCD-файл в папку альбома"), &TfmFreeDBSearch::SaveXmcd);
     tools->addStretch(1);
     button("sbCloseWindow", QString(QChar(0x2715)), QStringLiteral("Закрыть окно"),
            &TfmFreeDBSearch::reject);
@@ -127,308 +127,310 @@ TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Fro
 
     auto *split = new QSplitter(Qt::Vertical, this);
     auto *lists = new QSplitter(Qt::Horizontal, split);
-    results_ = MakeList(QStringLiteral("Найденные альбомы (даблклик что бы выбрать)"), lists);
-    results_->setObjectName(QStringLiteral("lbResults"));
-    albumList_ = MakeList(QStringLiteral("Содержимое выбранного альбома"), lists);
-    albumList_->setObjectName(QStringLiteral("lbAlbum"));
-    albumList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    albumList_->setContextMenuPolicy(Qt::CustomContextMenu);
-    xmcd_ = MakeList(QStringLiteral("Содержимое XMCD- файла"), lists);
-    xmcd_->setObjectName(QStringLiteral("lbXMCD"));
-    connect(results_, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { chooseMatch(results_->row(item)); });
-    connect(albumList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    m_results = MakeList(QStringLiteral("Найденные альбомы (даблклик что бы выбрать)"), lists);
+    m_results->setObjectName(QStringLiteral("lbResults"));
+    m_albumList = MakeList(QStringLiteral("Содержимое выбранного альбома"), lists);
+    m_albumList->setObjectName(QStringLiteral("lbAlbum"));
+    m_albumList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_albumList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_xmcd = MakeList(QStringLiteral("Содержимое XMCD- файла"), lists);
+    m_xmcd->setObjectName(QStringLiteral("lbXMCD"));
+    connect(m_results, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { ChooseMatch(m_results->row(item)); });
+    connect(m_albumList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("Копировать в буфер"), this,
-                       &TfmFreeDBSearch::copyAlbumLines);
-        menu.exec(albumList_->viewport()->mapToGlobal(at));
+                       &TfmFreeDBSearch::CopyAlbumLines);
+        menu.exec(m_albumList->viewport()->mapToGlobal(at));
     });
 
-    grid_ = new QTableWidget(0, ColCount, split);
-    grid_->setObjectName(QStringLiteral("sgFiles"));
-    grid_->setHorizontalHeaderLabels(
+    m_grid = new QTableWidget(0, ColCount, split);
+    m_grid->setObjectName(QStringLiteral("sgFiles"));
+    m_grid->setHorizontalHeaderLabels(
         {QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("Файл"), QStringLiteral("Время"),
          QStringLiteral(" #№ "), QStringLiteral("Track"), QStringLiteral("Artist"),
          QStringLiteral("Year"), QStringLiteral("Album"), QStringLiteral("Genre"),
          QStringLiteral("Путь")});
-    grid_->verticalHeader()->hide();
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const std::pair<int, int> widths[] = {{ColNode, 20},    {ColCheck, 20},  {ColFile, 150},
                                           {ColNumber, 30},  {ColYear, 30},   {ColGenre, 50},
                                           {ColArtist, 100}, {ColAlbum, 100}, {ColTitle, 100}};
     for (const auto &[column, width] : widths)
-        grid_->setColumnWidth(column, width);
+        m_grid->setColumnWidth(column, width);
     layout->addWidget(split, 1);
 
     auto *bottomBar = new QStatusBar(this);
     bottomBar->setSizeGripEnabled(false);
-    bottomBar->addWidget(bottom_[0]);
-    bottomBar->addWidget(bottom_[1], 1);
+    bottomBar->addWidget(m_bottom[0]);
+    bottomBar->addWidget(m_bottom[1], 1);
     layout->addWidget(bottomBar);
 }
 
 TfmFreeDBSearch::~TfmFreeDBSearch() = default;
 
-QString TfmFreeDBSearch::topPanel(int index) const
+QString TfmFreeDBSearch::TopPanel(int index) const
 {
-    return top_[index & 1]->text();
+    return m_top[index & 1]->text();
 }
-QString TfmFreeDBSearch::bottomPanel(int index) const
+QString TfmFreeDBSearch::BottomPanel(int index) const
 {
-    return bottom_[index & 1]->text();
-}
-
-void TfmFreeDBSearch::setState(const QString &text)
-{
-    top_[1]->setText(text);
+    return m_bottom[index & 1]->text();
 }
 
-void TfmFreeDBSearch::clearWindow()
+void TfmFreeDBSearch::SetState(const QString &text)
 {
-    results_->clear();
-    albumList_->clear();
-    xmcd_->clear();
-    grid_->setRowCount(0);
-    gridRows_.clear();
-    disc_ = DiscIdResult {};
-    albumRow_ = -1;
-    albumSpan_ = 0;
-    top_[0]->clear();
-    bottom_[0]->clear();
-    bottom_[1]->clear();
-    setState(kWaiting);
+    m_top[1]->setText(text);
 }
 
-bool TfmFreeDBSearch::kindUsable() const
+void TfmFreeDBSearch::ClearWindow()
 {
-    return disc_.kind == AlbumKind::Tracks || disc_.kind == AlbumKind::Image;
+    m_results->clear();
+    m_albumList->clear();
+    m_xmcd->clear();
+    m_grid->setRowCount(0);
+    m_gridRows.clear();
+    m_disc = DiscIdResult {};
+    m_albumRow = -1;
+    m_albumSpan = 0;
+    m_top[0]->clear();
+    m_bottom[0]->clear();
+    m_bottom[1]->clear();
+    SetState(kWaiting);
 }
 
-bool TfmFreeDBSearch::connected() const
+bool TfmFreeDBSearch::KindUsable() const
 {
-    return ConnectionAllowsRequest(settings_.FreeDBServer);
+    return m_disc.kind == AlbumKind::Tracks || m_disc.kind == AlbumKind::Image;
 }
 
-QString TfmFreeDBSearch::gridText(int row, int column) const
+bool TfmFreeDBSearch::Connected() const
 {
-    const QTableWidgetItem *item = grid_->item(row, column);
+    return ConnectionAllowsRequest(m_settings.FreeDBServer);
+}
+
+QString TfmFreeDBSearch::GridText(int row, int column) const
+{
+    const QTableWidgetItem *item = m_grid->item(row, column);
     return item ? item->text() : QString();
 }
 
 void TfmFreeDBSearch::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    loadAlbum();
+    LoadAlbum();
 }
 
-void TfmFreeDBSearch::loadAlbum()
+void TfmFreeDBSearch::LoadAlbum()
 {
-    for (QToolButton *b : buttons_)
-        b->setAutoRaise(settings_.FlatButtons);
-    clearWindow();
-    if (table_.isEmpty())
+    for (QToolButton *b : m_buttons)
+        b->setAutoRaise(m_settings.FlatButtons);
+    ClearWindow();
+    if (m_table.IsEmpty())
         return;
-    const int album = table_.AlbumRowOf(table_.selection().top);
+    const int album = m_table.AlbumRowOf(m_table.Selection().top);
     if (album < 0)
         return;
-    albumRow_ = album;
-    albumSpan_ = table_.albumSpan(album);
-    const TableMode mode = table_.mode();
+    m_albumRow = album;
+    m_albumSpan = m_table.AlbumSpan(album);
+    const TableMode mode = m_table.Mode();
     const int nameCol = NameColumn(mode);
     const int typeCol = TypeColumn(mode);
     const int pathCol = PathColumn(mode);
     QStringList files;
-    for (int r = album + 1; r < album + albumSpan_; ++r) {
-        if (table_.rowKind(r) != RowKind::Track)
+    for (int r = album + 1; r < album + m_albumSpan; ++r) {
+        if (m_table.RowKindOf(r) != RowKind::Track)
             continue;
-        const int g = grid_->rowCount();
-        grid_->insertRow(g);
-        gridRows_.push_back(r);
-        grid_->setItem(g, ColFile,
-                       new QTableWidgetItem(table_.cell(nameCol, r) + table_.cell(typeCol, r)));
-        grid_->setItem(g, ColPath, new QTableWidgetItem(table_.cell(pathCol, r)));
-        files << table_.cell(pathCol, r);
+        const int g = m_grid->rowCount();
+        m_grid->insertRow(g);
+        m_gridRows.push_back(r);
+        m_grid->setItem(g, ColFile,
+                        new QTableWidgetItem(m_table.Cell(nameCol, r) + m_table.Cell(typeCol, r)));
+        m_grid->setItem(g, ColPath, new QTableWidgetItem(m_table.Cell(pathCol, r)));
+        files << m_table.Cell(pathCol, r);
     }
-    disc_ = ComputeDiscId(files, &frontend_);
-    if (disc_.kind == AlbumKind::Missing || disc_.kind == AlbumKind::Unknown) {
-        clearWindow();
+    m_disc = ComputeDiscId(files, &m_frontend);
+    if (m_disc.kind == AlbumKind::Missing || m_disc.kind == AlbumKind::Unknown) {
+        ClearWindow();
         return;
     }
-    if (disc_.kind == AlbumKind::Tracks)
-        for (int g = 0; g < grid_->rowCount() && std::size_t(g) < disc_.fileSeconds.size(); ++g)
-            grid_->setItem(g, ColTime,
-                           new QTableWidgetItem(MinutesSeconds(disc_.fileSeconds[std::size_t(g)])));
-    grid_->resizeColumnToContents(ColTime);
-    grid_->resizeColumnToContents(ColPath);
-    if (kindUsable()) {
-        top_[0]->setText(disc_.discId);
-        bottom_[1]->setText(table_.cell(pathCol, album));
+    if (m_disc.kind == AlbumKind::Tracks)
+        for (int g = 0; g < m_grid->rowCount() && std::size_t(g) < m_disc.fileSeconds.size(); ++g)
+            m_grid->setItem(
+                g, ColTime,
+                new QTableWidgetItem(MinutesSeconds(m_disc.fileSeconds[std::size_t(g)])));
+    m_grid->resizeColumnToContents(ColTime);
+    m_grid->resizeColumnToContents(ColPath);
+    if (KindUsable()) {
+        m_top[0]->setText(m_disc.discId);
+        m_bottom[1]->setText(m_table.Cell(pathCol, album));
     }
-    bottom_[0]->setText(QStringLiteral("Tracks: ") + QString::number(disc_.trackCount));
+    m_bottom[0]->setText(QStringLiteral("Tracks: ") + QString::number(m_disc.trackCount));
 }
 
-void TfmFreeDBSearch::search()
+void TfmFreeDBSearch::Search()
 {
-    if (!kindUsable() || !connected())
+    if (!KindUsable() || !Connected())
         return;
-    setState(kConnecting);
-    results_->clear();
-    albumList_->clear();
-    xmcd_->clear();
+    SetState(kConnecting);
+    m_results->clear();
+    m_albumList->clear();
+    m_xmcd->clear();
     QString code;
     {
         BusyPointer busy;
-        code = cddb_.Query(settings_.FreeDBServer, CddbQueryText(disc_), settings_.FreeDBUser);
+        code = m_cddb.Query(m_settings.FreeDBServer, CddbQueryText(m_disc), m_settings.FreeDBUser);
     }
     if (code == QLatin1String("200") || code == QLatin1String("210")
         || code == QLatin1String("211"))
-        setState(QStringLiteral("Найдено, загружаю..."));
+        SetState(QStringLiteral("Найдено, загружаю..."));
     else
-        setState(QStringLiteral("Не найдено или ошибка..."));
+        SetState(QStringLiteral("Не найдено или ошибка..."));
     // The matches belong to this album: a walk to another album before the
     // timer fires leaves them out.
-    const int album = albumRow_;
+    const int album = m_albumRow;
     QTimer::singleShot(100, this, [this, album] {
-        if (album == albumRow_)
-            listMatches();
+        if (album == m_albumRow)
+            ListMatches();
     });
 }
 
-void TfmFreeDBSearch::listMatches()
+void TfmFreeDBSearch::ListMatches()
 {
-    const int count = cddb_.MatchCount();
+    const int count = m_cddb.MatchCount();
     if (count <= 0) {
-        setState(kWaiting);
+        SetState(kWaiting);
         return;
     }
-    const QFontMetrics metrics(results_->font());
+    const QFontMetrics metrics(m_results->font());
     int widest = 0;
     for (int i = 0; i < count; ++i) {
-        setState(QStringLiteral("Загружаю [") + QString::number(i + 1) + QStringLiteral("]..."));
-        const QString text = cddb_.Match(i);
-        results_->addItem(text);
+        SetState(QStringLiteral("Загружаю [") + QString::number(i + 1) + QStringLiteral("]..."));
+        const QString text = m_cddb.Match(i);
+        m_results->addItem(text);
         widest = std::max(widest, metrics.horizontalAdvance(text));
     }
-    results_->horizontalScrollBar()->setRange(0, widest + 2);
-    setState(QStringLiteral("Найдено совпадений: ") + QString::number(count));
+    m_results->horizontalScrollBar()->setRange(0, widest + 2);
+    SetState(QStringLiteral("Найдено совпадений: ") + QString::number(count));
 }
 
-void TfmFreeDBSearch::chooseMatch(int index)
+void TfmFreeDBSearch::ChooseMatch(int index)
 {
-    if (!connected() || index < 0 || index >= results_->count() || !kindUsable())
+    if (!Connected() || index < 0 || index >= m_results->count() || !KindUsable())
         return;
-    setState(kConnecting);
-    albumList_->clear();
-    xmcd_->clear();
-    for (int g = 0; g < grid_->rowCount(); ++g)
+    SetState(kConnecting);
+    m_albumList->clear();
+    m_xmcd->clear();
+    for (int g = 0; g < m_grid->rowCount(); ++g)
         for (int c : {ColNumber, ColTitle, ColArtist, ColYear, ColAlbum, ColGenre})
-            delete grid_->takeItem(g, c);
+            delete m_grid->takeItem(g, c);
     TCDDBAlbum album;
     {
         BusyPointer busy;
-        const QString body = cddb_.Read(index);
+        const QString body = m_cddb.Read(index);
         QString text = CutXmcd(body);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         if (text.endsWith(QLatin1Char('\n')))
             text.chop(1); // the last line's end makes no empty line of its own
         if (!text.isEmpty())
-            xmcd_->addItems(text.split(QLatin1Char('\n')));
-        setState(QStringLiteral("Завершено..."));
+            m_xmcd->addItems(text.split(QLatin1Char('\n')));
+        SetState(QStringLiteral("Завершено..."));
         if (body.isEmpty())
             return;
-        album = cddb_.ParseAlbum();
+        album = m_cddb.ParseAlbum();
     }
-    albumList_->addItems(AlbumSummaryLines(album));
-    const std::vector<FreeDBGridValues> rows = FreeDBGridRows(album, disc_.kind, grid_->rowCount());
+    m_albumList->addItems(AlbumSummaryLines(album));
+    const std::vector<FreeDBGridValues> rows = FreeDBGridRows(album, m_disc.kind,
+                                                              m_grid->rowCount());
     for (int g = 0; g < int(rows.size()); ++g) {
         const FreeDBGridValues &v = rows[std::size_t(g)];
         const std::pair<int, const QString *> cells[] = {
             {ColNumber, &v.Number}, {ColTitle, &v.Title}, {ColArtist, &v.Artist},
             {ColYear, &v.Year},     {ColAlbum, &v.Album}, {ColGenre, &v.Genre}};
         for (const auto &[column, text] : cells)
-            grid_->setItem(g, column, new QTableWidgetItem(*text));
+            m_grid->setItem(g, column, new QTableWidgetItem(*text));
     }
 }
 
-std::vector<FreeDBGridValues> TfmFreeDBSearch::gridValues() const
+std::vector<FreeDBGridValues> TfmFreeDBSearch::GridValues() const
 {
     std::vector<FreeDBGridValues> values;
-    for (int g = 0; g < grid_->rowCount(); ++g)
-        values.push_back({gridText(g, ColNumber), gridText(g, ColTitle), gridText(g, ColArtist),
-                          gridText(g, ColYear), gridText(g, ColAlbum), gridText(g, ColGenre)});
+    for (int g = 0; g < m_grid->rowCount(); ++g)
+        values.push_back({GridText(g, ColNumber), GridText(g, ColTitle), GridText(g, ColArtist),
+                          GridText(g, ColYear), GridText(g, ColAlbum), GridText(g, ColGenre)});
     return values;
 }
 
-void TfmFreeDBSearch::apply()
+void TfmFreeDBSearch::Apply()
 {
-    const std::vector<FreeDBGridValues> values = gridValues();
-    if (!FreeDBApplicable(disc_.kind, albumList_->count() > 0, values))
+    const std::vector<FreeDBGridValues> values = GridValues();
+    if (!FreeDBApplicable(m_disc.kind, m_albumList->count() > 0, values))
         return;
-    if (!frontend_.ask(CaptionAttention(), FreeDBApplyQuestion(), QuestionButtons::YesNo))
+    if (!m_frontend.Ask(CaptionAttention(), FreeDBApplyQuestion(), QuestionButtons::YesNo))
         return;
-    ApplyFreeDBMatch(table_, FreeDBApplyTarget {albumRow_, gridRows_, disc_.kind}, values,
-                     FreeDBApplyOptions {NameOptionsFrom(settings_), settings_.NewAlbMasks.text});
+    ApplyFreeDBMatch(m_table, FreeDBApplyTarget {m_albumRow, m_gridRows, m_disc.kind}, values,
+                     FreeDBApplyOptions {NameOptionsFrom(m_settings), m_settings.NewAlbMasks.text});
 }
 
-void TfmFreeDBSearch::saveXmcd()
+void TfmFreeDBSearch::SaveXmcd()
 {
-    if (!kindUsable())
+    if (!KindUsable())
         return;
     QStringList lines;
-    for (int i = 0; i < xmcd_->count(); ++i)
-        lines << xmcd_->item(i)->text();
-    SaveXmcd(albumFolder(), lines, frontend_);
+    for (int i = 0; i < m_xmcd->count(); ++i)
+        lines << m_xmcd->item(i)->text();
+    cq::SaveXmcd(AlbumFolder(), lines, m_frontend);
 }
 
-void TfmFreeDBSearch::moveToAlbum(int step)
+void TfmFreeDBSearch::MoveToAlbum(int step)
 {
-    if (table_.isEmpty())
+    if (m_table.IsEmpty())
         return;
-    const int start = table_.AlbumRowOf(table_.selection().top);
+    const int start = m_table.AlbumRowOf(m_table.Selection().top);
     if (start < 0)
         return;
-    const int left = table_.selection().left;
-    const int right = table_.selection().right;
+    const int left = m_table.Selection().left;
+    const int right = m_table.Selection().right;
     int row = start;
     while (true) {
         const int next = row + step;
-        if (next < 1 || next > table_.lastRow())
+        if (next < 1 || next > m_table.LastRow())
             break;
         row = next;
-        table_.SetSelection(CellRect {left, row, right, row});
-        if (table_.IsAlbumRow(row)) {
-            loadAlbum();
+        m_table.SetSelection(CellRect {left, row, right, row});
+        if (m_table.IsAlbumRow(row)) {
+            LoadAlbum();
             return;
         }
     }
 }
 
-void TfmFreeDBSearch::previousAlbum()
+void TfmFreeDBSearch::PreviousAlbum()
 {
-    moveToAlbum(-1);
+    MoveToAlbum(-1);
 }
-void TfmFreeDBSearch::nextAlbum()
+void TfmFreeDBSearch::NextAlbum()
 {
-    moveToAlbum(+1);
+    MoveToAlbum(+1);
 }
 
-void TfmFreeDBSearch::copyAlbumLines()
+void TfmFreeDBSearch::CopyAlbumLines()
 {
     QStringList lines;
-    for (int i = 0; i < albumList_->count(); ++i)
-        if (albumList_->item(i)->isSelected())
-            lines << albumList_->item(i)->text();
+    for (int i = 0; i < m_albumList->count(); ++i)
+        if (m_albumList->item(i)->isSelected())
+            lines << m_albumList->item(i)->text();
     QApplication::clipboard()->setText(AlbumListClipboardText(lines));
 }
 
 void TfmFreeDBSearch::Open(std::unique_ptr<TfmFreeDBSearch> &window, AlbumTable &table,
                            SettingsModel &settings, Frontend &frontend, QWidget *mainWindow)
 {
-    const TableMode mode = table.mode();
+    const TableMode mode = table.Mode();
     if (mode != TableMode::Renamer && mode != TableMode::Tagger)
         return;
-    if (table.isEmpty()) {
-        frontend.message(CaptionAttention(), FreeDBNeedsAlbumText(), MessageIcon::Warning);
+    if (table.IsEmpty()) {
+        frontend.Message(CaptionAttention(), FreeDBNeedsAlbumText(), MessageIcon::Warning);
         return;
     }
     if (!window)
@@ -439,7 +441,7 @@ void TfmFreeDBSearch::Open(std::unique_ptr<TfmFreeDBSearch> &window, AlbumTable 
     window->exec();
     if (mainWindow)
         mainWindow->show();
-    if (table.mode() == TableMode::Renamer && !table.isEmpty())
+    if (table.Mode() == TableMode::Renamer && !table.IsEmpty())
         CheckDuplicateNames(table, frontend, settings.DisableConflictMess);
 }
 

@@ -50,26 +50,26 @@ public:
     ~TfmFreeDBSearch() override;
 
     // Loads the album of the main table's current row (the selection's top row).
-    void loadAlbum();
+    void LoadAlbum();
     // The commands of the buttons and lists.
-    void search();
-    void chooseMatch(int index);
-    void apply();
-    void saveXmcd();
-    void previousAlbum();
-    void nextAlbum();
-    void copyAlbumLines();
+    void Search();
+    void ChooseMatch(int index);
+    void Apply();
+    void SaveXmcd();
+    void PreviousAlbum();
+    void NextAlbum();
+    void CopyAlbumLines();
 
     // What the window shows.
-    QTableWidget *fileGrid() const { return grid_; }
-    QListWidget *resultsList() const { return results_; }
-    QListWidget *albumList() const { return albumList_; }
-    QListWidget *xmcdList() const { return xmcd_; }
-    QString topPanel(int index) const;
-    QString bottomPanel(int index) const;
-    AlbumKind kind() const { return disc_.kind; }
-    int albumRow() const { return albumRow_; }
-    QString albumFolder() const { return bottomPanel(1); }
+    QTableWidget *FileGrid() const { return m_grid; }
+    QListWidget *ResultsList() const { return m_results; }
+    QListWidget *AlbumList() const { return m_albumList; }
+    QListWidget *XmcdList() const { return m_xmcd; }
+    QString TopPanel(int index) const;
+    QString BottomPanel(int index) const;
+    AlbumKind Kind() const { return m_disc.kind; }
+    int AlbumRow() const { return m_albumRow; }
+    QString AlbumFolder() const { return BottomPanel(1); }
 
     // The opening command: the checks, the main window hidden while this
     // window runs modally, and the duplicate checks after it closed.
@@ -80,31 +80,31 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void clearWindow();
-    void setState(const QString &text);
-    bool kindUsable() const;
-    bool connected() const;
-    void listMatches();
-    void moveToAlbum(int step);
-    QString gridText(int row, int column) const;
-    std::vector<FreeDBGridValues> gridValues() const;
+    void ClearWindow();
+    void SetState(const QString &text);
+    bool KindUsable() const;
+    bool Connected() const;
+    void ListMatches();
+    void MoveToAlbum(int step);
+    QString GridText(int row, int column) const;
+    std::vector<FreeDBGridValues> GridValues() const;
 
-    AlbumTable &table_;
-    SettingsModel &settings_;
-    Frontend &frontend_;
-    Tcddbinfo cddb_;
-    DiscIdResult disc_;
-    int albumRow_ = -1;
-    int albumSpan_ = 0;
-    std::vector<int> gridRows_; // main table row of each file grid row
+    AlbumTable &m_table;
+    SettingsModel &m_settings;
+    Frontend &m_frontend;
+    Tcddbinfo m_cddb;
+    DiscIdResult m_disc;
+    int m_albumRow = -1;
+    int m_albumSpan = 0;
+    std::vector<int> m_gridRows; // main table row of each file grid row
 
-    QListWidget *results_ = nullptr;
-    QListWidget *albumList_ = nullptr;
-    QListWidget *xmcd_ = nullptr;
-    QTableWidget *grid_ = nullptr;
-    QLabel *top_[2] = {};
-    QLabel *bottom_[2] = {};
-    QList<QToolButton *> buttons_;
+    QListWidget *m_results = nullptr;
+    QListWidget *m_albumList = nullptr;
+    QListWidget *m_xmcd = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QLabel *m_top[2] = {};
+    QLabel *m_bottom[2] = {};
+    QList<QToolButton *> m_buttons;
 };
 
 // "Сначала нужно выбрать режим Renamer или Tagger,\r\nпросканировать и выбрать нужный альбом!"

@@ -93,88 +93,89 @@ QString TfmMain::ApplicationTitle()
 }
 
 TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
-    : QMainWindow(parent), options_(options), editors_(std::make_unique<CellEditorDialogs>(this))
+    : QMainWindow(parent), m_options(options), m_editors(std::make_unique<CellEditorDialogs>(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(WindowCaption());
     setMinimumSize(754, 520);
 
-    progress_ = new TfmProgress(operations_, this);
-    commands_ = BindWindowCommands(*editors_, this);
-    settingsFolder_ = options_.settingsFolder.isEmpty() ? SettingsFolder()
-                                                        : options_.settingsFolder;
-    LoadSettings(settingsFolder_, settings_);
+    m_progress = new TfmProgress(m_operations, this);
+    m_commands = BindWindowCommands(*m_editors, this);
+    m_settingsFolder = m_options.settingsFolder.isEmpty() ? SettingsFolder()
+                                                          : m_options.settingsFolder;
+    LoadSettings(m_settingsFolder, m_settings);
 
-    model_ = new AlbumTableModel(table_, this);
-    model_->setIcons({style()->standardIcon(QStyle::SP_DirIcon),
-                      style()->standardIcon(QStyle::SP_MediaVolume),
-                      style()->standardIcon(QStyle::SP_FileIcon),
-                      style()->standardIcon(QStyle::SP_DialogDiscardButton)});
-    model_->setToolTipColor(QApplication::palette().color(QPalette::ToolTipBase));
+    m_model = new AlbumTableModel(m_table, this);
+    m_model->SetIcons({style()->standardIcon(QStyle::SP_DirIcon),
+                       style()->standardIcon(QStyle::SP_MediaVolume),
+                       style()->standardIcon(QStyle::SP_FileIcon),
+                       style()->standardIcon(QStyle::SP_DialogDiscardButton)});
+    m_model->SetToolTipColor(QApplication::palette().color(QPalette::ToolTipBase));
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    topPanel_ = buildTopPanel();
-    layout->addWidget(topPanel_);
-    settingsPage_ = new SettingsPage(settings_, *progress_, central);
-    settingsPage_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    layout->addWidget(settingsPage_);
-    buttonRow_ = buildButtonRow();
-    layout->addWidget(buttonRow_);
-    grid_ = new AlbumGrid(model_, central);
-    grid_->setBusyTest([this] { return isBusy(); });
-    layout->addWidget(grid_, 1);
+    m_topPanel = BuildTopPanel();
+    layout->addWidget(m_topPanel);
+    m_settingsPage = new SettingsPage(m_settings, *m_progress, central);
+    m_settingsPage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(m_settingsPage);
+    m_buttonRow = BuildButtonRow();
+    layout->addWidget(m_buttonRow);
+    m_grid = new AlbumGrid(m_model, central);
+    m_grid->SetBusyTest([this] { return IsBusy(); });
+    layout->addWidget(m_grid, 1);
     setCentralWidget(central);
 
     for (int i = 0; i < 3; ++i) {
-        statusPanels_[i] = new QLabel(statusBar());
-        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        statusPanels_[i]->setMinimumWidth(i == 2 ? 0 : 60);
-        statusBar()->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
+        m_statusPanels[i] = new QLabel(statusBar());
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_statusPanels[i]->setMinimumWidth(i == 2 ? 0 : 60);
+        statusBar()->addWidget(m_statusPanels[i], i == 2 ? 1 : 0);
     }
 
-    widthTimer_ = new QTimer(this);
-    widthTimer_->setSingleShot(true);
-    widthTimer_->setInterval(40);
-    connect(widthTimer_, &QTimer::timeout, this, [this] {
-        grid_->updateViewMetrics();
-        table_.ApplyColumnWidths();
+    m_widthTimer = new QTimer(this);
+    m_widthTimer->setSingleShot(true);
+    m_widthTimer->setInterval(40);
+    connect(m_widthTimer, &QTimer::timeout, this, [this] {
+        m_grid->UpdateViewMetrics();
+        m_table.ApplyColumnWidths();
     });
 
-    connect(progress_, &TfmProgress::runningChanged, this,
-            [this](bool open) { setPanelsEnabled(!open); });
-    connect(settingsPage_, &SettingsPage::flatButtonsChanged, this, &TfmMain::applyFlatButtons);
-    connect(settingsPage_, &SettingsPage::addExplorerEntry, this, &TfmMain::addExplorerEntry);
-    connect(settingsPage_, &SettingsPage::removeExplorerEntry, this, &TfmMain::removeExplorerEntry);
-    connect(grid_, &AlbumGrid::checkBoxClicked, this, &TfmMain::onCheckBoxClicked);
-    connect(grid_, &AlbumGrid::cellDoubleClicked, this, &TfmMain::onDoubleClick);
-    connect(grid_, &AlbumGrid::contextMenuWanted, this, &TfmMain::onContextMenu);
-    connect(grid_, &AlbumGrid::headerRightClicked, this, [this](int column) {
-        if (!isBusy())
-            table_.SelectColumnByCaption(column);
+    connect(m_progress, &TfmProgress::RunningChanged, this,
+            [this](bool open) { SetPanelsEnabled(!open); });
+    connect(m_settingsPage, &SettingsPage::FlatButtonsChanged, this, &TfmMain::ApplyFlatButtons);
+    connect(m_settingsPage, &SettingsPage::AddExplorerEntry, this, &TfmMain::AddExplorerEntry);
+    connect(m_settingsPage, &SettingsPage::RemoveExplorerEntry, this,
+            &TfmMain::RemoveExplorerEntry);
+    connect(m_grid, &AlbumGrid::CheckBoxClicked, this, &TfmMain::OnCheckBoxClicked);
+    connect(m_grid, &AlbumGrid::CellDoubleClicked, this, &TfmMain::OnDoubleClick);
+    connect(m_grid, &AlbumGrid::ContextMenuWanted, this, &TfmMain::OnContextMenu);
+    connect(m_grid, &AlbumGrid::HeaderRightClicked, this, [this](int column) {
+        if (!IsBusy())
+            m_table.SelectColumnByCaption(column);
     });
-    connect(grid_, &AlbumGrid::topLeftClicked, this, [this] {
-        if (!isBusy())
-            table_.SelectAllCells();
+    connect(m_grid, &AlbumGrid::TopLeftClicked, this, [this] {
+        if (!IsBusy())
+            m_table.SelectAllCells();
     });
-    connect(grid_, &AlbumGrid::captionClicked, this, &TfmMain::onCaptionClicked);
-    connect(grid_, &AlbumGrid::currentRowChanged, this, &TfmMain::onCurrentRowChanged);
-    connect(grid_, &AlbumGrid::resized, this, &TfmMain::scheduleColumnWidths);
-    connect(grid_, &AlbumGrid::filesDropped, this, &TfmMain::dropPaths);
-    connect(model_, &AlbumTableModel::structureReset, this, &TfmMain::refreshStatusBar);
+    connect(m_grid, &AlbumGrid::CaptionClicked, this, &TfmMain::OnCaptionClicked);
+    connect(m_grid, &AlbumGrid::CurrentRowChanged, this, &TfmMain::OnCurrentRowChanged);
+    connect(m_grid, &AlbumGrid::Resized, this, &TfmMain::ScheduleColumnWidths);
+    connect(m_grid, &AlbumGrid::FilesDropped, this, &TfmMain::DropPaths);
+    connect(m_model, &AlbumTableModel::StructureReset, this, &TfmMain::RefreshStatusBar);
 
     // The settings go into their controls; then the mode switch for the
     // pressed mode and the "Ренэймер" tab.
-    settingsPage_->loadFromModel();
-    edStartFolder_->setText(settings_.LastFolder);
-    setStartFolderText(settings_.LastFolder);
-    settingsPage_->setVisible(settings_.ShowSettings);
-    buttonRow_->setVisible(settings_.ShowButtonPanel);
-    applyFlatButtons(settings_.FlatButtons);
-    setMode(TableMode::Renamer);
-    settingsPage_->setCurrentIndex(settingsPage_->tabOf(ModeTab(TableMode::Renamer)));
+    m_settingsPage->LoadFromModel();
+    m_edStartFolder->setText(m_settings.LastFolder);
+    SetStartFolderText(m_settings.LastFolder);
+    m_settingsPage->setVisible(m_settings.ShowSettings);
+    m_buttonRow->setVisible(m_settings.ShowButtonPanel);
+    ApplyFlatButtons(m_settings.FlatButtons);
+    SetMode(TableMode::Renamer);
+    m_settingsPage->setCurrentIndex(m_settingsPage->TabOf(ModeTab(TableMode::Renamer)));
 
     resize(std::max(minimumWidth(), 1000), std::max(minimumHeight(), 680));
     if (const QScreen *screen = QApplication::primaryScreen()) {
@@ -187,45 +188,45 @@ TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
 TfmMain::~TfmMain()
 {
     qApp->removeEventFilter(this);
-    saveSettings();
+    SaveSettings();
     // The grid and its model read the table, which goes before the widgets.
-    delete grid_;
-    grid_ = nullptr;
-    delete model_;
-    model_ = nullptr;
-    editors_.reset();
+    delete m_grid;
+    m_grid = nullptr;
+    delete m_model;
+    m_model = nullptr;
+    m_editors.reset();
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);
 }
 
-void TfmMain::saveSettings()
+void TfmMain::SaveSettings()
 {
-    if (settingsSaved_)
+    if (m_settingsSaved)
         return;
-    settingsSaved_ = true;
-    settings_.LastFolder = edStartFolder_->text();
-    SaveSettings(settingsFolder_, settings_);
+    m_settingsSaved = true;
+    m_settings.LastFolder = m_edStartFolder->text();
+    cq::SaveSettings(m_settingsFolder, m_settings);
 }
 
-Frontend &TfmMain::frontend()
+Frontend &TfmMain::Front()
 {
-    return *progress_;
+    return *m_progress;
 }
 
-bool TfmMain::isBusy() const
+bool TfmMain::IsBusy() const
 {
-    return operations_.busy() || operations_.running();
+    return m_operations.Busy() || m_operations.Running();
 }
 
-QString TfmMain::modeCaption() const
+QString TfmMain::ModeCaption() const
 {
-    return modePanel_->text();
+    return m_modePanel->text();
 }
 
 // --- building ---
 
-QWidget *TfmMain::buildTopPanel()
+QWidget *TfmMain::BuildTopPanel()
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("TopPanel"));
@@ -234,32 +235,32 @@ QWidget *TfmMain::buildTopPanel()
     rows->setSpacing(2);
 
     auto *first = new QHBoxLayout;
-    edStartFolder_ = new QLineEdit(panel);
-    edStartFolder_->setObjectName(QStringLiteral("edStartFolder"));
-    connect(edStartFolder_, &QLineEdit::textChanged, this, &TfmMain::setStartFolderText);
-    modePanel_ = new QLabel(panel);
-    modePanel_->setObjectName(QStringLiteral("ModePanel"));
-    modePanel_->setStyleSheet(QStringLiteral("QLabel { color: green; font-weight: bold; }"));
-    modePanel_->setMinimumWidth(
-        modePanel_->fontMetrics().horizontalAdvance(QStringLiteral("Mode: Renamer")) + 24);
-    first->addWidget(edStartFolder_, 1);
+    m_edStartFolder = new QLineEdit(panel);
+    m_edStartFolder->setObjectName(QStringLiteral("edStartFolder"));
+    connect(m_edStartFolder, &QLineEdit::textChanged, this, &TfmMain::SetStartFolderText);
+    m_modePanel = new QLabel(panel);
+    m_modePanel->setObjectName(QStringLiteral("ModePanel"));
+    m_modePanel->setStyleSheet(QStringLiteral("QLabel { color: green; font-weight: bold; }"));
+    m_modePanel->setMinimumWidth(
+        m_modePanel->fontMetrics().horizontalAdvance(QStringLiteral("Mode: Renamer")) + 24);
+    first->addWidget(m_edStartFolder, 1);
     AddActionButtons(*this, ActionPlace::FolderRow, panel, first);
     first->addSpacing(8);
-    first->addWidget(modePanel_);
+    first->addWidget(m_modePanel);
     first->addSpacing(8);
     AddActionButtons(*this, ActionPlace::WindowButtons, panel, first);
     rows->addLayout(first);
 
     auto *second = new QHBoxLayout;
-    modeButtons_ = new QButtonGroup(this);
-    modeButtons_->setExclusive(true);
-    AddActionButtons(*this, ActionPlace::Tools, panel, second, modeButtons_);
+    m_modeButtons = new QButtonGroup(this);
+    m_modeButtons->setExclusive(true);
+    AddActionButtons(*this, ActionPlace::Tools, panel, second, m_modeButtons);
     second->addStretch();
     rows->addLayout(second);
     return panel;
 }
 
-QWidget *TfmMain::buildButtonRow()
+QWidget *TfmMain::BuildButtonRow()
 {
     auto *row = new QWidget(this);
     row->setObjectName(QStringLiteral("MicroPanel_1"));
@@ -273,250 +274,251 @@ QWidget *TfmMain::buildButtonRow()
 
 // --- state shown ---
 
-void TfmMain::setPanelsEnabled(bool enabled)
+void TfmMain::SetPanelsEnabled(bool enabled)
 {
-    topPanel_->setEnabled(enabled);
-    buttonRow_->setEnabled(enabled);
-    settingsPage_->setEnabled(enabled);
+    m_topPanel->setEnabled(enabled);
+    m_buttonRow->setEnabled(enabled);
+    m_settingsPage->setEnabled(enabled);
 }
 
-void TfmMain::applyFlatButtons(bool flat)
+void TfmMain::ApplyFlatButtons(bool flat)
 {
     for (QToolButton *button : findChildren<QToolButton *>()) {
-        if (button->parentWidget() == topPanel_ || button->parentWidget() == buttonRow_)
+        if (button->parentWidget() == m_topPanel || button->parentWidget() == m_buttonRow)
             button->setAutoRaise(flat);
     }
 }
 
-void TfmMain::refreshStatusBar()
+void TfmMain::RefreshStatusBar()
 {
     for (int i = 0; i < 3; ++i)
-        statusPanels_[i]->setText(table_.statusPanel(i));
+        m_statusPanels[i]->setText(m_table.StatusPanel(i));
 }
 
-QString TfmMain::statusPanelText(int index) const
+QString TfmMain::StatusPanelText(int index) const
 {
-    return index >= 0 && index < 3 ? statusPanels_[index]->text() : QString();
+    return index >= 0 && index < 3 ? m_statusPanels[index]->text() : QString();
 }
 
-void TfmMain::scheduleColumnWidths()
+void TfmMain::ScheduleColumnWidths()
 {
-    widthTimer_->start();
+    m_widthTimer->start();
 }
 
 // --- commands ---
 
-void TfmMain::setMode(TableMode mode)
+void TfmMain::SetMode(TableMode mode)
 {
-    mode_ = mode;
-    grid_->updateViewMetrics();
-    table_.SetupColumns(mode);
-    sortColumn_ = -1;
-    if (settingsPage_->isVisibleTo(this))
-        settingsPage_->setCurrentIndex(settingsPage_->tabOf(ModeTab(mode)));
-    modePanel_->setText(QStringLiteral("Mode: ") + ModeName(mode));
-    if (QAbstractButton *button = modeButtons_->button(int(mode)))
+    m_mode = mode;
+    m_grid->UpdateViewMetrics();
+    m_table.SetupColumns(mode);
+    m_sortColumn = -1;
+    if (m_settingsPage->isVisibleTo(this))
+        m_settingsPage->setCurrentIndex(m_settingsPage->TabOf(ModeTab(mode)));
+    m_modePanel->setText(QStringLiteral("Mode: ") + ModeName(mode));
+    if (QAbstractButton *button = m_modeButtons->button(int(mode)))
         button->setChecked(true);
-    refreshStatusBar();
+    RefreshStatusBar();
 }
 
-void TfmMain::pickMode(TableMode mode)
+void TfmMain::PickMode(TableMode mode)
 {
-    if (!isBusy())
-        setMode(mode);
+    if (!IsBusy())
+        SetMode(mode);
     else
-        modeButtons_->button(int(mode_))->setChecked(true);
+        m_modeButtons->button(int(m_mode))->setChecked(true);
 }
 
-void TfmMain::setStartFolderText(const QString &text)
+void TfmMain::SetStartFolderText(const QString &text)
 {
-    if (edStartFolder_->text() != text) {
-        edStartFolder_->setText(text); // comes back through textChanged
+    if (m_edStartFolder->text() != text) {
+        m_edStartFolder->setText(text); // comes back through textChanged
         return;
     }
-    startFolder_ = StartFolderFromText(text);
-    if (!startFolder_.isEmpty() && QFileInfo(startFolder_).isDir())
-        browserFolder_ = startFolder_;
-    edStartFolder_->setToolTip(text);
+    m_startFolder = StartFolderFromText(text);
+    if (!m_startFolder.isEmpty() && QFileInfo(m_startFolder).isDir())
+        m_browserFolder = m_startFolder;
+    m_edStartFolder->setToolTip(text);
 }
 
-void TfmMain::browse()
+void TfmMain::Browse()
 {
-    if (isBusy())
+    if (IsBusy())
         return;
     const QString chosen = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Выбери директорию с альбомами:"),
-        browserFolder_.isEmpty() ? QDir::rootPath() : browserFolder_);
+        m_browserFolder.isEmpty() ? QDir::rootPath() : m_browserFolder);
     if (!chosen.isEmpty())
-        setStartFolderText(QDir::toNativeSeparators(chosen));
+        SetStartFolderText(QDir::toNativeSeparators(chosen));
 }
 
-void TfmMain::runCommand(WindowCommand &command, int column, int row)
+void TfmMain::RunCommand(WindowCommand &command, int column, int row)
 {
-    if (isBusy() || !command)
+    if (IsBusy() || !command)
         return;
-    operations_.startRun();
-    CommandContext context {table_, operations_, *progress_, settings_, startFolder_, column, row};
-    context.scan = [this] { scanNow(); };
+    m_operations.StartRun();
+    CommandContext context {m_table,       m_operations, *m_progress, m_settings,
+                            m_startFolder, column,       row};
+    context.scan = [this] { ScanNow(); };
     context.showSettings = [this](const QString &tab, const QString &control) {
-        settings_.ShowSettings = true;
-        settingsPage_->setVisible(true);
-        settingsPage_->setCurrentIndex(settingsPage_->tabOf(tab));
-        if (QWidget *target = settingsPage_->findChild<QWidget *>(control))
+        m_settings.ShowSettings = true;
+        m_settingsPage->setVisible(true);
+        m_settingsPage->setCurrentIndex(m_settingsPage->TabOf(tab));
+        if (QWidget *target = m_settingsPage->findChild<QWidget *>(control))
             target->setFocus();
     };
     command(context);
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);
-    refreshStatusBar();
+    RefreshStatusBar();
 }
 
-void TfmMain::runWindowCommand(WindowCommand WindowCommands::*command)
+void TfmMain::RunWindowCommand(WindowCommand WindowCommands::*command)
 {
-    runCommand(commands_.*command);
+    RunCommand(m_commands.*command);
 }
 
-void TfmMain::scan()
+void TfmMain::Scan()
 {
-    if (isBusy())
+    if (IsBusy())
         return;
-    operations_.startRun();
-    scanNow();
+    m_operations.StartRun();
+    ScanNow();
 }
 
-void TfmMain::scanNow()
+void TfmMain::ScanNow()
 {
-    if (startFolder_.isEmpty() || !QFileInfo(startFolder_).isDir()) {
-        progress_->message(CaptionAttention(),
-                           QStringLiteral("Не найдена или не задана стартовая директория!"),
-                           MessageIcon::Warning);
+    if (m_startFolder.isEmpty() || !QFileInfo(m_startFolder).isDir()) {
+        m_progress->Message(CaptionAttention(),
+                            QStringLiteral("Не найдена или не задана стартовая директория!"),
+                            MessageIcon::Warning);
         return;
     }
-    WindowCommand &command = commands_.scanFor(mode_);
+    WindowCommand &command = m_commands.ScanFor(m_mode);
     if (!command)
         return;
-    CommandContext context {table_, operations_, *progress_, settings_, startFolder_};
+    CommandContext context {m_table, m_operations, *m_progress, m_settings, m_startFolder};
     command(context);
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);
-    refreshStatusBar();
-    grid_->setFocus();
+    RefreshStatusBar();
+    m_grid->setFocus();
 }
 
-void TfmMain::execute()
+void TfmMain::Execute()
 {
-    if (isBusy())
+    if (IsBusy())
         return;
-    const int top = grid_->firstVisibleTableRow();
-    runCommand(commands_.executeFor(mode_));
+    const int top = m_grid->FirstVisibleTableRow();
+    RunCommand(m_commands.ExecuteFor(m_mode));
     if (top >= 0)
-        grid_->scrollToTableRow(top);
+        m_grid->ScrollToTableRow(top);
 }
 
-void TfmMain::toggleSettingsPanel()
+void TfmMain::ToggleSettingsPanel()
 {
-    const bool show = !settingsPage_->isVisibleTo(this);
-    settings_.ShowSettings = show;
+    const bool show = !m_settingsPage->isVisibleTo(this);
+    m_settings.ShowSettings = show;
     if (show)
-        settingsPage_->setCurrentIndex(settingsPage_->tabOf(ModeTab(mode_)));
-    settingsPage_->setVisible(show);
+        m_settingsPage->setCurrentIndex(m_settingsPage->TabOf(ModeTab(m_mode)));
+    m_settingsPage->setVisible(show);
 }
 
-void TfmMain::toggleButtonRow()
+void TfmMain::ToggleButtonRow()
 {
-    const bool show = !buttonRow_->isVisibleTo(this);
-    settings_.ShowButtonPanel = show;
-    buttonRow_->setVisible(show);
+    const bool show = !m_buttonRow->isVisibleTo(this);
+    m_settings.ShowButtonPanel = show;
+    m_buttonRow->setVisible(show);
 }
 
-void TfmMain::showInfo()
+void TfmMain::ShowInfo()
 {
     TfmInfo info(this);
     info.exec();
 }
 
-void TfmMain::help()
+void TfmMain::Help()
 {
-    OpenHelp(*progress_);
+    OpenHelp(*m_progress);
 }
 
-QString TfmMain::currentRowFolder() const
+QString TfmMain::CurrentRowFolder() const
 {
-    const int row = grid_->currentTableRow();
+    const int row = m_grid->CurrentTableRow();
     if (row < 1)
         return {};
-    const QString path = table_.cell(PathColumn(mode_), row);
+    const QString path = m_table.Cell(PathColumn(m_mode), row);
     if (path.isEmpty())
         return {};
-    if (table_.IsAlbumRow(row))
+    if (m_table.IsAlbumRow(row))
         return FolderOf(path);
-    if (mode_ == TableMode::Cleaner) // Path holds the file's folder already
+    if (m_mode == TableMode::Cleaner) // Path holds the file's folder already
         return FolderOf(path);
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
-void TfmMain::openInFileManager()
+void TfmMain::OpenInFileManager()
 {
-    if (isBusy())
+    if (IsBusy())
         return;
-    OpenFolderInFileManager(currentRowFolder(), settings_.AltExplorer);
+    OpenFolderInFileManager(CurrentRowFolder(), m_settings.AltExplorer);
 }
 
-void TfmMain::openInTagEditor()
+void TfmMain::OpenInTagEditor()
 {
-    if (isBusy())
+    if (IsBusy())
         return;
-    OpenInTagEditor(currentRowFolder(), settings_.TagEditor, *progress_);
+    cq::OpenInTagEditor(CurrentRowFolder(), m_settings.TagEditor, *m_progress);
 }
 
-void TfmMain::startTester()
+void TfmMain::StartTester()
 {
-    if (isBusy())
+    if (IsBusy())
         return;
-    StartTester(startFolder_, *progress_);
+    cq::StartTester(m_startFolder, *m_progress);
 }
 
-void TfmMain::addExplorerEntry()
+void TfmMain::AddExplorerEntry()
 {
     if (AddFolderEntry(ProgramPath())) {
-        progress_->message(QStringLiteral("Сообщение!"),
-                           QStringLiteral("Запись в реестр добавлена!"), MessageIcon::Information);
+        m_progress->Message(QStringLiteral("Сообщение!"),
+                            QStringLiteral("Запись в реестр добавлена!"), MessageIcon::Information);
     } else {
-        progress_->message(CaptionAttention(),
-                           QStringLiteral("Не удалось записать файл [") + FolderEntryPath()
-                               + QStringLiteral("]!"),
-                           MessageIcon::Warning);
+        m_progress->Message(CaptionAttention(),
+                            QStringLiteral("Не удалось записать файл [") + FolderEntryPath()
+                                + QStringLiteral("]!"),
+                            MessageIcon::Warning);
     }
 }
 
-void TfmMain::removeExplorerEntry()
+void TfmMain::RemoveExplorerEntry()
 {
     if (RemoveFolderEntry()) {
-        progress_->message(QStringLiteral("Сообщение!"),
-                           QStringLiteral("Запись из реестра удалена!"), MessageIcon::Information);
+        m_progress->Message(QStringLiteral("Сообщение!"),
+                            QStringLiteral("Запись из реестра удалена!"), MessageIcon::Information);
     } else {
-        progress_->message(CaptionAttention(),
-                           QStringLiteral("Не удалось удалить файл [") + FolderEntryPath()
-                               + QStringLiteral("]!"),
-                           MessageIcon::Warning);
+        m_progress->Message(CaptionAttention(),
+                            QStringLiteral("Не удалось удалить файл [") + FolderEntryPath()
+                                + QStringLiteral("]!"),
+                            MessageIcon::Warning);
     }
 }
 
-void TfmMain::copySelection()
+void TfmMain::CopySelection()
 {
-    QApplication::clipboard()->setText(table_.CopySelection());
+    QApplication::clipboard()->setText(m_table.CopySelection());
 }
 
-void TfmMain::editCurrentCell()
+void TfmMain::EditCurrentCell()
 {
-    onDoubleClick(grid_->currentColumn(), grid_->currentTableRow());
+    OnDoubleClick(m_grid->CurrentColumn(), m_grid->CurrentTableRow());
 }
 
-void TfmMain::dropPaths(const QStringList &nativePaths)
+void TfmMain::DropPaths(const QStringList &nativePaths)
 {
-    if (isBusy() || nativePaths.isEmpty())
+    if (IsBusy() || nativePaths.isEmpty())
         return;
     const QFileInfo first(nativePaths.front());
     // A name with an extension is taken as a file, a folder named with a dot
@@ -524,98 +526,98 @@ void TfmMain::dropPaths(const QStringList &nativePaths)
     const QString folder = ExtractExt(first.fileName()).isEmpty()
         ? nativePaths.front()
         : QDir::toNativeSeparators(first.absolutePath());
-    setStartFolderText(folder);
+    SetStartFolderText(folder);
 }
 
-void TfmMain::takeCommandLineFolder()
+void TfmMain::TakeCommandLineFolder()
 {
-    if (commandLineTaken_)
+    if (m_commandLineTaken)
         return;
-    commandLineTaken_ = true;
-    if (!options_.unreadableCommandLineFolder.isEmpty()) {
-        progress_->message(CaptionAttention(),
-                           UnreadableStartFolderText(options_.unreadableCommandLineFolder),
-                           MessageIcon::Warning);
+    m_commandLineTaken = true;
+    if (!m_options.unreadableCommandLineFolder.isEmpty()) {
+        m_progress->Message(CaptionAttention(),
+                            UnreadableStartFolderText(m_options.unreadableCommandLineFolder),
+                            MessageIcon::Warning);
         return;
     }
-    if (options_.commandLineFolder.isEmpty())
+    if (m_options.commandLineFolder.isEmpty())
         return;
-    setStartFolderText(options_.commandLineFolder);
-    if (settings_.RunAutoScan)
-        scan();
+    SetStartFolderText(m_options.commandLineFolder);
+    if (m_settings.RunAutoScan)
+        Scan();
 }
 
 // --- table events ---
 
-void TfmMain::onCheckBoxClicked(int row)
+void TfmMain::OnCheckBoxClicked(int row)
 {
-    if (!isBusy())
-        table_.ClickCheckBox(row);
+    if (!IsBusy())
+        m_table.ClickCheckBox(row);
 }
 
-void TfmMain::onDoubleClick(int column, int row)
+void TfmMain::OnDoubleClick(int column, int row)
 {
-    if (isBusy())
+    if (IsBusy())
         return;
-    switch (table_.doubleClickAction(column, row)) {
+    switch (m_table.DoubleClickActionAt(column, row)) {
     case DoubleClickAction::None: return;
-    case DoubleClickAction::ToggleAlbum: table_.ToggleAlbum(row); return;
+    case DoubleClickAction::ToggleAlbum: m_table.ToggleAlbum(row); return;
     case DoubleClickAction::EditName:
-    case DoubleClickAction::EditTags: runCommand(commands_.editRow, column, row); return;
+    case DoubleClickAction::EditTags: RunCommand(m_commands.editRow, column, row); return;
     case DoubleClickAction::OpenFolder:
-        OpenFolderInFileManager(FolderOf(table_.cell(PathColumn(mode_), row)),
-                                settings_.AltExplorer);
+        OpenFolderInFileManager(FolderOf(m_table.Cell(PathColumn(m_mode), row)),
+                                m_settings.AltExplorer);
         return;
     }
 }
 
-void TfmMain::onContextMenu(int column, int row, const QPoint &globalPos)
+void TfmMain::OnContextMenu(int column, int row, const QPoint &globalPos)
 {
-    if (isBusy() || table_.isEmpty() || row < 1)
+    if (IsBusy() || m_table.IsEmpty() || row < 1)
         return;
     // A right click on a cell outside the selection makes it the current cell.
-    const CellRect s = table_.selection();
+    const CellRect s = m_table.Selection();
     if (column >= 0 && (row < s.top || row > s.bottom || column < s.left || column > s.right))
-        grid_->setCurrentCell(column, row);
+        m_grid->SetCurrentCell(column, row);
     QMenu menu(this);
     FillContextMenu(menu, *this);
     menu.exec(globalPos);
 }
 
-void TfmMain::onCaptionClicked(int column)
+void TfmMain::OnCaptionClicked(int column)
 {
-    if (isBusy() || !table_.isSortableByCaption())
+    if (IsBusy() || !m_table.IsSortableByCaption())
         return;
-    sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
-    sortColumn_ = column;
-    SortRowsByColumn(table_, column, sortAscending_);
+    m_sortAscending = column == m_sortColumn ? !m_sortAscending : true;
+    m_sortColumn = column;
+    SortRowsByColumn(m_table, column, m_sortAscending);
 }
 
-void TfmMain::onCurrentRowChanged(int row)
+void TfmMain::OnCurrentRowChanged(int row)
 {
-    if (isBusy())
+    if (IsBusy())
         return;
-    table_.ShowRowInStatus(row);
-    refreshStatusBar();
+    m_table.ShowRowInStatus(row);
+    RefreshStatusBar();
 }
 
 // --- keys and window events ---
 
-bool TfmMain::handleKey(QKeyEvent *key, QWidget *target)
+bool TfmMain::HandleKey(QKeyEvent *key, QWidget *target)
 {
     if (key->key() == Qt::Key_Space && !(key->modifiers() & Qt::ControlModifier)) {
-        if (!operations_.running())
+        if (!m_operations.Running())
             return false; // an ordinary blank for the focused control
-        progress_->stop();
+        m_progress->Stop();
         return true;
     }
     // The key goes to the focused control: the event's receiver.
-    const KeyFocus focus = target && (target == grid_ || grid_->isAncestorOf(target))
+    const KeyFocus focus = target && (target == m_grid || m_grid->isAncestorOf(target))
         ? KeyFocus::Table
         : IsTextInput(target) ? KeyFocus::TextBox
                               : KeyFocus::Other;
     const WindowAction *action = ActionForKey(key->key(), key->modifiers(), focus);
-    if (isBusy()) {
+    if (IsBusy()) {
         // Every other key waits for the operation's end.
         if (action && action->keyWhileBusy)
             action->run(*this);
@@ -632,9 +634,9 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto *widget = qobject_cast<QWidget *>(watched);
         // Only keys aimed at this window; dialogs it opens keep their own keys.
-        if (widget && widget->window() == progress_ && event->type() == QEvent::KeyPress
+        if (widget && widget->window() == m_progress && event->type() == QEvent::KeyPress
             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
-            help();
+            Help();
             return true;
         }
         if (widget && widget->window() == this) {
@@ -643,7 +645,7 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
                 // Keep the focused control's own shortcuts from taking our keys.
                 return false;
             }
-            if (handleKey(key, widget))
+            if (HandleKey(key, widget))
                 return true;
         }
     }
@@ -652,22 +654,22 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
 
 bool TfmMain::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !commandLineTaken_) {
+    if (event->type() == QEvent::WindowActivate && !m_commandLineTaken) {
         // After the activation has been handled, so a message box or a scan
         // opens over a shown window.
-        QTimer::singleShot(0, this, &TfmMain::takeCommandLineFolder);
+        QTimer::singleShot(0, this, &TfmMain::TakeCommandLineFolder);
     }
-    if (event->type() == QEvent::Show && !commandLineTaken_) {
+    if (event->type() == QEvent::Show && !m_commandLineTaken) {
         // A display without a window manager never activates the window; the
         // folder is taken a moment after the first show all the same.
-        QTimer::singleShot(1500, this, &TfmMain::takeCommandLineFolder);
+        QTimer::singleShot(1500, this, &TfmMain::TakeCommandLineFolder);
     }
     return QMainWindow::event(event);
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
 {
-    if (isBusy()) {
+    if (IsBusy()) {
         event->ignore();
         return;
     }

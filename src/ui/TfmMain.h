@@ -46,48 +46,48 @@ public:
     ~TfmMain() override;
 
     // --- state ---
-    AlbumTable &table() { return table_; }
-    OperationState &operations() { return operations_; }
-    SettingsModel &settings() { return settings_; }
-    Frontend &frontend();
-    TfmProgress *progressWindow() const { return progress_; }
-    AlbumGrid *grid() const { return grid_; }
-    SettingsPage *settingsPage() const { return settingsPage_; }
-    TableMode mode() const { return mode_; }
-    QString startFolder() const { return startFolder_; }
-    QString modeCaption() const;
-    WindowCommands &commands() { return commands_; }
+    AlbumTable &Table() { return m_table; }
+    OperationState &Operations() { return m_operations; }
+    SettingsModel &Settings() { return m_settings; }
+    Frontend &Front();
+    TfmProgress *ProgressWindow() const { return m_progress; }
+    AlbumGrid *Grid() const { return m_grid; }
+    SettingsPage *SettingsPanel() const { return m_settingsPage; }
+    TableMode Mode() const { return m_mode; }
+    QString StartFolder() const { return m_startFolder; }
+    QString ModeCaption() const;
+    WindowCommands &Commands() { return m_commands; }
     // An operation is on the stack: commands, table events and keys wait.
-    bool isBusy() const;
+    bool IsBusy() const;
 
     // --- commands ---
-    void setMode(TableMode mode);
+    void SetMode(TableMode mode);
     // A mode button pressed: the mode switch, unless an operation runs.
-    void pickMode(TableMode mode);
+    void PickMode(TableMode mode);
     // One of the commands the window starts but does not do itself.
-    void runWindowCommand(WindowCommand WindowCommands::*command);
-    void browse();
-    void scan();
-    void execute();
-    void toggleSettingsPanel();
-    void toggleButtonRow();
-    void showInfo();
-    void help();
-    void openInFileManager();
-    void openInTagEditor();
-    void startTester();
-    void addExplorerEntry();
-    void removeExplorerEntry();
-    void copySelection();
-    void editCurrentCell();
-    void setStartFolderText(const QString &text);
+    void RunWindowCommand(WindowCommand WindowCommands::*command);
+    void Browse();
+    void Scan();
+    void Execute();
+    void ToggleSettingsPanel();
+    void ToggleButtonRow();
+    void ShowInfo();
+    void Help();
+    void OpenInFileManager();
+    void OpenInTagEditor();
+    void StartTester();
+    void AddExplorerEntry();
+    void RemoveExplorerEntry();
+    void CopySelection();
+    void EditCurrentCell();
+    void SetStartFolderText(const QString &text);
     // The first dropped path decides the start folder.
-    void dropPaths(const QStringList &nativePaths);
+    void DropPaths(const QStringList &nativePaths);
     // Runs once, when the window first becomes active.
-    void takeCommandLineFolder();
+    void TakeCommandLineFolder();
     // The status bar panels show the table's panel texts.
-    void refreshStatusBar();
-    QString statusPanelText(int index) const;
+    void RefreshStatusBar();
+    QString StatusPanelText(int index) const;
 
     // The program's texts.
     static QString WindowCaption();    // "Cadenza: Quillon v1.0.8a [build 29.12.07]"
@@ -99,49 +99,49 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    QWidget *buildTopPanel();
-    QWidget *buildButtonRow();
+    QWidget *BuildTopPanel();
+    QWidget *BuildButtonRow();
     // The Scan command's steps; also run from inside Execute when it offers a scan.
-    void scanNow();
-    bool handleKey(QKeyEvent *key, QWidget *target);
-    void runCommand(WindowCommand &command, int column = -1, int row = -1);
-    void setPanelsEnabled(bool enabled);
-    void applyFlatButtons(bool flat);
-    void onCheckBoxClicked(int row);
-    void onDoubleClick(int column, int row);
-    void onContextMenu(int column, int row, const QPoint &globalPos);
-    void onCaptionClicked(int column);
-    void onCurrentRowChanged(int row);
-    void scheduleColumnWidths();
-    QString currentRowFolder() const;
-    void saveSettings();
+    void ScanNow();
+    bool HandleKey(QKeyEvent *key, QWidget *target);
+    void RunCommand(WindowCommand &command, int column = -1, int row = -1);
+    void SetPanelsEnabled(bool enabled);
+    void ApplyFlatButtons(bool flat);
+    void OnCheckBoxClicked(int row);
+    void OnDoubleClick(int column, int row);
+    void OnContextMenu(int column, int row, const QPoint &globalPos);
+    void OnCaptionClicked(int column);
+    void OnCurrentRowChanged(int row);
+    void ScheduleColumnWidths();
+    QString CurrentRowFolder() const;
+    void SaveSettings();
 
-    MainWindowOptions options_;
-    QString settingsFolder_;
-    AlbumTable table_;
-    OperationState operations_;
-    SettingsModel settings_;
-    WindowCommands commands_;
-    std::unique_ptr<CellEditorDialogs> editors_; // the cell editors, bound into commands_
-    TableMode mode_ = TableMode::Renamer;
-    QString startFolder_;
-    QString browserFolder_;
-    bool commandLineTaken_ = false;
-    bool settingsSaved_ = false;
-    int sortColumn_ = -1;
-    bool sortAscending_ = true;
+    MainWindowOptions m_options;
+    QString m_settingsFolder;
+    AlbumTable m_table;
+    OperationState m_operations;
+    SettingsModel m_settings;
+    WindowCommands m_commands;
+    std::unique_ptr<CellEditorDialogs> m_editors; // the cell editors, bound into commands_
+    TableMode m_mode = TableMode::Renamer;
+    QString m_startFolder;
+    QString m_browserFolder;
+    bool m_commandLineTaken = false;
+    bool m_settingsSaved = false;
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
 
-    TfmProgress *progress_ = nullptr;
-    AlbumTableModel *model_ = nullptr;
-    AlbumGrid *grid_ = nullptr;
-    SettingsPage *settingsPage_ = nullptr;
-    QWidget *topPanel_ = nullptr;
-    QWidget *buttonRow_ = nullptr;
-    QLineEdit *edStartFolder_ = nullptr;
-    QLabel *modePanel_ = nullptr;
-    QButtonGroup *modeButtons_ = nullptr;
-    QLabel *statusPanels_[3] = {nullptr, nullptr, nullptr};
-    class QTimer *widthTimer_ = nullptr;
+    TfmProgress *m_progress = nullptr;
+    AlbumTableModel *m_model = nullptr;
+    AlbumGrid *m_grid = nullptr;
+    SettingsPage *m_settingsPage = nullptr;
+    QWidget *m_topPanel = nullptr;
+    QWidget *m_buttonRow = nullptr;
+    QLineEdit *m_edStartFolder = nullptr;
+    QLabel *m_modePanel = nullptr;
+    QButtonGroup *m_modeButtons = nullptr;
+    QLabel *m_statusPanels[3] = {nullptr, nullptr, nullptr};
+    class QTimer *m_widthTimer = nullptr;
 };
 
 } // namespace cq

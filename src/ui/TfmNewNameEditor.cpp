@@ -16,49 +16,49 @@ TfmNewNameEditor::TfmNewNameEditor(std::function<NameEditOptions()> options,
                                    const QStringList &masks, QWidget *parent)
     : TfmValueEditorBase(parent, QStringLiteral("Редактор значения нового имени"),
                          RenamerCol::CurrentName, RenamerCol::NewName),
-      options_(std::move(options))
+      m_options(std::move(options))
 {
     setObjectName(QStringLiteral("TfmNewNameEditor"));
-    buildFields();
-    int row = nextGridRow();
-    grid()->addWidget(new QLabel(QStringLiteral("Новое имя:"), this), row, 0);
+    BuildFields();
+    int row = NextGridRow();
+    Grid()->addWidget(new QLabel(QStringLiteral("Новое имя:"), this), row, 0);
     edNewName = new QLineEdit(this);
     edNewName->setObjectName(QStringLiteral("edNewName"));
     edNewName->installEventFilter(this);
-    grid()->addWidget(edNewName, row, 1);
+    Grid()->addWidget(edNewName, row, 1);
     edExt = new QLineEdit(this);
     edExt->setObjectName(QStringLiteral("edExt"));
     edExt->setReadOnly(true);
     edExt->setMaximumWidth(60);
-    grid()->addWidget(edExt, row, 2, 1, 2);
+    Grid()->addWidget(edExt, row, 2, 1, 2);
     ++row;
-    grid()->addWidget(new QLabel(QStringLiteral("Mask:"), this), row, 0);
+    Grid()->addWidget(new QLabel(QStringLiteral("Mask:"), this), row, 0);
     cbMask = new QComboBox(this);
     cbMask->setObjectName(QStringLiteral("cbMask"));
     cbMask->setEditable(true);
     cbMask->setInsertPolicy(QComboBox::NoInsert);
     cbMask->addItems(masks);
-    grid()->addWidget(cbMask, row, 1);
-    finishLayout();
+    Grid()->addWidget(cbMask, row, 1);
+    FinishLayout();
     btOK->setToolTip(QStringLiteral("Применить (занести в таблицу) новое имя"));
 
     for (QLineEdit *edit : {edArtist, edAlbum, edTitle})
-        connect(edit, &QLineEdit::textChanged, this, &TfmNewNameEditor::updatePreview);
+        connect(edit, &QLineEdit::textChanged, this, &TfmNewNameEditor::UpdatePreview);
     for (QComboBox *box : {cbYear, cbNumber, cbMask})
-        connect(box, &QComboBox::editTextChanged, this, &TfmNewNameEditor::updatePreview);
-    connect(edNewName, &QLineEdit::textChanged, this, &TfmNewNameEditor::onNewNameEdited);
+        connect(box, &QComboBox::editTextChanged, this, &TfmNewNameEditor::UpdatePreview);
+    connect(edNewName, &QLineEdit::textChanged, this, &TfmNewNameEditor::OnNewNameEdited);
 }
 
-void TfmNewNameEditor::updatePreview()
+void TfmNewNameEditor::UpdatePreview()
 {
-    if (loading_)
+    if (m_loading)
         return;
-    edNewName->setText(EditorPreviewName(albumRow_, edArtist->text(), edAlbum->text(),
+    edNewName->setText(EditorPreviewName(m_albumRow, edArtist->text(), edAlbum->text(),
                                          cbYear->currentText(), cbNumber->currentText(),
                                          edTitle->text(), cbMask->currentText()));
 }
 
-void TfmNewNameEditor::onNewNameEdited(const QString &text)
+void TfmNewNameEditor::OnNewNameEdited(const QString &text)
 {
     if (!text.contains(QLatin1Char('\t')))
         return;
@@ -69,51 +69,51 @@ void TfmNewNameEditor::onNewNameEdited(const QString &text)
     edNewName->setCursorPosition(cursor + 2 * before);
 }
 
-void TfmNewNameEditor::loadRow()
+void TfmNewNameEditor::LoadRow()
 {
-    loading_ = true;
-    albumRow_ = table_->IsAlbumRow(row_);
-    TfmValueEditorBase::loadRow();
-    cbMask->setEditText(table_->cell(RenamerCol::Mask, row_));
-    edExt->setText(table_->cell(RenamerCol::Type, row_));
-    loading_ = false;
-    updatePreview();
+    m_loading = true;
+    m_albumRow = m_table->IsAlbumRow(m_row);
+    TfmValueEditorBase::LoadRow();
+    cbMask->setEditText(m_table->Cell(RenamerCol::Mask, m_row));
+    edExt->setText(m_table->Cell(RenamerCol::Type, m_row));
+    m_loading = false;
+    UpdatePreview();
 }
 
-void TfmNewNameEditor::writeField(EditField field)
+void TfmNewNameEditor::WriteField(EditField field)
 {
-    WriteNameField(*table_, row_, field, fieldText(field), options_());
+    WriteNameField(*m_table, m_row, field, FieldText(field), m_options());
 }
 
-void TfmNewNameEditor::writeFieldToAlbum(EditField field)
+void TfmNewNameEditor::WriteFieldToAlbum(EditField field)
 {
-    if (WriteNameFieldToAlbum(*table_, row_, field, fieldText(field), options_()))
-        loadRow();
+    if (WriteNameFieldToAlbum(*m_table, m_row, field, FieldText(field), m_options()))
+        LoadRow();
 }
 
-void TfmNewNameEditor::autoNumber()
+void TfmNewNameEditor::AutoNumber()
 {
-    if (NumberNameAlbum(*table_, row_, options_()))
-        loadRow();
+    if (NumberNameAlbum(*m_table, m_row, m_options()))
+        LoadRow();
 }
 
-void TfmNewNameEditor::applyOk()
+void TfmNewNameEditor::ApplyOk()
 {
-    if (!frontend_)
+    if (!m_frontend)
         return;
-    const TypedNameResult result = ApplyTypedName(*table_, row_, albumRow_, edNewName->text(),
-                                                  *frontend_);
+    const TypedNameResult result = ApplyTypedName(*m_table, m_row, m_albumRow, edNewName->text(),
+                                                  *m_frontend);
     if (result.field != edNewName->text())
         edNewName->setText(result.field);
 }
 
-void TfmNewNameEditor::textButtonExtra(TextButton button)
+void TfmNewNameEditor::TextButtonExtra(TextButton button)
 {
     if (button != TextButton::Umlauts || chbAllFields->isChecked())
         return;
-    const QPair<int, int> sel = fieldSelection(edNewName);
+    const QPair<int, int> sel = FieldSelection(edNewName);
     edNewName->setText(
-        ApplyTextButtonToPart(button, edNewName->text(), sel.first, sel.second, umlauts_));
+        ApplyTextButtonToPart(button, edNewName->text(), sel.first, sel.second, m_umlauts));
 }
 
 } // namespace cq

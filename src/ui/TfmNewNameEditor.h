@@ -19,26 +19,26 @@ public:
     TfmNewNameEditor(std::function<NameEditOptions()> options, const QStringList &masks,
                      QWidget *parent = nullptr);
 
-    bool isAlbumRow() const { return albumRow_; }
+    bool IsAlbumRow() const { return m_albumRow; }
 
     QLineEdit *edNewName = nullptr;
     QComboBox *cbMask = nullptr;
 
 protected:
-    void loadRow() override;
-    void writeField(EditField field) override;
-    void writeFieldToAlbum(EditField field) override;
-    void autoNumber() override;
-    void applyOk() override;
-    void textButtonExtra(TextButton button) override;
+    void LoadRow() override;
+    void WriteField(EditField field) override;
+    void WriteFieldToAlbum(EditField field) override;
+    void AutoNumber() override;
+    void ApplyOk() override;
+    void TextButtonExtra(TextButton button) override;
 
 private:
-    void updatePreview();
-    void onNewNameEdited(const QString &text);
+    void UpdatePreview();
+    void OnNewNameEdited(const QString &text);
 
-    std::function<NameEditOptions()> options_;
-    bool albumRow_ = false;
-    bool loading_ = false;
+    std::function<NameEditOptions()> m_options;
+    bool m_albumRow = false;
+    bool m_loading = false;
 };
 
 } // namespace cq

@@ -42,7 +42,7 @@ QString ProgressOperationLabel(const QString &operation)
 }
 
 TfmProgress::TfmProgress(OperationState &state, QWidget *owner)
-    : QDialog(owner), state_(state), owner_(owner)
+    : QDialog(owner), m_state(state), m_owner(owner)
 {
     setObjectName(QStringLiteral("fmProgress"));
     setWindowTitle(QStringLiteral("Выполнение..."));
@@ -50,110 +50,110 @@ TfmProgress::TfmProgress(OperationState &state, QWidget *owner)
                    | Qt::WindowMinimizeButtonHint);
     setModal(false);
 
-    lbOperation_ = new QLabel(ProgressOperationLabel(QStringLiteral("...")), this);
-    lbOperation_->setObjectName(QStringLiteral("lbOperation"));
-    pbProgress_ = new QProgressBar(this);
-    pbProgress_->setObjectName(QStringLiteral("pbProgress"));
-    pbProgress_->setRange(0, 100);
-    pbProgress_->setValue(0);
-    btStop_ = new QPushButton(QStringLiteral("Стоп"), this);
-    btStop_->setObjectName(QStringLiteral("btStop"));
-    btStop_->setToolTip(QStringLiteral("Стоп"));
-    btStop_->setAutoDefault(false);
-    connect(btStop_, &QPushButton::clicked, this, &TfmProgress::stop);
+    m_lbOperation = new QLabel(ProgressOperationLabel(QStringLiteral("...")), this);
+    m_lbOperation->setObjectName(QStringLiteral("lbOperation"));
+    m_pbProgress = new QProgressBar(this);
+    m_pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    m_pbProgress->setRange(0, 100);
+    m_pbProgress->setValue(0);
+    m_btStop = new QPushButton(QStringLiteral("Стоп"), this);
+    m_btStop->setObjectName(QStringLiteral("btStop"));
+    m_btStop->setToolTip(QStringLiteral("Стоп"));
+    m_btStop->setAutoDefault(false);
+    connect(m_btStop, &QPushButton::clicked, this, &TfmProgress::Stop);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lbOperation_);
-    layout->addWidget(pbProgress_);
+    layout->addWidget(m_lbOperation);
+    layout->addWidget(m_pbProgress);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    row->addWidget(btStop_);
+    row->addWidget(m_btStop);
     row->addStretch();
     layout->addLayout(row);
     setMinimumWidth(360);
 }
 
-bool TfmProgress::ask(const QString &caption, const QString &text, QuestionButtons buttons,
+bool TfmProgress::Ask(const QString &caption, const QString &text, QuestionButtons buttons,
                       MessageIcon icon)
 {
     const bool okCancel = buttons == QuestionButtons::OkCancel;
     QMessageBox box(BoxIcon(icon), caption, BoxText(text),
                     okCancel ? (QMessageBox::Ok | QMessageBox::Cancel)
                              : (QMessageBox::Yes | QMessageBox::No),
-                    QApplication::activeWindow() ? QApplication::activeWindow() : owner_);
+                    QApplication::activeWindow() ? QApplication::activeWindow() : m_owner);
     box.setDefaultButton(okCancel ? QMessageBox::Ok : QMessageBox::Yes);
     const int answer = box.exec();
     return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
 }
 
-void TfmProgress::message(const QString &caption, const QString &text, MessageIcon icon)
+void TfmProgress::Message(const QString &caption, const QString &text, MessageIcon icon)
 {
     QMessageBox box(BoxIcon(icon), caption, BoxText(text), QMessageBox::Ok,
-                    QApplication::activeWindow() ? QApplication::activeWindow() : owner_);
+                    QApplication::activeWindow() ? QApplication::activeWindow() : m_owner);
     box.exec();
 }
 
-void TfmProgress::progressOpen(const QString &operation)
+void TfmProgress::ProgressOpen(const QString &operation)
 {
-    lbOperation_->setText(ProgressOperationLabel(operation));
-    if (!cursorSet_) {
+    m_lbOperation->setText(ProgressOperationLabel(operation));
+    if (!m_cursorSet) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        cursorSet_ = true;
+        m_cursorSet = true;
     }
     show();
     raise();
-    emit runningChanged(true);
+    emit RunningChanged(true);
 }
 
-void TfmProgress::progressSet(int percent)
+void TfmProgress::ProgressSet(int percent)
 {
-    pbProgress_->setValue(percent);
+    m_pbProgress->setValue(percent);
 }
 
-void TfmProgress::progressClose()
+void TfmProgress::ProgressClose()
 {
-    hideWindow();
-    lbOperation_->setText(ProgressOperationLabel(QStringLiteral("...")));
-    pbProgress_->setValue(0);
+    HideWindow();
+    m_lbOperation->setText(ProgressOperationLabel(QStringLiteral("...")));
+    m_pbProgress->setValue(0);
 }
 
-void TfmProgress::hideWindow()
+void TfmProgress::HideWindow()
 {
-    if (cursorSet_) {
+    if (m_cursorSet) {
         QApplication::restoreOverrideCursor();
-        cursorSet_ = false;
+        m_cursorSet = false;
     }
     const bool wasVisible = isVisible();
     hide();
     if (wasVisible)
-        emit runningChanged(false);
+        emit RunningChanged(false);
 }
 
-void TfmProgress::processEvents()
+void TfmProgress::ProcessEvents()
 {
     QApplication::processEvents();
 }
 
-void TfmProgress::stop()
+void TfmProgress::Stop()
 {
-    if (state_.running())
-        state_.requestStop();
-    hideWindow();
+    if (m_state.Running())
+        m_state.RequestStop();
+    HideWindow();
 }
 
-QString TfmProgress::operationLabel() const
+QString TfmProgress::OperationLabel() const
 {
-    return lbOperation_->text();
+    return m_lbOperation->text();
 }
 
-int TfmProgress::percent() const
+int TfmProgress::Percent() const
 {
-    return pbProgress_->value();
+    return m_pbProgress->value();
 }
 
 void TfmProgress::closeEvent(QCloseEvent *event)
 {
-    stop();
+    Stop();
     event->accept();
 }
 
@@ -169,8 +169,8 @@ void TfmProgress::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
-        if (owner_)
-            owner_->showMinimized();
+        if (m_owner)
+            m_owner->showMinimized();
     }
 }
 

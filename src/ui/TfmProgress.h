@@ -25,27 +25,27 @@ public:
     TfmProgress(OperationState &state, QWidget *owner);
 
     // Frontend
-    bool ask(const QString &caption, const QString &text, QuestionButtons buttons,
+    bool Ask(const QString &caption, const QString &text, QuestionButtons buttons,
              MessageIcon icon = MessageIcon::Question) override;
-    void message(const QString &caption, const QString &text,
+    void Message(const QString &caption, const QString &text,
                  MessageIcon icon = MessageIcon::Information) override;
-    void progressOpen(const QString &operation) override;
-    void progressSet(int percent) override;
-    void progressClose() override;
-    void processEvents() override;
+    void ProgressOpen(const QString &operation) override;
+    void ProgressSet(int percent) override;
+    void ProgressClose() override;
+    void ProcessEvents() override;
 
     // What Stop, the close box and Space do: the stop request is set, the
     // window closes and the main window's panels come back.
-    void stop();
+    void Stop();
 
-    QString operationLabel() const;
-    int percent() const;
-    QPushButton *stopButton() const { return btStop_; }
+    QString OperationLabel() const;
+    int Percent() const;
+    QPushButton *StopButton() const { return m_btStop; }
 
 signals:
     // The progress window opened (true) or closed (false): the main window
     // disables or enables its panels.
-    void runningChanged(bool open);
+    void RunningChanged(bool open);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -53,14 +53,14 @@ protected:
     void reject() override;
 
 private:
-    void hideWindow();
+    void HideWindow();
 
-    OperationState &state_;
-    QWidget *owner_;
-    QLabel *lbOperation_;
-    QProgressBar *pbProgress_;
-    QPushButton *btStop_;
-    bool cursorSet_ = false;
+    OperationState &m_state;
+    QWidget *m_owner;
+    QLabel *m_lbOperation;
+    QProgressBar *m_pbProgress;
+    QPushButton *m_btStop;
+    bool m_cursorSet = false;
 };
 
 // The label text for an operation.

@@ -24,125 +24,126 @@ QStringList StandardGenres()
 TfmValueEditor::TfmValueEditor(const QString &genreFile, QWidget *parent)
     : TfmValueEditorBase(parent, QStringLiteral("Редактор значения полей тэга"), TaggerCol::File,
                          TaggerCol::Type),
-      genreFile_(genreFile)
+      m_genreFile(genreFile)
 {
     setObjectName(QStringLiteral("TfmValueEditor"));
-    buildFields();
+    BuildFields();
     edExt = new QLineEdit(this);
     edExt->setObjectName(QStringLiteral("edExt"));
     edExt->setReadOnly(true);
     edExt->setMaximumWidth(60);
-    grid()->addWidget(edExt, 0, 2, 1, 2);
+    Grid()->addWidget(edExt, 0, 2, 1, 2);
 
-    const int row = nextGridRow();
-    grid()->addWidget(new QLabel(QStringLiteral("Genre:"), this), row, 0);
+    const int row = NextGridRow();
+    Grid()->addWidget(new QLabel(QStringLiteral("Genre:"), this), row, 0);
     cbGenre = new QComboBox(this);
     cbGenre->setObjectName(QStringLiteral("cbGenre"));
     cbGenre->setEditable(true);
     cbGenre->setInsertPolicy(QComboBox::NoInsert);
-    grid()->addWidget(cbGenre, row, 1);
-    connect(fieldButton(row, 2, QStringLiteral("sbWriteGenre"), QStringLiteral(">"),
+    Grid()->addWidget(cbGenre, row, 1);
+    connect(FieldButton(row, 2, QStringLiteral("sbWriteGenre"), QStringLiteral(">"),
                         QStringLiteral("Записать в поле Genre")),
-            &QPushButton::clicked, this, [this] { writeField(EditField::Genre); });
-    connect(fieldButton(row, 3, QStringLiteral("sbWriteAllGenre"), QStringLiteral(">>"),
+            &QPushButton::clicked, this, [this] { WriteField(EditField::Genre); });
+    connect(FieldButton(row, 3, QStringLiteral("sbWriteAllGenre"), QStringLiteral(">>"),
                         QStringLiteral("Записать во все поля Genre")),
-            &QPushButton::clicked, this, [this] { writeFieldToAlbum(EditField::Genre); });
-    sbAddGenre = fieldButton(row, 4, QStringLiteral("sbAddGenre"), QStringLiteral("+"), QString());
-    sbDeleteGenre = fieldButton(row, 5, QStringLiteral("sbDeleteGenre"), QStringLiteral("X"),
+            &QPushButton::clicked, this, [this] { WriteFieldToAlbum(EditField::Genre); });
+    sbAddGenre = FieldButton(row, 4, QStringLiteral("sbAddGenre"), QStringLiteral("+"), QString());
+    sbDeleteGenre = FieldButton(row, 5, QStringLiteral("sbDeleteGenre"), QStringLiteral("X"),
                                 QString());
-    sbStandardGenres = fieldButton(row, 6, QStringLiteral("sbStandardGenres"), QStringLiteral("0"),
+    sbStandardGenres = FieldButton(row, 6, QStringLiteral("sbStandardGenres"), QStringLiteral("0"),
                                    QString());
-    connect(sbAddGenre, &QPushButton::clicked, this, &TfmValueEditor::addGenre);
-    connect(sbDeleteGenre, &QPushButton::clicked, this, &TfmValueEditor::deleteGenre);
-    connect(sbStandardGenres, &QPushButton::clicked, this, &TfmValueEditor::restoreGenres);
-    finishLayout();
+    connect(sbAddGenre, &QPushButton::clicked, this, &TfmValueEditor::AddGenre);
+    connect(sbDeleteGenre, &QPushButton::clicked, this, &TfmValueEditor::DeleteGenre);
+    connect(sbStandardGenres, &QPushButton::clicked, this, &TfmValueEditor::RestoreGenres);
+    FinishLayout();
     btOK->setText(QStringLiteral("ОК"));
 
-    genres_.load(genreFile_); // a missing file leaves the list empty
-    showGenres();
+    m_genres.Load(m_genreFile); // a missing file leaves the list empty
+    ShowGenres();
     cbGenre->setEditText(QString());
 }
 
 TfmValueEditor::~TfmValueEditor()
 {
-    if (!genreFile_.isEmpty())
-        genres_.save(genreFile_);
+    if (!m_genreFile.isEmpty())
+        m_genres.Save(m_genreFile);
 }
 
-QString TfmValueEditor::genreText() const
+QString TfmValueEditor::GenreText() const
 {
     return cbGenre->currentText();
 }
 
-void TfmValueEditor::showGenres()
+void TfmValueEditor::ShowGenres()
 {
     const QString text = cbGenre->currentText();
     cbGenre->blockSignals(true);
     cbGenre->clear();
-    cbGenre->addItems(genres_.items());
-    cbGenre->setCurrentIndex(genres_.selected());
-    if (genres_.selected() < 0)
+    cbGenre->addItems(m_genres.Items());
+    cbGenre->setCurrentIndex(m_genres.Selected());
+    if (m_genres.Selected() < 0)
         cbGenre->setEditText(text);
     cbGenre->blockSignals(false);
 }
 
-void TfmValueEditor::addGenre()
+void TfmValueEditor::AddGenre()
 {
-    if (!frontend_)
+    if (!m_frontend)
         return;
-    if (!genres_.add(genreText(), *frontend_)) {
-        showGenres();
+    if (!m_genres.Add(GenreText(), *m_frontend)) {
+        ShowGenres();
         cbGenre->setFocus();
         return;
     }
-    showGenres();
+    ShowGenres();
 }
 
-void TfmValueEditor::deleteGenre()
+void TfmValueEditor::DeleteGenre()
 {
-    genres_.select(cbGenre->currentIndex());
-    genres_.removeSelected();
-    showGenres();
+    m_genres.Select(cbGenre->currentIndex());
+    m_genres.RemoveSelected();
+    ShowGenres();
 }
 
-void TfmValueEditor::restoreGenres()
+void TfmValueEditor::RestoreGenres()
 {
-    if (!frontend_ || !genres_.restoreStandard(StandardGenres(), *frontend_))
+    if (!m_frontend || !m_genres.RestoreStandard(StandardGenres(), *m_frontend))
         return;
-    showGenres();
+    ShowGenres();
     cbGenre->setEditText(QString());
 }
 
-void TfmValueEditor::loadRow()
+void TfmValueEditor::LoadRow()
 {
-    TfmValueEditorBase::loadRow();
-    edExt->setText(table_->cell(TaggerCol::Type, row_));
-    cbGenre->setEditText(table_->cell(TaggerCol::Genre, row_));
+    TfmValueEditorBase::LoadRow();
+    edExt->setText(m_table->Cell(TaggerCol::Type, m_row));
+    cbGenre->setEditText(m_table->Cell(TaggerCol::Genre, m_row));
 }
 
-void TfmValueEditor::writeField(EditField field)
+void TfmValueEditor::WriteField(EditField field)
 {
-    WriteTagField(*table_, row_, field, field == EditField::Genre ? genreText() : fieldText(field));
+    WriteTagField(*m_table, m_row, field,
+                  field == EditField::Genre ? GenreText() : FieldText(field));
 }
 
-void TfmValueEditor::writeFieldToAlbum(EditField field)
+void TfmValueEditor::WriteFieldToAlbum(EditField field)
 {
-    const QString text = field == EditField::Genre ? genreText() : fieldText(field);
-    if (WriteTagFieldToAlbum(*table_, row_, field, text))
-        loadRow();
+    const QString text = field == EditField::Genre ? GenreText() : FieldText(field);
+    if (WriteTagFieldToAlbum(*m_table, m_row, field, text))
+        LoadRow();
 }
 
-void TfmValueEditor::autoNumber()
+void TfmValueEditor::AutoNumber()
 {
-    if (NumberTagAlbum(*table_, row_))
-        loadRow();
+    if (NumberTagAlbum(*m_table, m_row))
+        LoadRow();
 }
 
-void TfmValueEditor::applyOk()
+void TfmValueEditor::ApplyOk()
 {
-    WriteTagFields(*table_, row_,
+    WriteTagFields(*m_table, m_row,
                    {edArtist->text(), edAlbum->text(), cbYear->currentText(),
-                    cbNumber->currentText(), edTitle->text(), genreText()});
+                    cbNumber->currentText(), edTitle->text(), GenreText()});
 }
 
 } // namespace cq

@@ -16,30 +16,30 @@ public:
     explicit TfmValueEditor(const QString &genreFile, QWidget *parent = nullptr);
     ~TfmValueEditor() override;
 
-    const GenreList &genres() const { return genres_; }
+    const GenreList &Genres() const { return m_genres; }
 
     QComboBox *cbGenre = nullptr;
     QPushButton *sbAddGenre = nullptr;
     QPushButton *sbDeleteGenre = nullptr;
     QPushButton *sbStandardGenres = nullptr;
 
-    void addGenre();
-    void deleteGenre();
-    void restoreGenres();
+    void AddGenre();
+    void DeleteGenre();
+    void RestoreGenres();
 
 protected:
-    void loadRow() override;
-    void writeField(EditField field) override;
-    void writeFieldToAlbum(EditField field) override;
-    void autoNumber() override;
-    void applyOk() override;
+    void LoadRow() override;
+    void WriteField(EditField field) override;
+    void WriteFieldToAlbum(EditField field) override;
+    void AutoNumber() override;
+    void ApplyOk() override;
 
 private:
-    QString genreText() const;
-    void showGenres();
+    QString GenreText() const;
+    void ShowGenres();
 
-    QString genreFile_;
-    GenreList genres_;
+    QString m_genreFile;
+    GenreList m_genres;
 };
 
 // The 148 names of the ID3v1 genre table, in index order.

@@ -40,20 +40,20 @@ const TextButtonInfo kTextButtons[] = {
 
 TfmValueEditorBase::TfmValueEditorBase(QWidget *parent, const QString &caption,
                                        int firstSelectColumn, int lastSelectColumn)
-    : QDialog(parent), firstSelectColumn_(firstSelectColumn), lastSelectColumn_(lastSelectColumn)
+    : QDialog(parent), m_firstSelectColumn(firstSelectColumn), m_lastSelectColumn(lastSelectColumn)
 {
     setWindowTitle(caption);
     setModal(true);
 }
 
-void TfmValueEditorBase::buildFields()
+void TfmValueEditorBase::BuildFields()
 {
     auto *outer = new QVBoxLayout(this);
-    grid_ = new QGridLayout;
-    outer->addLayout(grid_);
+    m_grid = new QGridLayout;
+    outer->addLayout(m_grid);
     const auto addRow = [&](int row, const QString &caption, QWidget *field) {
-        grid_->addWidget(new QLabel(caption, this), row, kCaptionColumn);
-        grid_->addWidget(field, row, kFieldColumn);
+        m_grid->addWidget(new QLabel(caption, this), row, kCaptionColumn);
+        m_grid->addWidget(field, row, kFieldColumn);
     };
     const auto line = [&](const char *name) {
         auto *edit = new QLineEdit(this);
@@ -102,26 +102,26 @@ void TfmValueEditorBase::buildFields()
     for (const FieldRow &r : rows) {
         addRow(gridRow, QString::fromUtf8(r.caption), r.widget);
         const EditField field = r.field;
-        connect(fieldButton(gridRow, kWriteColumn,
+        connect(FieldButton(gridRow, kWriteColumn,
                             QStringLiteral("sbWrite") + QLatin1String(r.name), QStringLiteral(">"),
                             QString::fromUtf8(r.hint)),
-                &QPushButton::clicked, this, [this, field] { writeField(field); });
+                &QPushButton::clicked, this, [this, field] { WriteField(field); });
         if (r.albumHint) {
-            connect(fieldButton(gridRow, kAlbumColumn,
+            connect(FieldButton(gridRow, kAlbumColumn,
                                 QStringLiteral("sbWriteAll") + QLatin1String(r.name),
                                 QStringLiteral(">>"), QString::fromUtf8(r.albumHint)),
-                    &QPushButton::clicked, this, [this, field] { writeFieldToAlbum(field); });
+                    &QPushButton::clicked, this, [this, field] { WriteFieldToAlbum(field); });
         } else {
-            sbAutoNumber = fieldButton(gridRow, kAlbumColumn, QStringLiteral("sbAutoNumber"),
+            sbAutoNumber = FieldButton(gridRow, kAlbumColumn, QStringLiteral("sbAutoNumber"),
                                        QStringLiteral("№"),
                                        QStringLiteral("Автонумерация поля Track Number"));
-            connect(sbAutoNumber, &QPushButton::clicked, this, [this] { autoNumber(); });
+            connect(sbAutoNumber, &QPushButton::clicked, this, [this] { AutoNumber(); });
         }
         ++gridRow;
     }
 }
 
-void TfmValueEditorBase::finishLayout(QWidget *extra)
+void TfmValueEditorBase::FinishLayout(QWidget *extra)
 {
     auto *outer = static_cast<QVBoxLayout *>(layout());
     auto *buttons = new QHBoxLayout;
@@ -133,7 +133,7 @@ void TfmValueEditorBase::finishLayout(QWidget *extra)
         button->setObjectName(QString::fromLatin1(info.name));
         button->setFocusPolicy(Qt::NoFocus); // the fields keep their selections
         const TextButton which = info.button;
-        connect(button, &QPushButton::clicked, this, [this, which] { applyTextButton(which); });
+        connect(button, &QPushButton::clicked, this, [this, which] { ApplyTextButton(which); });
         buttons->addWidget(button);
     }
     outer->addLayout(buttons);
@@ -155,18 +155,18 @@ void TfmValueEditorBase::finishLayout(QWidget *extra)
     btOK->setDefault(true);
     btClose = button("btClose", QStringLiteral("Закрыть"), QStringLiteral("Закрыть окно"));
     outer->addLayout(bottom);
-    connect(btNext, &QPushButton::clicked, this, [this] { step(1); });
-    connect(btPrev, &QPushButton::clicked, this, [this] { step(-1); });
-    connect(btOK, &QPushButton::clicked, this, [this] { applyOk(); });
+    connect(btNext, &QPushButton::clicked, this, [this] { Step(1); });
+    connect(btPrev, &QPushButton::clicked, this, [this] { Step(-1); });
+    connect(btOK, &QPushButton::clicked, this, [this] { ApplyOk(); });
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TfmValueEditorBase::nextGridRow() const
+int TfmValueEditorBase::NextGridRow() const
 {
-    return grid_->rowCount();
+    return m_grid->rowCount();
 }
 
-QPushButton *TfmValueEditorBase::fieldButton(int gridRow, int column, const QString &name,
+QPushButton *TfmValueEditorBase::FieldButton(int gridRow, int column, const QString &name,
                                              const QString &text, const QString &hint)
 {
     auto *b = new QPushButton(text, this);
@@ -175,11 +175,11 @@ QPushButton *TfmValueEditorBase::fieldButton(int gridRow, int column, const QStr
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMaximumWidth(36);
-    grid_->addWidget(b, gridRow, column);
+    m_grid->addWidget(b, gridRow, column);
     return b;
 }
 
-QString TfmValueEditorBase::fieldText(EditField field) const
+QString TfmValueEditorBase::FieldText(EditField field) const
 {
     switch (field) {
     case EditField::Artist: return edArtist->text();
@@ -192,85 +192,85 @@ QString TfmValueEditorBase::fieldText(EditField field) const
     return QString();
 }
 
-void TfmValueEditorBase::editRow(AlbumTable &table, int row, Frontend &frontend,
+void TfmValueEditorBase::EditRow(AlbumTable &table, int row, Frontend &frontend,
                                  const QStringList &umlauts)
 {
-    prepare(table, row, frontend, umlauts);
+    Prepare(table, row, frontend, umlauts);
     exec();
 }
 
-void TfmValueEditorBase::prepare(AlbumTable &table, int row, Frontend &frontend,
+void TfmValueEditorBase::Prepare(AlbumTable &table, int row, Frontend &frontend,
                                  const QStringList &umlauts)
 {
-    table_ = &table;
-    frontend_ = &frontend;
-    row_ = row;
-    umlauts_ = umlauts;
-    loadRow();
+    m_table = &table;
+    m_frontend = &frontend;
+    m_row = row;
+    m_umlauts = umlauts;
+    LoadRow();
 }
 
-void TfmValueEditorBase::loadRow()
+void TfmValueEditorBase::LoadRow()
 {
-    const TableMode mode = table_->mode();
+    const TableMode mode = m_table->Mode();
     const auto cell = [&](EditField field) {
-        return table_->cell(EditFieldColumn(mode, field), row_);
+        return m_table->Cell(EditFieldColumn(mode, field), m_row);
     };
-    selections_.clear();
-    edPath->setText(table_->cell(PathColumn(mode), row_));
+    m_selections.clear();
+    edPath->setText(m_table->Cell(PathColumn(mode), m_row));
     edArtist->setText(cell(EditField::Artist));
     edAlbum->setText(cell(EditField::Album));
     cbYear->setEditText(cell(EditField::Year));
     cbNumber->setEditText(cell(EditField::Number));
     edTitle->setText(cell(EditField::Title));
-    updateNavigation();
+    UpdateNavigation();
 }
 
-void TfmValueEditorBase::updateNavigation()
+void TfmValueEditorBase::UpdateNavigation()
 {
-    const EditNavigation nav = NavigationAt(*table_, row_);
+    const EditNavigation nav = NavigationAt(*m_table, m_row);
     btNext->setEnabled(nav.nextEnabled);
     btPrev->setEnabled(nav.previousEnabled);
 }
 
-void TfmValueEditorBase::step(int direction)
+void TfmValueEditorBase::Step(int direction)
 {
-    const int reached = MoveEditRow(*table_, row_, direction, firstSelectColumn_,
-                                    lastSelectColumn_);
-    if (reached == row_) {
-        updateNavigation();
+    const int reached = MoveEditRow(*m_table, m_row, direction, m_firstSelectColumn,
+                                    m_lastSelectColumn);
+    if (reached == m_row) {
+        UpdateNavigation();
         return;
     }
-    row_ = reached;
-    loadRow();
+    m_row = reached;
+    LoadRow();
 }
 
-QPair<int, int> TfmValueEditorBase::fieldSelection(QLineEdit *field) const
+QPair<int, int> TfmValueEditorBase::FieldSelection(QLineEdit *field) const
 {
-    return selections_.value(field, {0, 0});
+    return m_selections.value(field, {0, 0});
 }
 
-void TfmValueEditorBase::setFieldSelection(QLineEdit *field, int start, int length)
+void TfmValueEditorBase::SetFieldSelection(QLineEdit *field, int start, int length)
 {
     field->setSelection(start, length);
-    selections_.insert(field, {start, length});
+    m_selections.insert(field, {start, length});
 }
 
-void TfmValueEditorBase::applyTextButton(TextButton button)
+void TfmValueEditorBase::ApplyTextButton(TextButton button)
 {
     const bool whole = chbAllFields->isChecked();
     for (QLineEdit *field : {edArtist, edAlbum, edTitle}) {
-        const QPair<int, int> sel = fieldSelection(field);
+        const QPair<int, int> sel = FieldSelection(field);
         const QString text = whole
-            ? ApplyTextButton(button, field->text(), umlauts_)
-            : ApplyTextButtonToPart(button, field->text(), sel.first, sel.second, umlauts_);
+            ? cq::ApplyTextButton(button, field->text(), m_umlauts)
+            : ApplyTextButtonToPart(button, field->text(), sel.first, sel.second, m_umlauts);
         // An unchanged field stays as it is (the new-name preview included).
         if (text == field->text())
             continue;
         field->setText(text);
         if (!whole && sel.second > 0)
-            setFieldSelection(field, sel.first, sel.second);
+            SetFieldSelection(field, sel.first, sel.second);
     }
-    textButtonExtra(button);
+    TextButtonExtra(button);
 }
 
 bool TfmValueEditorBase::eventFilter(QObject *watched, QEvent *event)
@@ -282,9 +282,10 @@ bool TfmValueEditorBase::eventFilter(QObject *watched, QEvent *event)
         && (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonRelease
             || event->type() == QEvent::KeyRelease)) {
         if (field->hasSelectedText())
-            selections_.insert(field, {field->selectionStart(), int(field->selectedText().size())});
+            m_selections.insert(field,
+                                {field->selectionStart(), int(field->selectedText().size())});
         else if (event->type() != QEvent::FocusOut)
-            selections_.remove(field);
+            m_selections.remove(field);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -30,10 +30,10 @@ class TfmValueEditorBase : public QDialog
 public:
     // Shows the window modally for row of table; umlauts is the table just
     // read from ReplUmlauts.txt.
-    void editRow(AlbumTable &table, int row, Frontend &frontend, const QStringList &umlauts);
+    void EditRow(AlbumTable &table, int row, Frontend &frontend, const QStringList &umlauts);
     // The same without showing the window: binds it to the row and loads it.
-    void prepare(AlbumTable &table, int row, Frontend &frontend, const QStringList &umlauts);
-    int currentRow() const { return row_; }
+    void Prepare(AlbumTable &table, int row, Frontend &frontend, const QStringList &umlauts);
+    int CurrentRow() const { return m_row; }
 
     QLineEdit *edPath = nullptr;
     QLineEdit *edArtist = nullptr;
@@ -51,48 +51,48 @@ public:
 
     // Applies a text button to Artist, Album and Title (whole fields with
     // "Все поля", their selected parts otherwise).
-    void applyTextButton(TextButton button);
+    void ApplyTextButton(TextButton button);
     // The part of a field selected last while it had the focus.
-    QPair<int, int> fieldSelection(QLineEdit *field) const;
-    void setFieldSelection(QLineEdit *field, int start, int length);
+    QPair<int, int> FieldSelection(QLineEdit *field) const;
+    void SetFieldSelection(QLineEdit *field, int start, int length);
 
 protected:
     TfmValueEditorBase(QWidget *parent, const QString &caption, int firstSelectColumn,
                        int lastSelectColumn);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // Builds the shared rows; the subclass adds its own rows at nextGridRow()
-    // and then calls finishLayout().
-    void buildFields();
-    void finishLayout(QWidget *extra = nullptr);
-    int nextGridRow() const;
-    QGridLayout *grid() const { return grid_; }
+    // Builds the shared rows; the subclass adds its own rows at NextGridRow()
+    // and then calls FinishLayout().
+    void BuildFields();
+    void FinishLayout(QWidget *extra = nullptr);
+    int NextGridRow() const;
+    QGridLayout *Grid() const { return m_grid; }
     // A ">" or ">>" button at (row, column) of the grid.
-    QPushButton *fieldButton(int gridRow, int column, const QString &name, const QString &text,
+    QPushButton *FieldButton(int gridRow, int column, const QString &name, const QString &text,
                              const QString &hint);
-    QString fieldText(EditField field) const;
+    QString FieldText(EditField field) const;
 
     // Fills the fields from the current row; the subclass adds its own.
-    virtual void loadRow();
-    virtual void writeField(EditField field) = 0;
-    virtual void writeFieldToAlbum(EditField field) = 0;
-    virtual void autoNumber() = 0;
-    virtual void applyOk() = 0;
-    virtual void textButtonExtra(TextButton) { }
+    virtual void LoadRow();
+    virtual void WriteField(EditField field) = 0;
+    virtual void WriteFieldToAlbum(EditField field) = 0;
+    virtual void AutoNumber() = 0;
+    virtual void ApplyOk() = 0;
+    virtual void TextButtonExtra(TextButton) { }
 
-    AlbumTable *table_ = nullptr;
-    Frontend *frontend_ = nullptr;
-    int row_ = 1;
-    QStringList umlauts_;
+    AlbumTable *m_table = nullptr;
+    Frontend *m_frontend = nullptr;
+    int m_row = 1;
+    QStringList m_umlauts;
 
 private:
-    void step(int direction);
-    void updateNavigation();
+    void Step(int direction);
+    void UpdateNavigation();
 
-    QGridLayout *grid_ = nullptr;
-    int firstSelectColumn_;
-    int lastSelectColumn_;
-    QHash<QLineEdit *, QPair<int, int>> selections_;
+    QGridLayout *m_grid = nullptr;
+    int m_firstSelectColumn;
+    int m_lastSelectColumn;
+    QHash<QLineEdit *, QPair<int, int>> m_selections;
 };
 
 } // namespace cq

@@ -31,103 +31,104 @@ public:
 // run, with their messages unless they are switched off.
 void CheckNamesAfterEdit(CommandContext &c)
 {
-    if (c.table.mode() == TableMode::Renamer)
+    if (c.table.Mode() == TableMode::Renamer)
         CheckDuplicateNames(c.table, c.frontend, c.settings.DisableConflictMess);
 }
 
 } // namespace
 
 CellEditorDialogs::CellEditorDialogs(QWidget *parent, const QString &programFolder)
-    : parent_(parent), folder_(programFolder.isEmpty() ? ProgramFolder() : programFolder)
+    : m_parent(parent), m_folder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
 { }
 
 CellEditorDialogs::~CellEditorDialogs() = default;
 
-void CellEditorDialogs::readUmlauts()
+void CellEditorDialogs::ReadUmlauts()
 {
-    umlauts_ = LoadUmlautTable(QDir(folder_).filePath(kUmlautFileName));
+    m_umlauts = LoadUmlautTable(QDir(m_folder).filePath(kUmlautFileName));
 }
 
-TfmNewNameEditor &CellEditorDialogs::newNameEditor(SettingsModel &settings)
+TfmNewNameEditor &CellEditorDialogs::NewNameEditor(SettingsModel &settings)
 {
-    if (!newName_) {
+    if (!m_newName) {
         // The Mask list takes the templates as they are now, once.
         const QStringList masks = settings.NewAlbMasks.items + settings.NewTrkMasks.items
             + settings.NewImgMasks.items;
         SettingsModel *live = &settings;
-        newName_ = std::make_unique<TfmNewNameEditor>(
+        m_newName = std::make_unique<TfmNewNameEditor>(
             [live] {
                 return NameEditOptions {NameOptionsFrom(*live), live->NewAlbMasks.text};
             },
-            masks, parent_);
+            masks, m_parent);
     }
-    return *newName_;
+    return *m_newName;
 }
 
-TfmValueEditor &CellEditorDialogs::valueEditor()
+TfmValueEditor &CellEditorDialogs::ValueEditor()
 {
-    if (!value_)
-        value_ = std::make_unique<TfmValueEditor>(QDir(folder_).filePath(kGenreFileName), parent_);
-    return *value_;
+    if (!m_value)
+        m_value = std::make_unique<TfmValueEditor>(QDir(m_folder).filePath(kGenreFileName),
+                                                   m_parent);
+    return *m_value;
 }
 
-TfmFindReplace &CellEditorDialogs::findReplaceDialog()
+TfmFindReplace &CellEditorDialogs::FindReplaceDialog()
 {
-    if (!findReplace_)
-        findReplace_ = std::make_unique<TfmFindReplace>(parent_);
-    return *findReplace_;
+    if (!m_findReplace)
+        m_findReplace = std::make_unique<TfmFindReplace>(m_parent);
+    return *m_findReplace;
 }
 
-TfmSetValue &CellEditorDialogs::setValueDialog()
+TfmSetValue &CellEditorDialogs::SetValueDialog()
 {
-    if (!setValue_)
-        setValue_ = std::make_unique<TfmSetValue>(parent_);
-    return *setValue_;
+    if (!m_setValue)
+        m_setValue = std::make_unique<TfmSetValue>(m_parent);
+    return *m_setValue;
 }
 
-void CellEditorDialogs::editRow(CommandContext &c)
+void CellEditorDialogs::EditRow(CommandContext &c)
 {
-    const int row = c.row >= 1 ? c.row : c.table.selection().top;
-    if (c.table.isEmpty() || row < 1 || row > c.table.lastRow()
-        || c.table.rowKind(row) == RowKind::Separator
-        || c.table.cell(PathColumn(c.table.mode()), row).isEmpty())
+    const int row = c.row >= 1 ? c.row : c.table.Selection().top;
+    if (c.table.IsEmpty() || row < 1 || row > c.table.LastRow()
+        || c.table.RowKindOf(row) == RowKind::Separator
+        || c.table.Cell(PathColumn(c.table.Mode()), row).isEmpty())
         return;
-    if (c.table.mode() == TableMode::Renamer) {
-        TfmNewNameEditor &editor = newNameEditor(c.settings);
-        readUmlauts();
-        editor.editRow(c.table, row, c.frontend, umlauts_);
+    if (c.table.Mode() == TableMode::Renamer) {
+        TfmNewNameEditor &editor = NewNameEditor(c.settings);
+        ReadUmlauts();
+        editor.EditRow(c.table, row, c.frontend, m_umlauts);
         CheckNamesAfterEdit(c);
-    } else if (c.table.mode() == TableMode::Tagger) {
-        TfmValueEditor &editor = valueEditor();
-        readUmlauts();
-        editor.editRow(c.table, row, c.frontend, umlauts_);
+    } else if (c.table.Mode() == TableMode::Tagger) {
+        TfmValueEditor &editor = ValueEditor();
+        ReadUmlauts();
+        editor.EditRow(c.table, row, c.frontend, m_umlauts);
     }
 }
 
-void CellEditorDialogs::findReplace(CommandContext &c)
+void CellEditorDialogs::FindReplace(CommandContext &c)
 {
-    if (c.table.isEmpty() || c.table.mode() == TableMode::Cleaner)
+    if (c.table.IsEmpty() || c.table.Mode() == TableMode::Cleaner)
         return;
-    TfmFindReplace &dialog = findReplaceDialog();
-    if (!dialog.ask(c.table.mode()))
+    TfmFindReplace &dialog = FindReplaceDialog();
+    if (!dialog.Ask(c.table.Mode()))
         return;
     {
         const BusyPointer busy;
-        FindReplaceInTable(c.table, dialog.options(), umlauts_);
+        FindReplaceInTable(c.table, dialog.Options(), m_umlauts);
     }
     CheckNamesAfterEdit(c);
 }
 
-void CellEditorDialogs::setValue(CommandContext &c)
+void CellEditorDialogs::SetValue(CommandContext &c)
 {
-    if (c.table.isEmpty() || c.table.mode() == TableMode::Cleaner)
+    if (c.table.IsEmpty() || c.table.Mode() == TableMode::Cleaner)
         return;
-    TfmSetValue &dialog = setValueDialog();
-    if (!dialog.ask())
+    TfmSetValue &dialog = SetValueDialog();
+    if (!dialog.Ask())
         return;
     {
         const BusyPointer busy;
-        SetValueInTable(c.table, dialog.value());
+        SetValueInTable(c.table, dialog.Value());
     }
     CheckNamesAfterEdit(c);
 }

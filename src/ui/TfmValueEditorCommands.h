@@ -32,28 +32,28 @@ public:
     explicit CellEditorDialogs(QWidget *parent, const QString &programFolder = QString());
     ~CellEditorDialogs();
 
-    void editRow(CommandContext &context);
-    void findReplace(CommandContext &context);
-    void setValue(CommandContext &context);
+    void EditRow(CommandContext &context);
+    void FindReplace(CommandContext &context);
+    void SetValue(CommandContext &context);
 
     // The dialogs, created on first use.
-    TfmNewNameEditor &newNameEditor(SettingsModel &settings);
-    TfmValueEditor &valueEditor();
-    TfmFindReplace &findReplaceDialog();
-    TfmSetValue &setValueDialog();
+    TfmNewNameEditor &NewNameEditor(SettingsModel &settings);
+    TfmValueEditor &ValueEditor();
+    TfmFindReplace &FindReplaceDialog();
+    TfmSetValue &SetValueDialog();
     // The umlaut table the editors read last (empty before either was shown).
-    const QStringList &umlauts() const { return umlauts_; }
+    const QStringList &Umlauts() const { return m_umlauts; }
 
 private:
-    void readUmlauts();
+    void ReadUmlauts();
 
-    QWidget *parent_;
-    QString folder_;
-    QStringList umlauts_;
-    std::unique_ptr<TfmNewNameEditor> newName_;
-    std::unique_ptr<TfmValueEditor> value_;
-    std::unique_ptr<TfmFindReplace> findReplace_;
-    std::unique_ptr<TfmSetValue> setValue_;
+    QWidget *m_parent;
+    QString m_folder;
+    QStringList m_umlauts;
+    std::unique_ptr<TfmNewNameEditor> m_newName;
+    std::unique_ptr<TfmValueEditor> m_value;
+    std::unique_ptr<TfmFindReplace> m_findReplace;
+    std::unique_ptr<TfmSetValue> m_setValue;
 };
 
 } // namespace cq

@@ -21,7 +21,7 @@ OperationContext OperationOf(CommandContext &c)
 // An Execute that found an empty table offers the Scan command instead.
 void OfferScan(CommandContext &c, const QString &caption, const QString &question)
 {
-    if (c.frontend.ask(caption, question, QuestionButtons::OkCancel, MessageIcon::Information)
+    if (c.frontend.Ask(caption, question, QuestionButtons::OkCancel, MessageIcon::Information)
         && c.scan)
         c.scan();
 }
@@ -44,37 +44,37 @@ void ShowArrangeFault(CommandContext &c, const ArrangeOptions &options)
 WindowCommands BindWindowCommands(CellEditorDialogs &editors, QWidget *window)
 {
     WindowCommands commands;
-    commands.scanFor(TableMode::Renamer) = [](CommandContext &c) {
+    commands.ScanFor(TableMode::Renamer) = [](CommandContext &c) {
         OperationContext operation = OperationOf(c);
         RunRenamerScan(operation, RenamerScanOptionsFrom(c.settings, c.startFolder));
     };
-    commands.scanFor(TableMode::Tagger) = [](CommandContext &c) {
+    commands.ScanFor(TableMode::Tagger) = [](CommandContext &c) {
         OperationContext operation = OperationOf(c);
         RunTaggerScan(operation, TaggerScanOptionsFrom(c.settings, c.startFolder));
     };
-    commands.scanFor(TableMode::Cleaner) = [](CommandContext &c) {
+    commands.ScanFor(TableMode::Cleaner) = [](CommandContext &c) {
         OperationContext operation = OperationOf(c);
         RunCleanerScan(operation, CleanerOptionsFrom(c.settings, c.startFolder));
     };
-    commands.executeFor(TableMode::Cleaner) = [](CommandContext &c) {
+    commands.ExecuteFor(TableMode::Cleaner) = [](CommandContext &c) {
         OperationContext operation = OperationOf(c);
         const CleanerOptions options = CleanerOptionsFrom(c.settings, c.startFolder);
         if (RunCleanerExecute(operation, options).result != Outcome::NothingToDo)
             return;
         // Nothing found yet: the search is offered, and deleting follows
         // when it finds something.
-        if (c.frontend.ask(CaptionAttention(), CleanerSearchFirstText(), QuestionButtons::OkCancel)
+        if (c.frontend.Ask(CaptionAttention(), CleanerSearchFirstText(), QuestionButtons::OkCancel)
             && SearchGarbageFiles(operation, options).result == Outcome::Done)
             RunCleanerExecute(operation, options);
     };
-    commands.executeFor(TableMode::Renamer) = [](CommandContext &c) {
+    commands.ExecuteFor(TableMode::Renamer) = [](CommandContext &c) {
         OperationContext operation = OperationOf(c);
         if (RunRenamerExecute(operation, RenamerExecuteOptionsFrom(c.settings, c.startFolder))
                 .result
             == Outcome::NothingToDo)
             OfferScan(c, CaptionAttention(), RenamerScanFirstText());
     };
-    commands.executeFor(TableMode::Tagger) = [](CommandContext &c) {
+    commands.ExecuteFor(TableMode::Tagger) = [](CommandContext &c) {
         OperationContext operation = OperationOf(c);
         if (RunTaggerExecute(operation, TaggerExecuteOptionsFrom(c.settings, c.startFolder)).result
             == Outcome::NothingToDo)
@@ -98,9 +98,9 @@ WindowCommands BindWindowCommands(CellEditorDialogs &editors, QWidget *window)
     commands.freeDb = [freeDbWindow, window](CommandContext &c) {
         TfmFreeDBSearch::Open(*freeDbWindow, c.table, c.settings, c.frontend, window);
     };
-    commands.editRow = [&editors](CommandContext &c) { editors.editRow(c); };
-    commands.findReplace = [&editors](CommandContext &c) { editors.findReplace(c); };
-    commands.setValueForSelection = [&editors](CommandContext &c) { editors.setValue(c); };
+    commands.editRow = [&editors](CommandContext &c) { editors.EditRow(c); };
+    commands.findReplace = [&editors](CommandContext &c) { editors.FindReplace(c); };
+    commands.setValueForSelection = [&editors](CommandContext &c) { editors.SetValue(c); };
     return commands;
 }
 

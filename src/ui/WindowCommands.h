@@ -49,8 +49,8 @@ struct WindowCommands
     WindowCommand setValueForSelection;
     WindowCommand findReplace;
 
-    WindowCommand &scanFor(TableMode mode) { return scan[int(mode)]; }
-    WindowCommand &executeFor(TableMode mode) { return execute[int(mode)]; }
+    WindowCommand &ScanFor(TableMode mode) { return scan[int(mode)]; }
+    WindowCommand &ExecuteFor(TableMode mode) { return execute[int(mode)]; }
 };
 
 // The commands of the window. The cell editor commands open the dialogs

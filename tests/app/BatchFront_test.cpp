@@ -149,16 +149,16 @@ TEST(ConsoleFrontend, OneLinePerMessageAndTheAnswerGiven)
         std::FILE *sink = std::tmpfile();
         ASSERT_NE(sink, nullptr);
         cq::ConsoleFrontend fe(c.yes, sink);
-        fe.message(cq::CaptionAttention(),
+        fe.Message(cq::CaptionAttention(),
                    QString("two\r\nlines\nand a\rthird \x1b[31mred\a") + QChar(0) + "\x7f\t",
                    cq::MessageIcon::Warning);
-        EXPECT_EQ(fe.ask(cq::CaptionRequest(), "Delete?", cq::QuestionButtons::YesNo), c.yes);
-        fe.progressOpen("op");
-        fe.progressSet(50);
-        fe.progressClose();
-        EXPECT_EQ(fe.ask(cq::CaptionRequest(), "Go on?", cq::QuestionButtons::OkCancel), c.yes);
-        EXPECT_EQ(fe.allowSideChange(cq::SideChange::DeleteDuplicateCue, "/m/b.cue"), c.yes);
-        EXPECT_EQ(fe.allowSideChange(cq::SideChange::ResetAttributes, "/m/\x1b.mp3"), c.yes);
+        EXPECT_EQ(fe.Ask(cq::CaptionRequest(), "Delete?", cq::QuestionButtons::YesNo), c.yes);
+        fe.ProgressOpen("op");
+        fe.ProgressSet(50);
+        fe.ProgressClose();
+        EXPECT_EQ(fe.Ask(cq::CaptionRequest(), "Go on?", cq::QuestionButtons::OkCancel), c.yes);
+        EXPECT_EQ(fe.AllowSideChange(cq::SideChange::DeleteDuplicateCue, "/m/b.cue"), c.yes);
+        EXPECT_EQ(fe.AllowSideChange(cq::SideChange::ResetAttributes, "/m/\x1b.mp3"), c.yes);
         std::rewind(sink);
         QByteArray written(4096, '\0');
         written.resize(qsizetype(std::fread(written.data(), 1, std::size_t(written.size()), sink)));
@@ -176,18 +176,18 @@ TEST(ConsoleFrontend, StopSignalStopsEveryOperationFromThenOn)
     cq::ConsoleFrontend fe(true, sink);
     cq::OperationState state;
     bool signalled = false;
-    fe.stopWhen(&state, [&signalled] { return signalled; });
+    fe.StopWhen(&state, [&signalled] { return signalled; });
     {
         cq::OperationFrame frame(state, fe, "first");
-        frame.processEvents();
-        EXPECT_FALSE(frame.stopRequested());
+        frame.ProcessEvents();
+        EXPECT_FALSE(frame.StopRequested());
         signalled = true;
-        EXPECT_FALSE(frame.stopRequested()); // only at the next chance for events
-        frame.processEvents();
-        EXPECT_TRUE(frame.stopRequested());
+        EXPECT_FALSE(frame.StopRequested()); // only at the next chance for events
+        frame.ProcessEvents();
+        EXPECT_TRUE(frame.StopRequested());
     }
-    EXPECT_FALSE(state.running());
+    EXPECT_FALSE(state.Running());
     cq::OperationFrame later(state, fe, "second");
-    EXPECT_TRUE(later.stopRequested());
+    EXPECT_TRUE(later.StopRequested());
     std::fclose(sink);
 }

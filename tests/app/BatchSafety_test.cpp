@@ -25,7 +25,7 @@ using cq::test::ShowRun;
 
 QMap<QString, QString> ExactState(const EdgeTree &tree)
 {
-    return cq::test::ExactState(tree.root());
+    return cq::test::ExactState(tree.Root());
 }
 
 const QByteArray kCapitals = "[Controls]\r\nLettCase=3\r\n";
@@ -39,16 +39,16 @@ const QByteArray kSheet = "PERFORMER \"band\"\r\nTITLE \"live\"\r\nFILE \"Disc.a
 TEST(BatchSafety, WithoutYesNothingChangesWithYesEachChangeIsReported)
 {
     EdgeTree tree;
-    const QString settings = tree.file(QStringLiteral("Settings.ini"),
+    const QString settings = tree.File(QStringLiteral("Settings.ini"),
                                        "[Controls]\r\nDelDoubleCUEs=1\r\n");
-    const QString music = tree.folder(QStringLiteral("Music"));
-    const QString track = tree.file(QStringLiteral("Music/band - 2001 - live/01 one.mp3"), "one");
-    tree.file(QStringLiteral("Music/band - 2001 - live/02 two.mp3"), "two");
-    tree.file(QStringLiteral("Music/band - 2002 - disc/Disc.ape"), "ape");
-    tree.file(QStringLiteral("Music/band - 2002 - disc/Disc.cue"), kSheet);
-    const QString copy = tree.file(QStringLiteral("Music/band - 2002 - disc/Disc2.cue"), kSheet);
-    EdgeTree::setMode(track, 0444);
-    EdgeTree::setMode(copy, 0444);
+    const QString music = tree.Folder(QStringLiteral("Music"));
+    const QString track = tree.File(QStringLiteral("Music/band - 2001 - live/01 one.mp3"), "one");
+    tree.File(QStringLiteral("Music/band - 2001 - live/02 two.mp3"), "two");
+    tree.File(QStringLiteral("Music/band - 2002 - disc/Disc.ape"), "ape");
+    tree.File(QStringLiteral("Music/band - 2002 - disc/Disc.cue"), kSheet);
+    const QString copy = tree.File(QStringLiteral("Music/band - 2002 - disc/Disc2.cue"), kSheet);
+    EdgeTree::SetMode(track, 0444);
+    EdgeTree::SetMode(copy, 0444);
     const auto before = ExactState(tree);
 
     const QString wouldDelete
@@ -111,7 +111,7 @@ void MakeCollection(const EdgeTree &tree, int albums, int tracks)
 {
     for (int a = 0; a < albums; ++a)
         for (int t = 1; t <= tracks; ++t)
-            tree.file(QStringLiteral("Music/band %1 - 2001 - live/%2 track.mp3")
+            tree.File(QStringLiteral("Music/band %1 - 2001 - live/%2 track.mp3")
                           .arg(a, 2, 10, QLatin1Char('0'))
                           .arg(t, 2, 10, QLatin1Char('0')),
                       QStringLiteral("album %1 track %2").arg(a).arg(t).toUtf8());
@@ -133,7 +133,7 @@ Interrupted RunRename(const EdgeTree &tree, const QString &settings, int delayMs
     QProcess process;
     process.setWorkingDirectory(QStringLiteral("/tmp"));
     process.start(cq::test::QuillonProgram(),
-                  {"--batch", "--settings", settings, "--yes", "rename", tree.path("Music")});
+                  {"--batch", "--settings", settings, "--yes", "rename", tree.Path("Music")});
     Interrupted result;
     if (!process.waitForStarted(30000))
         return result;
@@ -155,7 +155,7 @@ Interrupted RunRename(const EdgeTree &tree, const QString &settings, int delayMs
 QStringList StagingFolders(const EdgeTree &tree)
 {
     QStringList found;
-    QDirIterator it(tree.root(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator it(tree.Root(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
@@ -177,14 +177,14 @@ TEST(BatchSafety, InterruptedRenameKeepsEveryFileOnceAndNoStagingFolder)
     qint64 fullRunMs = 0;
     {
         EdgeTree tree;
-        const QString settings = tree.file(QStringLiteral("Settings.ini"), kCapitals);
+        const QString settings = tree.File(QStringLiteral("Settings.ini"), kCapitals);
         MakeCollection(tree, kAlbums, kTracks);
         clock.start();
         const Interrupted full = RunRename(tree, settings, -1);
         fullRunMs = clock.elapsed();
         ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
         // Everything was renamed, folders and tracks.
-        ASSERT_TRUE(tree.exists(QStringLiteral("Music/Band 00 - 2001 - Live/01 - Track.mp3")))
+        ASSERT_TRUE(tree.Exists(QStringLiteral("Music/Band 00 - 2001 - Live/01 - Track.mp3")))
             << full.err.toStdString();
     }
 
@@ -210,13 +210,13 @@ TEST(BatchSafety, InterruptedRenameKeepsEveryFileOnceAndNoStagingFolder)
                          .arg(fullRunMs)
                          .toStdString());
         EdgeTree tree;
-        const QString settings = tree.file(QStringLiteral("Settings.ini"), kCapitals);
+        const QString settings = tree.File(QStringLiteral("Settings.ini"), kCapitals);
         MakeCollection(tree, kAlbums, kTracks);
-        const auto before = tree.snapshot();
+        const auto before = tree.Snapshot();
         const Interrupted run = RunRename(tree, settings, delay);
         EXPECT_EQ(StagingFolders(tree), QStringList());
-        const auto after = tree.snapshot();
-        EXPECT_EQ(EdgeTree::lost(before, after), QStringList());
+        const auto after = tree.Snapshot();
+        EXPECT_EQ(EdgeTree::Lost(before, after), QStringList());
         EXPECT_EQ(after.size(), before.size()); // nothing doubled either
         QStringList files = after.keys();
         files.removeAll(QStringLiteral("Settings.ini"));
@@ -278,7 +278,7 @@ QStringList RawControls(const QString &text)
 TEST(BatchSafety, ControlCharactersNeverReachTheTerminalRaw)
 {
     EdgeTree tree;
-    const QString settings = tree.file(
+    const QString settings = tree.File(
         QStringLiteral("Settings.ini"),
         "[Controls]\r\nPriority=1\r\nTaggerPriority=1\r\nAndExcluded=0\r\nFindBlankFolders=0\r\n"
         "[FindIncudeExts]\r\nExt0=*.tmp\r\n");
@@ -286,15 +286,15 @@ TEST(BatchSafety, ControlCharactersNeverReachTheTerminalRaw)
     // tests carry one further in.
     const QByteArray hostile("\x1b]0;pwned\a \x1b[2J\x7f\0nul", 20);
     const QString album = QStringLiteral("Music/band - 2001 - live\x1b[31m");
-    const QString track = tree.file(album + QStringLiteral("/01 one\a\t\n.mp3"),
+    const QString track = tree.File(album + QStringLiteral("/01 one\a\t\n.mp3"),
                                     Mp3WithId3v2({{"TIT2", "title " + hostile},
                                                   {"TPE1", "artist " + hostile},
                                                   {"TALB", "album " + hostile},
                                                   {"TYER", "2001"},
                                                   {"TRCK", "1"},
                                                   {"TCON", "genre " + hostile}}));
-    tree.file(album + QStringLiteral("/junk\x1b\x7f.tmp"), "junk");
-    const QString music = tree.path(QStringLiteral("Music"));
+    tree.File(album + QStringLiteral("/junk\x1b\x7f.tmp"), "junk");
+    const QString music = tree.Path(QStringLiteral("Music"));
 
     const QList<QStringList> commands = {
         {"tags", track},           {"tags", track + QStringLiteral("\x1b[0m missing")},

@@ -64,10 +64,10 @@ QByteArray SmallAudio(const QString &ext)
 
 QuillonRun RunOn(const EdgeTree &tree, const QStringList &command)
 {
-    const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
+    const QString settings = tree.File(QStringLiteral("Settings.ini"), kSettings);
     return RunQuillonAs(
         QStringList {QStringLiteral("--settings"), settings, QStringLiteral("--yes")} + command
-            + QStringList {tree.path(QStringLiteral("col"))},
+            + QStringList {tree.Path(QStringLiteral("col"))},
         false);
 }
 
@@ -88,7 +88,7 @@ QString StatusOf(const QuillonRun &run, const QString &name)
 
 void Link(const EdgeTree &tree, const QString &target, const QString &link)
 {
-    ASSERT_TRUE(QFile::link(tree.path(target), tree.path(link))) << qPrintable(link);
+    ASSERT_TRUE(QFile::link(tree.Path(target), tree.Path(link))) << qPrintable(link);
 }
 
 const QByteArray kSheet = "PERFORMER \"artist\"\r\nTITLE \"album\"\r\nFILE \"Image.flac\" WAVE\r\n"
@@ -111,11 +111,11 @@ TEST(Containment, TheTaggerNeverWritesThroughALinkOut)
         const QString in = QStringLiteral("%1 - In.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
         const QString out
             = QStringLiteral("%1 - Out.%2").arg(++n, 2, 10, QLatin1Char('0')).arg(ext);
-        tree.file(album + in, bytes);
-        tree.file(QStringLiteral("outside/") + out, bytes);
+        tree.File(album + in, bytes);
+        tree.File(QStringLiteral("outside/") + out, bytes);
         Link(tree, QStringLiteral("outside/") + out, album + out);
     }
-    const auto before = ExactState(tree.path(QStringLiteral("outside")));
+    const auto before = ExactState(tree.Path(QStringLiteral("outside")));
 
     const QuillonRun run = RunOn(tree, {QStringLiteral("tag")});
 
@@ -129,9 +129,9 @@ TEST(Containment, TheTaggerNeverWritesThroughALinkOut)
             EXPECT_EQ(StatusOf(run, in), "Tagged!") << qPrintable(ShowRun(run));
         }
         EXPECT_EQ(StatusOf(run, out), "Error!") << qPrintable(ShowRun(run));
-        EXPECT_TRUE(QFileInfo(tree.path(album + out)).isSymLink());
+        EXPECT_TRUE(QFileInfo(tree.Path(album + out)).isSymLink());
     }
-    EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before);
+    EXPECT_EQ(ExactState(tree.Path(QStringLiteral("outside"))), before);
 }
 
 // A CUE sheet that is a link out of the tree: the Tagger's CUE lines, both
@@ -156,14 +156,14 @@ TEST(Containment, CueSheetsThatLeadOutAreNeverRewritten)
         SCOPED_TRACE(c.name);
         EdgeTree tree;
         const QString album = QStringLiteral("col/Artist - 1999 - Album/");
-        tree.file(album + QLatin1String(c.imageName), cq::test::SmallFlac());
-        tree.file(QStringLiteral("outside/notes.cue"), kSheet);
+        tree.File(album + QLatin1String(c.imageName), cq::test::SmallFlac());
+        tree.File(QStringLiteral("outside/notes.cue"), kSheet);
         Link(tree, QStringLiteral("outside/notes.cue"), album + QStringLiteral("CDImage.cue"));
-        const auto before = ExactState(tree.path(QStringLiteral("outside")));
+        const auto before = ExactState(tree.Path(QStringLiteral("outside")));
 
         const QuillonRun run = RunOn(tree, c.command);
 
-        EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), before)
+        EXPECT_EQ(ExactState(tree.Path(QStringLiteral("outside"))), before)
             << qPrintable(ShowRun(run));
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.expectInErr))) << qPrintable(ShowRun(run));
         if (*c.expectInErr) {
@@ -179,42 +179,42 @@ class Swapper
 {
 public:
     Swapper(const QString &a, const QString &b)
-        : a_(QFile::encodeName(a)), b_(QFile::encodeName(b)), thread_([this] { loop(); })
+        : m_a(QFile::encodeName(a)), m_b(QFile::encodeName(b)), m_thread([this] { Loop(); })
     { }
-    ~Swapper() { stop(); }
+    ~Swapper() { Stop(); }
     // Stops, and leaves a as the real folder it was at the start.
-    void stop()
+    void Stop()
     {
-        if (!thread_.joinable())
+        if (!m_thread.joinable())
             return;
-        done_ = true;
-        thread_.join();
-        if (swaps_ % 2 == 1)
-            exchange();
+        m_done = true;
+        m_thread.join();
+        if (m_swaps % 2 == 1)
+            Exchange();
     }
-    long swaps() const { return swaps_; }
+    long Swaps() const { return m_swaps; }
 
 private:
-    bool exchange()
+    bool Exchange()
     {
-        return ::syscall(SYS_renameat2, AT_FDCWD, a_.constData(), AT_FDCWD, b_.constData(),
+        return ::syscall(SYS_renameat2, AT_FDCWD, m_a.constData(), AT_FDCWD, m_b.constData(),
                          RENAME_EXCHANGE)
             == 0;
     }
-    void loop()
+    void Loop()
     {
-        while (!done_) {
-            if (exchange())
-                ++swaps_;
+        while (!m_done) {
+            if (Exchange())
+                ++m_swaps;
             else
                 std::this_thread::yield();
         }
     }
 
-    QByteArray a_, b_;
-    std::atomic<bool> done_ {false};
-    std::atomic<long> swaps_ {0};
-    std::thread thread_;
+    QByteArray m_a, m_b;
+    std::atomic<bool> m_done {false};
+    std::atomic<long> m_swaps {0};
+    std::thread m_thread;
 };
 
 // An album inside and an album-like folder outside, each with everything the
@@ -223,13 +223,13 @@ private:
 void MakeCollection(const EdgeTree &tree)
 {
     for (const QString base : {"col/band - 2001 - real", "outside/band - 2002 - other"}) {
-        tree.file(base + QStringLiteral("/01 - one.flac"), cq::test::SmallFlac());
-        tree.file(base + QStringLiteral("/02 - two.flac"), cq::test::SmallFlac());
-        tree.file(base + QStringLiteral("/cover.jpg"), "jpeg " + base.toUtf8());
-        tree.file(base + QStringLiteral("/junk.tmp"), "junk");
-        tree.folder(base + QStringLiteral("/empty"));
+        tree.File(base + QStringLiteral("/01 - one.flac"), cq::test::SmallFlac());
+        tree.File(base + QStringLiteral("/02 - two.flac"), cq::test::SmallFlac());
+        tree.File(base + QStringLiteral("/cover.jpg"), "jpeg " + base.toUtf8());
+        tree.File(base + QStringLiteral("/junk.tmp"), "junk");
+        tree.Folder(base + QStringLiteral("/empty"));
     }
-    tree.file(QStringLiteral("col/other - 2003 - album/01 - x.flac"), cq::test::SmallFlac());
+    tree.File(QStringLiteral("col/other - 2003 - album/01 - x.flac"), cq::test::SmallFlac());
     Link(tree, QStringLiteral("outside/band - 2002 - other"), QStringLiteral("col/lure"));
 }
 
@@ -245,20 +245,20 @@ TEST(Containment, AFolderSwappedForALinkNeverLeadsARunOut)
                 QStringLiteral("%1, round %2").arg(command.join(' ')).arg(round).toStdString());
             EdgeTree tree;
             MakeCollection(tree);
-            const auto outside = ExactState(tree.path(QStringLiteral("outside")));
-            const auto files = tree.snapshot();
+            const auto outside = ExactState(tree.Path(QStringLiteral("outside")));
+            const auto files = tree.Snapshot();
 
-            Swapper swapper(tree.path(QStringLiteral("col/band - 2001 - real")),
-                            tree.path(QStringLiteral("col/lure")));
+            Swapper swapper(tree.Path(QStringLiteral("col/band - 2001 - real")),
+                            tree.Path(QStringLiteral("col/lure")));
             const QuillonRun run = RunOn(tree, command);
-            swapper.stop();
+            swapper.Stop();
 
             ASSERT_GE(run.exitCode, 0) << qPrintable(ShowRun(run));
-            EXPECT_GT(swapper.swaps(), 0);
-            EXPECT_EQ(ExactState(tree.path(QStringLiteral("outside"))), outside)
+            EXPECT_GT(swapper.Swaps(), 0);
+            EXPECT_EQ(ExactState(tree.Path(QStringLiteral("outside"))), outside)
                 << qPrintable(ShowRun(run));
             // Inside, the Cleaner may delete junk; every other byte is still there.
-            QStringList lost = EdgeTree::lost(files, tree.snapshot());
+            QStringList lost = EdgeTree::Lost(files, tree.Snapshot());
             lost.removeIf([](const QString &p) {
                 return p.endsWith(QLatin1String(".tmp")) || p.contains(QLatin1String("outside/"));
             });

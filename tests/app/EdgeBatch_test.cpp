@@ -44,7 +44,7 @@ const QStringList kStartCommands[] = {
 QuillonRun RunIn(const EdgeTree &tree, const QStringList &command, const QString &start,
                  bool asNobody = false)
 {
-    const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
+    const QString settings = tree.File(QStringLiteral("Settings.ini"), kSettings);
     return RunQuillonAs(
         QStringList {QStringLiteral("--settings"), settings, QStringLiteral("--yes")} + command
             + QStringList {start},
@@ -54,10 +54,10 @@ QuillonRun RunIn(const EdgeTree &tree, const QStringList &command, const QString
 // One album beside the tree's settings file.
 void MakeAlbum(const EdgeTree &tree, const QString &folder)
 {
-    tree.file(folder + QStringLiteral("/01 - One.flac"), SmallFlac());
-    tree.file(folder + QStringLiteral("/cover.jpg"), "jpeg " + folder.toUtf8());
-    tree.file(folder + QStringLiteral("/x.tmp"), "garbage " + folder.toUtf8());
-    tree.file(folder + QStringLiteral("/Disc.cue"),
+    tree.File(folder + QStringLiteral("/01 - One.flac"), SmallFlac());
+    tree.File(folder + QStringLiteral("/cover.jpg"), "jpeg " + folder.toUtf8());
+    tree.File(folder + QStringLiteral("/x.tmp"), "garbage " + folder.toUtf8());
+    tree.File(folder + QStringLiteral("/Disc.cue"),
               "PERFORMER \"band\"\r\nTITLE \"live\"\r\nFILE \"Old.flac\" WAVE\r\n");
 }
 
@@ -66,10 +66,10 @@ void MakeAlbum(const EdgeTree &tree, const QString &folder)
 TEST(EdgeBatch, StartFolderThatIsNoFolderGetsTheScanMessageAndTouchesNothing)
 {
     EdgeTree tree;
-    tree.file(QStringLiteral("plain.flac"), SmallFlac());
-    const auto before = tree.snapshot();
-    const QString starts[] = {tree.path(QStringLiteral("missing")),
-                              tree.path(QStringLiteral("plain.flac")), QString(),
+    tree.File(QStringLiteral("plain.flac"), SmallFlac());
+    const auto before = tree.Snapshot();
+    const QString starts[] = {tree.Path(QStringLiteral("missing")),
+                              tree.Path(QStringLiteral("plain.flac")), QString(),
                               QStringLiteral("   ")};
     for (const QStringList &command : kStartCommands) {
         for (const QString &start : starts) {
@@ -86,18 +86,18 @@ TEST(EdgeBatch, StartFolderThatIsNoFolderGetsTheScanMessageAndTouchesNothing)
         QStringList args;
         QString err;
     } own[] = {
-        {{"albums", tree.path("missing")}, "no such folder"},
-        {{"discid", tree.path("plain.flac")}, "is not a folder"},
-        {{"tags", tree.path("missing.flac")}, "no such file"},
-        {{"duration", tree.path("missing.flac")}, "no such file"},
+        {{"albums", tree.Path("missing")}, "no such folder"},
+        {{"discid", tree.Path("plain.flac")}, "is not a folder"},
+        {{"tags", tree.Path("missing.flac")}, "no such file"},
+        {{"duration", tree.Path("missing.flac")}, "no such file"},
     };
     for (const auto &c : own) {
         const QuillonRun run = RunQuillonAs(c.args, false);
         EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains(c.err)) << ShowRun(run).toStdString();
     }
-    tree.file(QStringLiteral("Settings.ini"), QByteArray()); // not part of the comparison
-    auto after = tree.snapshot();
+    tree.File(QStringLiteral("Settings.ini"), QByteArray()); // not part of the comparison
+    auto after = tree.Snapshot();
     after.remove(QStringLiteral("Settings.ini"));
     EXPECT_EQ(after, before);
 }
@@ -111,23 +111,23 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     MakeAlbum(tree, QStringLiteral("Music/Band - 2001 - Open"));
     MakeAlbum(tree, QStringLiteral("Music/Band - 2002 - Shut"));
     MakeAlbum(tree, QStringLiteral("Locked/Band - 2003 - Deep"));
-    tree.file(QStringLiteral("Settings.ini"), kSettings);
+    tree.File(QStringLiteral("Settings.ini"), kSettings);
     const bool nobody = RunningAsRoot(); // root reads anything: the child runs as nobody
-    const auto before = tree.snapshot();
-    EdgeTree::setMode(tree.path("Music/Band - 2002 - Shut"), 0);
-    EdgeTree::setMode(tree.path("Locked"), 0);
+    const auto before = tree.Snapshot();
+    EdgeTree::SetMode(tree.Path("Music/Band - 2002 - Shut"), 0);
+    EdgeTree::SetMode(tree.Path("Locked"), 0);
 
     // The start folder itself cannot be listed.
     for (const QStringList &command :
          {QStringList {"scan", "renamer"}, QStringList {"scan", "tagger"}, QStringList {"rename"},
           QStringList {"tag"}}) {
         SCOPED_TRACE(command.join(' ').toStdString());
-        const QuillonRun run = RunIn(tree, command, tree.path("Locked"), nobody);
+        const QuillonRun run = RunIn(tree, command, tree.Path("Locked"), nobody);
         EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
         EXPECT_EQ(run.out.count('\n'), 1) << "the header alone:\n" << ShowRun(run).toStdString();
     }
     {
-        const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.path("Locked"), nobody);
+        const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.Path("Locked"), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
             << ShowRun(run).toStdString();
@@ -135,7 +135,7 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
             << ShowRun(run).toStdString();
     }
     for (const QStringList &command : {QStringList {"arrange"}, QStringList {"cue-case"}}) {
-        const QuillonRun run = RunIn(tree, command, tree.path("Locked"), nobody);
+        const QuillonRun run = RunIn(tree, command, tree.Path("Locked"), nobody);
         EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains("Альбомов не найдено!")
                     || run.err.contains("Не найдено ни одного CUE-файла!"))
@@ -144,14 +144,14 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
 
     // Unreadable folders under a readable start folder.
     {
-        const QuillonRun run = RunIn(tree, {"scan", "renamer"}, tree.path("Music"), nobody);
+        const QuillonRun run = RunIn(tree, {"scan", "renamer"}, tree.Path("Music"), nobody);
         EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("Band - 2001 - Open/01 - One.flac"));
         EXPECT_FALSE(run.out.contains("Shut"));
         EXPECT_TRUE(run.err.endsWith("1\n")) << ShowRun(run).toStdString();
     }
     {
-        const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.root(), nobody);
+        const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.Root(), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
             << ShowRun(run).toStdString();
@@ -160,8 +160,8 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
 
     // A file nobody may read: the one-file commands say so instead of
     // printing empty values.
-    const QString hidden = tree.file(QStringLiteral("Closed/01.flac"), SmallFlac());
-    EdgeTree::setMode(hidden, 0);
+    const QString hidden = tree.File(QStringLiteral("Closed/01.flac"), SmallFlac());
+    EdgeTree::SetMode(hidden, 0);
     for (const char *command : {"tags", "duration"}) {
         const QuillonRun run = RunQuillonAs({command, hidden}, nobody);
         EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
@@ -169,31 +169,31 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
         EXPECT_TRUE(run.err.startsWith("CQ_Quillon: cannot read " + hidden + ": "))
             << ShowRun(run).toStdString();
     }
-    EdgeTree::setMode(hidden, 0644);
+    EdgeTree::SetMode(hidden, 0644);
     QFile::remove(hidden);
 
     if (nobody)
-        tree.giveToNobody(); // from here on nobody may change what it can reach
-    EdgeTree::setMode(tree.path("Music/Band - 2002 - Shut"), 0);
-    EdgeTree::setMode(tree.path("Locked"), 0);
+        tree.GiveToNobody(); // from here on nobody may change what it can reach
+    EdgeTree::SetMode(tree.Path("Music/Band - 2002 - Shut"), 0);
+    EdgeTree::SetMode(tree.Path("Locked"), 0);
     {
-        const QuillonRun run = RunIn(tree, {"clean"}, tree.path("Music"), nobody);
+        const QuillonRun run = RunIn(tree, {"clean"}, tree.Path("Music"), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
             << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains("Сообщение: Чистка завершена!")) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("\tDeleted\t")) << ShowRun(run).toStdString();
     }
-    EXPECT_FALSE(tree.exists("Music/Band - 2001 - Open/x.tmp"));
-    EXPECT_EQ(RunIn(tree, {"arrange"}, tree.path("Music"), nobody).exitCode, 0);
-    EXPECT_TRUE(tree.exists("Music/Band - 2001 - Open/Cover/cover.jpg"));
+    EXPECT_FALSE(tree.Exists("Music/Band - 2001 - Open/x.tmp"));
+    EXPECT_EQ(RunIn(tree, {"arrange"}, tree.Path("Music"), nobody).exitCode, 0);
+    EXPECT_TRUE(tree.Exists("Music/Band - 2001 - Open/Cover/cover.jpg"));
 
-    tree.file(QStringLiteral("Settings.ini"), kSettings);
-    EdgeTree::setMode(tree.path("Music/Band - 2002 - Shut"), 0755);
-    EdgeTree::setMode(tree.path("Locked"), 0755);
-    auto after = tree.snapshot();
+    tree.File(QStringLiteral("Settings.ini"), kSettings);
+    EdgeTree::SetMode(tree.Path("Music/Band - 2002 - Shut"), 0755);
+    EdgeTree::SetMode(tree.Path("Locked"), 0755);
+    auto after = tree.Snapshot();
     // The one file the Cleaner was asked to delete is the only one gone.
-    const QStringList lost = EdgeTree::lost(before, after);
+    const QStringList lost = EdgeTree::Lost(before, after);
     EXPECT_EQ(lost, QStringList {"Music/Band - 2001 - Open/x.tmp"});
     for (const QString &folder :
          {QStringLiteral("Music/Band - 2002 - Shut"), QStringLiteral("Locked/Band - 2003 - Deep")})
@@ -209,12 +209,12 @@ TEST(EdgeBatch, ReadOnlyCollectionReportsEveryFailureAndChangesNothing)
 {
     EdgeTree tree;
     MakeAlbum(tree, QStringLiteral("Music/band - 2001 - live"));
-    const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
+    const QString settings = tree.File(QStringLiteral("Settings.ini"), kSettings);
     const bool nobody = RunningAsRoot();
     if (!nobody)
-        tree.makeReadOnly();
-    const auto before = tree.snapshot();
-    const QString start = tree.path("Music");
+        tree.MakeReadOnly();
+    const auto before = tree.Snapshot();
+    const QString start = tree.Path("Music");
 
     const struct
     {
@@ -248,9 +248,9 @@ TEST(EdgeBatch, ReadOnlyCollectionReportsEveryFailureAndChangesNothing)
             EXPECT_TRUE(run.out.contains(c.inOut)) << ShowRun(run).toStdString();
         }
         EXPECT_TRUE(run.err.contains(c.inErr)) << ShowRun(run).toStdString();
-        EXPECT_EQ(tree.snapshot(), before);
+        EXPECT_EQ(tree.Snapshot(), before);
     }
-    EXPECT_FALSE(tree.exists("Music/band - 2001 - live/Cover"));
+    EXPECT_FALSE(tree.Exists("Music/band - 2001 - live/Cover"));
 }
 
 // Files without the owner's write bit in writable folders: the Tagger makes
@@ -260,14 +260,14 @@ TEST(EdgeBatch, FilesWithoutTheWriteBitFollowTheirRules)
 {
     EdgeTree tree;
     MakeAlbum(tree, QStringLiteral("Music/Band - 2001 - Live"));
-    tree.file(QStringLiteral("Music/Band - 2001 - Live/02 two.flac"), SmallFlac() + "2");
-    const QString album = tree.path("Music/Band - 2001 - Live");
+    tree.File(QStringLiteral("Music/Band - 2001 - Live/02 two.flac"), SmallFlac() + "2");
+    const QString album = tree.Path("Music/Band - 2001 - Live");
     for (const char *name : {"01 - One.flac", "02 two.flac", "x.tmp", "Disc.cue"})
-        EdgeTree::setMode(album + "/" + name, 0444);
-    const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
+        EdgeTree::SetMode(album + "/" + name, 0444);
+    const QString settings = tree.File(QStringLiteral("Settings.ini"), kSettings);
     const auto run = [&](const QStringList &command) {
         return RunQuillonAs(QStringList {"--settings", settings, "--yes"} + command
-                                + QStringList {tree.path("Music")},
+                                + QStringList {tree.Path("Music")},
                             false);
     };
 
@@ -282,8 +282,8 @@ TEST(EdgeBatch, FilesWithoutTheWriteBitFollowTheirRules)
     const QuillonRun tags = RunQuillonAs({"tags", album + "/01 - One.flac"}, false);
     EXPECT_TRUE(tags.out.contains("artist=Band\n")) << ShowRun(tags).toStdString();
 
-    EdgeTree::setMode(album + "/02 two.flac", 0444);
-    const auto before = tree.snapshot();
+    EdgeTree::SetMode(album + "/02 two.flac", 0444);
+    const auto before = tree.Snapshot();
     const QuillonRun clean = run({"clean"});
     EXPECT_EQ(clean.exitCode, 0) << ShowRun(clean).toStdString();
     EXPECT_TRUE(clean.out.contains("\tDeleted\t")) << ShowRun(clean).toStdString();
@@ -295,7 +295,7 @@ TEST(EdgeBatch, FilesWithoutTheWriteBitFollowTheirRules)
     EXPECT_TRUE(QFileInfo::exists(album + "/02 - two.flac"));
     auto expected = before;
     expected.remove("Music/Band - 2001 - Live/x.tmp");
-    EXPECT_EQ(EdgeTree::lost(expected, tree.snapshot()), QStringList());
+    EXPECT_EQ(EdgeTree::Lost(expected, tree.Snapshot()), QStringList());
 }
 
 // Folder and file names with every character a Windows name may not hold
@@ -305,20 +305,20 @@ TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
     EdgeTree tree;
     const QString unicode = QStringLiteral("Бах - 2001 - 東京 🎵");
     const QString forbidden = QStringLiteral("x\\y:z*?\"<>|");
-    tree.file(unicode + QStringLiteral("/01 - Кол 🎵.flac"), SmallFlac());
-    tree.file(unicode + QStringLiteral("/02 - a\\b:c*d?e\"f<g>h|i.flac"), SmallFlac() + "2");
-    tree.file(forbidden + QStringLiteral("/01 - q\\w.flac"), SmallFlac() + "3");
-    const auto before = tree.snapshot();
+    tree.File(unicode + QStringLiteral("/01 - Кол 🎵.flac"), SmallFlac());
+    tree.File(unicode + QStringLiteral("/02 - a\\b:c*d?e\"f<g>h|i.flac"), SmallFlac() + "2");
+    tree.File(forbidden + QStringLiteral("/01 - q\\w.flac"), SmallFlac() + "3");
+    const auto before = tree.Snapshot();
 
-    const QuillonRun scan = RunQuillonAs({"scan", "renamer", tree.root()}, false);
+    const QuillonRun scan = RunQuillonAs({"scan", "renamer", tree.Root()}, false);
     EXPECT_EQ(scan.exitCode, 0) << ShowRun(scan).toStdString();
-    EXPECT_TRUE(scan.out.contains(tree.root() + "/" + unicode + "/01 - Кол 🎵.flac"))
+    EXPECT_TRUE(scan.out.contains(tree.Root() + "/" + unicode + "/01 - Кол 🎵.flac"))
         << ShowRun(scan).toStdString();
     EXPECT_TRUE(scan.err.endsWith("2\n"));
 
-    const QuillonRun rename = RunQuillonAs({"--yes", "rename", tree.root()}, false);
-    const auto after = tree.snapshot();
-    EXPECT_EQ(EdgeTree::lost(before, after), QStringList()) << ShowRun(rename).toStdString();
+    const QuillonRun rename = RunQuillonAs({"--yes", "rename", tree.Root()}, false);
+    const auto after = tree.Snapshot();
+    EXPECT_EQ(EdgeTree::Lost(before, after), QStringList()) << ShowRun(rename).toStdString();
     EXPECT_EQ(after.size(), before.size());
     // The names that needed it were renamed, and no new name holds a
     // forbidden character; the name in other scripts was right already.
@@ -334,12 +334,12 @@ TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
     // it is refused with a status and its content stays.
     EXPECT_TRUE(rename.out.contains("\t -  - \tERROR!\t")) << ShowRun(rename).toStdString();
     EXPECT_EQ(rename.exitCode, 1);
-    EXPECT_TRUE(tree.exists(forbidden + "/01 - q_w.flac"));
+    EXPECT_TRUE(tree.Exists(forbidden + "/01 - q_w.flac"));
 
-    const QuillonRun tag = RunQuillonAs({"--yes", "tag", tree.root()}, false);
+    const QuillonRun tag = RunQuillonAs({"--yes", "tag", tree.Root()}, false);
     EXPECT_EQ(tag.exitCode, 0) << ShowRun(tag).toStdString();
     EXPECT_EQ(tag.out.count("\tTagged!\t"), 3) << ShowRun(tag).toStdString();
-    const QuillonRun tags = RunQuillonAs({"tags", tree.path(unicode + "/01 - Кол 🎵.flac")}, false);
+    const QuillonRun tags = RunQuillonAs({"tags", tree.Path(unicode + "/01 - Кол 🎵.flac")}, false);
     EXPECT_TRUE(tags.out.contains("artist=Бах\n")) << ShowRun(tags).toStdString();
 }
 
@@ -372,20 +372,20 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
         EXPECT_EQ(cq::EncodeCueSheet(sheet), bytes);
 
         EdgeTree tree;
-        tree.file(QStringLiteral("Music/Alb/CDImage.flac"), SmallFlac());
-        tree.file(QStringLiteral("Music/Alb/Disc.cue"), bytes);
-        const QString start = tree.path("Music");
+        tree.File(QStringLiteral("Music/Alb/CDImage.flac"), SmallFlac());
+        tree.File(QStringLiteral("Music/Alb/Disc.cue"), bytes);
+        const QString start = tree.Path("Music");
 
-        const QuillonRun disc = RunQuillonAs({"discid", tree.path("Music/Alb")}, false);
+        const QuillonRun disc = RunQuillonAs({"discid", tree.Path("Music/Alb")}, false);
         EXPECT_EQ(disc.exitCode, 0) << ShowRun(disc).toStdString();
         EXPECT_TRUE(disc.out.startsWith("02000001")) << ShowRun(disc).toStdString();
 
         // The Tagger writes its lines into a sheet in the sheet's encoding.
-        tree.file(QStringLiteral("Tagged/Band - 2001 - Live/CDImage.flac"), SmallFlac());
-        tree.file(QStringLiteral("Tagged/Band - 2001 - Live/Disc.cue"), bytes);
-        const QuillonRun tag = RunQuillonAs({"--yes", "tag", tree.path("Tagged")}, false);
+        tree.File(QStringLiteral("Tagged/Band - 2001 - Live/CDImage.flac"), SmallFlac());
+        tree.File(QStringLiteral("Tagged/Band - 2001 - Live/Disc.cue"), bytes);
+        const QuillonRun tag = RunQuillonAs({"--yes", "tag", tree.Path("Tagged")}, false);
         EXPECT_EQ(tag.exitCode, 0) << ShowRun(tag).toStdString();
-        const QByteArray tagged = tree.read("Tagged/Band - 2001 - Live/Disc.cue");
+        const QByteArray tagged = tree.Read("Tagged/Band - 2001 - Live/Disc.cue");
         ASSERT_TRUE(tagged.startsWith(c.bom));
         QStringDecoder decodeTagged(c.encoding);
         const QString taggedText = decodeTagged(tagged.mid(2));
@@ -399,9 +399,9 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
         const QuillonRun images = RunQuillonAs({"--yes", "cue-images", start}, false);
         EXPECT_EQ(images.exitCode, 0) << ShowRun(images).toStdString();
 
-        QStringList cues = QDir(tree.path("Music/Alb")).entryList({"*.cue"});
+        QStringList cues = QDir(tree.Path("Music/Alb")).entryList({"*.cue"});
         ASSERT_EQ(cues.size(), 1) << cues.join(' ').toStdString();
-        const QByteArray written = tree.read("Music/Alb/" + cues[0]);
+        const QByteArray written = tree.Read("Music/Alb/" + cues[0]);
         ASSERT_TRUE(written.startsWith(c.bom));
         QStringDecoder decode(c.encoding);
         const QString back = decode(written.mid(2));
@@ -410,7 +410,7 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
                   QStringLiteral("PERFORMER \"Группа\"\r\nTITLE \"東京 Live\"\r\n"
                                  "FILE \"CDImage.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n"
                                  "    TITLE \"🎵 One\"\r\n    INDEX 01 00:00:00\r\n"));
-        EXPECT_EQ(tree.read("Music/Alb/CDImage.flac"), SmallFlac());
+        EXPECT_EQ(tree.Read("Music/Alb/CDImage.flac"), SmallFlac());
     }
 }
 
@@ -421,29 +421,29 @@ TEST(EdgeBatch, Utf16CueSheetsKeepTheirEncoding)
 TEST(EdgeBatch, AlbumWithAFolderThatCannotMoveReportsItsFailure)
 {
     EdgeTree tree;
-    tree.file(QStringLiteral("Music/Band - 2001 - live_album/01 - a.flac"), SmallFlac());
-    tree.file(QStringLiteral("Music/Band - 2001 - live_album/Scans/a.jpg"), "scan");
+    tree.File(QStringLiteral("Music/Band - 2001 - live_album/01 - a.flac"), SmallFlac());
+    tree.File(QStringLiteral("Music/Band - 2001 - live_album/Scans/a.jpg"), "scan");
     // Every word capitalised: the album and its track need new names.
-    const QString settings = tree.file(QStringLiteral("Settings.ini"),
+    const QString settings = tree.File(QStringLiteral("Settings.ini"),
                                        "[Controls]\r\nLettCase=3\r\n");
     const bool nobody = RunningAsRoot();
     if (nobody)
-        tree.giveToNobody();
-    const auto before = tree.snapshot();
-    EdgeTree::setMode(tree.path("Music/Band - 2001 - live_album/Scans"), 0555);
+        tree.GiveToNobody();
+    const auto before = tree.Snapshot();
+    EdgeTree::SetMode(tree.Path("Music/Band - 2001 - live_album/Scans"), 0555);
 
     const QuillonRun run = RunQuillonAs(
-        {"--settings", settings, "--yes", "rename", tree.path("Music")}, nobody);
+        {"--settings", settings, "--yes", "rename", tree.Path("Music")}, nobody);
     EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
     EXPECT_TRUE(run.out.contains("\tBand - 2001 - Live_Album\tERROR!\t"))
         << ShowRun(run).toStdString();
     EXPECT_TRUE(run.err.contains("Переименовано папок - 0")) << ShowRun(run).toStdString();
 
-    const auto after = tree.snapshot();
-    EXPECT_EQ(EdgeTree::lost(before, after), QStringList());
+    const auto after = tree.Snapshot();
+    EXPECT_EQ(EdgeTree::Lost(before, after), QStringList());
     EXPECT_EQ(after.keys(),
               (QStringList {"Music/Band - 2001 - live_album/01 - A.flac",
                             "Music/Band - 2001 - live_album/Scans/a.jpg", "Settings.ini"}));
-    EXPECT_FALSE(tree.exists("Music/Band - 2001 - Live_Album"));
-    EXPECT_FALSE(tree.exists("Music/RENAMED ALBUMS"));
+    EXPECT_FALSE(tree.Exists("Music/Band - 2001 - Live_Album"));
+    EXPECT_FALSE(tree.Exists("Music/RENAMED ALBUMS"));
 }

@@ -37,7 +37,7 @@ const QByteArray kSettings = "[Controls]\r\nLettCase=3\r\nAndExcluded=0\r\nFindB
 
 QuillonRun RunWith(const EdgeTree &tree, const QStringList &command)
 {
-    const QString settings = tree.file(QStringLiteral("Settings.ini"), kSettings);
+    const QString settings = tree.File(QStringLiteral("Settings.ini"), kSettings);
     return RunQuillonAs(QStringList {"--settings", settings, "--yes"} + command, false);
 }
 
@@ -114,7 +114,7 @@ struct RawTreeRemoval
     const EdgeTree &tree;
     ~RawTreeRemoval()
     {
-        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), tree.root()});
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), tree.Root()});
     }
 };
 
@@ -146,39 +146,39 @@ TEST(NamesOnDisk, CaseTwinsAreTwoAlbums)
     EdgeTree tree;
     const QString upper = QStringLiteral("Music/Band - 2001 - Live");
     const QString lower = QStringLiteral("Music/band - 2001 - live");
-    tree.file(upper + "/01 - one.flac", SmallFlac());
-    tree.file(upper + "/cover.jpg", "upper cover");
-    tree.file(lower + "/01 - two.flac", SmallFlac() + "2");
-    tree.file(lower + "/cover.jpg", "lower cover");
-    const QString start = tree.path("Music");
+    tree.File(upper + "/01 - one.flac", SmallFlac());
+    tree.File(upper + "/cover.jpg", "upper cover");
+    tree.File(lower + "/01 - two.flac", SmallFlac() + "2");
+    tree.File(lower + "/cover.jpg", "lower cover");
+    const QString start = tree.Path("Music");
 
     const QuillonRun albums = RunWith(tree, {"albums", start});
     EXPECT_EQ(albums.exitCode, 0) << ShowRun(albums).toStdString();
     EXPECT_EQ(albums.out.count("album\t"), 2) << ShowRun(albums).toStdString();
-    EXPECT_TRUE(albums.out.contains("track\t" + tree.path(lower + "/01 - two.flac")));
+    EXPECT_TRUE(albums.out.contains("track\t" + tree.Path(lower + "/01 - two.flac")));
 
     const QuillonRun scan = RunWith(tree, {"scan", "renamer", start});
     EXPECT_TRUE(scan.err.endsWith("\n2\n")) << ShowRun(scan).toStdString(); // albums found
-    EXPECT_TRUE(scan.out.contains(tree.path(upper + "/01 - one.flac")));
-    EXPECT_TRUE(scan.out.contains(tree.path(lower + "/01 - two.flac")));
+    EXPECT_TRUE(scan.out.contains(tree.Path(upper + "/01 - one.flac")));
+    EXPECT_TRUE(scan.out.contains(tree.Path(lower + "/01 - two.flac")));
 
     const QuillonRun tag = RunWith(tree, {"tag", start});
     EXPECT_EQ(tag.exitCode, 0) << ShowRun(tag).toStdString();
     EXPECT_EQ(tag.out.count("\tTagged!\t"), 2) << ShowRun(tag).toStdString();
     for (const QString &file : {upper + "/01 - one.flac", lower + "/01 - two.flac"})
-        EXPECT_TRUE(FlacTags(tree.path(file)).contains("ALBUM=Live\n")) << qPrintable(file);
+        EXPECT_TRUE(FlacTags(tree.Path(file)).contains("ALBUM=Live\n")) << qPrintable(file);
 
     const QuillonRun arrange = RunWith(tree, {"arrange", start});
     EXPECT_EQ(arrange.exitCode, 0) << ShowRun(arrange).toStdString();
-    EXPECT_EQ(tree.read(upper + "/Cover/cover.jpg"), "upper cover");
-    EXPECT_EQ(tree.read(lower + "/Cover/cover.jpg"), "lower cover");
+    EXPECT_EQ(tree.Read(upper + "/Cover/cover.jpg"), "upper cover");
+    EXPECT_EQ(tree.Read(lower + "/Cover/cover.jpg"), "lower cover");
 
     // Both albums would take one name: neither is ticked, nothing is lost,
     // and each album's track is renamed in its own folder.
-    const auto before = tree.snapshot();
+    const auto before = tree.Snapshot();
     const QuillonRun rename = RunWith(tree, {"rename", start});
-    const auto after = tree.snapshot();
-    EXPECT_EQ(EdgeTree::lost(before, after), QStringList()) << ShowRun(rename).toStdString();
+    const auto after = tree.Snapshot();
+    EXPECT_EQ(EdgeTree::Lost(before, after), QStringList()) << ShowRun(rename).toStdString();
     EXPECT_TRUE(after.contains(upper + "/01 - One.flac")) << ShowRun(rename).toStdString();
     EXPECT_TRUE(after.contains(lower + "/01 - Two.flac")) << ShowRun(rename).toStdString();
     EXPECT_EQ(rename.out.count("\tRenamed\t"), 2) << ShowRun(rename).toStdString();
@@ -188,13 +188,13 @@ TEST(NamesOnDisk, CaseTwinsAreTwoAlbums)
     // Sheets of twin folders that the listing gives one after the other.
     EdgeTree cues;
     for (const QString &folder : {QStringLiteral("A"), QStringLiteral("a")}) {
-        cues.file(folder + "/Disc.flac", SmallFlac());
-        cues.file(folder + "/Disc.cue", "FILE \"Old.flac\" WAVE\r\n");
+        cues.File(folder + "/Disc.flac", SmallFlac());
+        cues.File(folder + "/Disc.cue", "FILE \"Old.flac\" WAVE\r\n");
     }
-    const QuillonRun images = RunWith(cues, {"cue-images", cues.root()});
+    const QuillonRun images = RunWith(cues, {"cue-images", cues.Root()});
     EXPECT_EQ(images.out, "2\n") << ShowRun(images).toStdString();
-    EXPECT_EQ(cues.read("A/Disc.cue"), "FILE \"Disc.flac\" WAVE\r\n");
-    EXPECT_EQ(cues.read("a/Disc.cue"), "FILE \"Disc.flac\" WAVE\r\n");
+    EXPECT_EQ(cues.Read("A/Disc.cue"), "FILE \"Disc.flac\" WAVE\r\n");
+    EXPECT_EQ(cues.Read("a/Disc.cue"), "FILE \"Disc.flac\" WAVE\r\n");
 }
 
 // The letter-case tool never touches a file name, and the image-name tool
@@ -238,19 +238,19 @@ TEST(NamesOnDisk, CueFileLinesStayWhole)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EdgeTree tree;
-        tree.file(QStringLiteral("Music/Album/") + c.image, SmallFlac());
-        tree.file(QStringLiteral("Music/Album/Disc.cue"), c.sheet);
-        const QString start = tree.path("Music");
+        tree.File(QStringLiteral("Music/Album/") + c.image, SmallFlac());
+        tree.File(QStringLiteral("Music/Album/Disc.cue"), c.sheet);
+        const QString start = tree.Path("Music");
 
         const QuillonRun cueCase = RunWith(tree, {"cue-case", start});
         EXPECT_EQ(cueCase.exitCode, 0) << ShowRun(cueCase).toStdString();
-        EXPECT_EQ(tree.read("Music/Album/Disc.cue").toStdString(), c.afterCase.toStdString());
+        EXPECT_EQ(tree.Read("Music/Album/Disc.cue").toStdString(), c.afterCase.toStdString());
 
         const QuillonRun images = RunWith(tree, {"cue-images", start});
         EXPECT_EQ(images.exitCode, 0) << ShowRun(images).toStdString();
-        EXPECT_EQ(tree.read("Music/Album/Disc.cue").toStdString(), c.afterImages.toStdString())
+        EXPECT_EQ(tree.Read("Music/Album/Disc.cue").toStdString(), c.afterImages.toStdString())
             << ShowRun(images).toStdString();
-        EXPECT_EQ(tree.read(QStringLiteral("Music/Album/") + c.image), SmallFlac());
+        EXPECT_EQ(tree.Read(QStringLiteral("Music/Album/") + c.image), SmallFlac());
     }
 }
 
@@ -263,10 +263,10 @@ TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
     EdgeTree tree;
     const RawTreeRemoval removal {tree};
     const QString album = QStringLiteral("Music/band - 2001 - live");
-    tree.file(album + "/01 - one.flac", SmallFlac());
-    tree.file(album + "/cover.jpg", "cover");
-    tree.file(album + "/junk.tmp", "junk");
-    const QByteArray root = QFile::encodeName(tree.root());
+    tree.File(album + "/01 - one.flac", SmallFlac());
+    tree.File(album + "/cover.jpg", "cover");
+    tree.File(album + "/junk.tmp", "junk");
+    const QByteArray root = QFile::encodeName(tree.Root());
     const QByteArray albumRaw = root + "/" + album.toUtf8();
     RawFile(albumRaw + "/02 - \xCF\xE5\xF1\xED\xFF.flac", SmallFlac() + "raw"); // "Песня" in cp1251
     RawFile(albumRaw + "/\xD1\xEA\xE0\xED\xFB/back.jpg", "scan");               // "Сканы"
@@ -274,14 +274,14 @@ TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
     RawFile(root + "/Music/\xC0\xEB\xFC\xE1\xEE\xEC/01 - x.flac", SmallFlac() + "x"); // "Альбом"
     // An image album whose second image cannot be read: its sheet is never
     // paired with the one image that can.
-    tree.file(QStringLiteral("Music/Image/Disc.flac"), SmallFlac());
-    tree.file(QStringLiteral("Music/Image/Disc.cue"), "FILE \"Old.flac\" WAVE\r\n");
+    tree.File(QStringLiteral("Music/Image/Disc.flac"), SmallFlac());
+    tree.File(QStringLiteral("Music/Image/Disc.cue"), "FILE \"Old.flac\" WAVE\r\n");
     RawFile(root + "/Music/Image/\xC4\xE8\xF1\xEA.flac", SmallFlac() + "d"); // "Диск"
-    const QString spelledFile = tree.path(album) + "/02 - \\xCF\\xE5\\xF1\\xED\\xFF.flac";
-    const QString spelledFolder = tree.path("Music") + "/\\xC0\\xEB\\xFC\\xE1\\xEE\\xEC";
-    const QString start = tree.path("Music");
-    tree.file(QStringLiteral("Settings.ini"), kSettings);
-    const auto rawBefore = RawState(tree.root());
+    const QString spelledFile = tree.Path(album) + "/02 - \\xCF\\xE5\\xF1\\xED\\xFF.flac";
+    const QString spelledFolder = tree.Path("Music") + "/\\xC0\\xEB\\xFC\\xE1\\xEE\\xEC";
+    const QString start = tree.Path("Music");
+    tree.File(QStringLiteral("Settings.ini"), kSettings);
+    const auto rawBefore = RawState(tree.Root());
 
     // What each command may change among the readable files.
     const struct
@@ -290,8 +290,8 @@ TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
         int exitCode;
         QString out; // a part of standard output
     } commands[] = {
-        {{"albums", start}, 0, "track\t" + tree.path(album + "/01 - one.flac")},
-        {{"scan", "renamer", start}, 0, tree.path(album + "/01 - one.flac")},
+        {{"albums", start}, 0, "track\t" + tree.Path(album + "/01 - one.flac")},
+        {{"scan", "renamer", start}, 0, tree.Path(album + "/01 - one.flac")},
         {{"scan", "cleaner", start}, 0, "junk.tmp"},
         {{"tag", start}, 0, "\tTagged!\t"},
         {{"cue-case", start}, 0, ""},
@@ -312,27 +312,27 @@ TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
         EXPECT_TRUE(run.err.contains("\"" + spelledFolder + "\"")) << ShowRun(run).toStdString();
         EXPECT_FALSE(run.err.contains(QChar::ReplacementCharacter)) << ShowRun(run).toStdString();
     }
-    EXPECT_TRUE(tree.read("Settings.ini") == kSettings);
+    EXPECT_TRUE(tree.Read("Settings.ini") == kSettings);
 
     // The unreadable entries are where they were, byte for byte; the readable
     // ones were tagged, arranged, cleaned and renamed inside the album.
-    const auto rawAfter = RawState(tree.root());
+    const auto rawAfter = RawState(tree.Root());
     for (auto it = rawBefore.begin(); it != rawBefore.end(); ++it) {
         if (!cq::IsUnreadableName(it.key()))
             continue;
         EXPECT_EQ(rawAfter.value(it.key()), it.value()) << it.key().toHex().constData();
     }
-    EXPECT_TRUE(tree.exists(album + "/01 - One.flac"));
-    EXPECT_TRUE(FlacTags(tree.path(album + "/01 - One.flac")).contains("ARTIST=Band\n"));
-    EXPECT_EQ(tree.read(album + "/Cover/cover.jpg"), "cover");
-    EXPECT_FALSE(tree.exists(album + "/junk.tmp"));
-    EXPECT_FALSE(tree.exists("Music/Band - 2001 - Live"));
-    EXPECT_FALSE(tree.exists("Music/RENAMED ALBUMS"));
-    const QStringList sheets = QDir(tree.path("Music/Image")).entryList({"*.cue"});
+    EXPECT_TRUE(tree.Exists(album + "/01 - One.flac"));
+    EXPECT_TRUE(FlacTags(tree.Path(album + "/01 - One.flac")).contains("ARTIST=Band\n"));
+    EXPECT_EQ(tree.Read(album + "/Cover/cover.jpg"), "cover");
+    EXPECT_FALSE(tree.Exists(album + "/junk.tmp"));
+    EXPECT_FALSE(tree.Exists("Music/Band - 2001 - Live"));
+    EXPECT_FALSE(tree.Exists("Music/RENAMED ALBUMS"));
+    const QStringList sheets = QDir(tree.Path("Music/Image")).entryList({"*.cue"});
     ASSERT_EQ(sheets.size(), 1);
     // The Tagger wrote its lines into it; its FILE line is as it was.
-    EXPECT_TRUE(tree.read("Music/Image/" + sheets[0]).contains("\r\nFILE \"Old.flac\" WAVE\r\n"))
-        << tree.read("Music/Image/" + sheets[0]).toStdString();
+    EXPECT_TRUE(tree.Read("Music/Image/" + sheets[0]).contains("\r\nFILE \"Old.flac\" WAVE\r\n"))
+        << tree.Read("Music/Image/" + sheets[0]).toStdString();
 }
 
 // A start folder whose bytes are not UTF-8 is named as such, not as missing.
@@ -340,14 +340,14 @@ TEST(NamesOnDisk, StartFolderThatIsNotUtf8IsNamedAsSuch)
 {
     EdgeTree tree;
     const RawTreeRemoval removal {tree};
-    const QByteArray raw = QFile::encodeName(tree.root()) + "/\xCC\xF3\xE7\xFB\xEA\xE0"; // "Музыка"
+    const QByteArray raw = QFile::encodeName(tree.Root()) + "/\xCC\xF3\xE7\xFB\xEA\xE0"; // "Музыка"
     RawFile(raw + "/Band - 2001 - Live/01 - One.flac", SmallFlac());
-    const auto before = RawState(tree.root());
+    const auto before = RawState(tree.Root());
     const QString expected
         = QStringLiteral(
               "Внимание!: Имя стартовой директории не в кодировке UTF-8, программа не может с ней "
               "работать: \"%1/\\xCC\\xF3\\xE7\\xFB\\xEA\\xE0\"\n")
-              .arg(tree.root());
+              .arg(tree.Root());
     const QStringList commands[] = {
         {"albums"}, {"scan", "renamer"}, {"scan", "cleaner"}, {"rename"},    {"tag"},
         {"clean"},  {"arrange"},         {"cue-case"},        {"cue-images"}};
@@ -358,5 +358,5 @@ TEST(NamesOnDisk, StartFolderThatIsNotUtf8IsNamedAsSuch)
         EXPECT_EQ(run.err, expected);
         EXPECT_TRUE(run.out.isEmpty());
     }
-    EXPECT_EQ(RawState(tree.root()), before);
+    EXPECT_EQ(RawState(tree.Root()), before);
 }

@@ -50,7 +50,7 @@ struct Row
     {
         return column < cells.size() ? cells[column] : QString();
     }
-    bool yellow(int column) const { return marks.value(column) == QLatin1String("#FFFF00"); }
+    bool Yellow(int column) const { return marks.value(column) == QLatin1String("#FFFF00"); }
 };
 
 struct ScanRun
@@ -61,7 +61,7 @@ struct ScanRun
     QString lastErrorLine;
     QString errors;
 
-    std::vector<Row> ofKind(const char *kind) const
+    std::vector<Row> OfKind(const char *kind) const
     {
         std::vector<Row> out;
         for (const Row &r : rows)
@@ -70,7 +70,7 @@ struct ScanRun
         return out;
     }
     // The row whose Path ends with the given text.
-    Row byPath(int pathColumn, const QString &end) const
+    Row ByPath(int pathColumn, const QString &end) const
     {
         for (const Row &r : rows)
             if (r[pathColumn].endsWith(QDir::toNativeSeparators(end)))
@@ -83,12 +83,15 @@ struct ScanRun
 class ScanTable : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString root() const { return QDir::toNativeSeparators(dir_.path() + QStringLiteral("/tree")); }
-    QString file(const QString &relative, const QByteArray &content = QByteArray())
+    QString Root() const
     {
-        const QString p = dir_.path() + QStringLiteral("/tree/") + relative;
+        return QDir::toNativeSeparators(m_dir.path() + QStringLiteral("/tree"));
+    }
+    QString File(const QString &relative, const QByteArray &content = QByteArray())
+    {
+        const QString p = m_dir.path() + QStringLiteral("/tree/") + relative;
         QDir().mkpath(QFileInfo(p).absolutePath());
         QFile f(p);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -110,7 +113,7 @@ protected:
         settings.CorrRoma = false;
         settings.DisableConflictMess = false;
         edit(settings);
-        const QString ini = dir_.path() + QStringLiteral("/Settings.ini");
+        const QString ini = m_dir.path() + QStringLiteral("/Settings.ini");
         EXPECT_TRUE(SaveSettingsFile(ini, settings));
 
         QProcess process;
@@ -119,7 +122,7 @@ protected:
             args << QStringLiteral("--yes");
         process.start(
             QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
-            args + QStringList {QStringLiteral("scan"), QString::fromLatin1(mode), root()});
+            args + QStringList {QStringLiteral("scan"), QString::fromLatin1(mode), Root()});
         ScanRun run;
         if (!process.waitForFinished(60000))
             return run;
@@ -148,7 +151,7 @@ protected:
         return run;
     }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 TEST(ScanTableWriter, EscapesCellsAndListsColouredCells)
@@ -184,9 +187,9 @@ TEST(ScanTableWriter, EscapesCellsAndListsColouredCells)
 
 TEST_F(ScanTable, OutputFormatHeaderKindsChecksAndCount)
 {
-    file(QStringLiteral("Band - 2001 - First/01 - One.mp3"));
-    file(QStringLiteral("Band - 2001 - First/02 - Two.mp3"));
-    file(QStringLiteral("Band - 2002 - Second/01 - Three.mp3"));
+    File(QStringLiteral("Band - 2001 - First/01 - One.mp3"));
+    File(QStringLiteral("Band - 2001 - First/02 - Two.mp3"));
+    File(QStringLiteral("Band - 2002 - Second/01 - Three.mp3"));
     const ScanRun run = Scan("renamer", [](SettingsModel &s) { s.Priority = GeneratorOnly; });
     ASSERT_EQ(run.code, 0) << run.errors.toStdString();
     EXPECT_EQ(run.header,
@@ -207,7 +210,7 @@ TEST_F(ScanTable, OutputFormatHeaderKindsChecksAndCount)
 
 TEST_F(ScanTable, EmptyTreePrintsTheHeaderAlone)
 {
-    file(QStringLiteral("notes.txt"));
+    File(QStringLiteral("notes.txt"));
     const ScanRun run = Scan("tagger", [](SettingsModel &) {});
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(run.rows.empty());
@@ -219,9 +222,9 @@ TEST_F(ScanTable, EmptyTreePrintsTheHeaderAlone)
 // "Gen - 1990 - GenAlbum" against tags saying TagArt / TagAlb / 1987.
 TEST_F(ScanTable, RenamerPriorityChoosesGeneratorOrTags)
 {
-    file(QStringLiteral("Gen - 1990 - GenAlbum/05 - Name Title.mp3"),
+    File(QStringLiteral("Gen - 1990 - GenAlbum/05 - Name Title.mp3"),
          Mp3WithTag("TagTitle", "TagArt", "TagAlb", "1987", 3));
-    file(QStringLiteral("Loose/x.mp3"), Mp3WithTag("LooseTitle", "LooseArt", "", "", 0));
+    File(QStringLiteral("Loose/x.mp3"), Mp3WithTag("LooseTitle", "LooseArt", "", "", 0));
     struct Case
     {
         int priority;
@@ -246,10 +249,10 @@ TEST_F(ScanTable, RenamerPriorityChoosesGeneratorOrTags)
             Combo(s.NewTrkMasks, QStringLiteral("%N - %T"));
         });
         ASSERT_EQ(run.code, 0) << run.errors.toStdString();
-        const Row album = run.byPath(RenamerCol::Path, QStringLiteral("Gen - 1990 - GenAlbum"));
-        const Row track = run.byPath(RenamerCol::Path, QStringLiteral("05 - Name Title.mp3"));
-        const Row loose = run.byPath(RenamerCol::Path, QStringLiteral("/Loose"));
-        const Row looseTrack = run.byPath(RenamerCol::Path, QStringLiteral("Loose/x.mp3"));
+        const Row album = run.ByPath(RenamerCol::Path, QStringLiteral("Gen - 1990 - GenAlbum"));
+        const Row track = run.ByPath(RenamerCol::Path, QStringLiteral("05 - Name Title.mp3"));
+        const Row loose = run.ByPath(RenamerCol::Path, QStringLiteral("/Loose"));
+        const Row looseTrack = run.ByPath(RenamerCol::Path, QStringLiteral("Loose/x.mp3"));
         EXPECT_EQ(album[RenamerCol::Artist], QLatin1String(c.albumArtist));
         EXPECT_EQ(track[RenamerCol::Artist], QLatin1String(c.trackArtist));
         EXPECT_EQ(track[RenamerCol::Year], QLatin1String(c.trackYear));
@@ -267,7 +270,7 @@ TEST_F(ScanTable, RenamerPriorityChoosesGeneratorOrTags)
 
 TEST_F(ScanTable, RenamerGeneratorOnlyLeavesTheTemplateLiteral)
 {
-    file(QStringLiteral("Loose/01 - A.mp3"), Mp3WithTag("T", "TagArt", "TagAlb", "1999", 1));
+    File(QStringLiteral("Loose/01 - A.mp3"), Mp3WithTag("T", "TagArt", "TagAlb", "1999", 1));
     const ScanRun run = Scan("renamer", [](SettingsModel &s) {
         s.Priority = GeneratorOnly;
         Combo(s.NewAlbMasks, QStringLiteral("%B - %Y - %A"));
@@ -282,9 +285,9 @@ TEST_F(ScanTable, RenamerGeneratorOnlyLeavesTheTemplateLiteral)
 
 TEST_F(ScanTable, RenamerStatusesExtensionsAndTrims)
 {
-    file(QStringLiteral("Band - 2001 - Album/01 - Song.FLAC"));
-    file(QStringLiteral("Band - 2001 - Album/Intro.mp3"));     // no number: " - Intro" trimmed
-    file(QStringLiteral("Band - 2001 - Album/3 - Third.mp3")); // number gets its zero
+    File(QStringLiteral("Band - 2001 - Album/01 - Song.FLAC"));
+    File(QStringLiteral("Band - 2001 - Album/Intro.mp3"));     // no number: " - Intro" trimmed
+    File(QStringLiteral("Band - 2001 - Album/3 - Third.mp3")); // number gets its zero
     struct Case
     {
         bool extLowCase;
@@ -298,18 +301,18 @@ TEST_F(ScanTable, RenamerStatusesExtensionsAndTrims)
             Combo(s.NewTrkMasks, QStringLiteral("%N - %T"));
         });
         ASSERT_EQ(run.code, 0);
-        const Row song = run.byPath(RenamerCol::Path, QStringLiteral("01 - Song.FLAC"));
+        const Row song = run.ByPath(RenamerCol::Path, QStringLiteral("01 - Song.FLAC"));
         EXPECT_EQ(song[RenamerCol::Type], QLatin1String(c.flacType));
         EXPECT_EQ(song[RenamerCol::CurrentName], QStringLiteral("01 - Song"));
         EXPECT_EQ(song[RenamerCol::NewName], QStringLiteral("01 - Song"));
         EXPECT_EQ(song[RenamerCol::Status], QStringLiteral("Name -> OK"));
         EXPECT_EQ(song.check, QStringLiteral("0"));
 
-        const Row intro = run.byPath(RenamerCol::Path, QStringLiteral("Intro.mp3"));
+        const Row intro = run.ByPath(RenamerCol::Path, QStringLiteral("Intro.mp3"));
         EXPECT_EQ(intro[RenamerCol::NewName], QStringLiteral("Intro"));
         EXPECT_EQ(intro[RenamerCol::Status], QStringLiteral("Name -> OK"));
 
-        const Row third = run.byPath(RenamerCol::Path, QStringLiteral("3 - Third.mp3"));
+        const Row third = run.ByPath(RenamerCol::Path, QStringLiteral("3 - Third.mp3"));
         EXPECT_EQ(third[RenamerCol::NewName], QStringLiteral("03 - Third"));
         EXPECT_EQ(third[RenamerCol::Status], QStringLiteral("Need rename!"));
         EXPECT_EQ(third.check, QStringLiteral("1"));
@@ -319,12 +322,12 @@ TEST_F(ScanTable, RenamerStatusesExtensionsAndTrims)
 
 TEST_F(ScanTable, RenamerCueSheetTakesTheImageTypeSuffix)
 {
-    file(QStringLiteral("Band - 2001 - Live/Disc.ape"));
-    file(QStringLiteral("Band - 2001 - Live/Disc.cue"),
+    File(QStringLiteral("Band - 2001 - Live/Disc.ape"));
+    File(QStringLiteral("Band - 2001 - Live/Disc.cue"),
          "PERFORMER \"Band\"\r\nFILE \"Disc.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 "
          "00:00:00\r\n");
-    file(QStringLiteral("Other - 2002 - Lost/Lost.flac"));
-    file(QStringLiteral("Other - 2002 - Lost/Lost.cue"), "REM nothing\r\n");
+    File(QStringLiteral("Other - 2002 - Lost/Lost.flac"));
+    File(QStringLiteral("Other - 2002 - Lost/Lost.cue"), "REM nothing\r\n");
     for (bool addPrefix : {true, false}) {
         const ScanRun run = Scan("renamer", [&](SettingsModel &s) {
             s.Priority = GeneratorOnly;
@@ -332,9 +335,9 @@ TEST_F(ScanTable, RenamerCueSheetTakesTheImageTypeSuffix)
             Combo(s.NewImgMasks, QStringLiteral("%B - %A"));
         });
         ASSERT_EQ(run.code, 0) << run.errors.toStdString();
-        const Row cue = run.byPath(RenamerCol::Path, QStringLiteral("Live/Disc.cue"));
-        const Row image = run.byPath(RenamerCol::Path, QStringLiteral("Live/Disc.ape"));
-        const Row lost = run.byPath(RenamerCol::Path, QStringLiteral("Lost/Lost.cue"));
+        const Row cue = run.ByPath(RenamerCol::Path, QStringLiteral("Live/Disc.cue"));
+        const Row image = run.ByPath(RenamerCol::Path, QStringLiteral("Live/Disc.ape"));
+        const Row lost = run.ByPath(RenamerCol::Path, QStringLiteral("Lost/Lost.cue"));
         EXPECT_EQ(cue[RenamerCol::NewName],
                   addPrefix ? QStringLiteral("Band - Live_ape") : QStringLiteral("Band - Live"));
         EXPECT_EQ(lost[RenamerCol::NewName],
@@ -343,20 +346,20 @@ TEST_F(ScanTable, RenamerCueSheetTakesTheImageTypeSuffix)
         EXPECT_EQ(cue[RenamerCol::Mask], QStringLiteral("%B - %A"));
         EXPECT_EQ(image[RenamerCol::Mask], QStringLiteral("%B - %A"));
         // Image and sheet differ by their type, so they do not collide.
-        EXPECT_FALSE(image.yellow(RenamerCol::NewName));
-        EXPECT_FALSE(cue.yellow(RenamerCol::NewName));
+        EXPECT_FALSE(image.Yellow(RenamerCol::NewName));
+        EXPECT_FALSE(cue.Yellow(RenamerCol::NewName));
     }
 }
 
 TEST_F(ScanTable, RenamerDuplicateNamesAreMarkedInPairs)
 {
     // Album template %B: "Band" and "BAND" collide, "Solo" does not.
-    file(QStringLiteral("Band - 2001 - One/01 - Intro.flac"));
-    file(QStringLiteral("Band - 2001 - One/01 - intro.mp3")); // other type: no collision
-    file(QStringLiteral("BAND - 2002 - Two/01 - Song.FLAC"));
-    file(QStringLiteral("BAND - 2002 - Two/01 - song.flac")); // same type but for case
-    file(QStringLiteral("BAND - 2002 - Two/02 - Other.flac"));
-    file(QStringLiteral("Solo - 2003 - Three/01 - A.mp3"));
+    File(QStringLiteral("Band - 2001 - One/01 - Intro.flac"));
+    File(QStringLiteral("Band - 2001 - One/01 - intro.mp3")); // other type: no collision
+    File(QStringLiteral("BAND - 2002 - Two/01 - Song.FLAC"));
+    File(QStringLiteral("BAND - 2002 - Two/01 - song.flac")); // same type but for case
+    File(QStringLiteral("BAND - 2002 - Two/02 - Other.flac"));
+    File(QStringLiteral("Solo - 2003 - Three/01 - A.mp3"));
     for (bool quiet : {false, true}) {
         const ScanRun run = Scan("renamer", [&](SettingsModel &s) {
             s.Priority = GeneratorOnly;
@@ -369,8 +372,8 @@ TEST_F(ScanTable, RenamerDuplicateNamesAreMarkedInPairs)
         for (const char *end :
              {"/Band - 2001 - One", "/BAND - 2002 - Two", "/Solo - 2003 - Three", "01 - Intro.flac",
               "01 - intro.mp3", "01 - Song.FLAC", "01 - song.flac", "02 - Other.flac"}) {
-            const Row r = run.byPath(RenamerCol::Path, QLatin1String(end));
-            seen[QLatin1String(end)] = {r.yellow(RenamerCol::NewName), r.check};
+            const Row r = run.ByPath(RenamerCol::Path, QLatin1String(end));
+            seen[QLatin1String(end)] = {r.Yellow(RenamerCol::NewName), r.check};
         }
         using P = std::pair<bool, QString>;
         const QString on = QStringLiteral("1"), off = QStringLiteral("0");
@@ -396,24 +399,24 @@ TEST_F(ScanTable, RenamerDuplicateNamesAreMarkedInPairs)
 TEST_F(ScanTable, RenamerDeletesDuplicateCueSheetsFirstWhenAsked)
 {
     const QByteArray sheet = "PERFORMER \"Band\"\r\nFILE \"Disc.ape\" WAVE\r\n";
-    file(QStringLiteral("Band - 2001 - Live/Disc.ape"));
-    file(QStringLiteral("Band - 2001 - Live/Disc.cue"), sheet);
-    const QString copy = file(QStringLiteral("Band - 2001 - Live/Disc2.cue"), sheet);
+    File(QStringLiteral("Band - 2001 - Live/Disc.ape"));
+    File(QStringLiteral("Band - 2001 - Live/Disc.cue"), sheet);
+    const QString copy = File(QStringLiteral("Band - 2001 - Live/Disc2.cue"), sheet);
     ScanRun run = Scan("renamer", [](SettingsModel &s) { s.DelDoubleCUEs = false; });
-    EXPECT_EQ(run.ofKind("track").size(), 3u);
+    EXPECT_EQ(run.OfKind("track").size(), 3u);
     EXPECT_TRUE(QFileInfo::exists(copy));
     run = Scan("renamer", [](SettingsModel &s) { s.DelDoubleCUEs = true; });
-    EXPECT_EQ(run.ofKind("track").size(), 3u); // not without --yes
+    EXPECT_EQ(run.OfKind("track").size(), 3u); // not without --yes
     EXPECT_TRUE(QFileInfo::exists(copy));
     run = Scan(
         "renamer", [](SettingsModel &s) { s.DelDoubleCUEs = true; }, true);
-    EXPECT_EQ(run.ofKind("track").size(), 2u);
+    EXPECT_EQ(run.OfKind("track").size(), 2u);
     EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
 TEST_F(ScanTable, RenamerMakesListedFilesWritable)
 {
-    const QString path = file(QStringLiteral("Band - 2001 - Album/01 - A.mp3"));
+    const QString path = File(QStringLiteral("Band - 2001 - Album/01 - A.mp3"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     ScanRun run = Scan("renamer", [](SettingsModel &) {});
     ASSERT_EQ(run.code, 0);
@@ -426,9 +429,9 @@ TEST_F(ScanTable, RenamerMakesListedFilesWritable)
 
 TEST_F(ScanTable, TaggerMarksMissingAndMixedValues)
 {
-    file(QStringLiteral("Gen - 1990 - GenAlbum/01 - One.mp3"),
+    File(QStringLiteral("Gen - 1990 - GenAlbum/01 - One.mp3"),
          Mp3WithTag("One", "Art", "Alb", "1987", 1));
-    file(QStringLiteral("Gen - 1990 - GenAlbum/02 - Two.mp3"),
+    File(QStringLiteral("Gen - 1990 - GenAlbum/02 - Two.mp3"),
          Mp3WithTag("Two", "", "Alb", "1988", 2));
     struct Case
     {
@@ -448,17 +451,17 @@ TEST_F(ScanTable, TaggerMarksMissingAndMixedValues)
                                  [&](SettingsModel &s) { s.TaggerPriority = c.priority; });
         ASSERT_EQ(run.code, 0) << run.errors.toStdString();
         const Row album = run.rows.at(0);
-        const Row second = run.byPath(TaggerCol::Path, QStringLiteral("02 - Two.mp3"));
+        const Row second = run.ByPath(TaggerCol::Path, QStringLiteral("02 - Two.mp3"));
         EXPECT_EQ(album[TaggerCol::Artist], QLatin1String(c.albumArtist));
         EXPECT_EQ(album[TaggerCol::Year], QLatin1String(c.albumYear));
-        EXPECT_EQ(album.yellow(TaggerCol::Year), c.albumYearYellow);
+        EXPECT_EQ(album.Yellow(TaggerCol::Year), c.albumYearYellow);
         EXPECT_EQ(second[TaggerCol::Artist], QLatin1String(c.secondArtist));
         EXPECT_EQ(second[TaggerCol::Year], QLatin1String(c.secondYear));
-        EXPECT_EQ(second.yellow(TaggerCol::Artist), c.secondArtistYellow);
+        EXPECT_EQ(second.Yellow(TaggerCol::Artist), c.secondArtistYellow);
         // The tags carry no genre (255): empty and yellow.
         EXPECT_EQ(second[TaggerCol::Genre], QString());
-        EXPECT_TRUE(second.yellow(TaggerCol::Genre));
-        EXPECT_TRUE(album.yellow(TaggerCol::Genre));
+        EXPECT_TRUE(second.Yellow(TaggerCol::Genre));
+        EXPECT_TRUE(album.Yellow(TaggerCol::Genre));
         EXPECT_EQ(second[TaggerCol::Type], QStringLiteral(".mp3"));
         EXPECT_EQ(second[TaggerCol::Status], QString());
     }
@@ -466,24 +469,24 @@ TEST_F(ScanTable, TaggerMarksMissingAndMixedValues)
 
 TEST_F(ScanTable, TaggerGeneratorOnlyNumbersAndCheckBoxes)
 {
-    file(QStringLiteral("Gen - 1990 - GenAlbum/0 - Zero.MP3"),
+    File(QStringLiteral("Gen - 1990 - GenAlbum/0 - Zero.MP3"),
          Mp3WithTag("T", "A", "B", "2000", 1));
-    file(QStringLiteral("Gen - 1990 - GenAlbum/00 - Double.mp3"));
-    file(QStringLiteral("Gen - 1990 - GenAlbum/No number.mp3"));
-    file(QStringLiteral("Other/x.flac"));
+    File(QStringLiteral("Gen - 1990 - GenAlbum/00 - Double.mp3"));
+    File(QStringLiteral("Gen - 1990 - GenAlbum/No number.mp3"));
+    File(QStringLiteral("Other/x.flac"));
     const ScanRun run = Scan("tagger", [](SettingsModel &s) {
         s.TaggerPriority = GeneratorOnly;
         s.NumLeadZero = false;
     });
     ASSERT_EQ(run.code, 0);
-    const Row zero = run.byPath(TaggerCol::Path, QStringLiteral("0 - Zero.MP3"));
-    const Row doubleZero = run.byPath(TaggerCol::Path, QStringLiteral("00 - Double.mp3"));
-    const Row none = run.byPath(TaggerCol::Path, QStringLiteral("No number.mp3"));
+    const Row zero = run.ByPath(TaggerCol::Path, QStringLiteral("0 - Zero.MP3"));
+    const Row doubleZero = run.ByPath(TaggerCol::Path, QStringLiteral("00 - Double.mp3"));
+    const Row none = run.ByPath(TaggerCol::Path, QStringLiteral("No number.mp3"));
     EXPECT_EQ(zero[TaggerCol::Number], QStringLiteral("0"));
-    EXPECT_TRUE(zero.yellow(TaggerCol::Number));
+    EXPECT_TRUE(zero.Yellow(TaggerCol::Number));
     EXPECT_EQ(doubleZero[TaggerCol::Number], QStringLiteral("00"));
-    EXPECT_FALSE(doubleZero.yellow(TaggerCol::Number));
-    EXPECT_TRUE(none.yellow(TaggerCol::Number));
+    EXPECT_FALSE(doubleZero.Yellow(TaggerCol::Number));
+    EXPECT_TRUE(none.Yellow(TaggerCol::Number));
     EXPECT_EQ(zero[TaggerCol::Type], QStringLiteral(".mp3"));
     EXPECT_EQ(zero[TaggerCol::Artist], QStringLiteral("Gen")); // the tag is not read
     EXPECT_EQ(zero[TaggerCol::File], QStringLiteral("0 - Zero"));
@@ -494,13 +497,13 @@ TEST_F(ScanTable, TaggerGeneratorOnlyNumbersAndCheckBoxes)
         }
         EXPECT_EQ(r.check, QStringLiteral("0")) << r[TaggerCol::Path].toStdString();
         EXPECT_EQ(r[TaggerCol::Genre], QString());
-        EXPECT_TRUE(r.yellow(TaggerCol::Genre));
+        EXPECT_TRUE(r.Yellow(TaggerCol::Genre));
     }
-    const Row other = run.byPath(TaggerCol::Path, QStringLiteral("/Other"));
+    const Row other = run.ByPath(TaggerCol::Path, QStringLiteral("/Other"));
     EXPECT_EQ(other[TaggerCol::File], QStringLiteral("Other"));
-    EXPECT_TRUE(other.yellow(TaggerCol::Artist));
-    EXPECT_TRUE(other.yellow(TaggerCol::Album));
-    EXPECT_TRUE(other.yellow(TaggerCol::Year));
+    EXPECT_TRUE(other.Yellow(TaggerCol::Artist));
+    EXPECT_TRUE(other.Yellow(TaggerCol::Album));
+    EXPECT_TRUE(other.Yellow(TaggerCol::Year));
 }
 
 // A small generated collection of real FLAC, MP3, Ogg and WavPack files and
@@ -510,7 +513,7 @@ TEST_F(ScanTable, GeneratedCollectionReadsTagsOfEveryFormat)
 {
     QProcess generator;
     generator.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(CQ_SOURCE_DIR "/bench/make_collection.py"), root(),
+                    {QStringLiteral(CQ_SOURCE_DIR "/bench/make_collection.py"), Root(),
                      QStringLiteral("8"), QStringLiteral("--jobs"), QStringLiteral("2")});
     ASSERT_TRUE(generator.waitForFinished(120000));
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
@@ -519,7 +522,7 @@ TEST_F(ScanTable, GeneratedCollectionReadsTagsOfEveryFormat)
     ASSERT_EQ(run.code, 0) << run.errors.toStdString();
     EXPECT_EQ(run.lastErrorLine, QStringLiteral("8"));
     QMap<QString, int> typesWithTitle;
-    for (const Row &r : run.ofKind("track")) {
+    for (const Row &r : run.OfKind("track")) {
         if (!r[TaggerCol::Title].isEmpty() && !r[TaggerCol::Artist].isEmpty()
             && !r[TaggerCol::Genre].isEmpty())
             ++typesWithTitle[r[TaggerCol::Type]];
@@ -527,14 +530,14 @@ TEST_F(ScanTable, GeneratedCollectionReadsTagsOfEveryFormat)
     for (const char *type : {".flac", ".mp3", ".ogg", ".wv", ".cue"})
         EXPECT_GT(typesWithTitle.value(QLatin1String(type)), 0) << type;
 
-    const Row mixedYear = run.byPath(TaggerCol::Path,
+    const Row mixedYear = run.ByPath(TaggerCol::Path,
                                      QStringLiteral("/Blue Harbour - 1984 - Signals 3"));
     EXPECT_EQ(mixedYear[TaggerCol::Year], QStringLiteral("MIX"));
-    EXPECT_TRUE(mixedYear.yellow(TaggerCol::Year));
-    const Row mixedArtist = run.byPath(TaggerCol::Path, QStringLiteral("/Сплин/2005 - Город 6"));
+    EXPECT_TRUE(mixedYear.Yellow(TaggerCol::Year));
+    const Row mixedArtist = run.ByPath(TaggerCol::Path, QStringLiteral("/Сплин/2005 - Город 6"));
     EXPECT_EQ(mixedArtist[TaggerCol::Artist], QStringLiteral("Various Artists"));
-    EXPECT_TRUE(mixedArtist.yellow(TaggerCol::Artist));
-    const Row plain = run.byPath(TaggerCol::Path, QStringLiteral("/Кино/1977 - Лето 2"));
+    EXPECT_TRUE(mixedArtist.Yellow(TaggerCol::Artist));
+    const Row plain = run.ByPath(TaggerCol::Path, QStringLiteral("/Кино/1977 - Лето 2"));
     EXPECT_EQ(plain[TaggerCol::Artist], QStringLiteral("Кино"));
     EXPECT_EQ(plain[TaggerCol::Year], QStringLiteral("1977"));
     EXPECT_TRUE(plain.marks.isEmpty());
@@ -542,13 +545,13 @@ TEST_F(ScanTable, GeneratedCollectionReadsTagsOfEveryFormat)
 
 TEST_F(ScanTable, BadArgumentsAreRefused)
 {
-    file(QStringLiteral("A/1.mp3"));
+    File(QStringLiteral("A/1.mp3"));
     QProcess process;
     for (const QStringList &args :
          {QStringList {QStringLiteral("scan"), QStringLiteral("renamer")},
-          QStringList {QStringLiteral("scan"), QStringLiteral("painter"), root()},
+          QStringList {QStringLiteral("scan"), QStringLiteral("painter"), Root()},
           QStringList {QStringLiteral("scan"), QStringLiteral("renamer"),
-                       root() + QStringLiteral("/missing")}}) {
+                       Root() + QStringLiteral("/missing")}}) {
         process.start(QStringLiteral(CQ_BIN_DIR "/CQ_Quillon"),
                       QStringList {QStringLiteral("--batch")} + args);
         ASSERT_TRUE(process.waitForFinished(30000));

@@ -17,23 +17,23 @@ namespace {
 // Album i has Path "/m/A<i>", its tracks "/m/A<i>/<j>".
 void FillAlbums(AlbumTable &t, const std::vector<int> &trackCounts, bool checked = true)
 {
-    const int path = PathColumn(t.mode());
+    const int path = PathColumn(t.Mode());
     t.BeginUpdate();
     t.SetRowCount(2);
     for (std::size_t i = 0; i < trackCounts.size(); ++i) {
-        const int album = t.lastRow();
+        const int album = t.LastRow();
         const bool more = i + 1 < trackCounts.size();
         t.SetRowBackground(album, TableColors::AlbumRow);
-        t.SetIcon(TypeColumn(t.mode()), album, TableIcons::Album);
+        t.SetIcon(TypeColumn(t.Mode()), album, TableIcons::Album);
         t.AddCheckBox(album, checked);
         t.SetCell(path, album, QStringLiteral("/m/A%1").arg(i));
-        t.SetRowCount(t.rowCount() + trackCounts[i] + (more ? 1 : 0));
+        t.SetRowCount(t.RowCount() + trackCounts[i] + (more ? 1 : 0));
         for (int j = 0; j < trackCounts[i]; ++j) {
             t.AddCheckBox(album + 1 + j, checked);
             t.SetCell(path, album + 1 + j, QStringLiteral("/m/A%1/%2").arg(i).arg(j));
         }
         if (more)
-            t.MakeSeparator(t.lastRow());
+            t.MakeSeparator(t.LastRow());
         EXPECT_TRUE(t.AddNode(album, trackCounts[i] + 1));
         if (more)
             t.AppendRow();
@@ -44,7 +44,7 @@ void FillAlbums(AlbumTable &t, const std::vector<int> &trackCounts, bool checked
 std::vector<int> AlbumRows(const AlbumTable &t)
 {
     std::vector<int> rows;
-    for (int r = 0; r < t.rowCount(); ++r) {
+    for (int r = 0; r < t.RowCount(); ++r) {
         if (t.IsAlbumRow(r))
             rows.push_back(r);
     }
@@ -54,8 +54,8 @@ std::vector<int> AlbumRows(const AlbumTable &t)
 std::vector<bool> Checks(const AlbumTable &t)
 {
     std::vector<bool> out;
-    for (int r = 0; r < t.rowCount(); ++r)
-        out.push_back(t.isChecked(r));
+    for (int r = 0; r < t.RowCount(); ++r)
+        out.push_back(t.IsChecked(r));
     return out;
 }
 
@@ -89,17 +89,17 @@ TEST(AlbumTableLayout, CaptionsAndColumnsOfEachMode)
         SCOPED_TRACE(int(c.mode));
         AlbumTable t;
         t.SetupColumns(c.mode);
-        ASSERT_EQ(t.columnCount(), c.captions.size());
-        for (int col = 0; col < t.columnCount(); ++col)
-            EXPECT_EQ(t.cell(col, 0), c.captions[col]) << col;
+        ASSERT_EQ(t.ColumnCount(), c.captions.size());
+        for (int col = 0; col < t.ColumnCount(); ++col)
+            EXPECT_EQ(t.Cell(col, 0), c.captions[col]) << col;
         EXPECT_EQ(PathColumn(c.mode), c.path);
         EXPECT_EQ(StatusColumn(c.mode), c.status);
-        EXPECT_EQ(t.rowCount(), 2);
-        EXPECT_TRUE(t.isEmpty());
-        EXPECT_EQ(t.rowKind(0), RowKind::Header);
-        EXPECT_EQ(t.isSortableByCaption(), c.mode == TableMode::Cleaner);
-        for (int col = 0; col < t.columnCount(); ++col)
-            EXPECT_EQ(t.isColumnHidden(col),
+        EXPECT_EQ(t.RowCount(), 2);
+        EXPECT_TRUE(t.IsEmpty());
+        EXPECT_EQ(t.RowKindOf(0), RowKind::Header);
+        EXPECT_EQ(t.IsSortableByCaption(), c.mode == TableMode::Cleaner);
+        for (int col = 0; col < t.ColumnCount(); ++col)
+            EXPECT_EQ(t.IsColumnHidden(col),
                       c.mode == TableMode::Renamer && col == RenamerCol::Mask);
     }
 }
@@ -110,25 +110,25 @@ TEST(AlbumTableLayout, ModeSwitchAndClearLeaveAnEmptyTable)
     FillAlbums(t, {2, 3});
     t.SetStatusPanel(0, "2");
     t.SetStatusPanel(2, "/m/A0");
-    ASSERT_FALSE(t.isEmpty());
+    ASSERT_FALSE(t.IsEmpty());
 
     t.ClearTable();
-    EXPECT_TRUE(t.isEmpty());
-    EXPECT_EQ(t.rowCount(), 2);
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 0), "Новое имя"); // the captions stay
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_EQ(t.RowCount(), 2);
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 0), "Новое имя"); // the captions stay
     EXPECT_FALSE(t.IsAlbumRow(1));
     EXPECT_EQ(t.AlbumRowOf(1), -1);
-    EXPECT_FALSE(t.hasCheckBox(1));
-    EXPECT_EQ(t.background(RenamerCol::Path, 1), CellColor());
-    EXPECT_EQ(t.statusPanel(0), "0");
-    EXPECT_EQ(t.statusPanel(1), "0");
-    EXPECT_EQ(t.statusPanel(2), "");
+    EXPECT_FALSE(t.HasCheckBox(1));
+    EXPECT_EQ(t.Background(RenamerCol::Path, 1), CellColor());
+    EXPECT_EQ(t.StatusPanel(0), "0");
+    EXPECT_EQ(t.StatusPanel(1), "0");
+    EXPECT_EQ(t.StatusPanel(2), "");
 
     FillAlbums(t, {2, 3});
     t.SetupColumns(TableMode::Tagger);
-    EXPECT_TRUE(t.isEmpty());
-    EXPECT_EQ(t.albumCount(), 0);
-    EXPECT_EQ(t.cell(TaggerCol::Genre, 0), "Genre");
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_EQ(t.AlbumCount(), 0);
+    EXPECT_EQ(t.Cell(TaggerCol::Genre, 0), "Genre");
 }
 
 TEST(AlbumTableLayout, AlbumCommandsDoNothingWhenTheTableIsEmpty)
@@ -141,15 +141,15 @@ TEST(AlbumTableLayout, AlbumCommandsDoNothingWhenTheTableIsEmpty)
         FillAlbums(t, {2, 2}, /*checked=*/false);
         t.SetCell(PathColumn(mode), 1, QString());
         t.ToggleAlbum(5); // collapse the second album by hand
-        ASSERT_TRUE(t.isCollapsed(5));
-        ASSERT_TRUE(t.isEmpty());
+        ASSERT_TRUE(t.IsCollapsed(5));
+        ASSERT_TRUE(t.IsEmpty());
 
         t.CheckAllAlbums();
         t.ExpandAll();
-        EXPECT_TRUE(t.isCollapsed(5));
+        EXPECT_TRUE(t.IsCollapsed(5));
         t.CollapseAll();
-        EXPECT_FALSE(t.isCollapsed(1));
-        EXPECT_EQ(Checks(t), std::vector<bool>(t.rowCount(), false));
+        EXPECT_FALSE(t.IsCollapsed(1));
+        EXPECT_EQ(Checks(t), std::vector<bool>(t.RowCount(), false));
     }
 }
 
@@ -174,22 +174,22 @@ TEST(AlbumTableRows, SeparatorsOnlyBetweenAlbums)
     for (const Case &c : cases) {
         AlbumTable t;
         FillAlbums(t, c.tracks);
-        ASSERT_EQ(t.rowCount(), int(c.kinds.size()) + 1);
+        ASSERT_EQ(t.RowCount(), int(c.kinds.size()) + 1);
         int separators = 0;
-        for (int r = 1; r < t.rowCount(); ++r) {
-            EXPECT_EQ(t.rowKind(r), c.kinds[r - 1]) << "row " << r;
-            if (t.rowKind(r) == RowKind::Separator) {
+        for (int r = 1; r < t.RowCount(); ++r) {
+            EXPECT_EQ(t.RowKindOf(r), c.kinds[r - 1]) << "row " << r;
+            if (t.RowKindOf(r) == RowKind::Separator) {
                 ++separators;
-                EXPECT_TRUE(t.isMerged(r));
-                EXPECT_EQ(t.rowHeight(r), kSeparatorRowHeight);
-                EXPECT_FALSE(t.hasCheckBox(r));
+                EXPECT_TRUE(t.IsMerged(r));
+                EXPECT_EQ(t.RowHeight(r), kSeparatorRowHeight);
+                EXPECT_FALSE(t.HasCheckBox(r));
             }
         }
         EXPECT_EQ(separators, int(c.tracks.size()) - 1);
-        for (int r = 0; r < t.rowCount(); ++r)
+        for (int r = 0; r < t.RowCount(); ++r)
             EXPECT_EQ(t.AlbumRowOf(r), c.albumOf[r]) << "row " << r;
-        EXPECT_EQ(t.albumCount(), int(c.tracks.size()));
-        EXPECT_EQ(t.AlbumRowOf(t.rowCount()), -1);
+        EXPECT_EQ(t.AlbumCount(), int(c.tracks.size()));
+        EXPECT_EQ(t.AlbumRowOf(t.RowCount()), -1);
         EXPECT_EQ(t.AlbumRowOf(-1), -1);
     }
 }
@@ -198,14 +198,14 @@ TEST(AlbumTableRows, AlbumRowsCarryGreyAndIcon)
 {
     AlbumTable t;
     FillAlbums(t, {1});
-    EXPECT_EQ(t.background(RenamerCol::Node, 1), CellColor());
-    EXPECT_EQ(t.background(RenamerCol::Check, 1), CellColor());
-    for (int c = kFixedColumns; c < t.columnCount(); ++c)
-        EXPECT_EQ(t.background(c, 1), CellColor::rgb(247, 247, 247)) << c;
-    EXPECT_EQ(t.icon(1), TableIcons::Album);
-    EXPECT_EQ(t.iconColumn(1), RenamerCol::Type);
-    EXPECT_EQ(t.icon(2), -1);
-    EXPECT_EQ(t.albumSpan(1), 2);
+    EXPECT_EQ(t.Background(RenamerCol::Node, 1), CellColor());
+    EXPECT_EQ(t.Background(RenamerCol::Check, 1), CellColor());
+    for (int c = kFixedColumns; c < t.ColumnCount(); ++c)
+        EXPECT_EQ(t.Background(c, 1), CellColor::Rgb(247, 247, 247)) << c;
+    EXPECT_EQ(t.Icon(1), TableIcons::Album);
+    EXPECT_EQ(t.IconColumn(1), RenamerCol::Type);
+    EXPECT_EQ(t.Icon(2), -1);
+    EXPECT_EQ(t.AlbumSpan(1), 2);
 }
 
 TEST(AlbumTableRows, CleanerRowsBelongToNoAlbum)
@@ -219,10 +219,10 @@ TEST(AlbumTableRows, CleanerRowsBelongToNoAlbum)
         t.SetIcon(CleanerCol::File, r, TableIcons::Cue);
         t.SetCell(CleanerCol::Path, r, "/m/");
     }
-    for (int r = 0; r < t.rowCount(); ++r)
+    for (int r = 0; r < t.RowCount(); ++r)
         EXPECT_EQ(t.AlbumRowOf(r), -1);
-    EXPECT_EQ(t.rowKind(2), RowKind::File);
-    EXPECT_FALSE(t.isEmpty());
+    EXPECT_EQ(t.RowKindOf(2), RowKind::File);
+    EXPECT_FALSE(t.IsEmpty());
 
     // Track and album commands have no business here; the selection ones do.
     t.UncheckAllTracks();
@@ -243,8 +243,8 @@ TEST(AlbumTableRows, NodesStayConsistent)
     EXPECT_FALSE(t.AddNode(7, 5)); // beyond the last row
     t.AddCheckBox(0, true);
     t.AddCheckBox(4, true);
-    EXPECT_FALSE(t.hasCheckBox(0));
-    EXPECT_FALSE(t.hasCheckBox(4));
+    EXPECT_FALSE(t.HasCheckBox(0));
+    EXPECT_FALSE(t.HasCheckBox(4));
 
     // Cutting the table through an album takes that album's node away.
     t.SetRowCount(7);
@@ -254,8 +254,8 @@ TEST(AlbumTableRows, NodesStayConsistent)
     EXPECT_EQ(t.AlbumRowOf(3), 1);
     t.SetRowCount(9); // rows that come back come back empty
     EXPECT_EQ(t.AlbumRowOf(7), -1);
-    EXPECT_TRUE(t.cell(RenamerCol::Path, 7).isEmpty());
-    EXPECT_FALSE(t.hasCheckBox(7));
+    EXPECT_TRUE(t.Cell(RenamerCol::Path, 7).isEmpty());
+    EXPECT_FALSE(t.HasCheckBox(7));
 }
 
 TEST(AlbumTableRows, RowsCutAndRegrownComeBackEmptyAcrossPages)
@@ -266,16 +266,16 @@ TEST(AlbumTableRows, RowsCutAndRegrownComeBackEmptyAcrossPages)
         SCOPED_TRACE(cut);
         AlbumTable t;
         t.SetRowCount(3 * pageRows + 10);
-        for (int r = 1; r < t.rowCount(); ++r) {
+        for (int r = 1; r < t.RowCount(); ++r) {
             t.SetCell(RenamerCol::Path, r, QStringLiteral("/m/%1").arg(r));
             t.SetBackground(RenamerCol::NewName, r, TableColors::Yellow);
         }
         t.SetRowCount(cut);
-        EXPECT_EQ(t.cell(RenamerCol::Path, cut - 1), QStringLiteral("/m/%1").arg(cut - 1));
+        EXPECT_EQ(t.Cell(RenamerCol::Path, cut - 1), QStringLiteral("/m/%1").arg(cut - 1));
         t.SetRowCount(3 * pageRows + 10);
-        for (int r = cut; r < t.rowCount(); ++r) {
-            ASSERT_TRUE(t.cell(RenamerCol::Path, r).isEmpty()) << r;
-            ASSERT_TRUE(t.background(RenamerCol::NewName, r).isNone()) << r;
+        for (int r = cut; r < t.RowCount(); ++r) {
+            ASSERT_TRUE(t.Cell(RenamerCol::Path, r).isEmpty()) << r;
+            ASSERT_TRUE(t.Background(RenamerCol::NewName, r).IsNone()) << r;
         }
     }
 }
@@ -289,20 +289,20 @@ TEST(AlbumTableChecks, CheckAllTracksExpandsCollapsedAlbums)
         FillAlbums(t, {2, 1, 2}, /*checked=*/false);
         t.CollapseAll();
         for (int album : AlbumRows(t))
-            ASSERT_TRUE(t.isCollapsed(album));
-        ASSERT_TRUE(t.isRowHidden(2));
+            ASSERT_TRUE(t.IsCollapsed(album));
+        ASSERT_TRUE(t.IsRowHidden(2));
 
         t.CheckAllTracks();
         for (int album : AlbumRows(t)) {
-            EXPECT_FALSE(t.isCollapsed(album));
-            EXPECT_FALSE(t.isChecked(album)); // albums keep their state
+            EXPECT_FALSE(t.IsCollapsed(album));
+            EXPECT_FALSE(t.IsChecked(album)); // albums keep their state
         }
-        for (int r = 1; r < t.rowCount(); ++r) {
-            EXPECT_FALSE(t.isRowHidden(r));
-            EXPECT_EQ(t.isChecked(r), t.rowKind(r) == RowKind::Track) << r;
+        for (int r = 1; r < t.RowCount(); ++r) {
+            EXPECT_FALSE(t.IsRowHidden(r));
+            EXPECT_EQ(t.IsChecked(r), t.RowKindOf(r) == RowKind::Track) << r;
         }
         t.UncheckAllTracks();
-        EXPECT_EQ(Checks(t), std::vector<bool>(t.rowCount(), false));
+        EXPECT_EQ(Checks(t), std::vector<bool>(t.RowCount(), false));
     }
 }
 
@@ -318,12 +318,12 @@ TEST(AlbumTableChecks, AlbumChecksOnlyInRenamer)
         t.SetupColumns(c.mode);
         FillAlbums(t, {1, 2}, /*checked=*/false);
         t.CheckAllAlbums();
-        for (int r = 0; r < t.rowCount(); ++r)
-            EXPECT_EQ(t.isChecked(r), c.changes && t.IsAlbumRow(r)) << r;
+        for (int r = 0; r < t.RowCount(); ++r)
+            EXPECT_EQ(t.IsChecked(r), c.changes && t.IsAlbumRow(r)) << r;
         t.SetChecked(2, true);
         t.UncheckAllAlbums();
-        EXPECT_FALSE(t.isChecked(1));
-        EXPECT_TRUE(t.isChecked(2)); // a track is left alone
+        EXPECT_FALSE(t.IsChecked(1));
+        EXPECT_TRUE(t.IsChecked(2)); // a track is left alone
     }
 }
 
@@ -332,11 +332,11 @@ TEST(AlbumTableChecks, SelectionChecksRowsTopToBottom)
     AlbumTable t;
     FillAlbums(t, {2, 2}, /*checked=*/false);
     t.SetSelection({7, 6, 3, 3}); // given corner to corner, normalised
-    EXPECT_EQ(t.selection(), (CellRect {3, 3, 7, 6}));
+    EXPECT_EQ(t.Selection(), (CellRect {3, 3, 7, 6}));
     t.CheckSelection();
     EXPECT_EQ(Checks(t), (std::vector<bool> {false, false, false, true, false, true, true, false}));
     t.SetSelection({2, -5, 2, 100}); // clamped to the table
-    EXPECT_EQ(t.selection(), (CellRect {2, 0, 2, 7}));
+    EXPECT_EQ(t.Selection(), (CellRect {2, 0, 2, 7}));
     t.CheckSelection();
     EXPECT_EQ(Checks(t), (std::vector<bool> {false, true, true, true, false, true, true, true}));
 }
@@ -352,15 +352,15 @@ TEST(AlbumTableChecks, TaggerAlbumClickChangesItsOwnTracksOnly)
         FillAlbums(t, tracks, /*checked=*/false);
         t.CollapseAll();
         t.ClickCheckBox(album);
-        EXPECT_FALSE(t.isCollapsed(album));
-        for (int r = 1; r < t.rowCount(); ++r) {
-            EXPECT_EQ(t.isChecked(r), t.AlbumRowOf(r) == album) << "row " << r;
+        EXPECT_FALSE(t.IsCollapsed(album));
+        for (int r = 1; r < t.RowCount(); ++r) {
+            EXPECT_EQ(t.IsChecked(r), t.AlbumRowOf(r) == album) << "row " << r;
             if (t.IsAlbumRow(r) && r != album) {
-                EXPECT_TRUE(t.isCollapsed(r));
+                EXPECT_TRUE(t.IsCollapsed(r));
             }
         }
         t.ClickCheckBox(album);
-        EXPECT_EQ(Checks(t), std::vector<bool>(t.rowCount(), false));
+        EXPECT_EQ(Checks(t), std::vector<bool>(t.RowCount(), false));
     }
 }
 
@@ -372,8 +372,8 @@ TEST(AlbumTableChecks, TrackClickAndOtherModesChangeOneBox)
         FillAlbums(t, {2, 2}, /*checked=*/false);
         t.CollapseAll();
         t.ClickCheckBox(6); // a track row: its album opens, nothing else changes
-        EXPECT_FALSE(t.isCollapsed(5));
-        EXPECT_TRUE(t.isCollapsed(1));
+        EXPECT_FALSE(t.IsCollapsed(5));
+        EXPECT_TRUE(t.IsCollapsed(1));
         EXPECT_EQ(Checks(t),
                   (std::vector<bool> {false, false, false, false, false, false, true, false}));
     }
@@ -384,7 +384,7 @@ TEST(AlbumTableChecks, TrackClickAndOtherModesChangeOneBox)
         EXPECT_EQ(Checks(t),
                   (std::vector<bool> {false, true, false, false, false, false, false, false}));
         t.ClickCheckBox(4); // a separator has no box
-        EXPECT_FALSE(t.hasCheckBox(4));
+        EXPECT_FALSE(t.HasCheckBox(4));
     }
 }
 
@@ -393,18 +393,18 @@ TEST(AlbumTableNodes, ToggleFromAnyRowOfTheAlbum)
     AlbumTable t;
     FillAlbums(t, {2, 2});
     t.ToggleAlbum(3); // a track row folds its album
-    EXPECT_TRUE(t.isCollapsed(1));
-    EXPECT_TRUE(t.isRowHidden(2));
-    EXPECT_TRUE(t.isRowHidden(3));
-    EXPECT_FALSE(t.isRowHidden(1));
-    EXPECT_FALSE(t.isRowHidden(4));
-    EXPECT_FALSE(t.isCollapsed(5));
+    EXPECT_TRUE(t.IsCollapsed(1));
+    EXPECT_TRUE(t.IsRowHidden(2));
+    EXPECT_TRUE(t.IsRowHidden(3));
+    EXPECT_FALSE(t.IsRowHidden(1));
+    EXPECT_FALSE(t.IsRowHidden(4));
+    EXPECT_FALSE(t.IsCollapsed(5));
     t.ToggleAlbum(4); // separators belong to no album
     t.ToggleAlbum(0);
-    EXPECT_TRUE(t.isCollapsed(1));
-    EXPECT_FALSE(t.isCollapsed(5));
+    EXPECT_TRUE(t.IsCollapsed(1));
+    EXPECT_FALSE(t.IsCollapsed(5));
     t.ToggleAlbum(1);
-    EXPECT_FALSE(t.isCollapsed(1));
+    EXPECT_FALSE(t.IsCollapsed(1));
 }
 
 TEST(AlbumTableClipboard, CopySelectionJoinsCellsAndQuotesLineBreaks)
@@ -423,7 +423,7 @@ TEST(AlbumTableClipboard, CopySelectionJoinsCellsAndQuotesLineBreaks)
                              "\"two\r\nlines\"\t\"say \"\"hi\"\"\nthere\"\tsay \"hi\"\r\n"));
 
     t.SelectAllCells();
-    EXPECT_EQ(t.selection(), (CellRect {2, 1, 8, 2}));
+    EXPECT_EQ(t.Selection(), (CellRect {2, 1, 8, 2}));
     EXPECT_EQ(t.CopySelection().count(QStringLiteral("\r\n")), 3); // two rows plus the quoted break
 }
 
@@ -437,12 +437,12 @@ TEST(AlbumTableMarks, ResetNameMarksTakesThePathBackground)
     t.SetBackground(RenamerCol::Status, 2, TableColors::MoneyGreen); // other cells stay
     int yields = 0;
     t.ResetNameMarks([&yields] { ++yields; });
-    for (int r = 1; r < t.rowCount(); ++r) {
+    for (int r = 1; r < t.RowCount(); ++r) {
         const CellColor expected = t.IsAlbumRow(r) ? TableColors::AlbumRow : CellColor();
-        EXPECT_EQ(t.background(RenamerCol::CurrentName, r), expected) << r;
-        EXPECT_EQ(t.background(RenamerCol::NewName, r), expected) << r;
+        EXPECT_EQ(t.Background(RenamerCol::CurrentName, r), expected) << r;
+        EXPECT_EQ(t.Background(RenamerCol::NewName, r), expected) << r;
     }
-    EXPECT_EQ(t.background(RenamerCol::Status, 2), TableColors::MoneyGreen);
+    EXPECT_EQ(t.Background(RenamerCol::Status, 2), TableColors::MoneyGreen);
     EXPECT_EQ(yields, 1);
 
     // Tagger's column 4 is the Number column: its marks are not name marks.
@@ -451,17 +451,17 @@ TEST(AlbumTableMarks, ResetNameMarksTakesThePathBackground)
     FillAlbums(tagger, {1});
     tagger.SetBackground(TaggerCol::Number, 2, TableColors::Yellow);
     tagger.ResetNameMarks();
-    EXPECT_EQ(tagger.background(TaggerCol::Number, 2), TableColors::Yellow);
+    EXPECT_EQ(tagger.Background(TaggerCol::Number, 2), TableColors::Yellow);
 }
 
 TEST(AlbumTableMarks, ResetNameMarksYieldsWhileItRuns)
 {
     AlbumTable t;
     FillAlbums(t, {AlbumTable::kYieldEveryRows * 3});
-    t.SetBackground(RenamerCol::NewName, t.lastRow(), TableColors::Yellow);
+    t.SetBackground(RenamerCol::NewName, t.LastRow(), TableColors::Yellow);
     std::vector<int> seenAt;
     t.ResetNameMarks([&] {
-        seenAt.push_back(t.background(RenamerCol::NewName, t.lastRow()) == TableColors::Yellow);
+        seenAt.push_back(t.Background(RenamerCol::NewName, t.LastRow()) == TableColors::Yellow);
     });
     // Rows 1..3N: a yield after every N rows, the last one after the last row.
     ASSERT_EQ(seenAt.size(), 3u + 1u);
@@ -479,12 +479,12 @@ TEST(AlbumTableWidths, ContentWidthsAndFixedRules)
     t.SetViewMetrics(tenPerChar, 900);
     t.ApplyColumnWidths();
     const std::vector<int> expected {20, 20, 280, 50, 280, 80, 50, 100, 100, 50, 100, 172, 72};
-    EXPECT_EQ(t.columnWidths(), expected);
+    EXPECT_EQ(t.ColumnWidths(), expected);
 
     t.SetupColumns(TableMode::Tagger);
     t.ApplyColumnWidths();
     const std::vector<int> tagger {20, 20, 280, 50, 50, 100, 100, 50, 100, 80, 80, 42};
-    EXPECT_EQ(t.columnWidths(), tagger); // Path: the caption "Путь"
+    EXPECT_EQ(t.ColumnWidths(), tagger); // Path: the caption "Путь"
 
     struct Case
     {
@@ -496,7 +496,7 @@ TEST(AlbumTableWidths, ContentWidthsAndFixedRules)
         t.SetViewMetrics(tenPerChar, c.clientWidth);
         t.ApplyColumnWidths();
         const std::vector<int> w {20, 20, c.fileAndPath, 40, 80, 80, 80, 80, c.fileAndPath};
-        EXPECT_EQ(t.columnWidths(), w) << c.clientWidth;
+        EXPECT_EQ(t.ColumnWidths(), w) << c.clientWidth;
     }
 }
 
@@ -548,14 +548,14 @@ TEST(AlbumTableViewEvents, StatusPanelsFollowTheSelectedRow)
     FillAlbums(t, {3, 1}); // rows: 1 album, 2-4, 5 separator, 6 album, 7
     t.SetStatusPanel(0, "2");
     t.ShowRowInStatus(3);
-    EXPECT_EQ(t.statusPanel(1), "3");
-    EXPECT_EQ(t.statusPanel(2), "/m/A0/1");
+    EXPECT_EQ(t.StatusPanel(1), "3");
+    EXPECT_EQ(t.StatusPanel(2), "/m/A0/1");
     t.ShowRowInStatus(5); // a separator leaves the panels as they were
-    EXPECT_EQ(t.statusPanel(1), "3");
+    EXPECT_EQ(t.StatusPanel(1), "3");
     t.ShowRowInStatus(6);
-    EXPECT_EQ(t.statusPanel(1), "1");
-    EXPECT_EQ(t.statusPanel(2), "/m/A1");
-    EXPECT_EQ(t.statusPanel(0), "2");
+    EXPECT_EQ(t.StatusPanel(1), "1");
+    EXPECT_EQ(t.StatusPanel(2), "/m/A1");
+    EXPECT_EQ(t.StatusPanel(0), "2");
 
     AlbumTable c;
     c.SetupColumns(TableMode::Cleaner);
@@ -563,11 +563,11 @@ TEST(AlbumTableViewEvents, StatusPanelsFollowTheSelectedRow)
     c.SetCell(CleanerCol::File, 2, "x.tmp");
     c.SetCell(CleanerCol::Path, 2, "/m/d/");
     c.ShowRowInStatus(2);
-    EXPECT_EQ(c.statusPanel(1), "2");
-    EXPECT_EQ(c.statusPanel(2), "/m/d/x.tmp");
+    EXPECT_EQ(c.StatusPanel(1), "2");
+    EXPECT_EQ(c.StatusPanel(2), "/m/d/x.tmp");
     c.ShowRowInStatus(3); // no Path: the number changes, the path stays
-    EXPECT_EQ(c.statusPanel(1), "3");
-    EXPECT_EQ(c.statusPanel(2), "/m/d/x.tmp");
+    EXPECT_EQ(c.StatusPanel(1), "3");
+    EXPECT_EQ(c.StatusPanel(2), "/m/d/x.tmp");
 }
 
 TEST(AlbumTableViewEvents, HeaderRightClickSelectsOnlyEditableColumns)
@@ -587,13 +587,13 @@ TEST(AlbumTableViewEvents, HeaderRightClickSelectsOnlyEditableColumns)
         AlbumTable t;
         t.SetupColumns(c.mode);
         t.SetRowCount(5);
-        for (int col = 0; col < t.columnCount(); ++col) {
+        for (int col = 0; col < t.ColumnCount(); ++col) {
             t.SetSelection({2, 1, 2, 1});
             t.SelectColumnByCaption(col);
             const bool expected = std::find(c.selectable.begin(), c.selectable.end(), col)
                 != c.selectable.end();
             const CellRect want = expected ? CellRect {col, 1, col, 4} : CellRect {2, 1, 2, 1};
-            EXPECT_EQ(t.selection(), want) << int(c.mode) << " column " << col;
+            EXPECT_EQ(t.Selection(), want) << int(c.mode) << " column " << col;
         }
     }
 }
@@ -629,6 +629,6 @@ TEST(AlbumTableViewEvents, DoubleClickTargets)
         {&c, CleanerCol::File, 2, DoubleClickAction::None}, // no Path
     };
     for (const Case &k : cases)
-        EXPECT_EQ(k.table->doubleClickAction(k.column, k.row), k.action)
-            << int(k.table->mode()) << " " << k.column << "," << k.row;
+        EXPECT_EQ(k.table->DoubleClickActionAt(k.column, k.row), k.action)
+            << int(k.table->Mode()) << " " << k.column << "," << k.row;
 }

@@ -93,21 +93,21 @@ TEST(FindReplaceTable, RenamerNewNamesAndStatuses)
     t.SetSelection({RenamerCol::Artist, 2, RenamerCol::Artist, 7});
     // "Что:" is trimmed, "Чем:" taken as typed.
     EXPECT_EQ(FindReplaceInTable(t, Options(" - ", "+", FindProcessing::Off), {}), 4);
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 2), "Live");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "02 + Two");
-    EXPECT_EQ(t.cell(RenamerCol::Status, 3), "Need rename!");
-    EXPECT_TRUE(t.isChecked(3));
-    EXPECT_EQ(t.cell(RenamerCol::NewName, kAlbum2), "B + 2001 + Y");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 7), "01 + Uno");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, kSeparator), "");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, kLastRow), "02 - Due"); // outside the selection
-    EXPECT_EQ(t.cell(RenamerCol::Artist, 3), "A");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 2), "Live");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 3), "02 + Two");
+    EXPECT_EQ(t.Cell(RenamerCol::Status, 3), "Need rename!");
+    EXPECT_TRUE(t.IsChecked(3));
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, kAlbum2), "B + 2001 + Y");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 7), "01 + Uno");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, kSeparator), "");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, kLastRow), "02 - Due"); // outside the selection
+    EXPECT_EQ(t.Cell(RenamerCol::Artist, 3), "A");
 
     // An empty result is not written; the status follows the cell as it stands.
     t.SetSelection({RenamerCol::NewName, 2, RenamerCol::NewName, 2});
     EXPECT_EQ(FindReplaceInTable(t, Options("Live", "", FindProcessing::Off), {}), 0);
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 2), "Live");
-    EXPECT_EQ(t.cell(RenamerCol::Status, 2), "Need rename!");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 2), "Live");
+    EXPECT_EQ(t.Cell(RenamerCol::Status, 2), "Need rename!");
 
     // Everything selected with case mode 2, whatever "find" holds; a name
     // that comes back to the current one is OK again.
@@ -117,10 +117,10 @@ TEST(FindReplaceTable, RenamerNewNamesAndStatuses)
     upper.normaliser.caseMode = CaseUpper;
     t.SetSelection({RenamerCol::NewName, 2, RenamerCol::NewName, 3});
     EXPECT_EQ(FindReplaceInTable(t, upper, {}), 2);
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 2), "01 - ONE");
-    EXPECT_EQ(t.cell(RenamerCol::Status, 2), "Name -> OK");
-    EXPECT_FALSE(t.isChecked(2));
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "02 + TWO");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 2), "01 - ONE");
+    EXPECT_EQ(t.Cell(RenamerCol::Status, 2), "Name -> OK");
+    EXPECT_FALSE(t.IsChecked(2));
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 3), "02 + TWO");
 }
 
 TEST(FindReplaceTable, TaggerOnlyTagFields)
@@ -135,15 +135,15 @@ TEST(FindReplaceTable, TaggerOnlyTagFields)
     for (int r = 1; r <= kLastRow; ++r) {
         if (r == kSeparator)
             continue;
-        EXPECT_EQ(t.cell(TaggerCol::Genre, r), "Pop") << r;
+        EXPECT_EQ(t.Cell(TaggerCol::Genre, r), "Pop") << r;
     }
-    EXPECT_EQ(t.cell(TaggerCol::Status, 2), "Rock Tagged!");
-    EXPECT_EQ(t.cell(TaggerCol::Path, kAlbum1), "/m/A - 1999 - X");
+    EXPECT_EQ(t.Cell(TaggerCol::Status, 2), "Rock Tagged!");
+    EXPECT_EQ(t.Cell(TaggerCol::Path, kAlbum1), "/m/A - 1999 - X");
 
     // Columns outside Number .. Genre are never searched.
     t.SetSelection({TaggerCol::Status, 1, TaggerCol::Path, kLastRow});
     EXPECT_EQ(FindReplaceInTable(t, Options("m", "M", FindProcessing::Off), {}), 0);
-    EXPECT_EQ(t.cell(TaggerCol::Path, 2), "/m/A - 1999 - X/01 - One.mp3");
+    EXPECT_EQ(t.Cell(TaggerCol::Path, 2), "/m/A - 1999 - X/01 - One.mp3");
 }
 
 TEST(FindReplaceTable, EmptyTableDoesNothing)
@@ -153,7 +153,7 @@ TEST(FindReplaceTable, EmptyTableDoesNothing)
     t.SetCell(RenamerCol::NewName, 1, QStringLiteral("x"));
     t.SelectAllCells();
     EXPECT_EQ(FindReplaceInTable(t, Options("x", "y", FindProcessing::Off), {}), 0);
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 1), "x");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 1), "x");
 }
 
 } // namespace

@@ -32,11 +32,11 @@ int RunItems(OperationState &state, ScriptedFrontend &fe, int items)
     OperationFrame frame(state, fe, QStringLiteral("Сканирование альбомов..."));
     int done = 0;
     for (int i = 0; i < items; ++i) {
-        if (frame.stopRequested())
+        if (frame.StopRequested())
             break;
         ++done;
-        frame.setPercent(i * 100 / items);
-        frame.processEvents();
+        frame.SetPercent(i * 100 / items);
+        frame.ProcessEvents();
     }
     return done;
 }
@@ -47,12 +47,12 @@ TEST(OperationFrame, OpensProgressAndRestoresEverythingAtTheEnd)
 {
     OperationState state;
     ScriptedFrontend fe;
-    state.requestStop(); // left over from an earlier run
+    state.RequestStop(); // left over from an earlier run
     bool busyInside = false;
     QString textInside;
     fe.onProcessEvents = [&] {
-        busyInside = state.busy();
-        textInside = state.operationText();
+        busyInside = state.Busy();
+        textInside = state.OperationText();
     };
     EXPECT_EQ(RunItems(state, fe, 4), 4); // the old stop request was cleared
     EXPECT_TRUE(busyInside);
@@ -60,9 +60,9 @@ TEST(OperationFrame, OpensProgressAndRestoresEverythingAtTheEnd)
     EXPECT_EQ(fe.progressOpened, QStringList {"Сканирование альбомов..."});
     EXPECT_EQ(fe.percents, (std::vector<int> {0, 0, 25, 50, 75}));
     EXPECT_EQ(fe.progressCloses, 1);
-    EXPECT_FALSE(state.busy());
-    EXPECT_FALSE(state.running());
-    EXPECT_EQ(state.operationText(), "...");
+    EXPECT_FALSE(state.Busy());
+    EXPECT_FALSE(state.Running());
+    EXPECT_EQ(state.OperationText(), "...");
 }
 
 TEST(OperationFrame, StopRequestEndsTheOperationBeforeTheNextItem)
@@ -72,15 +72,15 @@ TEST(OperationFrame, StopRequestEndsTheOperationBeforeTheNextItem)
     int calls = 0;
     fe.onProcessEvents = [&] {
         if (++calls == 2) {
-            state.requestStop(); // the progress window was closed
-            EXPECT_FALSE(state.busy());
-            EXPECT_TRUE(state.running()); // the operation has not ended yet
+            state.RequestStop(); // the progress window was closed
+            EXPECT_FALSE(state.Busy());
+            EXPECT_TRUE(state.Running()); // the operation has not ended yet
         }
     };
     EXPECT_EQ(RunItems(state, fe, 10), 2);
-    EXPECT_TRUE(state.stopRequested()); // stays visible until the next operation starts
-    EXPECT_FALSE(state.busy());
-    EXPECT_FALSE(state.running());
+    EXPECT_TRUE(state.StopRequested()); // stays visible until the next operation starts
+    EXPECT_FALSE(state.Busy());
+    EXPECT_FALSE(state.Running());
     EXPECT_EQ(fe.progressCloses, 1);
     EXPECT_FALSE(fe.progressIsOpen);
 }
@@ -91,36 +91,36 @@ TEST(OperationFrame, NestedFramesLeaveBusyAndProgressToTheOutermost)
     ScriptedFrontend fe;
     {
         OperationFrame scan(state, fe, QStringLiteral("scan"));
-        EXPECT_TRUE(scan.isOutermost());
+        EXPECT_TRUE(scan.IsOutermost());
         {
             OperationFrame search(state, fe, QStringLiteral("search"));
-            EXPECT_FALSE(search.isOutermost());
-            state.requestStop(); // pressed during the search
+            EXPECT_FALSE(search.IsOutermost());
+            state.RequestStop(); // pressed during the search
         }
         // The search did not swallow the request, nor close the window.
-        EXPECT_TRUE(scan.stopRequested());
-        EXPECT_TRUE(state.running());
+        EXPECT_TRUE(scan.StopRequested());
+        EXPECT_TRUE(state.Running());
         EXPECT_EQ(fe.progressCloses, 0);
-        EXPECT_EQ(state.operationText(), "scan");
+        EXPECT_EQ(state.OperationText(), "scan");
         {
             OperationFrame search(state, fe, QStringLiteral("search"));
-            EXPECT_TRUE(search.stopRequested());
+            EXPECT_TRUE(search.StopRequested());
         }
     }
     EXPECT_EQ(fe.progressOpened, QStringList {"scan"});
     EXPECT_EQ(fe.progressCloses, 1);
-    EXPECT_FALSE(state.running());
+    EXPECT_FALSE(state.Running());
 
     // Without a stop the busy flag holds through the inner frame's end.
     {
         OperationFrame scan(state, fe, QStringLiteral("scan"));
-        EXPECT_FALSE(scan.stopRequested());
+        EXPECT_FALSE(scan.StopRequested());
         {
             OperationFrame search(state, fe, QStringLiteral("search"));
         }
-        EXPECT_TRUE(state.busy());
+        EXPECT_TRUE(state.Busy());
     }
-    EXPECT_FALSE(state.busy());
+    EXPECT_FALSE(state.Busy());
 }
 
 TEST(OperationFrame, EarlyReturnAndExceptionStillRunTheEndSteps)
@@ -135,14 +135,14 @@ TEST(OperationFrame, EarlyReturnAndExceptionStillRunTheEndSteps)
     auto earlyReturn = [&]() -> bool {
         OperationFrame frame(state, fe, QStringLiteral("op"));
         QDir::setCurrent(elsewhere.path()); // an operation wandered off
-        if (!frame.stopRequested())
+        if (!frame.StopRequested())
             return false;
         return true;
     };
     EXPECT_FALSE(earlyReturn());
     EXPECT_EQ(CanonicalCurrent(), home);
     EXPECT_EQ(fe.progressCloses, 1);
-    EXPECT_FALSE(state.busy());
+    EXPECT_FALSE(state.Busy());
 
     QDir::setCurrent(elsewhere.path());
     EXPECT_THROW(
@@ -153,9 +153,9 @@ TEST(OperationFrame, EarlyReturnAndExceptionStillRunTheEndSteps)
         std::runtime_error);
     EXPECT_EQ(CanonicalCurrent(), home);
     EXPECT_EQ(fe.progressCloses, 2);
-    EXPECT_FALSE(state.busy());
-    EXPECT_FALSE(state.running());
-    EXPECT_EQ(state.operationText(), "...");
+    EXPECT_FALSE(state.Busy());
+    EXPECT_FALSE(state.Running());
+    EXPECT_EQ(state.OperationText(), "...");
 }
 
 TEST(OperationFrame, PercentIsClamped)
@@ -163,26 +163,26 @@ TEST(OperationFrame, PercentIsClamped)
     OperationState state;
     ScriptedFrontend fe;
     OperationFrame frame(state, fe, QStringLiteral("op"));
-    frame.setPercent(-3);
-    frame.setPercent(140);
-    frame.setPercent(42);
+    frame.SetPercent(-3);
+    frame.SetPercent(140);
+    frame.SetPercent(42);
     EXPECT_EQ(fe.percents, (std::vector<int> {0, 0, 100, 42}));
-    EXPECT_EQ(state.percent(), 42);
+    EXPECT_EQ(state.Percent(), 42);
 }
 
 TEST(ScriptedFrontend, AnswersInOrderThenNo)
 {
     ScriptedFrontend fe;
-    fe.script({true, false, true});
-    EXPECT_TRUE(fe.ask(CaptionRequest(), "a?", QuestionButtons::YesNo));
-    EXPECT_FALSE(fe.ask(CaptionRequest(), "b?", QuestionButtons::OkCancel));
-    fe.message(CaptionMessage(), "done");
-    EXPECT_TRUE(fe.ask(CaptionRequest(), "c?", QuestionButtons::YesNo));
-    EXPECT_FALSE(fe.ask(CaptionRequest(), "d?", QuestionButtons::YesNo));
+    fe.Script({true, false, true});
+    EXPECT_TRUE(fe.Ask(CaptionRequest(), "a?", QuestionButtons::YesNo));
+    EXPECT_FALSE(fe.Ask(CaptionRequest(), "b?", QuestionButtons::OkCancel));
+    fe.Message(CaptionMessage(), "done");
+    EXPECT_TRUE(fe.Ask(CaptionRequest(), "c?", QuestionButtons::YesNo));
+    EXPECT_FALSE(fe.Ask(CaptionRequest(), "d?", QuestionButtons::YesNo));
     EXPECT_EQ(
-        fe.lines(),
+        fe.Lines(),
         (QStringList {"Запрос: a?", "Запрос: b?", "Сообщение: done", "Запрос: c?", "Запрос: d?"}));
-    EXPECT_EQ(fe.questions().size(), 4u);
-    ASSERT_EQ(fe.messages().size(), 1u);
-    EXPECT_EQ(fe.messages()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(fe.Questions().size(), 4u);
+    ASSERT_EQ(fe.Messages().size(), 1u);
+    EXPECT_EQ(fe.Messages()[0].icon, MessageIcon::Information);
 }

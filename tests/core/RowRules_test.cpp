@@ -22,12 +22,12 @@ TEST(RowStatus, GoesIntoTheStatusColumnOfTheLayoutAndLeavesTheBox)
         t.SetRowCount(3);
         t.AddCheckBox(1, true);
         SetRowStatus(t, 1, QStringLiteral("Done"), RenameColors::Renamed);
-        EXPECT_EQ(t.cell(column, 1), "Done") << int(mode);
-        EXPECT_EQ(t.background(column, 1), RenameColors::Renamed) << int(mode);
-        EXPECT_TRUE(t.isChecked(1)) << int(mode);
-        for (int c = 2; c < t.columnCount(); ++c) {
+        EXPECT_EQ(t.Cell(column, 1), "Done") << int(mode);
+        EXPECT_EQ(t.Background(column, 1), RenameColors::Renamed) << int(mode);
+        EXPECT_TRUE(t.IsChecked(1)) << int(mode);
+        for (int c = 2; c < t.ColumnCount(); ++c) {
             if (c != column) {
-                EXPECT_TRUE(t.cell(c, 1).isEmpty()) << int(mode) << " column " << c;
+                EXPECT_TRUE(t.Cell(c, 1).isEmpty()) << int(mode) << " column " << c;
             }
         }
     }
@@ -51,22 +51,22 @@ TEST(NameStatus, ExactComparisonSetsTextColourAndBox)
         t.SetCell(RenamerCol::CurrentName, row, QString::fromUtf8(rows[i].current));
         t.SetCell(RenamerCol::NewName, row, QString::fromUtf8(rows[i].newName));
         SetNameStatusFromCells(t, row);
-        EXPECT_EQ(t.cell(RenamerCol::Status, row), rows[i].ok ? "Name -> OK" : "Need rename!")
+        EXPECT_EQ(t.Cell(RenamerCol::Status, row), rows[i].ok ? "Name -> OK" : "Need rename!")
             << row;
-        EXPECT_EQ(t.background(RenamerCol::Status, row),
+        EXPECT_EQ(t.Background(RenamerCol::Status, row),
                   rows[i].ok ? TableColors::MoneyGreen : TableColors::ToolTip)
             << row;
-        EXPECT_EQ(t.isChecked(row), !rows[i].ok) << row;
+        EXPECT_EQ(t.IsChecked(row), !rows[i].ok) << row;
     }
 
     // A refused row is unticked; a row without a box gets none.
     SetRefusedStatus(t, 4);
-    EXPECT_EQ(t.cell(RenamerCol::Status, 4), "ERROR!");
-    EXPECT_EQ(t.background(RenamerCol::Status, 4), RenameColors::Failed);
-    EXPECT_FALSE(t.isChecked(4));
+    EXPECT_EQ(t.Cell(RenamerCol::Status, 4), "ERROR!");
+    EXPECT_EQ(t.Background(RenamerCol::Status, 4), RenameColors::Failed);
+    EXPECT_FALSE(t.IsChecked(4));
     t.SetRowCount(6);
     SetNameStatus(t, 5, false);
-    EXPECT_FALSE(t.hasCheckBox(5));
+    EXPECT_FALSE(t.HasCheckBox(5));
 }
 
 TEST(TagMarks, EmptyOrMixedValuesOfTheSixValueColumns)
@@ -108,16 +108,16 @@ TEST(TagMarks, FineValuesKeepOrClearTheirBackground)
     t.SetRowBackground(1, TableColors::AlbumRow);
 
     SetTagValueCell(t, TaggerCol::Artist, 1, QStringLiteral("Band"));
-    EXPECT_EQ(t.cell(TaggerCol::Artist, 1), "Band");
-    EXPECT_EQ(t.background(TaggerCol::Artist, 1), TableColors::AlbumRow);
+    EXPECT_EQ(t.Cell(TaggerCol::Artist, 1), "Band");
+    EXPECT_EQ(t.Background(TaggerCol::Artist, 1), TableColors::AlbumRow);
 
     SetTagValueCell(t, TaggerCol::Year, 1, kMixedValue);
-    EXPECT_EQ(t.background(TaggerCol::Year, 1), TableColors::Yellow);
+    EXPECT_EQ(t.Background(TaggerCol::Year, 1), TableColors::Yellow);
     // A mark goes only when the caller asks for white.
     SetTagValueCell(t, TaggerCol::Year, 1, QStringLiteral("1999"));
-    EXPECT_EQ(t.background(TaggerCol::Year, 1), TableColors::Yellow);
+    EXPECT_EQ(t.Background(TaggerCol::Year, 1), TableColors::Yellow);
     SetTagValueCell(t, TaggerCol::Year, 1, QStringLiteral("1999"), FineValueCell::ClearBackground);
-    EXPECT_TRUE(t.background(TaggerCol::Year, 1).isNone());
+    EXPECT_TRUE(t.Background(TaggerCol::Year, 1).IsNone());
 }
 
 } // namespace

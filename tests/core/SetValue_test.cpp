@@ -18,18 +18,18 @@ TEST(SetValue, RenamerYearIsTakenAsTyped)
     t.SetCell(RenamerCol::Title, 3, QStringLiteral("two_lower"));
     t.SetSelection({RenamerCol::Year, kAlbum1, RenamerCol::Year, kLastTrack1});
     EXPECT_EQ(SetValueInTable(t, " '99 "), 4);
-    EXPECT_EQ(t.cell(RenamerCol::Year, kAlbum1), "'99");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, kAlbum1), "A - '99 - X");  // no NormalizeYear
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "'99 02 - two_lower"); // no normaliser
-    EXPECT_EQ(t.cell(RenamerCol::Status, 3), "Need rename!");
-    EXPECT_TRUE(t.isChecked(3));
-    EXPECT_EQ(t.cell(RenamerCol::Year, kAlbum2), "2001");
+    EXPECT_EQ(t.Cell(RenamerCol::Year, kAlbum1), "'99");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, kAlbum1), "A - '99 - X");  // no NormalizeYear
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 3), "'99 02 - two_lower"); // no normaliser
+    EXPECT_EQ(t.Cell(RenamerCol::Status, 3), "Need rename!");
+    EXPECT_TRUE(t.IsChecked(3));
+    EXPECT_EQ(t.Cell(RenamerCol::Year, kAlbum2), "2001");
 
     // A value that rebuilds the current name gives the OK status.
     t.SetSelection({RenamerCol::Year, kAlbum1, RenamerCol::Year, kAlbum1});
     EXPECT_EQ(SetValueInTable(t, "1999"), 1);
-    EXPECT_EQ(t.cell(RenamerCol::Status, kAlbum1), "Name -> OK");
-    EXPECT_FALSE(t.isChecked(kAlbum1));
+    EXPECT_EQ(t.Cell(RenamerCol::Status, kAlbum1), "Name -> OK");
+    EXPECT_FALSE(t.IsChecked(kAlbum1));
 }
 
 TEST(SetValue, RenamerSelectionWithoutFieldsKeepsNames)
@@ -39,9 +39,9 @@ TEST(SetValue, RenamerSelectionWithoutFieldsKeepsNames)
     t.SetCell(RenamerCol::NewName, 2, QStringLiteral("Typed by hand"));
     t.SetSelection({RenamerCol::CurrentName, 1, RenamerCol::Status, kLastRow});
     EXPECT_EQ(SetValueInTable(t, "x"), 0);
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 2), "Typed by hand");
-    EXPECT_EQ(t.cell(RenamerCol::CurrentName, 2), "01 - One");
-    EXPECT_EQ(t.cell(RenamerCol::Status, 2), "Name -> OK");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 2), "Typed by hand");
+    EXPECT_EQ(t.Cell(RenamerCol::CurrentName, 2), "01 - One");
+    EXPECT_EQ(t.Cell(RenamerCol::Status, 2), "Name -> OK");
 }
 
 TEST(SetValue, TaggerOnlyTagFields)
@@ -52,14 +52,14 @@ TEST(SetValue, TaggerOnlyTagFields)
     t.SelectAllCells();
     EXPECT_EQ(SetValueInTable(t, " V "), 7);
     for (int column = TaggerCol::Number; column <= TaggerCol::Genre; ++column) {
-        EXPECT_EQ(t.cell(column, 2), "V") << column;
-        EXPECT_EQ(t.cell(column, kSeparator), "") << column;
+        EXPECT_EQ(t.Cell(column, 2), "V") << column;
+        EXPECT_EQ(t.Cell(column, kSeparator), "") << column;
     }
-    EXPECT_EQ(t.cell(TaggerCol::File, 2), "01 - One");
-    EXPECT_EQ(t.cell(TaggerCol::Type, 2), ".mp3");
-    EXPECT_EQ(t.cell(TaggerCol::Status, 2), "Tagged!");
-    EXPECT_EQ(t.cell(TaggerCol::Path, 2), "/m/A - 1999 - X/01 - One.mp3");
-    EXPECT_FALSE(t.isChecked(2));
+    EXPECT_EQ(t.Cell(TaggerCol::File, 2), "01 - One");
+    EXPECT_EQ(t.Cell(TaggerCol::Type, 2), ".mp3");
+    EXPECT_EQ(t.Cell(TaggerCol::Status, 2), "Tagged!");
+    EXPECT_EQ(t.Cell(TaggerCol::Path, 2), "/m/A - 1999 - X/01 - One.mp3");
+    EXPECT_FALSE(t.IsChecked(2));
 }
 
 } // namespace

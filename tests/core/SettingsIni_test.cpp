@@ -49,18 +49,18 @@ TEST(IniFileTest, IntAndBoolParsing)
         QString text = QStringLiteral("[S]\r\n");
         if (c.value)
             text += QStringLiteral("K=") + QString::fromUtf8(c.value) + QStringLiteral("\r\n");
-        const IniFile ini = IniFile::fromText(text);
+        const IniFile ini = IniFile::FromText(text);
         SCOPED_TRACE(c.value ? c.value : "(missing)");
-        EXPECT_EQ(ini.readInt("S", "K", 77), c.asInt.value_or(77));
+        EXPECT_EQ(ini.ReadInt("S", "K", 77), c.asInt.value_or(77));
         // A bool is any integer other than 0; everything else keeps the default.
-        EXPECT_EQ(ini.readBool("S", "K", true), c.asInt ? *c.asInt != 0 : true);
-        EXPECT_EQ(ini.readBool("S", "K", false), c.asInt ? *c.asInt != 0 : false);
+        EXPECT_EQ(ini.ReadBool("S", "K", true), c.asInt ? *c.asInt != 0 : true);
+        EXPECT_EQ(ini.ReadBool("S", "K", false), c.asInt ? *c.asInt != 0 : false);
     }
 }
 
 TEST(IniFileTest, LookupIgnoresLetterCaseOfSectionsAndKeys)
 {
-    const IniFile ini = IniFile::fromText(QStringLiteral(
+    const IniFile ini = IniFile::FromText(QStringLiteral(
         "[IDXs]\r\nNewTrkMAskIDX=3\r\n[Контроль]\r\nПутьЁ=да\r\n[controls]\r\nlettcase=4\r\n"));
     struct Case
     {
@@ -82,7 +82,7 @@ TEST(IniFileTest, LookupIgnoresLetterCaseOfSectionsAndKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.section) + " / " + c.key);
-        const std::optional<QString> v = ini.value(QString::fromUtf8(c.section),
+        const std::optional<QString> v = ini.Value(QString::fromUtf8(c.section),
                                                    QString::fromUtf8(c.key));
         if (c.expected) {
             ASSERT_TRUE(v.has_value());
@@ -95,7 +95,7 @@ TEST(IniFileTest, LookupIgnoresLetterCaseOfSectionsAndKeys)
 
 TEST(IniFileTest, KeepsFileOrderAndFirstOfDuplicates)
 {
-    const IniFile ini = IniFile::fromText(
+    const IniFile ini = IniFile::FromText(
         QStringLiteral("stray=before any section\n"
                        "; a comment\n"
                        "[B]\n"
@@ -110,8 +110,8 @@ TEST(IniFileTest, KeepsFileOrderAndFirstOfDuplicates)
                        "[b]\n" // the same section again: its new keys join the first
                        "y=5\n"
                        "a=6\n"));
-    ASSERT_EQ(ini.sections().size(), 2);
-    const IniFile::Section &b = ini.sections().at(0);
+    ASSERT_EQ(ini.Sections().size(), 2);
+    const IniFile::Section &b = ini.Sections().at(0);
     EXPECT_EQ(Show(b.name), "B");
     QStringList keys, values;
     for (const IniFile::Entry &e : b.entries) {
@@ -121,8 +121,8 @@ TEST(IniFileTest, KeepsFileOrderAndFirstOfDuplicates)
     EXPECT_EQ(keys, (QStringList {"z", "a", "m", "y"}));
     // The value is everything after '=' as it stands; the key loses its blanks.
     EXPECT_EQ(values, (QStringList {"1", "2", " spaced value ", "5"}));
-    EXPECT_EQ(Show(ini.sections().at(1).name), "A");
-    EXPECT_FALSE(ini.value("B", "stray"));
+    EXPECT_EQ(Show(ini.Sections().at(1).name), "A");
+    EXPECT_FALSE(ini.Value("B", "stray"));
 }
 
 TEST(IniFileTest, ReadsEveryLineEndAndKeepsEqualsSignsInValues)
@@ -130,22 +130,22 @@ TEST(IniFileTest, ReadsEveryLineEndAndKeepsEqualsSignsInValues)
     for (const char *eol : {"\r\n", "\n", "\r"}) {
         SCOPED_TRACE(eol == std::string("\r\n") ? "CRLF" : eol == std::string("\n") ? "LF" : "CR");
         const QString e = QString::fromLatin1(eol);
-        const IniFile ini = IniFile::fromText("[S]" + e + "a=x=y" + e + e + "b=" + e + "c=last");
-        EXPECT_EQ(Show(ini.readString("S", "a", "?")), "x=y");
-        EXPECT_EQ(Show(ini.readString("S", "b", "?")), "");
-        EXPECT_EQ(Show(ini.readString("S", "c", "?")), "last");
-        EXPECT_EQ(ini.sections().at(0).entries.size(), 3);
+        const IniFile ini = IniFile::FromText("[S]" + e + "a=x=y" + e + e + "b=" + e + "c=last");
+        EXPECT_EQ(Show(ini.ReadString("S", "a", "?")), "x=y");
+        EXPECT_EQ(Show(ini.ReadString("S", "b", "?")), "");
+        EXPECT_EQ(Show(ini.ReadString("S", "c", "?")), "last");
+        EXPECT_EQ(ini.Sections().at(0).entries.size(), 3);
     }
 }
 
 TEST(IniFileTest, WritesWindows1251WithCrLfAndKeepsKeyPlaces)
 {
     IniFile ini;
-    ini.writeString("Controls", "LastFolder", QStringLiteral("Ёлка"));
-    ini.writeInt("IDXs", "GenIDX", -1);
-    ini.writeBool("Controls", "GenAuto", true);
-    ini.writeString("controls", "LASTFOLDER", QStringLiteral("я")); // replaces in place
-    ini.writeString("Controls", "Evil", QStringLiteral("a\r\n[IDXs]\nGenIDX=5"));
+    ini.WriteString("Controls", "LastFolder", QStringLiteral("Ёлка"));
+    ini.WriteInt("IDXs", "GenIDX", -1);
+    ini.WriteBool("Controls", "GenAuto", true);
+    ini.WriteString("controls", "LASTFOLDER", QStringLiteral("я")); // replaces in place
+    ini.WriteString("Controls", "Evil", QStringLiteral("a\r\n[IDXs]\nGenIDX=5"));
 
     const QByteArray expected("[Controls]\r\n"
                               "LastFolder=\xFF\r\n"
@@ -154,13 +154,13 @@ TEST(IniFileTest, WritesWindows1251WithCrLfAndKeepsKeyPlaces)
                               "\r\n"
                               "[IDXs]\r\n"
                               "GenIDX=-1\r\n");
-    EXPECT_EQ(ini.toBytes(), expected);
+    EXPECT_EQ(ini.ToBytes(), expected);
 
     // Read back from the bytes: the broken-up value cannot reach another key.
-    const IniFile back = IniFile::fromBytes(ini.toBytes());
-    EXPECT_EQ(back.readInt("IDXs", "GenIDX", 0), -1);
-    EXPECT_EQ(back.readString("Controls", "LastFolder", ""), QStringLiteral("я"));
-    EXPECT_EQ(IniFile::fromBytes("[S]\r\nK=\xA8\xEB\xEA\xE0\r\n").readString("S", "K", ""),
+    const IniFile back = IniFile::FromBytes(ini.ToBytes());
+    EXPECT_EQ(back.ReadInt("IDXs", "GenIDX", 0), -1);
+    EXPECT_EQ(back.ReadString("Controls", "LastFolder", ""), QStringLiteral("я"));
+    EXPECT_EQ(IniFile::FromBytes("[S]\r\nK=\xA8\xEB\xEA\xE0\r\n").ReadString("S", "K", ""),
               QStringLiteral("Ёлка"));
 }
 

@@ -58,13 +58,13 @@ void ExpectSameSettings(const SettingsModel &a, const SettingsModel &b)
 class SettingsStoreTest : public ::testing::Test
 {
 public:
-    QString path(const QString &name) const { return base + QLatin1Char('/') + name; }
-    QString ini() const { return path("Settings.ini"); }
-    QString rules() const { return path("ReplaceStr.txt"); }
+    QString Path(const QString &name) const { return base + QLatin1Char('/') + name; }
+    QString Ini() const { return Path("Settings.ini"); }
+    QString Rules() const { return Path("ReplaceStr.txt"); }
 
-    SettingsModel loadFrom(const QByteArray &iniBytes)
+    SettingsModel LoadFrom(const QByteArray &iniBytes)
     {
-        WriteBytes(ini(), iniBytes);
+        WriteBytes(Ini(), iniBytes);
         SettingsModel m;
         m.LettCase = 99; // proves that load starts from the defaults
         EXPECT_TRUE(LoadSettings(base, m));
@@ -109,14 +109,14 @@ TEST_F(SettingsStoreTest, ExcludeMaskDefaultsAreSortedCaseBlind)
     EXPECT_TRUE(m.FindExcudeExts.keepSorted);
 
     // A saved keep list is the user's own: no default is added to it.
-    const SettingsModel saved = loadFrom(Crlf("[FindExcudeExts]\nExt0=*.mp3\nExt1=*.flac\n"));
+    const SettingsModel saved = LoadFrom(Crlf("[FindExcudeExts]\nExt0=*.mp3\nExt1=*.flac\n"));
     EXPECT_EQ(saved.FindExcudeExts.items, (QStringList {"*.flac", "*.mp3"}));
 }
 
 TEST_F(SettingsStoreTest, LoadedExtListsAndRulesAreSortedCaseBlind)
 {
-    WriteBytes(rules(), "b=2\r\n\xB8=\xE5\r\nA=1\r\n\xC0=a\r\n"); // ё=е, А=a
-    const SettingsModel m = loadFrom(
+    WriteBytes(Rules(), "b=2\r\n\xB8=\xE5\r\nA=1\r\n\xC0=a\r\n"); // ё=е, А=a
+    const SettingsModel m = LoadFrom(
         Crlf("[CoverExts]\nExt0=*.PNG\nExt1=*.bmp\nExt2=*.Jpg\n"
              "[UpCaseValues]\nExt0=\xDF\xC0\nExt1=\xE0\xE1\nExt2=Zz\n"));
     EXPECT_EQ(m.CoverExts.items, (QStringList {"*.bmp", "*.Jpg", "*.PNG"}));
@@ -153,7 +153,7 @@ TEST_F(SettingsStoreTest, RoundTripKeepsEverySetting)
     SetListItems(m.ReplaceStr, {"ъ=", "feat.=ft.", "&=and"}, true, -1);
 
     ASSERT_TRUE(SaveSettings(base, m));
-    const QByteArray written = ReadBytes(ini());
+    const QByteArray written = ReadBytes(Ini());
     EXPECT_TRUE(written.contains("\r\nNewTrkMAskIDX=1\r\n"));
     EXPECT_TRUE(written.contains("\r\nNewImgMAskIDX=3\r\n"));
     EXPECT_TRUE(written.endsWith("\r\nFreeDBServer=" + EncodeCp1251(m.FreeDBServer)
@@ -168,7 +168,7 @@ TEST_F(SettingsStoreTest, RoundTripKeepsEverySetting)
 
     // Saving what was loaded gives the same bytes again.
     ASSERT_TRUE(SaveSettings(base, back));
-    EXPECT_EQ(ReadBytes(ini()), written);
+    EXPECT_EQ(ReadBytes(Ini()), written);
 }
 
 TEST_F(SettingsStoreTest, WrittenFileHasExactSectionAndKeyOrder)
@@ -267,8 +267,8 @@ TEST_F(SettingsStoreTest, WrittenFileHasExactSectionAndKeyOrder)
         "SizeInBytes=1\n"
         "FreeDBServer=http://gnudb.gnudb.org\n"
         "FreeDBUser=quillon@localhost\n");
-    EXPECT_EQ(ReadBytes(ini()), expected);
-    EXPECT_EQ(ReadBytes(rules()), QByteArray()); // an empty rule list: an empty file
+    EXPECT_EQ(ReadBytes(Ini()), expected);
+    EXPECT_EQ(ReadBytes(Rules()), QByteArray()); // an empty rule list: an empty file
 
     // The emptied lists come back with their defaults.
     SettingsModel back;
@@ -285,7 +285,7 @@ TEST_F(SettingsStoreTest, ReplacementListIsWindows1251WithCrLf)
     SettingsModel m;
     SetListItems(m.ReplaceStr, {"ё=е", "Feat.=ft."}, true, -1);
     ASSERT_TRUE(SaveSettings(base, m));
-    EXPECT_EQ(ReadBytes(rules()), QByteArray("Feat.=ft.\r\n\xB8=\xE5\r\n"));
+    EXPECT_EQ(ReadBytes(Rules()), QByteArray("Feat.=ft.\r\n\xB8=\xE5\r\n"));
 
     SettingsModel back;
     LoadSettings(base, back);
@@ -294,7 +294,7 @@ TEST_F(SettingsStoreTest, ReplacementListIsWindows1251WithCrLf)
 
 TEST_F(SettingsStoreTest, ListSectionTakesEveryKeyInFileOrder)
 {
-    const SettingsModel m = loadFrom(Crlf("[genmasks]\nB=%B - %A\nA=%A\nMask0=%Y\nb=dup\n"
+    const SettingsModel m = LoadFrom(Crlf("[genmasks]\nB=%B - %A\nA=%A\nMask0=%Y\nb=dup\n"
                                           "[GenMasks]\nZ=%Z\n"
                                           "[NewTrkMasks]\n"
                                           "[NewImgMasks]\nMask0=\n"));
@@ -320,7 +320,7 @@ TEST_F(SettingsStoreTest, SelectedIndexOutsideListSelectsNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.idx);
-        const SettingsModel m = loadFrom(QByteArray("[IDXs]\r\nNewTrkMaskIDX=") + c.idx + "\r\n");
+        const SettingsModel m = LoadFrom(QByteArray("[IDXs]\r\nNewTrkMaskIDX=") + c.idx + "\r\n");
         EXPECT_EQ(m.NewTrkMasks.items.size(), 2);
         EXPECT_EQ(m.NewTrkMasks.selected, c.selected);
         EXPECT_EQ(m.NewTrkMasks.text, c.text);
@@ -364,7 +364,7 @@ TEST_F(SettingsStoreTest, ControlValuesParseOrFallBack)
         SCOPED_TRACE(c.line);
         QByteArray bytes = "[CONTROLS]\r\n";
         bytes += EncodeCp1251(QString::fromUtf8(c.line)) + "\r\n";
-        c.check(loadFrom(bytes));
+        c.check(LoadFrom(bytes));
     }
 }
 
@@ -381,19 +381,19 @@ TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
     const Case cases[] = {
         {"Settings.ini is a folder with something in it",
          [](SettingsStoreTest &t) {
-             ASSERT_TRUE(QFile::remove(t.ini()));
+             ASSERT_TRUE(QFile::remove(t.Ini()));
              ASSERT_TRUE(QDir(t.base).mkpath("Settings.ini/keep"));
          },
          false},
         {"Settings.ini is read-only",
          [](SettingsStoreTest &t) {
              ASSERT_TRUE(
-                 QFile::setPermissions(t.ini(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+                 QFile::setPermissions(t.Ini(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
          },
          false},
         {"only ReplaceStr.txt is read-only",
          [](SettingsStoreTest &t) {
-             ASSERT_TRUE(QFile::setPermissions(t.rules(), QFileDevice::ReadOwner));
+             ASSERT_TRUE(QFile::setPermissions(t.Rules(), QFileDevice::ReadOwner));
          },
          true},
     };
@@ -401,8 +401,8 @@ TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
         SCOPED_TRACE(c.name);
         base = tmp.filePath(QString::fromUtf8(c.name)); // each case in a folder of its own
         ASSERT_TRUE(QDir().mkpath(base));
-        WriteBytes(ini(), oldIni);
-        WriteBytes(rules(), oldRules);
+        WriteBytes(Ini(), oldIni);
+        WriteBytes(Rules(), oldRules);
         c.setUp(*this);
         const QStringList before = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
                                                         | QDir::Hidden);
@@ -411,14 +411,14 @@ TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
         SetListItems(m.ReplaceStr, {"new=rule"}, true, -1);
         EXPECT_FALSE(SaveSettings(base, m));
 
-        if (QFileInfo(ini()).isFile()) {
+        if (QFileInfo(Ini()).isFile()) {
             SettingsModel back;
             LoadSettings(base, back);
             EXPECT_EQ(back.LettCase, c.iniWritten ? 0 : 3);
         } else {
-            EXPECT_TRUE(QFileInfo(path("Settings.ini/keep")).isDir());
+            EXPECT_TRUE(QFileInfo(Path("Settings.ini/keep")).isDir());
         }
-        EXPECT_EQ(ReadBytes(rules()), oldRules);
+        EXPECT_EQ(ReadBytes(Rules()), oldRules);
         // No temporary is left behind.
         EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   before);
@@ -426,16 +426,16 @@ TEST_F(SettingsStoreTest, SaveThatCannotReplaceTheFileWritesNothing)
 
     // Neither is anything written into a folder that is not there.
     SettingsModel m;
-    EXPECT_FALSE(SaveSettings(path("missing"), m));
-    EXPECT_FALSE(QFileInfo::exists(path("missing")));
+    EXPECT_FALSE(SaveSettings(Path("missing"), m));
+    EXPECT_FALSE(QFileInfo::exists(Path("missing")));
 }
 
 TEST_F(SettingsStoreTest, SaveReplacesOldFilesAndLeavesForeignTemporariesAlone)
 {
-    WriteBytes(ini(), "[Controls]\r\nLettCase=3\r\n");
-    WriteBytes(rules(), "old=rule\r\n");
+    WriteBytes(Ini(), "[Controls]\r\nLettCase=3\r\n");
+    WriteBytes(Rules(), "old=rule\r\n");
     // A file of the temporary's name (an earlier crash) is not ours to take.
-    WriteBytes(path("Settings.ini~"), "leftover");
+    WriteBytes(Path("Settings.ini~"), "leftover");
 
     SettingsModel m;
     m.LettCase = 1;
@@ -444,7 +444,7 @@ TEST_F(SettingsStoreTest, SaveReplacesOldFilesAndLeavesForeignTemporariesAlone)
     LoadSettings(base, back);
     EXPECT_EQ(back.LettCase, 1);
     EXPECT_TRUE(back.ReplaceStr.items.isEmpty());
-    EXPECT_EQ(ReadBytes(path("Settings.ini~")), "leftover");
+    EXPECT_EQ(ReadBytes(Path("Settings.ini~")), "leftover");
     EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList {"ReplaceStr.txt", "Settings.ini", "Settings.ini~"}));
 }
@@ -452,29 +452,29 @@ TEST_F(SettingsStoreTest, SaveReplacesOldFilesAndLeavesForeignTemporariesAlone)
 TEST_F(SettingsStoreTest, ExplicitSettingsPathUsesTheListBesideIt)
 {
     ASSERT_TRUE(QDir(base).mkpath("other"));
-    const QString other = path("other/my.ini");
+    const QString other = Path("other/my.ini");
     WriteBytes(other, "[Controls]\r\nRunAutoScan=1\r\n");
-    WriteBytes(path("other/ReplaceStr.txt"), "x=y\r\n");
-    WriteBytes(rules(), "not=this\r\n");
+    WriteBytes(Path("other/ReplaceStr.txt"), "x=y\r\n");
+    WriteBytes(Rules(), "not=this\r\n");
 
     SettingsModel m;
     EXPECT_TRUE(LoadSettingsFile(other, m));
     EXPECT_TRUE(m.RunAutoScan);
     EXPECT_EQ(m.ReplaceStr.items, QStringList {"x=y"});
-    EXPECT_FALSE(LoadSettingsFile(path("other/none.ini"), m));
+    EXPECT_FALSE(LoadSettingsFile(Path("other/none.ini"), m));
     EXPECT_FALSE(m.RunAutoScan);
     EXPECT_EQ(m.ReplaceStr.items, QStringList {"x=y"});
 }
 
 TEST_F(SettingsStoreTest, SettingsFolderIsProgramFolderWhenWritable)
 {
-    const QString fallback = path("config/CQ_Quillon");
+    const QString fallback = Path("config/CQ_Quillon");
     EXPECT_EQ(ChooseSettingsFolder(base, fallback), QDir::toNativeSeparators(base));
     EXPECT_FALSE(QFileInfo::exists(fallback));
 
     // Not a usable folder: the fallback, created on the way.
-    WriteBytes(path("plain-file"), "x");
-    for (const QString &program : {path("plain-file"), path("no-such-folder"), QString()}) {
+    WriteBytes(Path("plain-file"), "x");
+    for (const QString &program : {Path("plain-file"), Path("no-such-folder"), QString()}) {
         SCOPED_TRACE(program.toStdString());
         EXPECT_EQ(ChooseSettingsFolder(program, fallback), QDir::toNativeSeparators(fallback));
         EXPECT_TRUE(QFileInfo(fallback).isDir());

@@ -26,41 +26,41 @@ protected:
             GTEST_SKIP() << "CQ_Quillon is not built";
         // Settings with the Cleaner's and the arrangement's lists; the
         // trash of this test's own data folder.
-        tree.file("Settings.ini",
-                  "[Controls]\r\nAndExcluded=1\r\nFindBlankFolders=1\r\nDelToRecycle=0\r\n"
-                  "SizeInBytes=1\r\nCovers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
-                  "[FindIncudeExts]\r\nExt0=*.tmp\r\nExt1=*.log\r\n"
-                  "[FindExcudeExts]\r\nExt0=keep*\r\n"
-                  "[CoverExts]\r\nExt0=*.jpg\r\n");
+        m_tree.File("Settings.ini",
+                    "[Controls]\r\nAndExcluded=1\r\nFindBlankFolders=1\r\nDelToRecycle=0\r\n"
+                    "SizeInBytes=1\r\nCovers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Cover\r\n"
+                    "[FindIncudeExts]\r\nExt0=*.tmp\r\nExt1=*.log\r\n"
+                    "[FindExcudeExts]\r\nExt0=keep*\r\n"
+                    "[CoverExts]\r\nExt0=*.jpg\r\n");
     }
     static QString Program() { return cq::test::QuillonProgram(); }
 
     Outcome Quillon(QStringList args)
     {
         cq::test::QuillonRunOptions options;
-        options.extraEnv.insert(QStringLiteral("XDG_DATA_HOME"), tree.path("data"));
-        options.workingDirectory = tree.root();
+        options.extraEnv.insert(QStringLiteral("XDG_DATA_HOME"), m_tree.Path("data"));
+        options.workingDirectory = m_tree.Root();
         options.timeoutMs = 30000;
         return cq::test::RunQuillon(QStringList {QStringLiteral("--batch"),
                                                  QStringLiteral("--settings"),
-                                                 tree.path("Settings.ini")}
+                                                 m_tree.Path("Settings.ini")}
                                         + args,
                                     options);
     }
 
-    TempTree tree;
+    TempTree m_tree;
 };
 
 TEST_F(CleanerCommandLine, CleanDeletesOnlyWithYesAndPrintsTheTable)
 {
-    tree.file("Music/A/01.mp3", "audio");
-    tree.file("Music/A/x.tmp", "1234");
-    tree.file("Music/B/c.log");
-    tree.file("Music/B/keep.log", "mine");
+    m_tree.File("Music/A/01.mp3", "audio");
+    m_tree.File("Music/A/x.tmp", "1234");
+    m_tree.File("Music/B/c.log");
+    m_tree.File("Music/B/keep.log", "mine");
 
-    const Outcome no = Quillon({"clean", tree.path("Music")});
+    const Outcome no = Quillon({"clean", m_tree.Path("Music")});
     EXPECT_EQ(no.exitCode, 2) << no.err.toStdString();
-    EXPECT_TRUE(tree.exists("Music/A/x.tmp"));
+    EXPECT_TRUE(m_tree.Exists("Music/A/x.tmp"));
     EXPECT_TRUE(no.err.contains("Выбранные папки и файлы будут удалены")) << no.err.toStdString();
 
     // A relative start folder names the same files through the search and
@@ -68,10 +68,10 @@ TEST_F(CleanerCommandLine, CleanDeletesOnlyWithYesAndPrintsTheTable)
     const Outcome yes = Quillon({"--yes", "clean", "Music"});
     ASSERT_EQ(yes.exitCode, 0) << yes.err.toStdString();
     EXPECT_TRUE(yes.err.contains("Чистка завершена!"));
-    EXPECT_FALSE(tree.exists("Music/A/x.tmp"));
-    EXPECT_FALSE(tree.exists("Music/B/c.log"));
-    EXPECT_EQ(tree.read("Music/B/keep.log"), "mine");
-    EXPECT_EQ(tree.read("Music/A/01.mp3"), "audio");
+    EXPECT_FALSE(m_tree.Exists("Music/A/x.tmp"));
+    EXPECT_FALSE(m_tree.Exists("Music/B/c.log"));
+    EXPECT_EQ(m_tree.Read("Music/B/keep.log"), "mine");
+    EXPECT_EQ(m_tree.Read("Music/A/01.mp3"), "audio");
 
     const QStringList lines = yes.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << yes.out.toStdString();
@@ -81,13 +81,13 @@ TEST_F(CleanerCommandLine, CleanDeletesOnlyWithYesAndPrintsTheTable)
     EXPECT_EQ(tmp[2], "x.tmp");
     EXPECT_EQ(tmp[4], "4");
     EXPECT_EQ(tmp[7], "Deleted");
-    EXPECT_EQ(tmp[8], tree.path("Music/A") + "/");
+    EXPECT_EQ(tmp[8], m_tree.Path("Music/A") + "/");
 }
 
 TEST_F(CleanerCommandLine, CleanAndArrangeRefuseAMissingStartFolder)
 {
     for (const char *command : {"clean", "arrange"}) {
-        const Outcome run = Quillon({"--yes", command, tree.path("missing")});
+        const Outcome run = Quillon({"--yes", command, m_tree.Path("missing")});
         EXPECT_EQ(run.exitCode, 2) << command;
         EXPECT_TRUE(run.err.contains("Не найдена или не задана стартовая директория!")) << command;
         EXPECT_EQ(Quillon({command}).exitCode, 2) << command;
@@ -96,14 +96,14 @@ TEST_F(CleanerCommandLine, CleanAndArrangeRefuseAMissingStartFolder)
 
 TEST_F(CleanerCommandLine, ArrangeMovesCovers)
 {
-    tree.file("Music/A/01.flac", "audio");
-    tree.file("Music/A/front.jpg", "jpg");
-    EXPECT_EQ(Quillon({"arrange", tree.path("Music")}).exitCode, 2); // not confirmed
-    EXPECT_TRUE(tree.exists("Music/A/front.jpg"));
+    m_tree.File("Music/A/01.flac", "audio");
+    m_tree.File("Music/A/front.jpg", "jpg");
+    EXPECT_EQ(Quillon({"arrange", m_tree.Path("Music")}).exitCode, 2); // not confirmed
+    EXPECT_TRUE(m_tree.Exists("Music/A/front.jpg"));
 
     const Outcome run = Quillon({"--yes", "arrange", "Music/"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(tree.read("Music/A/Cover/front.jpg"), "jpg");
+    EXPECT_EQ(m_tree.Read("Music/A/Cover/front.jpg"), "jpg");
     EXPECT_TRUE(run.err.contains("Упорядочено 1 альбомов")) << run.err.toStdString();
 }
 
@@ -111,19 +111,20 @@ TEST_F(CleanerCommandLine, ArrangeMovesCovers)
 // exit status, and not one byte or folder of the tree changed.
 TEST_F(CleanerCommandLine, ArrangeRefusesFolderNamesLeadingOutOfTheAlbum)
 {
-    tree.file("Music/A/01.flac", "audio");
-    tree.file("Music/A/Sub/front.jpg", "jpg");
-    tree.file("Music/A/words.txt", "lyrics");
-    tree.file("Music/A/clip.avi", "video");
-    tree.file("Music/B/01.mp3", "audio b");
+    m_tree.File("Music/A/01.flac", "audio");
+    m_tree.File("Music/A/Sub/front.jpg", "jpg");
+    m_tree.File("Music/A/words.txt", "lyrics");
+    m_tree.File("Music/A/clip.avi", "video");
+    m_tree.File("Music/B/01.mp3", "audio b");
     const auto snapshot = [this] {
         QStringList out;
-        QDirIterator it(tree.path("Music"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator it(m_tree.Path("Music"),
+                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QString relative = tree.relative({path}).front();
-            out << relative + "=" + QString::fromUtf8(tree.read(relative));
+            const QString relative = m_tree.Relative({path}).front();
+            out << relative + "=" + QString::fromUtf8(m_tree.Read(relative));
         }
         out.sort();
         return out;
@@ -150,8 +151,8 @@ TEST_F(CleanerCommandLine, ArrangeRefusesFolderNamesLeadingOutOfTheAlbum)
                 + "\r\n";
         settings += "[CoverExts]\r\nExt0=*.jpg\r\n[LyricsExts]\r\nExt0=*.txt\r\n"
                     "[DataExts]\r\nExt0=*.avi\r\n";
-        tree.file("Settings.ini", settings);
-        const Outcome run = Quillon({"--yes", "arrange", tree.path("Music")});
+        m_tree.File("Settings.ini", settings);
+        const Outcome run = Quillon({"--yes", "arrange", m_tree.Path("Music")});
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
         EXPECT_EQ(snapshot(), before);

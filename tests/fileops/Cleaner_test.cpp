@@ -42,17 +42,17 @@ protected:
         o.sizeInBytes = true;
         return o;
     }
-    int Search(const CleanerOptions &options) { return SearchIn(tree.root(), options); }
+    int Search(const CleanerOptions &options) { return SearchIn(m_tree.Root(), options); }
     // The files a search under start found; -1 when it searched nothing.
     int SearchIn(const QString &start, CleanerOptions options)
     {
         options.startFolder = start;
-        return Found(SearchGarbageFiles(context, options));
+        return Found(SearchGarbageFiles(m_context, options));
     }
     int ScanCommand(CleanerOptions options)
     {
-        options.startFolder = tree.root();
-        return Found(RunCleanerScan(context, options));
+        options.startFolder = m_tree.Root();
+        return Found(RunCleanerScan(m_context, options));
     }
     static int Found(const Outcome &outcome)
     {
@@ -64,38 +64,38 @@ protected:
     bool Delete(const QString &start, CleanerOptions options)
     {
         options.startFolder = start;
-        return DeleteCheckedFiles(context, options).result != Outcome::Stopped;
+        return DeleteCheckedFiles(m_context, options).result != Outcome::Stopped;
     }
     // The File cells of rows 1.. in table order.
     QStringList Files() const
     {
         QStringList out;
-        for (int row = 1; row <= table.lastRow(); ++row)
-            out << table.cell(CleanerCol::File, row);
+        for (int row = 1; row <= m_table.LastRow(); ++row)
+            out << m_table.Cell(CleanerCol::File, row);
         return out;
     }
     int RowOf(const QString &file) const
     {
-        for (int row = 1; row <= table.lastRow(); ++row)
-            if (table.cell(CleanerCol::File, row) == file)
+        for (int row = 1; row <= m_table.LastRow(); ++row)
+            if (m_table.Cell(CleanerCol::File, row) == file)
                 return row;
         return -1;
     }
 
-    TempTree tree;
-    AlbumTable table;
-    OperationState state;
-    ScriptedFrontend front;
-    OperationContext context {table, state, front};
+    TempTree m_tree;
+    AlbumTable m_table;
+    OperationState m_state;
+    ScriptedFrontend m_front;
+    OperationContext m_context {m_table, m_state, m_front};
 };
 
 TEST_F(CleanerTest, FindAndKeepMasks)
 {
-    tree.file("a.mp3");
-    tree.file("b.txt");
-    tree.file("Sub/C.MP3");
-    tree.file("Sub/d.jpg");
-    tree.file("Sub/e.log");
+    m_tree.File("a.mp3");
+    m_tree.File("b.txt");
+    m_tree.File("Sub/C.MP3");
+    m_tree.File("Sub/d.jpg");
+    m_tree.File("Sub/e.log");
     struct Case
     {
         QStringList find, keep;
@@ -118,11 +118,11 @@ TEST_F(CleanerTest, FindAndKeepMasks)
 
 TEST_F(CleanerTest, SkippedFoldersAndLowerCaseRecycler)
 {
-    tree.file("RECYCLER/x1.txt");
-    tree.file("Deep/System Volume Information/x2.txt");
-    tree.file("Deep/recycler/x3.txt");
-    tree.file("Deep/x4.txt");
-    tree.file("system volume information/x5.txt");
+    m_tree.File("RECYCLER/x1.txt");
+    m_tree.File("Deep/System Volume Information/x2.txt");
+    m_tree.File("Deep/recycler/x3.txt");
+    m_tree.File("Deep/x4.txt");
+    m_tree.File("system volume information/x5.txt");
     // Folders match "*" too but make no rows.
     ASSERT_EQ(Search(Options({"*"})), 3);
     QStringList got = Files();
@@ -132,13 +132,13 @@ TEST_F(CleanerTest, SkippedFoldersAndLowerCaseRecycler)
 
 TEST_F(CleanerTest, BreadthFirstOrderAndFolderEntries)
 {
-    tree.file("top.txt");
-    tree.file("A/a.txt");
-    tree.file("A/Deeper/deep.txt");
-    tree.file("B/b.txt");
+    m_tree.File("top.txt");
+    m_tree.File("A/a.txt");
+    m_tree.File("A/Deeper/deep.txt");
+    m_tree.File("B/b.txt");
     QStringList names;
     QStringList folders;
-    ASSERT_TRUE(SearchFiles(tree.root(), {"*"}, {}, [&](const FoundEntry &e) {
+    ASSERT_TRUE(SearchFiles(m_tree.Root(), {"*"}, {}, [&](const FoundEntry &e) {
         (e.isFolder ? folders : names) << e.name;
         EXPECT_TRUE(e.folder.endsWith(QDir::separator()));
         EXPECT_TRUE(QFileInfo::exists(e.folder + e.name));
@@ -153,20 +153,20 @@ TEST_F(CleanerTest, BreadthFirstOrderAndFolderEntries)
 TEST_F(CleanerTest, LinkToAFolderIsAnEntryNotEntered)
 {
     TempTree outside;
-    outside.file("precious.txt", "keep");
-    tree.file("own.txt");
-    ASSERT_EQ(::symlink(QFile::encodeName(outside.root()).constData(),
-                        QFile::encodeName(tree.path("Link")).constData()),
+    outside.File("precious.txt", "keep");
+    m_tree.File("own.txt");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.Root()).constData(),
+                        QFile::encodeName(m_tree.Path("Link")).constData()),
               0);
     ASSERT_EQ(Search(Options({"*"})), 2);
     const int row = RowOf("Link");
     ASSERT_GT(row, 0);
     EXPECT_EQ(RowOf("precious.txt"), -1);
 
-    ASSERT_TRUE(Delete(tree.root(), Options({"*"})));
-    EXPECT_EQ(table.cell(CleanerCol::Status, row), "Deleted");
-    EXPECT_FALSE(QFileInfo(tree.path("Link")).isSymLink());
-    EXPECT_EQ(outside.read("precious.txt"), "keep");
+    ASSERT_TRUE(Delete(m_tree.Root(), Options({"*"})));
+    EXPECT_EQ(m_table.Cell(CleanerCol::Status, row), "Deleted");
+    EXPECT_FALSE(QFileInfo(m_tree.Path("Link")).isSymLink());
+    EXPECT_EQ(outside.Read("precious.txt"), "keep");
 }
 
 TEST(CleanerText, SizeTexts)
@@ -212,85 +212,85 @@ TEST(CleanerText, AttributeAndDateTexts)
 
 TEST_F(CleanerTest, RowsHoldTheFoundFiles)
 {
-    tree.file("Album/Cover.JPG", QByteArray(1536, 'x'));
-    tree.file("Album/.hidden.txt", "abc");
-    tree.file("Album/plain.log");
-    tree.file("Album/b.txt");
-    ASSERT_EQ(::chmod(QFile::encodeName(tree.path("Album/.hidden.txt")).constData(), 0444), 0);
+    m_tree.File("Album/Cover.JPG", QByteArray(1536, 'x'));
+    m_tree.File("Album/.hidden.txt", "abc");
+    m_tree.File("Album/plain.log");
+    m_tree.File("Album/b.txt");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_tree.Path("Album/.hidden.txt")).constData(), 0444), 0);
 
     CleanerOptions options = Options({"*.*"});
     options.sizeInBytes = false;
     ASSERT_EQ(Search(options), 4);
-    EXPECT_EQ(table.mode(), TableMode::Cleaner);
-    EXPECT_EQ(table.rowCount(), 5); // no empty row left at the end
-    EXPECT_EQ(table.statusPanel(0), "4");
+    EXPECT_EQ(m_table.Mode(), TableMode::Cleaner);
+    EXPECT_EQ(m_table.RowCount(), 5); // no empty row left at the end
+    EXPECT_EQ(m_table.StatusPanel(0), "4");
 
     // Sorted by Type.
     QStringList types;
     for (int row = 1; row <= 4; ++row)
-        types << table.cell(CleanerCol::Type, row);
+        types << m_table.Cell(CleanerCol::Type, row);
     EXPECT_EQ(types, QStringList({".jpg", ".log", ".txt", ".txt"}));
 
     const int cover = RowOf("Cover.JPG");
     ASSERT_GT(cover, 0);
-    EXPECT_TRUE(table.isChecked(cover));
-    EXPECT_EQ(table.icon(cover), TableIcons::Cue);
-    EXPECT_EQ(table.iconColumn(cover), CleanerCol::File);
-    EXPECT_EQ(table.cell(CleanerCol::Size, cover), "1,50 Kb");
-    EXPECT_EQ(table.cell(CleanerCol::Attributes, cover), " -a");
-    EXPECT_EQ(table.cell(CleanerCol::Date, cover), CleanerDateText(QDate::currentDate()));
-    EXPECT_EQ(table.cell(CleanerCol::Status, cover), "");
-    EXPECT_EQ(table.cell(CleanerCol::Path, cover), tree.path("Album") + QDir::separator());
+    EXPECT_TRUE(m_table.IsChecked(cover));
+    EXPECT_EQ(m_table.Icon(cover), TableIcons::Cue);
+    EXPECT_EQ(m_table.IconColumn(cover), CleanerCol::File);
+    EXPECT_EQ(m_table.Cell(CleanerCol::Size, cover), "1,50 Kb");
+    EXPECT_EQ(m_table.Cell(CleanerCol::Attributes, cover), " -a");
+    EXPECT_EQ(m_table.Cell(CleanerCol::Date, cover), CleanerDateText(QDate::currentDate()));
+    EXPECT_EQ(m_table.Cell(CleanerCol::Status, cover), "");
+    EXPECT_EQ(m_table.Cell(CleanerCol::Path, cover), m_tree.Path("Album") + QDir::separator());
 
     const int hidden = RowOf(".hidden.txt");
     ASSERT_GT(hidden, 0);
-    EXPECT_EQ(table.cell(CleanerCol::Attributes, hidden), "-h -ro -a");
-    EXPECT_EQ(table.cell(CleanerCol::Size, hidden), "3 bytes");
+    EXPECT_EQ(m_table.Cell(CleanerCol::Attributes, hidden), "-h -ro -a");
+    EXPECT_EQ(m_table.Cell(CleanerCol::Size, hidden), "3 bytes");
 }
 
 TEST_F(CleanerTest, RelativeStartFolderGivesFullPaths)
 {
-    tree.file("Sub/a.tmp");
+    m_tree.File("Sub/a.tmp");
     const QString saved = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(tree.root()));
+    ASSERT_TRUE(QDir::setCurrent(m_tree.Root()));
     const int found = SearchIn("Sub", Options({"*.tmp"}));
     QDir::setCurrent(saved);
     ASSERT_EQ(found, 1);
-    EXPECT_EQ(table.cell(CleanerCol::Path, 1), tree.path("Sub") + QDir::separator());
+    EXPECT_EQ(m_table.Cell(CleanerCol::Path, 1), m_tree.Path("Sub") + QDir::separator());
 }
 
 TEST_F(CleanerTest, LargeFileSize)
 {
-    const QString big = tree.file("big.iso");
+    const QString big = m_tree.File("big.iso");
     QFile f(big);
     ASSERT_TRUE(f.resize(3221225472LL)); // sparse
     ASSERT_EQ(Search(Options({"*.iso"})), 1);
-    EXPECT_EQ(table.cell(CleanerCol::Size, 1), "3221225472");
+    EXPECT_EQ(m_table.Cell(CleanerCol::Size, 1), "3221225472");
 }
 
 TEST_F(CleanerTest, RefusalsAndEmptyResults)
 {
-    table.SetupColumns(TableMode::Cleaner);
-    table.SetCell(CleanerCol::Path, 1, "/kept/");
+    m_table.SetupColumns(TableMode::Cleaner);
+    m_table.SetCell(CleanerCol::Path, 1, "/kept/");
     EXPECT_EQ(Search(Options({})), -1);
-    ASSERT_EQ(front.messages().size(), 1u);
-    EXPECT_EQ(front.messages()[0].caption, "Внимание!");
-    EXPECT_TRUE(front.messages()[0].text.contains("Не заданы имена или расширения"));
-    EXPECT_EQ(table.cell(CleanerCol::Path, 1), "/kept/"); // left as it was
-    EXPECT_TRUE(front.progressOpened.isEmpty());
+    ASSERT_EQ(m_front.Messages().size(), 1u);
+    EXPECT_EQ(m_front.Messages()[0].caption, "Внимание!");
+    EXPECT_TRUE(m_front.Messages()[0].text.contains("Не заданы имена или расширения"));
+    EXPECT_EQ(m_table.Cell(CleanerCol::Path, 1), "/kept/"); // left as it was
+    EXPECT_TRUE(m_front.progressOpened.isEmpty());
 
-    tree.file("a.mp3");
+    m_tree.File("a.mp3");
     EXPECT_EQ(Search(Options({"*.txt"})), 0);
-    EXPECT_TRUE(table.isEmpty());
-    EXPECT_EQ(front.messages().back().caption, "Сообщение");
-    EXPECT_EQ(front.messages().back().text, "Ничего не найдено!");
-    EXPECT_EQ(front.progressOpened.back(), "Поиск \"мусорных\" файлов...");
-    EXPECT_FALSE(front.progressIsOpen);
-    EXPECT_FALSE(state.busy());
+    EXPECT_TRUE(m_table.IsEmpty());
+    EXPECT_EQ(m_front.Messages().back().caption, "Сообщение");
+    EXPECT_EQ(m_front.Messages().back().text, "Ничего не найдено!");
+    EXPECT_EQ(m_front.progressOpened.back(), "Поиск \"мусорных\" файлов...");
+    EXPECT_FALSE(m_front.progressIsOpen);
+    EXPECT_FALSE(m_state.Busy());
 
     // A root that cannot be listed: the failure, then nothing found.
-    EXPECT_EQ(SearchIn(tree.path("missing"), Options({"*"})), 0);
-    const auto messages = front.messages();
+    EXPECT_EQ(SearchIn(m_tree.Path("missing"), Options({"*"})), 0);
+    const auto messages = m_front.Messages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2].caption, "Error!");
     EXPECT_EQ(messages[messages.size() - 2].text, "Ошибка при поиске файлов!");
@@ -298,54 +298,54 @@ TEST_F(CleanerTest, RefusalsAndEmptyResults)
 
 TEST_F(CleanerTest, DeletesTickedRowsForGood)
 {
-    tree.file("a/one.txt");
-    tree.file("a/ro.txt");
-    tree.file("a/kept.txt");
-    tree.file("a/gone.txt");
-    tree.file("a/renamed.txt");
-    ASSERT_EQ(::chmod(QFile::encodeName(tree.path("a/ro.txt")).constData(), 0444), 0);
+    m_tree.File("a/one.txt");
+    m_tree.File("a/ro.txt");
+    m_tree.File("a/kept.txt");
+    m_tree.File("a/gone.txt");
+    m_tree.File("a/renamed.txt");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_tree.Path("a/ro.txt")).constData(), 0444), 0);
     const CleanerOptions options = Options({"*.txt"});
     ASSERT_EQ(Search(options), 5);
-    table.SetChecked(RowOf("kept.txt"), false);
-    QFile::remove(tree.path("a/gone.txt"));
+    m_table.SetChecked(RowOf("kept.txt"), false);
+    QFile::remove(m_tree.Path("a/gone.txt"));
     // A folder that took a found file's name since the search stays whole.
-    QFile::remove(tree.path("a/renamed.txt"));
-    tree.file("a/renamed.txt/inside.flac", "music");
+    QFile::remove(m_tree.Path("a/renamed.txt"));
+    m_tree.File("a/renamed.txt/inside.flac", "music");
 
-    ASSERT_TRUE(Delete(tree.root(), options));
+    ASSERT_TRUE(Delete(m_tree.Root(), options));
     for (const char *name : {"one.txt", "ro.txt"}) {
         const int row = RowOf(name);
-        EXPECT_EQ(table.cell(CleanerCol::Status, row), "Deleted") << name;
-        EXPECT_EQ(table.background(CleanerCol::Status, row), CellColor::rgb(0xC0, 0xDC, 0xC0));
-        EXPECT_FALSE(table.isChecked(row));
-        EXPECT_EQ(table.icon(row), kCleanerGoneIcon);
-        EXPECT_FALSE(tree.exists(QStringLiteral("a/") + name)) << name;
+        EXPECT_EQ(m_table.Cell(CleanerCol::Status, row), "Deleted") << name;
+        EXPECT_EQ(m_table.Background(CleanerCol::Status, row), CellColor::Rgb(0xC0, 0xDC, 0xC0));
+        EXPECT_FALSE(m_table.IsChecked(row));
+        EXPECT_EQ(m_table.Icon(row), kCleanerGoneIcon);
+        EXPECT_FALSE(m_tree.Exists(QStringLiteral("a/") + name)) << name;
     }
     const int gone = RowOf("gone.txt");
-    EXPECT_EQ(table.cell(CleanerCol::Status, gone), "Not Found");
-    EXPECT_FALSE(table.isChecked(gone));
-    EXPECT_EQ(table.cell(CleanerCol::Status, RowOf("renamed.txt")), "Not Found");
-    EXPECT_EQ(tree.read("a/renamed.txt/inside.flac"), "music");
+    EXPECT_EQ(m_table.Cell(CleanerCol::Status, gone), "Not Found");
+    EXPECT_FALSE(m_table.IsChecked(gone));
+    EXPECT_EQ(m_table.Cell(CleanerCol::Status, RowOf("renamed.txt")), "Not Found");
+    EXPECT_EQ(m_tree.Read("a/renamed.txt/inside.flac"), "music");
     const int kept = RowOf("kept.txt");
-    EXPECT_EQ(table.cell(CleanerCol::Status, kept), "");
-    EXPECT_TRUE(tree.exists("a/kept.txt"));
-    EXPECT_EQ(front.progressOpened.back(), "Удаление мусорных файлов...");
-    EXPECT_FALSE(state.busy());
+    EXPECT_EQ(m_table.Cell(CleanerCol::Status, kept), "");
+    EXPECT_TRUE(m_tree.Exists("a/kept.txt"));
+    EXPECT_EQ(m_front.progressOpened.back(), "Удаление мусорных файлов...");
+    EXPECT_FALSE(m_state.Busy());
 }
 
 TEST_F(CleanerTest, EmptiedFoldersAndTheStartFolderGo)
 {
-    tree.file("Start/x/y/a.tmp");
-    tree.file("Start/b.tmp");
-    tree.folder("Start/empty");
-    const QString start = tree.path("Start");
+    m_tree.File("Start/x/y/a.tmp");
+    m_tree.File("Start/b.tmp");
+    m_tree.Folder("Start/empty");
+    const QString start = m_tree.Path("Start");
 
     CleanerOptions options = Options({"*.tmp"});
     ASSERT_EQ(SearchIn(start, options), 2);
     ASSERT_TRUE(Delete(start, options));
     EXPECT_TRUE(QFileInfo(start + "/x/y").isDir()); // FindBlankFolders off
 
-    tree.file("Start/x/y/a.tmp");
+    m_tree.File("Start/x/y/a.tmp");
     options.findBlankFolders = true;
     ASSERT_EQ(SearchIn(start, options), 1);
     ASSERT_TRUE(Delete(start, options));
@@ -357,119 +357,119 @@ class CleanerTrashTest : public CleanerTest
 protected:
     void SetUp() override
     {
-        saved = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(tree.path("data")));
+        m_saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_tree.Path("data")));
     }
     void TearDown() override
     {
-        if (saved.isNull())
+        if (m_saved.isNull())
             qunsetenv("XDG_DATA_HOME");
         else
-            qputenv("XDG_DATA_HOME", saved);
+            qputenv("XDG_DATA_HOME", m_saved);
     }
-    QByteArray saved;
+    QByteArray m_saved;
 };
 
 TEST_F(CleanerTrashTest, DeletedFileLandsInTheTrashWithItsRecord)
 {
-    const QString file = tree.file("Music/старый лог.log", "log text");
+    const QString file = m_tree.File("Music/старый лог.log", "log text");
     CleanerOptions options = Options({"*.log"});
     options.delToRecycle = true;
-    ASSERT_EQ(SearchIn(tree.path("Music"), options), 1);
-    ASSERT_TRUE(Delete(tree.path("Music"), options));
-    EXPECT_EQ(table.cell(CleanerCol::Status, 1), "Deleted");
+    ASSERT_EQ(SearchIn(m_tree.Path("Music"), options), 1);
+    ASSERT_TRUE(Delete(m_tree.Path("Music"), options));
+    EXPECT_EQ(m_table.Cell(CleanerCol::Status, 1), "Deleted");
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(tree.read("data/Trash/files/старый лог.log"), "log text");
-    const QByteArray info = tree.read("data/Trash/info/старый лог.log.trashinfo");
+    EXPECT_EQ(m_tree.Read("data/Trash/files/старый лог.log"), "log text");
+    const QByteArray info = m_tree.Read("data/Trash/info/старый лог.log.trashinfo");
     const int at = info.indexOf("Path=");
     ASSERT_GE(at, 0) << info.constData();
     const QByteArray path = info.mid(at + 5, info.indexOf('\n', at) - at - 5);
     EXPECT_EQ(QFile::decodeName(QByteArray::fromPercentEncoding(path)),
-              QFileInfo(file).absolutePath().replace(QFileInfo(tree.root()).absoluteFilePath(),
-                                                     QFileInfo(tree.root()).canonicalFilePath())
+              QFileInfo(file).absolutePath().replace(QFileInfo(m_tree.Root()).absoluteFilePath(),
+                                                     QFileInfo(m_tree.Root()).canonicalFilePath())
                   + "/старый лог.log");
 }
 
 TEST_F(CleanerTrashTest, NoUsableTrashLeavesTheFileAndShowsError)
 {
-    tree.file("data/Trash", "not a folder"); // the trash cannot be made
-    const QString file = tree.file("Music/a.log", "log");
+    m_tree.File("data/Trash", "not a folder"); // the trash cannot be made
+    const QString file = m_tree.File("Music/a.log", "log");
     CleanerOptions options = Options({"*.log"});
     options.delToRecycle = true;
     options.findBlankFolders = true;
-    ASSERT_EQ(SearchIn(tree.path("Music"), options), 1);
-    ASSERT_TRUE(Delete(tree.path("Music"), options));
-    EXPECT_EQ(table.cell(CleanerCol::Status, 1), "Error");
-    EXPECT_EQ(table.background(CleanerCol::Status, 1), CellColor::rgb(255, 0, 0));
-    EXPECT_TRUE(table.isChecked(1)); // tried again by the next Execute
-    EXPECT_EQ(tree.read("Music/a.log"), "log");
+    ASSERT_EQ(SearchIn(m_tree.Path("Music"), options), 1);
+    ASSERT_TRUE(Delete(m_tree.Path("Music"), options));
+    EXPECT_EQ(m_table.Cell(CleanerCol::Status, 1), "Error");
+    EXPECT_EQ(m_table.Background(CleanerCol::Status, 1), CellColor::Rgb(255, 0, 0));
+    EXPECT_TRUE(m_table.IsChecked(1)); // tried again by the next Execute
+    EXPECT_EQ(m_tree.Read("Music/a.log"), "log");
 }
 
 TEST_F(CleanerTest, StopRequestLeavesTheRemainingRows)
 {
-    tree.file("a.tmp");
-    tree.file("b.tmp");
-    tree.file("c.tmp");
+    m_tree.File("a.tmp");
+    m_tree.File("b.tmp");
+    m_tree.File("c.tmp");
     const CleanerOptions options = Options({"*.tmp"});
     ASSERT_EQ(Search(options), 3);
-    front.onProcessEvents = [&] { state.requestStop(); };
-    EXPECT_FALSE(Delete(tree.root(), options));
-    EXPECT_EQ(table.cell(CleanerCol::Status, 1), "Deleted");
+    m_front.onProcessEvents = [&] { m_state.RequestStop(); };
+    EXPECT_FALSE(Delete(m_tree.Root(), options));
+    EXPECT_EQ(m_table.Cell(CleanerCol::Status, 1), "Deleted");
     for (int row = 2; row <= 3; ++row) {
-        EXPECT_EQ(table.cell(CleanerCol::Status, row), "");
-        EXPECT_TRUE(table.isChecked(row));
+        EXPECT_EQ(m_table.Cell(CleanerCol::Status, row), "");
+        EXPECT_TRUE(m_table.IsChecked(row));
     }
-    EXPECT_EQ(tree.names().size(), 2);
-    EXPECT_FALSE(front.progressIsOpen);
+    EXPECT_EQ(m_tree.Names().size(), 2);
+    EXPECT_FALSE(m_front.progressIsOpen);
 }
 
 TEST_F(CleanerTest, ScanCommandAsksBeforeReplacingFoundFiles)
 {
-    tree.file("a.tmp");
+    m_tree.File("a.tmp");
     const CleanerOptions options = Options({"*.tmp"});
     EXPECT_EQ(ScanCommand(options), 1);
-    EXPECT_TRUE(front.questions().empty()); // nothing found before
+    EXPECT_TRUE(m_front.Questions().empty()); // nothing found before
 
-    tree.file("b.tmp");
-    front.script(false);
+    m_tree.File("b.tmp");
+    m_front.Script(false);
     EXPECT_EQ(ScanCommand(options), -1);
-    ASSERT_EQ(front.questions().size(), 1u);
-    EXPECT_EQ(front.questions()[0].caption, "Запрос");
-    EXPECT_TRUE(front.questions()[0].text.startsWith("ВНИМАНИЕ!\r\nТекущие состояние таблицы"));
-    EXPECT_EQ(table.lastRow(), 1);
+    ASSERT_EQ(m_front.Questions().size(), 1u);
+    EXPECT_EQ(m_front.Questions()[0].caption, "Запрос");
+    EXPECT_TRUE(m_front.Questions()[0].text.startsWith("ВНИМАНИЕ!\r\nТекущие состояние таблицы"));
+    EXPECT_EQ(m_table.LastRow(), 1);
 
-    front.script(true);
+    m_front.Script(true);
     EXPECT_EQ(ScanCommand(options), 2);
 }
 
 TEST_F(CleanerTest, ExecuteCommandQuestions)
 {
-    tree.file("a.tmp");
+    m_tree.File("a.tmp");
     CleanerOptions options = Options({"*.tmp"});
-    options.startFolder = tree.root();
+    options.startFolder = m_tree.Root();
 
     // Nothing found yet: nothing to do, and nothing asked (the window offers
     // the search).
-    EXPECT_EQ(RunCleanerExecute(context, options).result, Outcome::NothingToDo);
-    EXPECT_TRUE(front.questions().empty());
-    EXPECT_TRUE(table.isEmpty());
+    EXPECT_EQ(RunCleanerExecute(m_context, options).result, Outcome::NothingToDo);
+    EXPECT_TRUE(m_front.Questions().empty());
+    EXPECT_TRUE(m_table.IsEmpty());
 
     // No to the confirmation keeps every file.
     ASSERT_EQ(Search(options), 1);
-    front.script(false);
-    EXPECT_EQ(RunCleanerExecute(context, options).result, Outcome::Declined);
-    EXPECT_FALSE(table.isEmpty());
-    EXPECT_TRUE(front.questions().back().text.startsWith("ВНИМАНИЕ!\r\nВыбранные папки и файлы"));
-    EXPECT_TRUE(tree.exists("a.tmp"));
+    m_front.Script(false);
+    EXPECT_EQ(RunCleanerExecute(m_context, options).result, Outcome::Declined);
+    EXPECT_FALSE(m_table.IsEmpty());
+    EXPECT_TRUE(m_front.Questions().back().text.startsWith("ВНИМАНИЕ!\r\nВыбранные папки и файлы"));
+    EXPECT_TRUE(m_tree.Exists("a.tmp"));
 
-    front.script(true);
-    const Outcome outcome = RunCleanerExecute(context, options);
+    m_front.Script(true);
+    const Outcome outcome = RunCleanerExecute(m_context, options);
     EXPECT_EQ(outcome.result, Outcome::Done);
     EXPECT_EQ(outcome.done, 1);
     EXPECT_EQ(outcome.failed, 0);
-    EXPECT_FALSE(tree.exists("a.tmp"));
-    EXPECT_EQ(front.messages().back().caption, "Сообщение");
-    EXPECT_EQ(front.messages().back().text, "Чистка завершена!");
+    EXPECT_FALSE(m_tree.Exists("a.tmp"));
+    EXPECT_EQ(m_front.Messages().back().caption, "Сообщение");
+    EXPECT_EQ(m_front.Messages().back().text, "Чистка завершена!");
 }
 
 TEST(CleanerLists, AddDeleteClear)
@@ -489,13 +489,13 @@ TEST(CleanerLists, AddDeleteClear)
     EXPECT_FALSE(DeleteSelectedListMask(list)); // nothing selected now
 
     ScriptedFrontend front;
-    front.script({false, true});
+    front.Script({false, true});
     EXPECT_FALSE(ClearListMasks(list, front));
     EXPECT_EQ(list.items.size(), 1);
     EXPECT_TRUE(ClearListMasks(list, front));
     EXPECT_TRUE(list.items.isEmpty());
-    EXPECT_EQ(front.questions()[0].text, "ВНИМАНИЕ!\r\nОчистить список?");
-    EXPECT_EQ(front.questions()[0].caption, "Запрос");
+    EXPECT_EQ(front.Questions()[0].text, "ВНИМАНИЕ!\r\nОчистить список?");
+    EXPECT_EQ(front.Questions()[0].caption, "Запрос");
 }
 
 } // namespace

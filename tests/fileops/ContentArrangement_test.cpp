@@ -25,25 +25,25 @@ class ArrangeTest : public ::testing::Test
 protected:
     ArrangeTest()
     {
-        options.kind(ArrangeKind::Covers) = {true, {"*.jpg", "*.png"}, "Cover"};
-        options.kind(ArrangeKind::Lyrics) = {true, {"*.txt"}, "Lyrics"};
-        options.kind(ArrangeKind::Data) = {true, {"*.avi"}, "Data"};
+        m_options.Kind(ArrangeKind::Covers) = {true, {"*.jpg", "*.png"}, "Cover"};
+        m_options.Kind(ArrangeKind::Lyrics) = {true, {"*.txt"}, "Lyrics"};
+        m_options.Kind(ArrangeKind::Data) = {true, {"*.avi"}, "Data"};
     }
 
     // Every file under the tree, relative with '/', sorted, with its content.
     QStringList Snapshot() const
     {
         QStringList out;
-        QDirIterator it(tree.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(m_tree.Root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString relative = tree.relative({it.next()}).front();
-            out << relative + "=" + QString::fromUtf8(tree.read(relative));
+            const QString relative = m_tree.Relative({it.next()}).front();
+            out << relative + "=" + QString::fromUtf8(m_tree.Read(relative));
         }
         out.sort();
         return out;
     }
 
-    bool Arrange(const QString &album) { return ArrangeAlbum(tree.path(album), options); }
+    bool Arrange(const QString &album) { return ArrangeAlbum(m_tree.Path(album), m_options); }
 
     static Outcome RunIn(const QString &start, ArrangeOptions options, OperationState &state,
                          Frontend &front)
@@ -54,15 +54,15 @@ protected:
         return ArrangeAllAlbums(context, options);
     }
 
-    TempTree tree;
-    ArrangeOptions options;
+    TempTree m_tree;
+    ArrangeOptions m_options;
 };
 
 TEST_F(ArrangeTest, CoverMovesIntoItsFolderAndASecondRunChangesNothing)
 {
-    tree.file("Album/01.mp3", "a");
-    tree.file("Album/front.jpg", "jpg");
-    tree.file("Album/notes.doc", "doc");
+    m_tree.File("Album/01.mp3", "a");
+    m_tree.File("Album/front.jpg", "jpg");
+    m_tree.File("Album/notes.doc", "doc");
     ASSERT_TRUE(Arrange("Album"));
     EXPECT_EQ(Snapshot(),
               QStringList({"Album/01.mp3=a", "Album/Cover/front.jpg=jpg", "Album/notes.doc=doc"}));
@@ -73,11 +73,11 @@ TEST_F(ArrangeTest, CoverMovesIntoItsFolderAndASecondRunChangesNothing)
 
 TEST_F(ArrangeTest, ClashesTakeCopyNamesAndNothingIsOverwritten)
 {
-    tree.file("Album/01.flac", "a");
-    tree.file("Album/Cover/cover.jpg", "already there");
-    tree.file("Album/Art/cover.jpg", "art");
-    tree.file("Album/Booklet/cover.jpg", "booklet");
-    tree.file("Album/cover.jpg", "root");
+    m_tree.File("Album/01.flac", "a");
+    m_tree.File("Album/Cover/cover.jpg", "already there");
+    m_tree.File("Album/Art/cover.jpg", "art");
+    m_tree.File("Album/Booklet/cover.jpg", "booklet");
+    m_tree.File("Album/cover.jpg", "root");
     ASSERT_TRUE(Arrange("Album"));
     // Files in list order: Art, Booklet, Cover (stays), root.
     EXPECT_EQ(
@@ -85,38 +85,38 @@ TEST_F(ArrangeTest, ClashesTakeCopyNamesAndNothingIsOverwritten)
         QStringList({"Album/01.flac=a", "Album/Cover/cover.jpg=already there",
                      "Album/Cover/Копия (2) cover.jpg=booklet",
                      "Album/Cover/Копия (3) cover.jpg=root", "Album/Cover/Копия cover.jpg=art"}));
-    EXPECT_FALSE(tree.exists("Album/Art"));
-    EXPECT_FALSE(tree.exists("Album/Booklet"));
+    EXPECT_FALSE(m_tree.Exists("Album/Art"));
+    EXPECT_FALSE(m_tree.Exists("Album/Booklet"));
 }
 
 TEST_F(ArrangeTest, EmptyFolderNamePullsCoversUp)
 {
-    options.kind(ArrangeKind::Covers).folderName = "  ";
-    tree.file("Album/01.mp3", "a");
-    tree.file("Album/cover.jpg", "root");
-    tree.file("Album/Scans/Inner/back.jpg", "back");
-    tree.file("Album/Scans/cover.jpg", "second");
+    m_options.Kind(ArrangeKind::Covers).folderName = "  ";
+    m_tree.File("Album/01.mp3", "a");
+    m_tree.File("Album/cover.jpg", "root");
+    m_tree.File("Album/Scans/Inner/back.jpg", "back");
+    m_tree.File("Album/Scans/cover.jpg", "second");
     ASSERT_TRUE(Arrange("Album"));
     EXPECT_EQ(Snapshot(),
               QStringList({"Album/01.mp3=a", "Album/back.jpg=back", "Album/cover.jpg=root",
                            "Album/Копия cover.jpg=second"}));
-    EXPECT_FALSE(tree.exists("Album/Scans"));
+    EXPECT_FALSE(m_tree.Exists("Album/Scans"));
 }
 
 TEST_F(ArrangeTest, AuCDtectReportStaysOnlyInTheRoot)
 {
-    tree.file("Album/01.mp3", "a");
-    tree.file("Album/check.txt", "log of AUCDTECT: CD report");
-    tree.file("Album/words.txt", "la la");
-    tree.file("Album/Logs/sub.txt", "auCDtect in a sub-folder");
-    tree.file("Album/report.log", "auCDtect, but not a .txt");
-    options.kind(ArrangeKind::Lyrics).masks = {"*.txt", "*.log"};
+    m_tree.File("Album/01.mp3", "a");
+    m_tree.File("Album/check.txt", "log of AUCDTECT: CD report");
+    m_tree.File("Album/words.txt", "la la");
+    m_tree.File("Album/Logs/sub.txt", "auCDtect in a sub-folder");
+    m_tree.File("Album/report.log", "auCDtect, but not a .txt");
+    m_options.Kind(ArrangeKind::Lyrics).masks = {"*.txt", "*.log"};
     ASSERT_TRUE(Arrange("Album"));
-    EXPECT_TRUE(tree.exists("Album/check.txt"));
-    EXPECT_TRUE(tree.exists("Album/Lyrics/words.txt"));
-    EXPECT_TRUE(tree.exists("Album/Lyrics/sub.txt"));
-    EXPECT_TRUE(tree.exists("Album/Lyrics/report.log"));
-    EXPECT_FALSE(tree.exists("Album/Logs"));
+    EXPECT_TRUE(m_tree.Exists("Album/check.txt"));
+    EXPECT_TRUE(m_tree.Exists("Album/Lyrics/words.txt"));
+    EXPECT_TRUE(m_tree.Exists("Album/Lyrics/sub.txt"));
+    EXPECT_TRUE(m_tree.Exists("Album/Lyrics/report.log"));
+    EXPECT_FALSE(m_tree.Exists("Album/Logs"));
 }
 
 TEST(AuCDtectReport, FoundAnywhereInTheText)
@@ -139,35 +139,35 @@ TEST(AuCDtectReport, FoundAnywhereInTheText)
         {"f.txt", "", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IsAuCDtectReport(tree.file(c.name, c.text)), c.report) << c.name;
-    EXPECT_FALSE(IsAuCDtectReport(tree.path("missing.txt")));
+        EXPECT_EQ(IsAuCDtectReport(tree.File(c.name, c.text)), c.report) << c.name;
+    EXPECT_FALSE(IsAuCDtectReport(tree.Path("missing.txt")));
 }
 
 TEST_F(ArrangeTest, NestedFolderNameAndSubFolderNamedLikeTheAlbum)
 {
-    options.kind(ArrangeKind::Covers).folderName = "Scans\\Covers";
-    tree.file("Album/01.mp3", "a");
-    tree.file("Album/a.jpg", "a");
-    tree.file("Album/Album/b.png", "b"); // counts as lying in the album root
+    m_options.Kind(ArrangeKind::Covers).folderName = "Scans\\Covers";
+    m_tree.File("Album/01.mp3", "a");
+    m_tree.File("Album/a.jpg", "a");
+    m_tree.File("Album/Album/b.png", "b"); // counts as lying in the album root
     ASSERT_TRUE(Arrange("Album"));
     EXPECT_EQ(Snapshot(),
               QStringList(
                   {"Album/01.mp3=a", "Album/Scans/Covers/a.jpg=a", "Album/Scans/Covers/b.png=b"}));
 
     // With an empty folder name such a file stays where it is.
-    options.kind(ArrangeKind::Covers).folderName.clear();
-    tree.file("Album/Album/c.png", "c");
+    m_options.Kind(ArrangeKind::Covers).folderName.clear();
+    m_tree.File("Album/Album/c.png", "c");
     ASSERT_TRUE(Arrange("Album"));
-    EXPECT_TRUE(tree.exists("Album/Album/c.png"));
+    EXPECT_TRUE(m_tree.Exists("Album/Album/c.png"));
 }
 
 TEST_F(ArrangeTest, KindsRunInOrderAndOnlyWhenSwitchedOn)
 {
-    options.kind(ArrangeKind::Data).on = false;
-    options.kind(ArrangeKind::Lyrics).masks = {"*.txt", "*.jpg"};
-    tree.file("Album/01.mp3", "a");
-    tree.file("Album/clip.avi", "v");
-    tree.file("Album/page.jpg", "p");
+    m_options.Kind(ArrangeKind::Data).on = false;
+    m_options.Kind(ArrangeKind::Lyrics).masks = {"*.txt", "*.jpg"};
+    m_tree.File("Album/01.mp3", "a");
+    m_tree.File("Album/clip.avi", "v");
+    m_tree.File("Album/page.jpg", "p");
     ASSERT_TRUE(Arrange("Album"));
     // The cover pass moves the jpg first, the lyrics pass takes it from there.
     EXPECT_EQ(Snapshot(),
@@ -176,38 +176,38 @@ TEST_F(ArrangeTest, KindsRunInOrderAndOnlyWhenSwitchedOn)
 
 TEST_F(ArrangeTest, AlbumFoldersOfTheCommand)
 {
-    tree.file("Music/Multi/CD1/01.mp3");
-    tree.file("Music/Multi/CD1/front.jpg", "1");
-    tree.file("Music/Multi/cd2/01.WV");
-    tree.file("Music/Multi/cd2/front.jpg", "2");
-    tree.file("Music/SheetOnly/image.cue");
-    tree.file("Music/SheetOnly/front.jpg", "s");
-    EXPECT_EQ(tree.relative(ArrangeAlbumFolders(tree.path("Music"))),
+    m_tree.File("Music/Multi/CD1/01.mp3");
+    m_tree.File("Music/Multi/CD1/front.jpg", "1");
+    m_tree.File("Music/Multi/cd2/01.WV");
+    m_tree.File("Music/Multi/cd2/front.jpg", "2");
+    m_tree.File("Music/SheetOnly/image.cue");
+    m_tree.File("Music/SheetOnly/front.jpg", "s");
+    EXPECT_EQ(m_tree.Relative(ArrangeAlbumFolders(m_tree.Path("Music"))),
               QStringList({"Music/Multi/CD1", "Music/Multi/cd2"}));
-    EXPECT_TRUE(ArrangeAlbumFolders(tree.path("missing")).isEmpty());
+    EXPECT_TRUE(ArrangeAlbumFolders(m_tree.Path("missing")).isEmpty());
 
     OperationState state;
     ScriptedFrontend front;
-    front.script(true);
-    const Outcome outcome = RunIn(tree.path("Music"), options, state, front);
+    front.Script(true);
+    const Outcome outcome = RunIn(m_tree.Path("Music"), m_options, state, front);
     EXPECT_EQ(outcome.result, Outcome::Done);
     EXPECT_EQ(outcome.done, 2);
-    EXPECT_EQ(tree.read("Music/Multi/CD1/Cover/front.jpg"), "1");
-    EXPECT_EQ(tree.read("Music/Multi/cd2/Cover/front.jpg"), "2");
-    EXPECT_EQ(tree.read("Music/SheetOnly/front.jpg"), "s");
+    EXPECT_EQ(m_tree.Read("Music/Multi/CD1/Cover/front.jpg"), "1");
+    EXPECT_EQ(m_tree.Read("Music/Multi/cd2/Cover/front.jpg"), "2");
+    EXPECT_EQ(m_tree.Read("Music/SheetOnly/front.jpg"), "s");
     EXPECT_EQ(front.progressOpened, QStringList({"Упорядочение содержимого альбомов..."}));
     EXPECT_FALSE(front.progressIsOpen);
-    EXPECT_FALSE(state.busy());
-    ASSERT_FALSE(front.messages().empty());
-    EXPECT_EQ(front.messages().back().caption, "Информация!");
-    EXPECT_EQ(front.messages().back().text, "Выполнено!\r\nУпорядочено 2 альбомов");
+    EXPECT_FALSE(state.Busy());
+    ASSERT_FALSE(front.Messages().empty());
+    EXPECT_EQ(front.Messages().back().caption, "Информация!");
+    EXPECT_EQ(front.Messages().back().text, "Выполнено!\r\nУпорядочено 2 альбомов");
 }
 
 TEST_F(ArrangeTest, CommandChecksInTheirOrder)
 {
-    tree.file("Music/A/01.mp3");
-    tree.file("Music/A/a.jpg");
-    const QString music = tree.path("Music");
+    m_tree.File("Music/A/01.mp3");
+    m_tree.File("Music/A/a.jpg");
+    const QString music = m_tree.Path("Music");
     OperationState state;
 
     struct Case
@@ -222,7 +222,7 @@ TEST_F(ArrangeTest, CommandChecksInTheirOrder)
     };
     const Case cases[] = {
         {"missing folder",
-         tree.path("nope"),
+         m_tree.Path("nope"),
          nullptr,
          {},
          Outcome::Refused,
@@ -241,37 +241,37 @@ TEST_F(ArrangeTest, CommandChecksInTheirOrder)
          "Не задано, файлы каких типов нужно упорядочивать!"},
         {"bad name",
          music,
-         [](ArrangeOptions &o) { o.kind(ArrangeKind::Lyrics).folderName = "Ly:rics"; },
+         [](ArrangeOptions &o) { o.Kind(ArrangeKind::Lyrics).folderName = "Ly:rics"; },
          {true},
          Outcome::Refused,
          ArrangeFault::ForbiddenCharacter,
          "Символы / : * ? \" < > | запрещены в имени папки!"},
     };
     for (const Case &c : cases) {
-        ArrangeOptions o = options;
+        ArrangeOptions o = m_options;
         if (c.change)
             c.change(o);
         ScriptedFrontend front;
-        front.script(c.answers);
+        front.Script(c.answers);
         const Outcome outcome = RunIn(c.folder, o, state, front);
         EXPECT_EQ(outcome.result, c.result) << c.name;
         EXPECT_EQ(ArrangeOptionsFault(o).fault, c.fault) << c.name;
         if (c.lastMessage) {
-            ASSERT_FALSE(front.messages().empty()) << c.name;
-            EXPECT_EQ(front.messages().back().text, QString::fromUtf8(c.lastMessage)) << c.name;
-            EXPECT_EQ(front.messages().back().icon, MessageIcon::Warning) << c.name;
+            ASSERT_FALSE(front.Messages().empty()) << c.name;
+            EXPECT_EQ(front.Messages().back().text, QString::fromUtf8(c.lastMessage)) << c.name;
+            EXPECT_EQ(front.Messages().back().icon, MessageIcon::Warning) << c.name;
         }
         EXPECT_TRUE(front.progressOpened.isEmpty()) << c.name;
-        EXPECT_TRUE(tree.exists("Music/A/a.jpg")) << c.name; // nothing touched
+        EXPECT_TRUE(m_tree.Exists("Music/A/a.jpg")) << c.name; // nothing touched
     }
 
     // The bad name of the lyrics kind is the field to focus, even when the
     // covers kind is switched off.
-    ArrangeOptions o = options;
-    o.kind(ArrangeKind::Covers) = {false, {}, "bad|name"};
-    o.kind(ArrangeKind::Lyrics).folderName = "a*b";
+    ArrangeOptions o = m_options;
+    o.Kind(ArrangeKind::Covers) = {false, {}, "bad|name"};
+    o.Kind(ArrangeKind::Lyrics).folderName = "a*b";
     ScriptedFrontend front;
-    front.script(true);
+    front.Script(true);
     const Outcome outcome = RunIn(music, o, state, front);
     EXPECT_EQ(outcome.result, Outcome::Refused);
     EXPECT_EQ(ArrangeOptionsFault(o).fault, ArrangeFault::ForbiddenCharacter);
@@ -309,11 +309,11 @@ TEST_F(ArrangeTest, FolderNamesThatLeaveTheAlbumAreRefused)
         {ArrangeKind::Covers, "..Cover", QString()},
         {ArrangeKind::Lyrics, "   ", QString()}, // the album folder itself
     };
-    tree.file("Music/A/01.mp3", "a");
-    tree.file("Music/A/Sub/front.jpg", "front");
-    tree.file("Music/A/lyrics.txt", "words");
-    tree.file("Music/A/clip.avi", "clip");
-    tree.file("Music/B/01.mp3", "b");
+    m_tree.File("Music/A/01.mp3", "a");
+    m_tree.File("Music/A/Sub/front.jpg", "front");
+    m_tree.File("Music/A/lyrics.txt", "words");
+    m_tree.File("Music/A/clip.avi", "clip");
+    m_tree.File("Music/B/01.mp3", "b");
     const QStringList before = Snapshot();
     OperationState state;
     for (const auto &c : cases) {
@@ -321,51 +321,51 @@ TEST_F(ArrangeTest, FolderNamesThatLeaveTheAlbumAreRefused)
         EXPECT_EQ(IsFolderNameBeneathAlbum(c.name), c.message.isEmpty());
         if (c.message.isEmpty())
             continue;
-        ArrangeOptions o = options;
-        o.kind(c.kind).folderName = c.name;
+        ArrangeOptions o = m_options;
+        o.Kind(c.kind).folderName = c.name;
         ScriptedFrontend front;
-        front.script(true);
-        const Outcome outcome = RunIn(tree.path("Music"), o, state, front);
+        front.Script(true);
+        const Outcome outcome = RunIn(m_tree.Path("Music"), o, state, front);
         EXPECT_EQ(outcome.result, Outcome::Refused);
         EXPECT_NE(ArrangeOptionsFault(o).fault, ArrangeFault::None);
         EXPECT_EQ(ArrangeOptionsFault(o).kind, c.kind);
-        ASSERT_FALSE(front.messages().empty());
-        EXPECT_EQ(front.messages().back().text, c.message);
+        ASSERT_FALSE(front.Messages().empty());
+        EXPECT_EQ(front.Messages().back().text, c.message);
         EXPECT_TRUE(front.progressOpened.isEmpty());
         // Called on its own, the album keeps the bad kind's files in place.
         ArrangeOptions only;
-        only.kind(c.kind) = o.kind(c.kind);
-        EXPECT_TRUE(ArrangeAlbum(tree.path("Music/A"), only));
+        only.Kind(c.kind) = o.Kind(c.kind);
+        EXPECT_TRUE(ArrangeAlbum(m_tree.Path("Music/A"), only));
         EXPECT_EQ(Snapshot(), before);
     }
 }
 
 TEST_F(ArrangeTest, NoAlbumsAndStopRequest)
 {
-    tree.file("Music/Sheets/a.cue");
+    m_tree.File("Music/Sheets/a.cue");
     OperationState state;
     {
         ScriptedFrontend front;
-        front.script(true);
-        const Outcome outcome = RunIn(tree.path("Music"), options, state, front);
+        front.Script(true);
+        const Outcome outcome = RunIn(m_tree.Path("Music"), m_options, state, front);
         EXPECT_EQ(outcome.result, Outcome::NothingToDo);
         EXPECT_EQ(outcome.done, 0);
-        ASSERT_EQ(front.messages().size(), 1u); // no summary
-        EXPECT_EQ(front.messages()[0].text, "Альбомов не найдено!");
+        ASSERT_EQ(front.Messages().size(), 1u); // no summary
+        EXPECT_EQ(front.Messages()[0].text, "Альбомов не найдено!");
     }
-    tree.file("Music/A/01.mp3");
-    tree.file("Music/A/a.jpg");
-    tree.file("Music/B/01.mp3");
-    tree.file("Music/B/b.jpg");
+    m_tree.File("Music/A/01.mp3");
+    m_tree.File("Music/A/a.jpg");
+    m_tree.File("Music/B/01.mp3");
+    m_tree.File("Music/B/b.jpg");
     ScriptedFrontend front;
-    front.script(true);
-    front.onProcessEvents = [&] { state.requestStop(); };
-    const Outcome outcome = RunIn(tree.path("Music"), options, state, front);
+    front.Script(true);
+    front.onProcessEvents = [&] { state.RequestStop(); };
+    const Outcome outcome = RunIn(m_tree.Path("Music"), m_options, state, front);
     EXPECT_EQ(outcome.result, Outcome::Stopped);
     EXPECT_EQ(outcome.done, 1);
-    EXPECT_TRUE(tree.exists("Music/A/Cover/a.jpg"));
-    EXPECT_TRUE(tree.exists("Music/B/b.jpg"));
-    EXPECT_EQ(front.messages().back().text, "Выполнено!\r\nУпорядочено 1 альбомов");
+    EXPECT_TRUE(m_tree.Exists("Music/A/Cover/a.jpg"));
+    EXPECT_TRUE(m_tree.Exists("Music/B/b.jpg"));
+    EXPECT_EQ(front.Messages().back().text, "Выполнено!\r\nУпорядочено 1 альбомов");
 }
 
 } // namespace

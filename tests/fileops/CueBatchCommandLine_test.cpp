@@ -13,25 +13,25 @@ namespace {
 TEST(CueBatchCommandLine, CueToolsPrintTheirCounts)
 {
     TempTree tree;
-    tree.file("start/A/New.ape", "image");
-    tree.file("start/A/old.cue", "performer band_name\r\nfile \"Old.ape\" wave\r\n");
+    tree.File("start/A/New.ape", "image");
+    tree.File("start/A/old.cue", "performer band_name\r\nfile \"Old.ape\" wave\r\n");
 
-    ProgramRun run = Quillon({"cue-case", tree.path("start")});
+    ProgramRun run = Quillon({"cue-case", tree.Path("start")});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(tree.read("start/A/old.cue"), "performer band_name\r\nfile \"Old.ape\" wave\r\n");
+    EXPECT_EQ(tree.Read("start/A/old.cue"), "performer band_name\r\nfile \"Old.ape\" wave\r\n");
 
-    run = Quillon({"--yes", "cue-case", tree.path("start")});
+    run = Quillon({"--yes", "cue-case", tree.Path("start")});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, "1\n");
-    EXPECT_EQ(tree.read("start/A/old.cue"), "PERFORMER \"Band Name\"\r\nFILE \"Old.ape\" WAVE\r\n");
+    EXPECT_EQ(tree.Read("start/A/old.cue"), "PERFORMER \"Band Name\"\r\nFILE \"Old.ape\" WAVE\r\n");
 
-    run = Quillon({"--yes", "cue-images", tree.path("start")});
+    run = Quillon({"--yes", "cue-images", tree.Path("start")});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, "1\n");
-    EXPECT_EQ(tree.read("start/A/old.cue"), "PERFORMER \"Band Name\"\r\nFILE \"New.ape\" WAVE\r\n");
+    EXPECT_EQ(tree.Read("start/A/old.cue"), "PERFORMER \"Band Name\"\r\nFILE \"New.ape\" WAVE\r\n");
     EXPECT_TRUE(run.err.contains("Информация!: Выполнено! Обработаны  CUE-файлы в 1 альбомах"));
 
-    run = Quillon({"--yes", "cue-images", tree.path("missing")});
+    run = Quillon({"--yes", "cue-images", tree.Path("missing")});
     EXPECT_EQ(run.exitCode, 2);
 }
 

@@ -58,46 +58,46 @@ TEST(CueDuplicates, TheFirstSheetIsKeptAndOnlyItsDuplicatesGo)
     QByteArray other = kSheet;
     other.replace("Album.ape", "Album.wav");
     QByteArray longer = kSheet + "REM COMMENT \"x\"\r\n";
-    t.file(QStringLiteral("Album_ape.cue"), kSheet);
-    t.file(QStringLiteral("album_WAV.cue"), other);                   // differs in the image only
-    t.file(QStringLiteral("Copy.cue"), QByteArray(kSheet).toLower()); // letter case only
-    t.file(QStringLiteral("Longer.cue"), longer);                     // one line more
-    t.file(QStringLiteral("Twin.cue"), longer);      // equals Longer, not the reference
-    t.file(QStringLiteral("Sub/Album.cue"), kSheet); // another folder
-    const QString readOnly = t.file(QStringLiteral("Zz.cue"), kSheet);
+    t.File(QStringLiteral("Album_ape.cue"), kSheet);
+    t.File(QStringLiteral("album_WAV.cue"), other);                   // differs in the image only
+    t.File(QStringLiteral("Copy.cue"), QByteArray(kSheet).toLower()); // letter case only
+    t.File(QStringLiteral("Longer.cue"), longer);                     // one line more
+    t.File(QStringLiteral("Twin.cue"), longer);      // equals Longer, not the reference
+    t.File(QStringLiteral("Sub/Album.cue"), kSheet); // another folder
+    const QString readOnly = t.File(QStringLiteral("Zz.cue"), kSheet);
     ASSERT_TRUE(SetReadOnly(readOnly, true));
 
-    EXPECT_EQ(FolderCueSheets(t.root()).size(), 6);
+    EXPECT_EQ(FolderCueSheets(t.Root()).size(), 6);
     // Album_ape.cue sorts first and is the reference: album_WAV, Copy and Zz go.
-    EXPECT_EQ(DeleteDuplicateCues(t.path(QStringLiteral("Longer.cue"))), 3);
-    EXPECT_EQ(t.names(),
+    EXPECT_EQ(DeleteDuplicateCues(t.Path(QStringLiteral("Longer.cue"))), 3);
+    EXPECT_EQ(t.Names(),
               (QStringList {QStringLiteral("Album_ape.cue"), QStringLiteral("Longer.cue"),
                             QStringLiteral("Twin.cue")}));
-    EXPECT_EQ(t.read(QStringLiteral("Album_ape.cue")), kSheet);
-    EXPECT_TRUE(t.exists(QStringLiteral("Sub/Album.cue")));
+    EXPECT_EQ(t.Read(QStringLiteral("Album_ape.cue")), kSheet);
+    EXPECT_TRUE(t.Exists(QStringLiteral("Sub/Album.cue")));
 
-    EXPECT_EQ(DeleteDuplicateCues(t.path(QStringLiteral("missing.cue"))), 0);
-    EXPECT_EQ(DeleteDuplicateCues(t.path(QStringLiteral("Sub/Album.cue"))), 0);
+    EXPECT_EQ(DeleteDuplicateCues(t.Path(QStringLiteral("missing.cue"))), 0);
+    EXPECT_EQ(DeleteDuplicateCues(t.Path(QStringLiteral("Sub/Album.cue"))), 0);
 }
 
 TEST(CueDuplicates, TreePassVisitsEveryFolderAndStopsOnRequest)
 {
     TempTree t;
     for (const char *folder : {"A", "B", "B/C"}) {
-        t.file(QString::fromLatin1(folder) + QStringLiteral("/1.cue"), kSheet);
-        t.file(QString::fromLatin1(folder) + QStringLiteral("/2.cue"), kSheet);
+        t.File(QString::fromLatin1(folder) + QStringLiteral("/1.cue"), kSheet);
+        t.File(QString::fromLatin1(folder) + QStringLiteral("/2.cue"), kSheet);
     }
-    EXPECT_EQ(DeleteDuplicateCuesInTree(t.root()), 3);
+    EXPECT_EQ(DeleteDuplicateCuesInTree(t.Root()), 3);
     for (const char *folder : {"A", "B", "B/C"})
-        EXPECT_EQ(t.names(QString::fromLatin1(folder)), QStringList {QStringLiteral("1.cue")});
+        EXPECT_EQ(t.Names(QString::fromLatin1(folder)), QStringList {QStringLiteral("1.cue")});
 
     TempTree s;
-    s.file(QStringLiteral("A/1.cue"), kSheet);
-    s.file(QStringLiteral("A/2.cue"), kSheet);
+    s.File(QStringLiteral("A/1.cue"), kSheet);
+    s.File(QStringLiteral("A/2.cue"), kSheet);
     int calls = 0;
-    EXPECT_EQ(DeleteDuplicateCuesInTree(s.root(), [&calls] { return ++calls < 1; }), 1);
+    EXPECT_EQ(DeleteDuplicateCuesInTree(s.Root(), [&calls] { return ++calls < 1; }), 1);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(DeleteDuplicateCuesInTree(s.path(QStringLiteral("none"))), 0);
+    EXPECT_EQ(DeleteDuplicateCuesInTree(s.Path(QStringLiteral("none"))), 0);
 }
 
 } // namespace

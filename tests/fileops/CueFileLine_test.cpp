@@ -118,10 +118,10 @@ TEST(CueFileLine, ImageTypeOfASheet)
         {"TITLE \"x\"\r\n", ""},
     };
     for (const Case &c : cases) {
-        const QString path = t.file(QStringLiteral("s.cue"), c.content);
+        const QString path = t.File(QStringLiteral("s.cue"), c.content);
         EXPECT_EQ(GetCueImageType(path), QString::fromLatin1(c.type)) << c.content;
     }
-    EXPECT_EQ(GetCueImageType(t.path(QStringLiteral("missing.cue"))), QString());
+    EXPECT_EQ(GetCueImageType(t.Path(QStringLiteral("missing.cue"))), QString());
 }
 
 } // namespace

@@ -60,29 +60,29 @@ TEST(CueImages, RenamesAndRepointsBothWays)
     };
     for (const Case &c : cases) {
         TempTree t;
-        t.file(QString::fromUtf8(c.image));
-        const QString sheet = t.file(QString::fromLatin1(c.sheet), Sheet("old name.wav"));
+        t.File(QString::fromUtf8(c.image));
+        const QString sheet = t.File(QString::fromLatin1(c.sheet), Sheet("old name.wav"));
         EXPECT_TRUE(MatchCuesToImages(sheet, c.addPrefix, false)) << c.sheet;
-        EXPECT_EQ(t.names(),
+        EXPECT_EQ(t.Names(),
                   (QStringList {QString::fromLatin1(c.image), QString::fromLatin1(c.result)}));
-        EXPECT_EQ(t.read(QString::fromLatin1(c.result)), Sheet(c.image)) << c.sheet;
+        EXPECT_EQ(t.Read(QString::fromLatin1(c.result)), Sheet(c.image)) << c.sheet;
     }
 }
 
 TEST(CueImages, PairsBySortedOrderAndWritesNoWavSheetForWav)
 {
     TempTree t;
-    t.file(QStringLiteral("A.ape"));
-    t.file(QStringLiteral("A.wav"));
-    t.file(QStringLiteral("A_ape.cue"), Sheet("x"));
-    const QString second = t.file(QStringLiteral("A_wav.cue"),
+    t.File(QStringLiteral("A.ape"));
+    t.File(QStringLiteral("A.wav"));
+    t.File(QStringLiteral("A_ape.cue"), Sheet("x"));
+    const QString second = t.File(QStringLiteral("A_wav.cue"),
                                   Sheet("y") + "REM COMMENT \"2\"\r\n");
     EXPECT_TRUE(MatchCuesToImages(second, true, true));
-    EXPECT_EQ(t.names(),
+    EXPECT_EQ(t.Names(),
               (QStringList {QStringLiteral("A.ape"), QStringLiteral("A.wav"),
                             QStringLiteral("A_ape.cue"), QStringLiteral("A_wav.cue")}));
-    EXPECT_EQ(t.read(QStringLiteral("A_ape.cue")), Sheet("A.ape"));
-    EXPECT_EQ(t.read(QStringLiteral("A_wav.cue")), Sheet("A.wav") + "REM COMMENT \"2\"\r\n");
+    EXPECT_EQ(t.Read(QStringLiteral("A_ape.cue")), Sheet("A.ape"));
+    EXPECT_EQ(t.Read(QStringLiteral("A_wav.cue")), Sheet("A.wav") + "REM COMMENT \"2\"\r\n");
 }
 
 TEST(CueImages, WavSheetRoundTripEndsAsItWas)
@@ -96,77 +96,77 @@ TEST(CueImages, WavSheetRoundTripEndsAsItWas)
         QStringList after = {QStringLiteral("X.") + type, sheetName, QStringLiteral("X_wav.cue")};
         after.sort();
         TempTree t;
-        t.file(QStringLiteral("X.") + type);
-        const QString sheet = t.file(QStringLiteral("X.cue"), Sheet("X.ape"));
+        t.File(QStringLiteral("X.") + type);
+        const QString sheet = t.File(QStringLiteral("X.cue"), Sheet("X.ape"));
         ASSERT_TRUE(MatchCuesToImages(sheet, true, true));
-        EXPECT_EQ(t.names(), after) << ext;
-        EXPECT_EQ(t.read(sheetName), Sheet(image.constData())) << ext;
-        EXPECT_EQ(t.read(QStringLiteral("X_wav.cue")), Sheet("X.wav")) << ext;
+        EXPECT_EQ(t.Names(), after) << ext;
+        EXPECT_EQ(t.Read(sheetName), Sheet(image.constData())) << ext;
+        EXPECT_EQ(t.Read(QStringLiteral("X_wav.cue")), Sheet("X.wav")) << ext;
 
         // The second run deletes the wav sheet as a duplicate and writes it anew.
-        ASSERT_TRUE(MatchCuesToImages(t.path(sheetName), true, true));
-        EXPECT_EQ(t.names(), after) << ext;
-        EXPECT_EQ(t.read(sheetName), Sheet(image.constData())) << ext;
-        EXPECT_EQ(t.read(QStringLiteral("X_wav.cue")), Sheet("X.wav")) << ext;
+        ASSERT_TRUE(MatchCuesToImages(t.Path(sheetName), true, true));
+        EXPECT_EQ(t.Names(), after) << ext;
+        EXPECT_EQ(t.Read(sheetName), Sheet(image.constData())) << ext;
+        EXPECT_EQ(t.Read(QStringLiteral("X_wav.cue")), Sheet("X.wav")) << ext;
 
         // The duplicate pass before a scan takes the wav sheet away.
-        EXPECT_EQ(DeleteDuplicateCuesInTree(t.root()), 1) << ext;
-        EXPECT_FALSE(t.exists(QStringLiteral("X_wav.cue"))) << ext;
+        EXPECT_EQ(DeleteDuplicateCuesInTree(t.Root()), 1) << ext;
+        EXPECT_FALSE(t.Exists(QStringLiteral("X_wav.cue"))) << ext;
     }
 }
 
 TEST(CueImages, UpperCaseWavIsNotWav)
 {
     TempTree t;
-    t.file(QStringLiteral("A.WAV"));
-    const QString sheet = t.file(QStringLiteral("A.cue"), Sheet("a.ape"));
+    t.File(QStringLiteral("A.WAV"));
+    const QString sheet = t.File(QStringLiteral("A.cue"), Sheet("a.ape"));
     ASSERT_TRUE(MatchCuesToImages(sheet, false, true));
-    EXPECT_EQ(t.read(QStringLiteral("A.cue")), Sheet("A.WAV"));
-    EXPECT_EQ(t.read(QStringLiteral("A_wav.cue")), Sheet("A.wav"));
+    EXPECT_EQ(t.Read(QStringLiteral("A.cue")), Sheet("A.WAV"));
+    EXPECT_EQ(t.Read(QStringLiteral("A_wav.cue")), Sheet("A.wav"));
 }
 
 TEST(CueImages, LeavesFoldersAndSheetsItCannotPair)
 {
     TempTree t;
     // No image: false, nothing changes.
-    const QString lone = t.file(QStringLiteral("Lone/a.cue"), "file \"a.ape\" wave\r\n");
+    const QString lone = t.File(QStringLiteral("Lone/a.cue"), "file \"a.ape\" wave\r\n");
     EXPECT_FALSE(MatchCuesToImages(lone, true, true));
-    EXPECT_EQ(t.read(QStringLiteral("Lone/a.cue")), QByteArray("file \"a.ape\" wave\r\n"));
-    EXPECT_FALSE(MatchCuesToImages(t.path(QStringLiteral("Lone/missing.cue")), true, true));
+    EXPECT_EQ(t.Read(QStringLiteral("Lone/a.cue")), QByteArray("file \"a.ape\" wave\r\n"));
+    EXPECT_FALSE(MatchCuesToImages(t.Path(QStringLiteral("Lone/missing.cue")), true, true));
 
     // Separate tracks with one sheet: processed, nothing changes.
-    t.file(QStringLiteral("Tracks/01.flac"));
-    t.file(QStringLiteral("Tracks/02.flac"));
-    const QString tracks = t.file(QStringLiteral("Tracks/album.cue"), "file \"x\" wave\r\n");
+    t.File(QStringLiteral("Tracks/01.flac"));
+    t.File(QStringLiteral("Tracks/02.flac"));
+    const QString tracks = t.File(QStringLiteral("Tracks/album.cue"), "file \"x\" wave\r\n");
     EXPECT_TRUE(MatchCuesToImages(tracks, true, true));
-    EXPECT_EQ(t.names(QStringLiteral("Tracks")).size(), 3);
-    EXPECT_EQ(t.read(QStringLiteral("Tracks/album.cue")), QByteArray("file \"x\" wave\r\n"));
+    EXPECT_EQ(t.Names(QStringLiteral("Tracks")).size(), 3);
+    EXPECT_EQ(t.Read(QStringLiteral("Tracks/album.cue")), QByteArray("file \"x\" wave\r\n"));
 
     // A sheet without a FILE line (no quotes) is neither rewritten nor renamed.
-    t.file(QStringLiteral("NoFile/Disc.ape"));
-    const QString noFile = t.file(QStringLiteral("NoFile/Disc.cue"),
+    t.File(QStringLiteral("NoFile/Disc.ape"));
+    const QString noFile = t.File(QStringLiteral("NoFile/Disc.cue"),
                                   "title \"x\"\nFILE Disc.ape WAVE\n");
     EXPECT_TRUE(MatchCuesToImages(noFile, true, true));
-    EXPECT_EQ(t.names(QStringLiteral("NoFile")),
+    EXPECT_EQ(t.Names(QStringLiteral("NoFile")),
               (QStringList {QStringLiteral("Disc.ape"), QStringLiteral("Disc.cue")}));
-    EXPECT_EQ(t.read(QStringLiteral("NoFile/Disc.cue")),
+    EXPECT_EQ(t.Read(QStringLiteral("NoFile/Disc.cue")),
               QByteArray("title \"x\"\nFILE Disc.ape WAVE\n"));
 
     // Images in sub-folders count, and the sheet names the sub-folder too.
-    t.file(QStringLiteral("Nested/CD/Disc.ape"));
-    const QString nested = t.file(QStringLiteral("Nested/Disc.cue"), Sheet("Old.ape"));
+    t.File(QStringLiteral("Nested/CD/Disc.ape"));
+    const QString nested = t.File(QStringLiteral("Nested/Disc.cue"), Sheet("Old.ape"));
     EXPECT_TRUE(MatchCuesToImages(nested, false, false));
-    EXPECT_EQ(t.read(QStringLiteral("Nested/Disc.cue")), Sheet("CD\\Disc.ape"));
+    EXPECT_EQ(t.Read(QStringLiteral("Nested/Disc.cue")), Sheet("CD\\Disc.ape"));
 }
 
 TEST(CueImages, ANameAlreadyTakenKeepsTheSheetUnderItsOldName)
 {
     TempTree t;
-    t.file(QStringLiteral("S.ape"));
-    t.folder(QStringLiteral("S_ape.cue"));
-    const QString sheet = t.file(QStringLiteral("S.cue"), Sheet("old.ape"));
+    t.File(QStringLiteral("S.ape"));
+    t.Folder(QStringLiteral("S_ape.cue"));
+    const QString sheet = t.File(QStringLiteral("S.cue"), Sheet("old.ape"));
     EXPECT_TRUE(MatchCuesToImages(sheet, true, false));
-    EXPECT_EQ(t.read(QStringLiteral("S.cue")), Sheet("S.ape"));
+    EXPECT_EQ(t.Read(QStringLiteral("S.cue")), Sheet("S.ape"));
 }
 
 TEST(CueImages, Utf8SheetKeepsItsBytesApartFromTheKeywords)
@@ -183,10 +183,10 @@ TEST(CueImages, Utf8SheetKeepsItsBytesApartFromTheKeywords)
               .toUtf8();
     for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
         TempTree t;
-        t.file(QStringLiteral("Кино - Группа крови.flac"));
-        const QString sheet = t.file(QStringLiteral("Кино - Группа крови.cue"), mark + body);
+        t.File(QStringLiteral("Кино - Группа крови.flac"));
+        const QString sheet = t.File(QStringLiteral("Кино - Группа крови.cue"), mark + body);
         ASSERT_TRUE(MatchCuesToImages(sheet, false, false));
-        EXPECT_EQ(t.read(QStringLiteral("Кино - Группа крови.cue")), mark + expected)
+        EXPECT_EQ(t.Read(QStringLiteral("Кино - Группа крови.cue")), mark + expected)
             << "mark " << mark.size();
     }
 }

@@ -39,22 +39,22 @@ TEST(ListByMask, WildcardsWithSets)
 TEST(ListByMask, RecursiveListingIsDepthFirstAndKeepsEveryAttribute)
 {
     TempTree t;
-    t.file(QStringLiteral("a.cue"));
-    t.file(QStringLiteral(".hidden.cue"));
-    t.file(QStringLiteral("b.txt"));
-    t.file(QStringLiteral("Sub/c.cue"));
-    t.file(QStringLiteral("Sub/Deeper/d.cue"));
-    t.file(QStringLiteral("x.cue/inside.cue")); // a folder whose name matches
-    t.file(QStringLiteral("Elsewhere/e.cue"));
+    t.File(QStringLiteral("a.cue"));
+    t.File(QStringLiteral(".hidden.cue"));
+    t.File(QStringLiteral("b.txt"));
+    t.File(QStringLiteral("Sub/c.cue"));
+    t.File(QStringLiteral("Sub/Deeper/d.cue"));
+    t.File(QStringLiteral("x.cue/inside.cue")); // a folder whose name matches
+    t.File(QStringLiteral("Elsewhere/e.cue"));
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "QFile::link makes shell shortcuts on Windows";
 #endif
     ASSERT_TRUE(
-        QFile::link(t.path(QStringLiteral("Elsewhere")), t.path(QStringLiteral("link.cue"))));
-    t.folder(QStringLiteral("Empty"));
+        QFile::link(t.Path(QStringLiteral("Elsewhere")), t.Path(QStringLiteral("link.cue"))));
+    t.Folder(QStringLiteral("Empty"));
 
     QStringList flat {QStringLiteral("kept")};
-    ListByMask(QStringLiteral("*.cue"), t.root(), false, &flat);
+    ListByMask(QStringLiteral("*.cue"), t.Root(), false, &flat);
     flat.removeFirst();
     QStringList names;
     for (const QString &p : flat)
@@ -65,8 +65,8 @@ TEST(ListByMask, RecursiveListingIsDepthFirstAndKeepsEveryAttribute)
                             QStringLiteral("link.cue"), QStringLiteral("x.cue")}));
 
     QStringList all;
-    ListByMask(QStringLiteral("*"), t.root(), true, &all);
-    const QStringList rel = t.relative(all);
+    ListByMask(QStringLiteral("*"), t.Root(), true, &all);
+    const QStringList rel = t.Relative(all);
     EXPECT_EQ(rel.size(), 13);
     EXPECT_FALSE(rel.contains(QStringLiteral("link.cue/e.cue")));
     // Every folder's contents follow right after the folder itself.
@@ -84,8 +84,8 @@ TEST(ListByMask, RecursiveListingIsDepthFirstAndKeepsEveryAttribute)
     }
 
     QStringList none;
-    ListByMask(QStringLiteral("*"), t.path(QStringLiteral("Empty")), true, &none);
-    ListByMask(QStringLiteral("*"), t.path(QStringLiteral("missing")), true, &none);
+    ListByMask(QStringLiteral("*"), t.Path(QStringLiteral("Empty")), true, &none);
+    ListByMask(QStringLiteral("*"), t.Path(QStringLiteral("missing")), true, &none);
     EXPECT_TRUE(none.isEmpty());
 }
 

@@ -75,15 +75,15 @@ TEST(CueSheet, SavingEndsEveryLineAndNeverLosesCharacters)
     EXPECT_EQ(DecodeCueSheet(bytes).lines, sheet.lines);
 
     TempTree t;
-    const QString path = t.path(QStringLiteral("a.cue"));
+    const QString path = t.Path(QStringLiteral("a.cue"));
     ASSERT_TRUE(SaveCueSheet(path, sheet));
     CueSheet back;
     ASSERT_TRUE(LoadCueSheet(path, &back));
     EXPECT_EQ(back.lines, sheet.lines);
     EXPECT_FALSE(SaveNewCueSheet(path, CueSheet {}));
-    EXPECT_EQ(t.read(QStringLiteral("a.cue")), bytes); // the existing file is untouched
-    EXPECT_FALSE(LoadCueSheet(t.path(QStringLiteral("missing.cue")), &back));
-    EXPECT_FALSE(LoadCueSheet(t.root(), &back));
+    EXPECT_EQ(t.Read(QStringLiteral("a.cue")), bytes); // the existing file is untouched
+    EXPECT_FALSE(LoadCueSheet(t.Path(QStringLiteral("missing.cue")), &back));
+    EXPECT_FALSE(LoadCueSheet(t.Root(), &back));
 }
 
 } // namespace

@@ -151,7 +151,7 @@ class CueTagFiles : public ::testing::Test
 protected:
     QString Write(const QByteArray &bytes)
     {
-        const QString path = dir.filePath(QStringLiteral("a.cue"));
+        const QString path = m_dir.filePath(QStringLiteral("a.cue"));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -162,7 +162,7 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(CueTagFiles, WriteCueTagsNormalisesKeywordsAndKeeps1251)
@@ -187,10 +187,10 @@ TEST_F(CueTagFiles, WriteCueCommentTouchesNothingElse)
     EXPECT_EQ(Read(path), QByteArray("file \"a.ape\" wave\r\n"));
 
     EXPECT_FALSE(
-        cq::WriteCueComment(dir.filePath(QStringLiteral("gone.cue")), QStringLiteral("c")));
-    EXPECT_FALSE(cq::WriteCueTags(dir.filePath(QStringLiteral("gone.cue")), QString(),
+        cq::WriteCueComment(m_dir.filePath(QStringLiteral("gone.cue")), QStringLiteral("c")));
+    EXPECT_FALSE(cq::WriteCueTags(m_dir.filePath(QStringLiteral("gone.cue")), QString(),
                                   QStringLiteral("c"), QString(), QString(), QString(), true));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.cue"))));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("gone.cue"))));
 }
 
 } // namespace

@@ -32,16 +32,16 @@ namespace {
 void LeaveTemporary(const TempTree &tree, const QString &folder, const QString &oldName,
                     const QString &temporaryName, const QByteArray &content)
 {
-    tree.file(folder + "/" + oldName, content);
-    ASSERT_TRUE(SetRenameMark(tree.path(folder + "/" + oldName), {temporaryName, oldName}));
-    ASSERT_TRUE(RenameNoReplace(tree.path(folder + "/" + oldName),
-                                tree.path(folder + "/" + temporaryName)));
+    tree.File(folder + "/" + oldName, content);
+    ASSERT_TRUE(SetRenameMark(tree.Path(folder + "/" + oldName), {temporaryName, oldName}));
+    ASSERT_TRUE(RenameNoReplace(tree.Path(folder + "/" + oldName),
+                                tree.Path(folder + "/" + temporaryName)));
 }
 
 // The file system of the tree keeps our marks (extended attributes).
 bool KeepsMarks(const TempTree &tree)
 {
-    const QString probe = tree.file("probe");
+    const QString probe = tree.File("probe");
     const bool marks = SetRenameMark(probe, {"~probe", "probe"});
     QFile::remove(probe);
     return marks;
@@ -56,19 +56,19 @@ TEST(InterruptedRename, MarkedTemporariesGoWhereTheyWereHeadedOrBack)
     LeaveTemporary(tree, "start/A", "01_song.mp3", "~01 - Song.mp3", "a");
     // Its new name was taken meanwhile: back to the old one.
     LeaveTemporary(tree, "start/B", "02_two.mp3", "~02 - Two.mp3", "b");
-    tree.file("start/B/02 - Two.mp3", "other b");
+    tree.File("start/B/02 - Two.mp3", "other b");
     // Both names taken: left as it is and reported.
     LeaveTemporary(tree, "start/C", "03_old.mp3", "~03.mp3", "c");
-    tree.file("start/C/03.mp3", "other c");
-    tree.file("start/C/03_old.mp3", "other c old");
+    tree.File("start/C/03.mp3", "other c");
+    tree.File("start/C/03_old.mp3", "other c old");
 
-    const InterruptedRenameLeftovers found = FindInterruptedRename(tree.path("start"));
+    const InterruptedRenameLeftovers found = FindInterruptedRename(tree.Path("start"));
     EXPECT_EQ(found.temporaries.size(), 3);
     EXPECT_TRUE(found.stagingFolders.isEmpty());
 
-    const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.path("start"));
+    const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.Path("start"));
     EXPECT_EQ(outcome.filesFinished, 2);
-    EXPECT_EQ(outcome.filesLeft, QStringList {tree.path("start/C/~03.mp3")});
+    EXPECT_EQ(outcome.filesLeft, QStringList {tree.Path("start/C/~03.mp3")});
     EXPECT_EQ(FilesOf(tree),
               (QMap<QString, QByteArray> {
                   {"start/A/01 - Song.mp3", "a"},
@@ -79,8 +79,8 @@ TEST(InterruptedRename, MarkedTemporariesGoWhereTheyWereHeadedOrBack)
                   {"start/C/~03.mp3", "c"},
               }));
     // A finished file keeps no mark.
-    EXPECT_FALSE(ReadRenameMark(tree.path("start/A/01 - Song.mp3"), nullptr));
-    EXPECT_FALSE(ReadRenameMark(tree.path("start/B/02_two.mp3"), nullptr));
+    EXPECT_FALSE(ReadRenameMark(tree.Path("start/A/01 - Song.mp3"), nullptr));
+    EXPECT_FALSE(ReadRenameMark(tree.Path("start/B/02_two.mp3"), nullptr));
 }
 
 TEST(InterruptedRename, FilesOfTheUserThatBeginWithATildeAreNeverRenamed)
@@ -88,14 +88,14 @@ TEST(InterruptedRename, FilesOfTheUserThatBeginWithATildeAreNeverRenamed)
     TempTree tree;
     if (!KeepsMarks(tree))
         GTEST_SKIP() << "no extended attributes here";
-    tree.file("start/A/~notes.txt", "no mark");
-    tree.file("start/A/~01 - Intro.mp3", "no mark either");
+    tree.File("start/A/~notes.txt", "no mark");
+    tree.File("start/A/~01 - Intro.mp3", "no mark either");
     // Marked, but no longer under the name the mark records (copied or
     // renamed by the user since): not ours to move.
-    tree.file("start/A/~moved.mp3", "renamed since");
-    ASSERT_TRUE(SetRenameMark(tree.path("start/A/~moved.mp3"), {"~other.mp3", "other.mp3"}));
+    tree.File("start/A/~moved.mp3", "renamed since");
+    ASSERT_TRUE(SetRenameMark(tree.Path("start/A/~moved.mp3"), {"~other.mp3", "other.mp3"}));
     // Marked with names that do not stay beside the file.
-    ASSERT_TRUE(QFile::link(tree.path("start/A/~notes.txt"), tree.path("start/A/~link.mp3")));
+    ASSERT_TRUE(QFile::link(tree.Path("start/A/~notes.txt"), tree.Path("start/A/~link.mp3")));
 #ifdef Q_OS_LINUX
     const struct
     {
@@ -108,8 +108,8 @@ TEST(InterruptedRename, FilesOfTheUserThatBeginWithATildeAreNeverRenamed)
         {"start/A/~noname.mp3", "~noname.mp3"},
     };
     for (const auto &f : forged) {
-        const QString path = tree.file(f.file, "forged");
-        tree.file(QString(f.file).replace("~", ""), "taken"); // so the old name would be used
+        const QString path = tree.File(f.file, "forged");
+        tree.File(QString(f.file).replace("~", ""), "taken"); // so the old name would be used
         ASSERT_EQ(::lsetxattr(QFile::encodeName(path).constData(), "user.cq.rename",
                               f.value.constData(), size_t(f.value.size()), 0),
                   0);
@@ -117,33 +117,33 @@ TEST(InterruptedRename, FilesOfTheUserThatBeginWithATildeAreNeverRenamed)
 #endif
     const QMap<QString, QByteArray> before = FilesOf(tree);
 
-    EXPECT_TRUE(FindInterruptedRename(tree.path("start")).isEmpty());
-    const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.path("start"));
+    EXPECT_TRUE(FindInterruptedRename(tree.Path("start")).IsEmpty());
+    const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.Path("start"));
     EXPECT_EQ(outcome.filesFinished, 0);
     EXPECT_TRUE(outcome.filesLeft.isEmpty());
     EXPECT_EQ(FilesOf(tree), before);
-    EXPECT_TRUE(QFileInfo(tree.path("start/A/~link.mp3")).isSymLink());
+    EXPECT_TRUE(QFileInfo(tree.Path("start/A/~link.mp3")).isSymLink());
 }
 
 TEST(InterruptedRename, StagingFoldersEmptyIntoTheirBaseDeepestFirst)
 {
     TempTree tree;
-    tree.file("start/RENAMED ALBUMS/X/01.mp3", "staged x");
-    tree.file("start/X/01.mp3", "x already there");
-    tree.file("start/Artist/RENAMED ALBUMS/Y/a.mp3", "y");
-    tree.file("start/RENAMED ALBUMS/M/RENAMED ALBUMS/Z/z.mp3", "z");
-    tree.folder("start/RENAMED ALBUMS/Empty/Levels");
+    tree.File("start/RENAMED ALBUMS/X/01.mp3", "staged x");
+    tree.File("start/X/01.mp3", "x already there");
+    tree.File("start/Artist/RENAMED ALBUMS/Y/a.mp3", "y");
+    tree.File("start/RENAMED ALBUMS/M/RENAMED ALBUMS/Z/z.mp3", "z");
+    tree.Folder("start/RENAMED ALBUMS/Empty/Levels");
     // A link named like a staging folder is never entered or emptied.
-    tree.file("outside/RENAMED ALBUMS/keep.mp3", "outside");
-    tree.folder("start/Linked");
+    tree.File("outside/RENAMED ALBUMS/keep.mp3", "outside");
+    tree.Folder("start/Linked");
     ASSERT_TRUE(
-        QFile::link(tree.path("outside/RENAMED ALBUMS"), tree.path("start/Linked/RENAMED ALBUMS")));
+        QFile::link(tree.Path("outside/RENAMED ALBUMS"), tree.Path("start/Linked/RENAMED ALBUMS")));
 
-    EXPECT_EQ(FindInterruptedRename(tree.path("start")).stagingFolders.size(), 3);
-    const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.path("start"));
+    EXPECT_EQ(FindInterruptedRename(tree.Path("start")).stagingFolders.size(), 3);
+    const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.Path("start"));
     EXPECT_EQ(outcome.stagingEmptied, 3);
     EXPECT_TRUE(outcome.stagingLeft.isEmpty());
-    EXPECT_EQ(outcome.keptAsCopies, QStringList {tree.path("start/X/Копия 01.mp3")});
+    EXPECT_EQ(outcome.keptAsCopies, QStringList {tree.Path("start/X/Копия 01.mp3")});
     EXPECT_EQ(FilesOf(tree),
               (QMap<QString, QByteArray> {
                   {"outside/RENAMED ALBUMS/keep.mp3", "outside"},
@@ -159,10 +159,10 @@ TEST(InterruptedRename, StagingFoldersEmptyIntoTheirBaseDeepestFirst)
 
     // A start folder that is itself named so has its base outside: nothing
     // beneath it is a leftover.
-    tree.file("RENAMED ALBUMS/A/01.mp3", "a");
-    EXPECT_TRUE(FindInterruptedRename(tree.path("RENAMED ALBUMS")).isEmpty());
-    FinishInterruptedRename(tree.path("RENAMED ALBUMS"));
-    EXPECT_TRUE(tree.exists("RENAMED ALBUMS/A/01.mp3"));
+    tree.File("RENAMED ALBUMS/A/01.mp3", "a");
+    EXPECT_TRUE(FindInterruptedRename(tree.Path("RENAMED ALBUMS")).IsEmpty());
+    FinishInterruptedRename(tree.Path("RENAMED ALBUMS"));
+    EXPECT_TRUE(tree.Exists("RENAMED ALBUMS/A/01.mp3"));
 }
 
 TEST(InterruptedRename, NoteSaysHowManyAndWhere)
@@ -188,17 +188,17 @@ TEST(InterruptedRename, RenameRunFinishesLeftoversFirst)
     if (!KeepsMarks(tree))
         GTEST_SKIP() << "no extended attributes here";
     LeaveTemporary(tree, "start/A", "01_song.mp3", "~01 - Song.mp3", "a");
-    tree.file("start/RENAMED ALBUMS/B/02.mp3", "b");
-    tree.file("start/A/03_other.mp3", "c");
+    tree.File("start/RENAMED ALBUMS/B/02.mp3", "b");
+    tree.File("start/A/03_other.mp3", "c");
 
     AlbumTable table;
     table.SetupColumns(TableMode::Renamer);
     table.SetRowCount(3);
-    table.SetCell(RenamerCol::Path, 1, tree.path("start/A"));
+    table.SetCell(RenamerCol::Path, 1, tree.Path("start/A"));
     table.SetCell(RenamerCol::CurrentName, 1, "A");
     table.SetCell(RenamerCol::NewName, 1, "A");
     table.AddCheckBox(1, false);
-    table.SetCell(RenamerCol::Path, 2, tree.path("start/A/03_other.mp3"));
+    table.SetCell(RenamerCol::Path, 2, tree.Path("start/A/03_other.mp3"));
     table.SetCell(RenamerCol::NewName, 2, "03 - Other");
     table.AddCheckBox(2, false);
     table.AddNode(1, 2);
@@ -206,11 +206,11 @@ TEST(InterruptedRename, RenameRunFinishesLeftoversFirst)
 
     OperationState state;
     ScriptedFrontend front;
-    RenameRunResult result = RenameCheckedRows(table, tree.path("start"), state, front);
+    RenameRunResult result = RenameCheckedRows(table, tree.Path("start"), state, front);
     EXPECT_TRUE(result.ran);
     EXPECT_EQ(result.temporariesFinished, 1);
-    ASSERT_EQ(front.messages().size(), 1u);
-    EXPECT_EQ(front.messages().back().text,
+    ASSERT_EQ(front.Messages().size(), 1u);
+    EXPECT_EQ(front.Messages().back().text,
               "Переименовано папок - 0\r\nПереименовано треков - 0\r\n"
               "Завершено переименование временных файлов \"~\" - 1");
     EXPECT_EQ(FilesOf(tree),
@@ -222,17 +222,17 @@ TEST(InterruptedRename, RenameRunFinishesLeftoversFirst)
 
     // Nothing left and nothing ticked: only the message, no progress window.
     ScriptedFrontend idle;
-    result = RenameCheckedRows(table, tree.path("start"), state, idle);
+    result = RenameCheckedRows(table, tree.Path("start"), state, idle);
     EXPECT_FALSE(result.ran);
     EXPECT_TRUE(idle.progressOpened.isEmpty());
 
     table.SetChecked(2, true);
-    EXPECT_EQ(RenameFileRow(tree.path("start/A/03_other.mp3"), "03 - Other"),
+    EXPECT_EQ(RenameFileRow(tree.Path("start/A/03_other.mp3"), "03 - Other"),
               RenameStatusRenamed());
-    EXPECT_FALSE(ReadRenameMark(tree.path("start/A/03 - Other.mp3"), nullptr));
-    tree.file("start/A/04.mp3", "d");
-    EXPECT_EQ(RenameFileRow(tree.path("start/A/04.mp3"), "03 - Other"), RenameStatusFileExists());
-    EXPECT_FALSE(ReadRenameMark(tree.path("start/A/04.mp3"), nullptr));
+    EXPECT_FALSE(ReadRenameMark(tree.Path("start/A/03 - Other.mp3"), nullptr));
+    tree.File("start/A/04.mp3", "d");
+    EXPECT_EQ(RenameFileRow(tree.Path("start/A/04.mp3"), "03 - Other"), RenameStatusFileExists());
+    EXPECT_FALSE(ReadRenameMark(tree.Path("start/A/04.mp3"), nullptr));
 }
 
 // The command line: the scan tells about the leftovers before the question,
@@ -242,11 +242,11 @@ TEST(InterruptedRename, BatchRenameReportsThenFinishesLeftovers)
     TempTree tree;
     if (!KeepsMarks(tree))
         GTEST_SKIP() << "no extended attributes here";
-    tree.file("start/Band - 2001 - Live/01 - One.mp3", "one");
+    tree.File("start/Band - 2001 - Live/01 - One.mp3", "one");
     LeaveTemporary(tree, "start/Band - 2001 - Live", "02_Two.mp3", "~02 - Two.mp3", "two");
-    tree.file("start/RENAMED ALBUMS/Band - 2001 - Live/03 - Three.mp3", "three");
+    tree.File("start/RENAMED ALBUMS/Band - 2001 - Live/03 - Three.mp3", "three");
 
-    const cq::test::ProgramRun run = cq::test::Quillon({"--yes", "rename", tree.path("start")});
+    const cq::test::ProgramRun run = cq::test::Quillon({"--yes", "rename", tree.Path("start")});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     const qsizetype note = run.err.indexOf("Найдены следы прерванного переименования!");
     ASSERT_GE(note, 0) << qPrintable(run.err);

@@ -235,18 +235,18 @@ TEST(RenameGuardsCommandLine, NamesWithoutContentAndTheStartFolderAsAnAlbum)
         SCOPED_TRACE(c.what);
         TempTree tree;
         TempTree config;
-        const QString ini = config.file(
+        const QString ini = config.File(
             "Settings.ini",
             QStringLiteral("[Controls]\r\nPriority=%1\r\n").arg(c.priority).toUtf8());
         QMap<QString, QByteArray> made;
         for (const Made &m : c.files) {
             if (!m.audio)
-                tree.file(m.path, m.path);
+                tree.File(m.path, m.path);
             made.insert(m.path,
-                        m.audio ? MakeAudio(tree.path(m.path), m.tags) : QByteArray(m.path));
+                        m.audio ? MakeAudio(tree.Path(m.path), m.tags) : QByteArray(m.path));
         }
 
-        const ProgramRun run = Quillon({"--settings", ini, "--yes", "rename", tree.path(c.start)});
+        const ProgramRun run = Quillon({"--settings", ini, "--yes", "rename", tree.Path(c.start)});
 
         EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err);
         // Every file is where the case says, with the bytes it was made with.
@@ -255,7 +255,7 @@ TEST(RenameGuardsCommandLine, NamesWithoutContentAndTheStartFolderAsAnAlbum)
             expected.insert(now, made.value(was));
         EXPECT_EQ(Digests(FilesOf(tree)), Digests(expected));
         // Nothing new beside the start folder, no staging folder anywhere.
-        EXPECT_EQ(QDir(tree.path("c")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        EXPECT_EQ(QDir(tree.Path("c")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   EntriesOfC(expected.keys()));
         for (const QString &folder : cq::test::FoldersOf(tree))
             EXPECT_FALSE(folder.contains("RENAMED ALBUMS")) << qPrintable(folder);
@@ -263,9 +263,9 @@ TEST(RenameGuardsCommandLine, NamesWithoutContentAndTheStartFolderAsAnAlbum)
         const auto rows = RowsByPath(run.out);
         for (const auto &[path, status] : c.statuses) {
             SCOPED_TRACE(path);
-            ASSERT_TRUE(rows.contains(tree.path(path))) << qPrintable(run.out);
-            EXPECT_EQ(rows[tree.path(path)].second, status);
-            EXPECT_EQ(rows[tree.path(path)].first, "0");
+            ASSERT_TRUE(rows.contains(tree.Path(path))) << qPrintable(run.out);
+            EXPECT_EQ(rows[tree.Path(path)].second, status);
+            EXPECT_EQ(rows[tree.Path(path)].first, "0");
         }
     }
 }
@@ -291,16 +291,16 @@ TEST(CleanGuardsCommandLine, DefaultKeepListSparesEveryAudioTypeSavedListsStayTh
         SCOPED_TRACE(c.what);
         TempTree tree;
         TempTree config;
-        const QString ini = config.file("Settings.ini", c.settings);
+        const QString ini = config.File("Settings.ini", c.settings);
         QMap<QString, QByteArray> made;
         for (const char *name : {"01.ogg", "02.opus", "03.flac", "04.mp3"})
-            made.insert(name, MakeAudio(tree.path(QStringLiteral("c/start/Album/") + name)));
+            made.insert(name, MakeAudio(tree.Path(QStringLiteral("c/start/Album/") + name)));
         for (const char *name : {"cover.jpg", "Thumbs.db", "link.url"}) {
-            tree.file(QStringLiteral("c/start/Album/") + name, name);
+            tree.File(QStringLiteral("c/start/Album/") + name, name);
             made.insert(name, name);
         }
 
-        const ProgramRun run = Quillon({"--settings", ini, "--yes", "clean", tree.path("c/start")});
+        const ProgramRun run = Quillon({"--settings", ini, "--yes", "clean", tree.Path("c/start")});
 
         ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
         QMap<QString, QByteArray> expected;

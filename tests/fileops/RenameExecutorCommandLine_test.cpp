@@ -25,17 +25,17 @@ namespace {
 TEST(RenameCommandLine, RenameNeedsYesThenRenamesWhatTheScanTicked)
 {
     TempTree tree;
-    tree.file("start/Artist/1999 - Album/01_first.mp3", "first");
-    tree.file("start/Artist/1999 - Album/02_second.mp3", "second");
-    tree.file("start/Band - 2001 - Live/01 - One.mp3", "one");
+    tree.File("start/Artist/1999 - Album/01_first.mp3", "first");
+    tree.File("start/Artist/1999 - Album/02_second.mp3", "second");
+    tree.File("start/Band - 2001 - Live/01 - One.mp3", "one");
     const QMap<QString, QByteArray> before = FilesOf(tree);
 
-    ProgramRun run = Quillon({"rename", tree.path("start")});
+    ProgramRun run = Quillon({"rename", tree.Path("start")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("Продолжить? -> Cancel")) << qPrintable(run.err);
     EXPECT_EQ(FilesOf(tree), before);
 
-    run = Quillon({"--yes", "rename", tree.path("start")});
+    run = Quillon({"--yes", "rename", tree.Path("start")});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(FilesOf(tree),
               (QMap<QString, QByteArray> {
@@ -54,7 +54,7 @@ TEST(RenameCommandLine, RenameNeedsYesThenRenamesWhatTheScanTicked)
     EXPECT_TRUE(run.err.contains("Внимание!: Переименовано папок - 1 Переименовано треков - 2"))
         << qPrintable(run.err);
 
-    run = Quillon({"--yes", "rename", tree.path("missing")});
+    run = Quillon({"--yes", "rename", tree.Path("missing")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.isEmpty());
 }
@@ -76,10 +76,10 @@ void MakeCollection(const TempTree &tree, const QString &start, QRandomGenerator
             QByteArray bytes = (nested + name).toUtf8();
             for (int i = 0; i < 128; ++i)
                 bytes += char(random.bounded(256));
-            tree.file(nested + name, bytes);
+            tree.File(nested + name, bytes);
         }
         if (a % 3 == 0) // the flat folder exists already
-            tree.file(start + "/Artist " + n + " - 1999 - Album " + n + "/cover.jpg",
+            tree.File(start + "/Artist " + n + " - 1999 - Album " + n + "/cover.jpg",
                       "existing cover " + n.toUtf8());
     }
 }
@@ -171,10 +171,10 @@ TEST(RenameCommandLine, KilledAtRandomMomentsItNeverLosesAFile)
     // An uninterrupted run shows how long renaming takes.
     MakeCollection(tree, "full", random);
     const QStringList fullBefore = ContentDigests(tree, "full");
-    const qint64 fullRun = std::max<qint64>(RenameAndKill(tree.path("full"), -1), 1);
+    const qint64 fullRun = std::max<qint64>(RenameAndKill(tree.Path("full"), -1), 1);
     ASSERT_EQ(ContentDigests(tree, "full"), fullBefore);
-    ASSERT_TRUE(tree.exists("full/Artist 03 - 1999 - Album 03/Копия cover.jpg"));
-    ASSERT_FALSE(tree.exists("full/Artist 01"));
+    ASSERT_TRUE(tree.Exists("full/Artist 03 - 1999 - Album 03/Копия cover.jpg"));
+    ASSERT_FALSE(tree.Exists("full/Artist 01"));
     ExpectFinished(tree, "full");
 
     for (int round = 0; round < rounds; ++round) {
@@ -191,10 +191,10 @@ TEST(RenameCommandLine, KilledAtRandomMomentsItNeverLosesAFile)
                          .arg(killAfter)
                          .arg(fullRun)
                          .toStdString());
-        RenameAndKill(tree.path(start), killAfter);
+        RenameAndKill(tree.Path(start), killAfter);
         ASSERT_EQ(ContentDigests(tree, start), before);
         // The next run finishes the job from wherever the kill left it.
-        RenameAndKill(tree.path(start), -1);
+        RenameAndKill(tree.Path(start), -1);
         ASSERT_EQ(ContentDigests(tree, start), before);
         ExpectFinished(tree, start);
     }

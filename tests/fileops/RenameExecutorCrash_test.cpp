@@ -119,7 +119,7 @@ TEST(RenameExecutorCrashChild, DISABLED_RunOverCollection)
     FillFromDisk(table, start);
     OperationState state;
     cq::test::ScriptedFrontend front;
-    std::printf("%s %s\n", qPrintable(kStartedLine), qPrintable(table.statusPanel(0)));
+    std::printf("%s %s\n", qPrintable(kStartedLine), qPrintable(table.StatusPanel(0)));
     std::fflush(stdout);
     const RenameRunResult result = RenameCheckedRows(table, start, state, front);
     EXPECT_FALSE(result.failed);
@@ -144,7 +144,7 @@ class RenameCrash : public ::testing::Test
 protected:
     void SetUp() override
     {
-        start = tree.folder("start");
+        m_start = m_tree.Folder("start");
         QRandomGenerator content(7);
         for (int a = 0; a < 12; ++a) {
             const QString album = QStringLiteral("start/A%1/").arg(a, 2, 10, QLatin1Char('0'));
@@ -155,7 +155,7 @@ protected:
                 QByteArray bytes = (album + name).toUtf8() + '\n';
                 for (int i = 0; i < 256; ++i)
                     bytes += char(content.bounded(256));
-                tree.file(album + name, bytes);
+                m_tree.File(album + name, bytes);
             }
         }
     }
@@ -166,7 +166,7 @@ protected:
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVariable), start);
+        env.insert(QString::fromLatin1(kChildVariable), m_start);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -198,20 +198,20 @@ protected:
         return clock.elapsed();
     }
 
-    TempTree tree;
-    QString start;
+    TempTree m_tree;
+    QString m_start;
 };
 
 TEST_F(RenameCrash, KillsAtRandomMomentsNeverLoseAFile)
 {
-    const QStringList before = ContentDigests(tree);
+    const QStringList before = ContentDigests(m_tree);
     ASSERT_EQ(before.size(), 12 * 9);
 
     bool finished = false;
     const qint64 fullRun = std::max<qint64>(RunChild(-1, &finished), 1);
     ASSERT_TRUE(finished);
-    ASSERT_EQ(ContentDigests(tree), before);
-    EXPECT_TRUE(tree.exists("start/M/P00/Копия cover t.jpg")); // the pairs were merged
+    ASSERT_EQ(ContentDigests(m_tree), before);
+    EXPECT_TRUE(m_tree.Exists("start/M/P00/Копия cover t.jpg")); // the pairs were merged
 
     const int rounds = qEnvironmentVariableIsSet("CQ_RENAME_CRASH_ROUNDS")
         ? qEnvironmentVariableIntValue("CQ_RENAME_CRASH_ROUNDS")
@@ -229,7 +229,7 @@ TEST_F(RenameCrash, KillsAtRandomMomentsNeverLoseAFile)
                          .arg(fullRun)
                          .toStdString());
         RunChild(killAfter, &finished);
-        ASSERT_EQ(ContentDigests(tree), before);
+        ASSERT_EQ(ContentDigests(m_tree), before);
     }
 
     // A run to its end empties whatever staging folder a kill left behind,
@@ -238,9 +238,9 @@ TEST_F(RenameCrash, KillsAtRandomMomentsNeverLoseAFile)
     int albums = 0;
     RunChild(-1, &finished, &albums);
     ASSERT_TRUE(finished);
-    EXPECT_EQ(ContentDigests(tree), before);
+    EXPECT_EQ(ContentDigests(m_tree), before);
     if (albums > 0) {
-        EXPECT_FALSE(tree.exists("start/RENAMED ALBUMS"));
+        EXPECT_FALSE(m_tree.Exists("start/RENAMED ALBUMS"));
     }
 }
 

@@ -25,22 +25,22 @@ QStringList Sorted(QStringList list)
 TEST(FolderMerge, MovesEveryEntryAndMergesFoldersOfTheSameName)
 {
     TempTree tree;
-    tree.file("src/01.flac", "one");
-    tree.file("src/.hidden", "h");
-    tree.file("src/Scans/front.jpg", "front");
-    tree.folder("src/Empty");
-    tree.file("dst/Scans/back.jpg", "back");
+    tree.File("src/01.flac", "one");
+    tree.File("src/.hidden", "h");
+    tree.File("src/Scans/front.jpg", "front");
+    tree.Folder("src/Empty");
+    tree.File("dst/Scans/back.jpg", "back");
 
     MergeReport report;
-    EXPECT_TRUE(MoveFolderContents(tree.path("src"), tree.path("dst"), &report));
+    EXPECT_TRUE(MoveFolderContents(tree.Path("src"), tree.Path("dst"), &report));
 
-    EXPECT_EQ(Sorted(QDir(tree.path("src"))
+    EXPECT_EQ(Sorted(QDir(tree.Path("src"))
                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
               QStringList());
-    EXPECT_EQ(tree.read("dst/01.flac"), "one");
-    EXPECT_EQ(tree.read("dst/.hidden"), "h");
-    EXPECT_EQ(tree.names("dst/Scans"), (QStringList {"back.jpg", "front.jpg"}));
-    EXPECT_TRUE(QFileInfo(tree.path("dst/Empty")).isDir());
+    EXPECT_EQ(tree.Read("dst/01.flac"), "one");
+    EXPECT_EQ(tree.Read("dst/.hidden"), "h");
+    EXPECT_EQ(tree.Names("dst/Scans"), (QStringList {"back.jpg", "front.jpg"}));
+    EXPECT_TRUE(QFileInfo(tree.Path("dst/Empty")).isDir());
     EXPECT_TRUE(report.keptAsCopies.isEmpty());
     EXPECT_TRUE(report.failed.isEmpty());
 }
@@ -48,57 +48,57 @@ TEST(FolderMerge, MovesEveryEntryAndMergesFoldersOfTheSameName)
 TEST(FolderMerge, NameClashesKeepBothUnderFreeCopyNames)
 {
     TempTree tree;
-    tree.file("dst/cover.jpg", "old cover");
-    tree.file("dst/Копия cover.jpg", "older copy");
-    tree.file("dst/Scans/front.jpg", "old front");
-    tree.file("dst/Booklet", "a file where a folder comes");
-    tree.file("src/cover.jpg", "new cover");
-    tree.file("src/Scans/front.jpg", "new front");
-    tree.file("src/Booklet/p1.jpg", "page");
+    tree.File("dst/cover.jpg", "old cover");
+    tree.File("dst/Копия cover.jpg", "older copy");
+    tree.File("dst/Scans/front.jpg", "old front");
+    tree.File("dst/Booklet", "a file where a folder comes");
+    tree.File("src/cover.jpg", "new cover");
+    tree.File("src/Scans/front.jpg", "new front");
+    tree.File("src/Booklet/p1.jpg", "page");
 
     MergeReport report;
-    EXPECT_TRUE(MoveFolderContents(tree.path("src"), tree.path("dst"), &report));
+    EXPECT_TRUE(MoveFolderContents(tree.Path("src"), tree.Path("dst"), &report));
 
-    EXPECT_EQ(tree.read("dst/cover.jpg"), "old cover");
-    EXPECT_EQ(tree.read("dst/Копия cover.jpg"), "older copy");
-    EXPECT_EQ(tree.read("dst/Копия (2) cover.jpg"), "new cover");
-    EXPECT_EQ(tree.read("dst/Scans/front.jpg"), "old front");
-    EXPECT_EQ(tree.read("dst/Scans/Копия front.jpg"), "new front");
-    EXPECT_EQ(tree.read("dst/Booklet"), "a file where a folder comes");
-    EXPECT_EQ(tree.read("dst/Копия Booklet/p1.jpg"), "page");
+    EXPECT_EQ(tree.Read("dst/cover.jpg"), "old cover");
+    EXPECT_EQ(tree.Read("dst/Копия cover.jpg"), "older copy");
+    EXPECT_EQ(tree.Read("dst/Копия (2) cover.jpg"), "new cover");
+    EXPECT_EQ(tree.Read("dst/Scans/front.jpg"), "old front");
+    EXPECT_EQ(tree.Read("dst/Scans/Копия front.jpg"), "new front");
+    EXPECT_EQ(tree.Read("dst/Booklet"), "a file where a folder comes");
+    EXPECT_EQ(tree.Read("dst/Копия Booklet/p1.jpg"), "page");
     EXPECT_EQ(
-        Sorted(tree.relative(report.keptAsCopies)),
+        Sorted(tree.Relative(report.keptAsCopies)),
         Sorted({"dst/Копия (2) cover.jpg", "dst/Scans/Копия front.jpg", "dst/Копия Booklet"}));
 }
 
 TEST(FolderMerge, LinksTravelAsLinksAndAreNeverEntered)
 {
     TempTree tree;
-    tree.file("outside/keep.txt", "outside");
-    tree.file("dst/Other/x.txt", "x");
-    tree.file("src/Other/y.txt", "y");
-    ASSERT_TRUE(QFile::link(tree.path("outside"), tree.path("src/ToOutside")));
+    tree.File("outside/keep.txt", "outside");
+    tree.File("dst/Other/x.txt", "x");
+    tree.File("src/Other/y.txt", "y");
+    ASSERT_TRUE(QFile::link(tree.Path("outside"), tree.Path("src/ToOutside")));
     // A link at the destination where a folder arrives: no merge through it.
-    tree.file("src/Linked/z.txt", "z");
-    ASSERT_TRUE(QFile::link(tree.path("outside"), tree.path("dst/Linked")));
+    tree.File("src/Linked/z.txt", "z");
+    ASSERT_TRUE(QFile::link(tree.Path("outside"), tree.Path("dst/Linked")));
 
     MergeReport report;
-    EXPECT_TRUE(MoveFolderContents(tree.path("src"), tree.path("dst"), &report));
+    EXPECT_TRUE(MoveFolderContents(tree.Path("src"), tree.Path("dst"), &report));
 
-    EXPECT_TRUE(IsSymbolicLink(tree.path("dst/ToOutside")));
-    EXPECT_EQ(QFileInfo(tree.path("dst/ToOutside")).symLinkTarget(),
-              QFileInfo(tree.path("outside")).absoluteFilePath());
-    EXPECT_EQ(tree.names("outside"), QStringList {"keep.txt"});
-    EXPECT_TRUE(IsSymbolicLink(tree.path("dst/Linked")));
-    EXPECT_EQ(tree.read("dst/Копия Linked/z.txt"), "z");
-    EXPECT_EQ(tree.names("dst/Other"), (QStringList {"x.txt", "y.txt"}));
+    EXPECT_TRUE(IsSymbolicLink(tree.Path("dst/ToOutside")));
+    EXPECT_EQ(QFileInfo(tree.Path("dst/ToOutside")).symLinkTarget(),
+              QFileInfo(tree.Path("outside")).absoluteFilePath());
+    EXPECT_EQ(tree.Names("outside"), QStringList {"keep.txt"});
+    EXPECT_TRUE(IsSymbolicLink(tree.Path("dst/Linked")));
+    EXPECT_EQ(tree.Read("dst/Копия Linked/z.txt"), "z");
+    EXPECT_EQ(tree.Names("dst/Other"), (QStringList {"x.txt", "y.txt"}));
 }
 
 TEST(FolderMerge, RefusesWhatCannotBeMoved)
 {
     TempTree tree;
-    tree.folder("empty");
-    tree.file("album/01.mp3", "1");
+    tree.Folder("empty");
+    tree.File("album/01.mp3", "1");
     struct Case
     {
         const char *source;
@@ -111,11 +111,11 @@ TEST(FolderMerge, RefusesWhatCannotBeMoved)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.destination);
-        EXPECT_FALSE(MoveFolderContents(tree.path(c.source), tree.path(c.destination)));
+        EXPECT_FALSE(MoveFolderContents(tree.Path(c.source), tree.Path(c.destination)));
     }
-    EXPECT_EQ(tree.read("album/01.mp3"), "1");
-    EXPECT_FALSE(tree.exists("album/inner"));
-    EXPECT_FALSE(tree.exists("dst"));
+    EXPECT_EQ(tree.Read("album/01.mp3"), "1");
+    EXPECT_FALSE(tree.Exists("album/inner"));
+    EXPECT_FALSE(tree.Exists("dst"));
 }
 
 } // namespace

@@ -21,9 +21,9 @@ namespace cq::test {
 inline QMap<QString, QByteArray> FilesOf(const TempTree &tree)
 {
     QMap<QString, QByteArray> out;
-    QDirIterator it(tree.root(), QDir::Files | QDir::Hidden | QDir::System,
+    QDirIterator it(tree.Root(), QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    const QDir base(tree.root());
+    const QDir base(tree.Root());
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
@@ -37,9 +37,9 @@ inline QMap<QString, QByteArray> FilesOf(const TempTree &tree)
 inline QStringList FoldersOf(const TempTree &tree)
 {
     QStringList out;
-    QDirIterator it(tree.root(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator it(tree.Root(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    const QDir base(tree.root());
+    const QDir base(tree.Root());
     while (it.hasNext())
         out << base.relativeFilePath(it.next());
     out.sort();

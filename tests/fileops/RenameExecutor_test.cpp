@@ -67,7 +67,7 @@ void FillRenamerTable(AlbumTable &table, const TempTree &tree, const std::vector
         table.SetIcon(RenamerCol::Type, albumRow, TableIcons::Album);
         table.SetCell(RenamerCol::CurrentName, albumRow, a.currentName);
         table.SetCell(RenamerCol::NewName, albumRow, a.newName);
-        table.SetCell(RenamerCol::Path, albumRow, tree.path(a.folder));
+        table.SetCell(RenamerCol::Path, albumRow, tree.Path(a.folder));
         status(albumRow, a.currentName, a.newName);
         table.AddCheckBox(albumRow, a.ticked);
         for (const TrackSpec &t : a.tracks) {
@@ -76,7 +76,7 @@ void FillRenamerTable(AlbumTable &table, const TempTree &tree, const std::vector
             table.SetCell(RenamerCol::CurrentName, row, info.completeBaseName());
             table.SetCell(RenamerCol::Type, row, "." + info.suffix());
             table.SetCell(RenamerCol::NewName, row, t.newName);
-            table.SetCell(RenamerCol::Path, row, tree.path(a.folder + "/" + t.file));
+            table.SetCell(RenamerCol::Path, row, tree.Path(a.folder + "/" + t.file));
             status(row, info.completeBaseName(), t.newName);
             table.AddCheckBox(row, t.ticked);
             ++row;
@@ -91,9 +91,12 @@ void FillRenamerTable(AlbumTable &table, const TempTree &tree, const std::vector
 class RenameExecutorTest : public ::testing::Test
 {
 protected:
-    RenameRunResult Run() { return RenameCheckedRows(table, tree.path("start"), state, front); }
-    QString Status(int row) const { return table.cell(RenamerCol::Status, row); }
-    CellColor StatusColor(int row) const { return table.background(RenamerCol::Status, row); }
+    RenameRunResult Run()
+    {
+        return RenameCheckedRows(m_table, m_tree.Path("start"), m_state, m_front);
+    }
+    QString Status(int row) const { return m_table.Cell(RenamerCol::Status, row); }
+    CellColor StatusColor(int row) const { return m_table.Background(RenamerCol::Status, row); }
     QString Summary(int folders, int files) const
     {
         return QStringLiteral("Внимание!: Переименовано папок - %1\r\nПереименовано треков - %2")
@@ -101,10 +104,10 @@ protected:
             .arg(files);
     }
 
-    TempTree tree;
-    AlbumTable table;
-    OperationState state;
-    ScriptedFrontend front;
+    TempTree m_tree;
+    AlbumTable m_table;
+    OperationState m_state;
+    ScriptedFrontend m_front;
 };
 
 // --- file rows ---
@@ -131,24 +134,24 @@ TEST(RenameFileRow, NewNamesKeepTheExtensionAndNeverHoldASeparator)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         TempTree tree;
-        const QString path = tree.file(QStringLiteral("a/") + c.file, c.file);
-        tree.file("a/taken.mp3", "other");
-        tree.file("a/~blocked.mp3", "a leftover temporary");
+        const QString path = tree.File(QStringLiteral("a/") + c.file, c.file);
+        tree.File("a/taken.mp3", "other");
+        tree.File("a/~blocked.mp3", "a leftover temporary");
         EXPECT_EQ(RenameFileRow(path, QString::fromUtf8(c.newName)), c.status);
-        EXPECT_EQ(tree.read(QStringLiteral("a/") + c.expectedFile), QByteArray(c.file));
-        EXPECT_EQ(tree.read("a/taken.mp3"), "other");
-        EXPECT_EQ(tree.read("a/~blocked.mp3"), "a leftover temporary");
-        EXPECT_EQ(tree.names("a").size(), 3);
+        EXPECT_EQ(tree.Read(QStringLiteral("a/") + c.expectedFile), QByteArray(c.file));
+        EXPECT_EQ(tree.Read("a/taken.mp3"), "other");
+        EXPECT_EQ(tree.Read("a/~blocked.mp3"), "a leftover temporary");
+        EXPECT_EQ(tree.Names("a").size(), 3);
     }
 }
 
 TEST_F(RenameExecutorTest, RenamesTickedFileRowsOnlyAndReportsEach)
 {
-    tree.file("start/Album/01.mp3", "1");
-    tree.file("start/Album/02.mp3", "2");
-    tree.file("start/Album/03.mp3", "3");
-    tree.file("start/Album/Taken.mp3", "t");
-    FillRenamerTable(table, tree,
+    m_tree.File("start/Album/01.mp3", "1");
+    m_tree.File("start/Album/02.mp3", "2");
+    m_tree.File("start/Album/03.mp3", "3");
+    m_tree.File("start/Album/Taken.mp3", "t");
+    FillRenamerTable(m_table, m_tree,
                      {{"start/Album",
                        "Album",
                        "Album",
@@ -160,36 +163,36 @@ TEST_F(RenameExecutorTest, RenamesTickedFileRowsOnlyAndReportsEach)
 
     const RenameRunResult result = Run();
 
-    EXPECT_EQ(tree.names("start/Album"),
+    EXPECT_EQ(m_tree.Names("start/Album"),
               (QStringList {"02.mp3", "03.mp3", "One.mp3", "Taken.mp3"}));
     EXPECT_EQ(result.renamedFiles, 1);
     EXPECT_EQ(result.renamedFolders, 0);
     EXPECT_EQ(Status(2), "Renamed");
     EXPECT_EQ(StatusColor(2), RenameColors::Renamed);
-    EXPECT_FALSE(table.isChecked(2));
+    EXPECT_FALSE(m_table.IsChecked(2));
     EXPECT_EQ(Status(3), "Need rename!"); // not ticked: untouched
     EXPECT_EQ(Status(4), "File exists!");
     EXPECT_EQ(StatusColor(4), RenameColors::Failed);
-    EXPECT_TRUE(table.isChecked(4));      // failed rows keep their box
+    EXPECT_TRUE(m_table.IsChecked(4));    // failed rows keep their box
     EXPECT_EQ(Status(5), "Need rename!"); // its file is gone: skipped without status
     // The executor leaves Path and name cells alone.
-    EXPECT_EQ(table.cell(RenamerCol::Path, 2), tree.path("start/Album/01.mp3"));
-    EXPECT_EQ(front.lines(), QStringList {Summary(0, 1)});
-    EXPECT_EQ(front.progressOpened, QStringList {"Переименование папок и файлов..."});
-    EXPECT_FALSE(front.progressIsOpen);
-    EXPECT_FALSE(state.busy());
+    EXPECT_EQ(m_table.Cell(RenamerCol::Path, 2), m_tree.Path("start/Album/01.mp3"));
+    EXPECT_EQ(m_front.Lines(), QStringList {Summary(0, 1)});
+    EXPECT_EQ(m_front.progressOpened, QStringList {"Переименование папок и файлов..."});
+    EXPECT_FALSE(m_front.progressIsOpen);
+    EXPECT_FALSE(m_state.Busy());
 }
 
 // --- album rows ---
 
 TEST_F(RenameExecutorTest, AlbumsMoveToNestedNamesAndLeaveNoEmptyFolderBehind)
 {
-    tree.file("start/Artist/1999 - Album/01.mp3", "a1");
-    tree.file("start/Artist/1999 - Album/Scans/front.jpg", "front");
-    tree.file("start/Other - 2001 - Live/01.mp3", "b1");
-    tree.folder("start/Some/Empty/Folder");
-    tree.file("start/RENAMED ALBUMS/Left - 1990 - Over/01.mp3", "left over"); // earlier run
-    FillRenamerTable(table, tree,
+    m_tree.File("start/Artist/1999 - Album/01.mp3", "a1");
+    m_tree.File("start/Artist/1999 - Album/Scans/front.jpg", "front");
+    m_tree.File("start/Other - 2001 - Live/01.mp3", "b1");
+    m_tree.Folder("start/Some/Empty/Folder");
+    m_tree.File("start/RENAMED ALBUMS/Left - 1990 - Over/01.mp3", "left over"); // earlier run
+    FillRenamerTable(m_table, m_tree,
                      {{"start/Artist/1999 - Album",
                        "Artist\\1999 - Album",
                        "Artist - 1999 - Album",
@@ -199,7 +202,7 @@ TEST_F(RenameExecutorTest, AlbumsMoveToNestedNamesAndLeaveNoEmptyFolderBehind)
 
     const RenameRunResult result = Run();
 
-    EXPECT_EQ(FilesOf(tree),
+    EXPECT_EQ(FilesOf(m_tree),
               (QMap<QString, QByteArray> {
                   {"start/Artist - 1999 - Album/01 - Song.mp3", "a1"},
                   {"start/Artist - 1999 - Album/Scans/front.jpg", "front"},
@@ -208,29 +211,29 @@ TEST_F(RenameExecutorTest, AlbumsMoveToNestedNamesAndLeaveNoEmptyFolderBehind)
               }));
     // Emptied parents, empty folders elsewhere and the staging folder are gone.
     EXPECT_EQ(
-        FoldersOf(tree),
+        FoldersOf(m_tree),
         (QStringList {"start", "start/Artist - 1999 - Album", "start/Artist - 1999 - Album/Scans",
                       "start/Left - 1990 - Over", "start/Other", "start/Other/2001 - Live"}));
     EXPECT_EQ(result.renamedFolders, 2);
     EXPECT_EQ(result.renamedFiles, 1);
     EXPECT_EQ(Status(1), "Renamed");
     EXPECT_EQ(Status(4), "Renamed");
-    EXPECT_FALSE(table.isChecked(1));
-    EXPECT_FALSE(table.isChecked(4));
-    EXPECT_FALSE(table.isCollapsed(1)); // shown expanded again
-    EXPECT_EQ(front.lines(), QStringList {Summary(2, 1)});
+    EXPECT_FALSE(m_table.IsChecked(1));
+    EXPECT_FALSE(m_table.IsChecked(4));
+    EXPECT_FALSE(m_table.IsCollapsed(1)); // shown expanded again
+    EXPECT_EQ(m_front.Lines(), QStringList {Summary(2, 1)});
 }
 
 TEST_F(RenameExecutorTest, TwoAlbumsSwapTheirNames)
 {
-    tree.file("start/A/a.mp3", "from A");
-    tree.file("start/B/b.mp3", "from B");
-    FillRenamerTable(table, tree, {{"start/A", "A", "B"}, {"start/B", "B", "A"}});
+    m_tree.File("start/A/a.mp3", "from A");
+    m_tree.File("start/B/b.mp3", "from B");
+    FillRenamerTable(m_table, m_tree, {{"start/A", "A", "B"}, {"start/B", "B", "A"}});
 
     Run();
 
     EXPECT_EQ(
-        FilesOf(tree),
+        FilesOf(m_tree),
         (QMap<QString, QByteArray> {{"start/B/a.mp3", "from A"}, {"start/A/b.mp3", "from B"}}));
     EXPECT_EQ(Status(1), "Renamed");
     EXPECT_EQ(Status(3), "Renamed");
@@ -238,21 +241,21 @@ TEST_F(RenameExecutorTest, TwoAlbumsSwapTheirNames)
 
 TEST_F(RenameExecutorTest, AlbumsMergedIntoOneFolderKeepEveryFile)
 {
-    tree.file("start/Live 1/01.mp3", "l1 track");
-    tree.file("start/Live 1/cover.jpg", "l1 cover");
-    tree.file("start/Live 2/02.mp3", "l2 track");
-    tree.file("start/Live 2/cover.jpg", "l2 cover");
+    m_tree.File("start/Live 1/01.mp3", "l1 track");
+    m_tree.File("start/Live 1/cover.jpg", "l1 cover");
+    m_tree.File("start/Live 2/02.mp3", "l2 track");
+    m_tree.File("start/Live 2/cover.jpg", "l2 cover");
     // An album that meets an existing folder of its new name when going up.
-    tree.file("start/Artist/Best/cover.jpg", "old cover");
-    tree.file("start/Best/cover.jpg", "best cover");
-    FillRenamerTable(table, tree,
+    m_tree.File("start/Artist/Best/cover.jpg", "old cover");
+    m_tree.File("start/Best/cover.jpg", "best cover");
+    FillRenamerTable(m_table, m_tree,
                      {{"start/Best", "Best", "Artist\\Best"},
                       {"start/Live 1", "Live 1", "Live"},
                       {"start/Live 2", "Live 2", "Live"}});
 
     const RenameRunResult result = Run();
 
-    EXPECT_EQ(FilesOf(tree),
+    EXPECT_EQ(FilesOf(m_tree),
               (QMap<QString, QByteArray> {
                   {"start/Artist/Best/cover.jpg", "old cover"},
                   {"start/Artist/Best/Копия cover.jpg", "best cover"},
@@ -266,7 +269,7 @@ TEST_F(RenameExecutorTest, AlbumsMergedIntoOneFolderKeepEveryFile)
     EXPECT_EQ(Status(5), "Renamed (1 kept as copies)");
     EXPECT_EQ(result.keptAsCopies, 2);
     EXPECT_EQ(
-        front.lines(),
+        m_front.Lines(),
         QStringList {Summary(3, 0) + "\r\nСовпадения имён: сохранено под именами «Копия ...» - 2"});
 }
 
@@ -294,39 +297,39 @@ TEST_F(RenameExecutorTest, AlbumRowsThatCannotBePlacedSafelyAreRefused)
     std::vector<AlbumSpec> albums;
     for (const Case &c : cases) {
         if (QString(c.folder).endsWith("Empty"))
-            tree.folder(c.folder);
+            m_tree.Folder(c.folder);
         else
-            tree.file(QString(c.folder) + "/01.mp3", c.folder);
+            m_tree.File(QString(c.folder) + "/01.mp3", c.folder);
         albums.push_back({c.folder, c.currentName, c.newName});
     }
-    FillRenamerTable(table, tree, albums);
-    const QMap<QString, QByteArray> before = FilesOf(tree);
+    FillRenamerTable(m_table, m_tree, albums);
+    const QMap<QString, QByteArray> before = FilesOf(m_tree);
 
     const RenameRunResult result = Run();
 
-    EXPECT_EQ(FilesOf(tree), before);
-    EXPECT_EQ(QDir(tree.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    EXPECT_EQ(FilesOf(m_tree), before);
+    EXPECT_EQ(QDir(m_tree.Root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList {"start"});
     for (size_t i = 0; i < std::size(cases); ++i) {
         const int row = 1 + 2 * int(i);
         SCOPED_TRACE(cases[i].newName);
         EXPECT_EQ(Status(row), cases[i].status);
         EXPECT_EQ(StatusColor(row), RenameColors::Failed);
-        EXPECT_TRUE(table.isChecked(row));
+        EXPECT_TRUE(m_table.IsChecked(row));
     }
     EXPECT_EQ(result.renamedFolders, 0);
-    EXPECT_FALSE(tree.exists("start/RENAMED ALBUMS"));
+    EXPECT_FALSE(m_tree.Exists("start/RENAMED ALBUMS"));
 }
 
 TEST_F(RenameExecutorTest, TickedRowsThatTheScanRefusesAreRefusedAgain)
 {
     // The start folder is an album and holds another one; the other album's
     // new names say nothing. The user ticked every row all the same.
-    tree.file("start/own.mp3", "own");
-    tree.file("start/Sub/01.mp3", "one");
-    tree.file("start/Sub/02.mp3", "two");
-    tree.file("start/Sub/03.mp3", "three");
-    FillRenamerTable(table, tree,
+    m_tree.File("start/own.mp3", "own");
+    m_tree.File("start/Sub/01.mp3", "one");
+    m_tree.File("start/Sub/02.mp3", "two");
+    m_tree.File("start/Sub/03.mp3", "three");
+    FillRenamerTable(m_table, m_tree,
                      {{"start", "start", "Solo - 1990 - Home", true, {{"own.mp3", "01 - Own"}}},
                       {"start/Sub",
                        "Sub",
@@ -337,19 +340,19 @@ TEST_F(RenameExecutorTest, TickedRowsThatTheScanRefusesAreRefusedAgain)
     const RenameRunResult result = Run();
 
     // The file row stays in its folder and is renamed; nothing leaves start.
-    EXPECT_EQ(FilesOf(tree),
+    EXPECT_EQ(FilesOf(m_tree),
               (QMap<QString, QByteArray> {{"start/01 - Own.mp3", "own"},
                                           {"start/Sub/01.mp3", "one"},
                                           {"start/Sub/02.mp3", "two"},
                                           {"start/Sub/03.mp3", "three"}}));
-    EXPECT_EQ(QDir(tree.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(m_tree.Root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList {"start"});
     EXPECT_EQ(Status(2), "Renamed");
     for (const int row : {1, 4, 5, 6, 7}) {
         SCOPED_TRACE(row);
         EXPECT_EQ(Status(row), "ERROR!");
         EXPECT_EQ(StatusColor(row), RenameColors::Failed);
-        EXPECT_TRUE(table.isChecked(row));
+        EXPECT_TRUE(m_table.IsChecked(row));
     }
     EXPECT_EQ(result.renamedFolders, 0);
     EXPECT_EQ(result.renamedFiles, 1);
@@ -358,22 +361,22 @@ TEST_F(RenameExecutorTest, TickedRowsThatTheScanRefusesAreRefusedAgain)
 TEST_F(RenameExecutorTest, BaseFolderIsTheFolderAboveTheNamedLevels)
 {
     // The album's name also occurs higher up in its path.
-    tree.file("start/Rock/Rock/01.mp3", "inner");
-    FillRenamerTable(table, tree, {{"start/Rock/Rock", "Rock", "Rock - Live"}});
+    m_tree.File("start/Rock/Rock/01.mp3", "inner");
+    FillRenamerTable(m_table, m_tree, {{"start/Rock/Rock", "Rock", "Rock - Live"}});
 
     Run();
 
-    EXPECT_EQ(FilesOf(tree),
+    EXPECT_EQ(FilesOf(m_tree),
               (QMap<QString, QByteArray> {{"start/Rock/Rock - Live/01.mp3", "inner"}}));
 }
 
 TEST_F(RenameExecutorTest, HostileArtistNeverMovesAnythingOutOfTheStartFolder)
 {
     // Artist ".." from a tag, through the template "%B\%Y - %A".
-    tree.file("start/Album/01.mp3", "x");
-    tree.file("start/Album/02.mp3", "y");
-    tree.file("start/B/01.mp3", "z");
-    FillRenamerTable(table, tree,
+    m_tree.File("start/Album/01.mp3", "x");
+    m_tree.File("start/Album/02.mp3", "y");
+    m_tree.File("start/B/01.mp3", "z");
+    FillRenamerTable(m_table, m_tree,
                      {{"start/Album",
                        "Album",
                        "..\\1999 - Album",
@@ -383,7 +386,7 @@ TEST_F(RenameExecutorTest, HostileArtistNeverMovesAnythingOutOfTheStartFolder)
 
     Run();
 
-    EXPECT_EQ(FilesOf(tree),
+    EXPECT_EQ(FilesOf(m_tree),
               (QMap<QString, QByteArray> {{"start/Album/.._.._01.mp3", "x"},
                                           {"start/Album/.._02.mp3", "y"},
                                           {"start/B/01.mp3", "z"}}));
@@ -393,128 +396,129 @@ TEST_F(RenameExecutorTest, HostileArtistNeverMovesAnythingOutOfTheStartFolder)
 
 TEST_F(RenameExecutorTest, LinksAreMovedAsLinksAndLinkedAlbumsRefused)
 {
-    tree.file("outside/precious.flac", "precious");
-    tree.file("start/Album/01.mp3", "1");
-    ASSERT_TRUE(QFile::link(tree.path("outside"), tree.path("start/Album/Extras")));
-    ASSERT_TRUE(QFile::link(tree.path("outside"), tree.path("start/Linked")));
-    FillRenamerTable(table, tree,
+    m_tree.File("outside/precious.flac", "precious");
+    m_tree.File("start/Album/01.mp3", "1");
+    ASSERT_TRUE(QFile::link(m_tree.Path("outside"), m_tree.Path("start/Album/Extras")));
+    ASSERT_TRUE(QFile::link(m_tree.Path("outside"), m_tree.Path("start/Linked")));
+    FillRenamerTable(m_table, m_tree,
                      {{"start/Album", "Album", "New"}, {"start/Linked", "Linked", "X"}});
 
     Run();
 
-    EXPECT_TRUE(IsSymbolicLink(tree.path("start/New/Extras")));
-    EXPECT_EQ(tree.read("start/New/01.mp3"), "1");
-    EXPECT_EQ(tree.names("outside"), QStringList {"precious.flac"});
+    EXPECT_TRUE(IsSymbolicLink(m_tree.Path("start/New/Extras")));
+    EXPECT_EQ(m_tree.Read("start/New/01.mp3"), "1");
+    EXPECT_EQ(m_tree.Names("outside"), QStringList {"precious.flac"});
     EXPECT_EQ(Status(1), "Renamed");
     EXPECT_EQ(Status(3), "ERROR!");
-    EXPECT_TRUE(IsSymbolicLink(tree.path("start/Linked")));
+    EXPECT_TRUE(IsSymbolicLink(m_tree.Path("start/Linked")));
 }
 
 // --- the run as a whole ---
 
 TEST_F(RenameExecutorTest, NothingToDoShowsOnlyTheMessage)
 {
-    tree.file("start/A/01.mp3");
-    FillRenamerTable(table, tree, {{"start/A", "A", "B", false, {{"01.mp3", "One", false}}}});
+    m_tree.File("start/A/01.mp3");
+    FillRenamerTable(m_table, m_tree, {{"start/A", "A", "B", false, {{"01.mp3", "One", false}}}});
 
     EXPECT_FALSE(Run().ran);
-    EXPECT_EQ(front.lines(), QStringList {"Внимание!: Нет отмеченных для переименования позиций!"});
-    EXPECT_EQ(front.messages().front().icon, MessageIcon::Warning);
-    EXPECT_TRUE(front.progressOpened.isEmpty());
+    EXPECT_EQ(m_front.Lines(),
+              QStringList {"Внимание!: Нет отмеченных для переименования позиций!"});
+    EXPECT_EQ(m_front.Messages().front().icon, MessageIcon::Warning);
+    EXPECT_TRUE(m_front.progressOpened.isEmpty());
 
     // No album count in the status bar: silently nothing.
-    table.SetStatusPanel(0, "0");
-    table.CheckAllAlbums();
+    m_table.SetStatusPanel(0, "0");
+    m_table.CheckAllAlbums();
     EXPECT_FALSE(Run().ran);
-    EXPECT_EQ(front.entries().size(), 1u);
-    EXPECT_TRUE(tree.exists("start/A/01.mp3"));
+    EXPECT_EQ(m_front.Entries().size(), 1u);
+    EXPECT_TRUE(m_tree.Exists("start/A/01.mp3"));
 }
 
 TEST_F(RenameExecutorTest, StopEndsBothPassesButStagedAlbumsStillGoUp)
 {
-    tree.file("start/A/01.mp3", "a");
-    tree.file("start/A/02.mp3", "b");
-    tree.file("start/B/01.mp3", "c");
-    tree.file("start/C/01.mp3", "d");
-    FillRenamerTable(table, tree,
+    m_tree.File("start/A/01.mp3", "a");
+    m_tree.File("start/A/02.mp3", "b");
+    m_tree.File("start/B/01.mp3", "c");
+    m_tree.File("start/C/01.mp3", "d");
+    FillRenamerTable(m_table, m_tree,
                      {{"start/A", "A", "A", false, {{"01.mp3", "One"}, {"02.mp3", "Two"}}},
                       {"start/B", "B", "New B"},
                       {"start/C", "C", "New C"}});
 
     // Stop after the first file: nothing more in either pass.
-    front.onProcessEvents = [&] { state.requestStop(); };
+    m_front.onProcessEvents = [&] { m_state.RequestStop(); };
     RenameRunResult result = Run();
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(tree.names("start/A"), (QStringList {"02.mp3", "One.mp3"}));
-    EXPECT_TRUE(tree.exists("start/B/01.mp3"));
-    EXPECT_EQ(front.lines(), QStringList {Summary(0, 1)});
+    EXPECT_EQ(m_tree.Names("start/A"), (QStringList {"02.mp3", "One.mp3"}));
+    EXPECT_TRUE(m_tree.Exists("start/B/01.mp3"));
+    EXPECT_EQ(m_front.Lines(), QStringList {Summary(0, 1)});
 
     // Stop after the first album: it is still moved up from the staging folder.
     int calls = 0;
-    front.onProcessEvents = [&] {
+    m_front.onProcessEvents = [&] {
         if (++calls == 2)
-            state.requestStop();
+            m_state.RequestStop();
     };
     result = Run();
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(FilesOf(tree),
+    EXPECT_EQ(FilesOf(m_tree),
               (QMap<QString, QByteArray> {{"start/A/One.mp3", "a"},
                                           {"start/A/Two.mp3", "b"},
                                           {"start/New B/01.mp3", "c"},
                                           {"start/C/01.mp3", "d"}}));
-    EXPECT_FALSE(tree.exists("start/RENAMED ALBUMS"));
+    EXPECT_FALSE(m_tree.Exists("start/RENAMED ALBUMS"));
     EXPECT_EQ(Status(5), "Renamed");
     EXPECT_EQ(Status(7), "Need rename!");
 }
 
 TEST_F(RenameExecutorTest, UnexpectedErrorsEndTheRunWithTheirBoxes)
 {
-    tree.file("start/A/01.mp3", "a");
-    tree.file("start/B/01.mp3", "b");
+    m_tree.File("start/A/01.mp3", "a");
+    m_tree.File("start/B/01.mp3", "b");
     FillRenamerTable(
-        table, tree,
+        m_table, m_tree,
         {{"start/A", "A", "New A", true, {{"01.mp3", "One"}}}, {"start/B", "B", "New B"}});
 
     // During the folder pass (#101): the run ends as a stop does, the staged
     // album still goes up, the summary follows.
     int calls = 0;
-    front.onProcessEvents = [&] {
+    m_front.onProcessEvents = [&] {
         if (++calls == 2)
             throw std::runtime_error("boom");
     };
     RenameRunResult result = Run();
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(FilesOf(tree),
+    EXPECT_EQ(FilesOf(m_tree),
               (QMap<QString, QByteArray> {{"start/New A/One.mp3", "a"}, {"start/B/01.mp3", "b"}}));
-    EXPECT_EQ(front.lines(),
+    EXPECT_EQ(m_front.Lines(),
               (QStringList {"Error!: Ошибка при переименовании! (#101)", Summary(1, 1)}));
 
     // Anywhere else (#102): progress closed, no summary.
     ScriptedFrontend other;
     other.onProcessEvents = [] { throw std::runtime_error("boom"); };
-    FillRenamerTable(table, tree, {{"start/B", "B", "B", false, {{"01.mp3", "First"}}}});
-    result = RenameCheckedRows(table, tree.path("start"), state, other);
+    FillRenamerTable(m_table, m_tree, {{"start/B", "B", "B", false, {{"01.mp3", "First"}}}});
+    result = RenameCheckedRows(m_table, m_tree.Path("start"), m_state, other);
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(other.lines(), QStringList {"Error!: Ошибка при переименовании! (#102)"});
+    EXPECT_EQ(other.Lines(), QStringList {"Error!: Ошибка при переименовании! (#102)"});
     EXPECT_FALSE(other.progressIsOpen);
-    EXPECT_FALSE(state.busy());
-    EXPECT_TRUE(tree.exists("start/B/First.mp3"));
+    EXPECT_FALSE(m_state.Busy());
+    EXPECT_TRUE(m_tree.Exists("start/B/First.mp3"));
 }
 
 TEST_F(RenameExecutorTest, AlbumsOfABaseAboveTheStartFolderSweepNothingElseThere)
 {
     // The start folder is an album itself whose name spans the level above it.
-    tree.folder("Unrelated/Empty");
-    tree.file("Artist/1999 - Album/01.mp3", "1");
-    FillRenamerTable(table, tree,
+    m_tree.Folder("Unrelated/Empty");
+    m_tree.File("Artist/1999 - Album/01.mp3", "1");
+    FillRenamerTable(m_table, m_tree,
                      {{"Artist/1999 - Album", "Artist\\1999 - Album", "Artist - 1999 - Album"}});
 
-    RenameCheckedRows(table, tree.path("Artist/1999 - Album"), state, front);
+    RenameCheckedRows(m_table, m_tree.Path("Artist/1999 - Album"), m_state, m_front);
 
-    EXPECT_EQ(FilesOf(tree), (QMap<QString, QByteArray> {{"Artist - 1999 - Album/01.mp3", "1"}}));
-    EXPECT_TRUE(tree.exists("Unrelated/Empty"));
-    EXPECT_FALSE(tree.exists("Artist"));
-    EXPECT_FALSE(tree.exists("RENAMED ALBUMS"));
+    EXPECT_EQ(FilesOf(m_tree), (QMap<QString, QByteArray> {{"Artist - 1999 - Album/01.mp3", "1"}}));
+    EXPECT_TRUE(m_tree.Exists("Unrelated/Empty"));
+    EXPECT_FALSE(m_tree.Exists("Artist"));
+    EXPECT_FALSE(m_tree.Exists("RENAMED ALBUMS"));
 }
 
 // --- the Execute command ---
@@ -525,81 +529,81 @@ protected:
     Outcome Execute()
     {
         RenamerExecuteOptions options;
-        options.startFolder = tree.path("start");
+        options.startFolder = m_tree.Path("start");
         options.isCdVolume = [this](const QString &path) {
-            cdAsked << path;
-            return onCd;
+            m_cdAsked << path;
+            return m_onCd;
         };
-        OperationContext context {table, state, front};
+        OperationContext context {m_table, m_state, m_front};
         return RunRenamerExecute(context, options);
     }
     // The silent image-name correction ran after the rename.
     bool CueCorrectionRan() const
     {
-        return front.progressOpened.contains(CueImagesOperationText());
+        return m_front.progressOpened.contains(CueImagesOperationText());
     }
 
-    bool onCd = false;
-    QStringList cdAsked;
+    bool m_onCd = false;
+    QStringList m_cdAsked;
 };
 
 TEST_F(RenamerExecuteTest, EmptyTableHasNothingToDo)
 {
     // Nothing asked and nothing looked at: the window offers the scan.
     EXPECT_EQ(Execute().result, Outcome::NothingToDo);
-    EXPECT_TRUE(front.questions().empty());
-    EXPECT_TRUE(front.progressOpened.isEmpty());
-    EXPECT_TRUE(cdAsked.isEmpty());
+    EXPECT_TRUE(m_front.Questions().empty());
+    EXPECT_TRUE(m_front.progressOpened.isEmpty());
+    EXPECT_TRUE(m_cdAsked.isEmpty());
 }
 
 TEST_F(RenamerExecuteTest, ConfirmationThenTheCdVolumeRefusal)
 {
-    tree.file("start/A/01.mp3");
-    FillRenamerTable(table, tree, {{"start/A", "A", "B"}});
+    m_tree.File("start/A/01.mp3");
+    FillRenamerTable(m_table, m_tree, {{"start/A", "A", "B"}});
 
-    front.script(false);
+    m_front.Script(false);
     EXPECT_EQ(Execute().result, Outcome::Declined);
-    EXPECT_TRUE(cdAsked.isEmpty());
+    EXPECT_TRUE(m_cdAsked.isEmpty());
 
-    onCd = true;
-    front.script(true);
+    m_onCd = true;
+    m_front.Script(true);
     EXPECT_EQ(Execute().result, Outcome::Refused);
-    EXPECT_EQ(cdAsked, QStringList {tree.path("start")});
-    EXPECT_EQ(front.lines().last(),
+    EXPECT_EQ(m_cdAsked, QStringList {m_tree.Path("start")});
+    EXPECT_EQ(m_front.Lines().last(),
               "Внимание!: Переименование невозможно!\r\nСкопируйте альбомы на жёсткий диск.");
-    EXPECT_TRUE(tree.exists("start/A/01.mp3"));
-    EXPECT_TRUE(front.progressOpened.isEmpty());
+    EXPECT_TRUE(m_tree.Exists("start/A/01.mp3"));
+    EXPECT_TRUE(m_front.progressOpened.isEmpty());
 }
 
 TEST_F(RenamerExecuteTest, CueSheetsFollowRenamedImagesWithoutAQuestion)
 {
-    tree.file("start/A/CDImage.flac", "image");
-    tree.file("start/A/CDImage.cue", "FILE \"CDImage.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n");
-    FillRenamerTable(table, tree,
+    m_tree.File("start/A/CDImage.flac", "image");
+    m_tree.File("start/A/CDImage.cue", "FILE \"CDImage.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n");
+    FillRenamerTable(m_table, m_tree,
                      {{"start/A", "A", "A", false, {{"CDImage.flac", "Artist - Album"}}}});
-    state.setCueCount(1);
+    m_state.SetCueCount(1);
 
-    front.script(true);
+    m_front.Script(true);
     const Outcome outcome = Execute();
 
     EXPECT_TRUE(CueCorrectionRan());
     EXPECT_EQ(outcome.result, Outcome::Done);
     EXPECT_EQ(outcome.done, 1);
-    EXPECT_EQ(state.cueCount(), 0);
-    EXPECT_EQ(tree.read("start/A/CDImage.cue"),
+    EXPECT_EQ(m_state.CueCount(), 0);
+    EXPECT_EQ(m_tree.Read("start/A/CDImage.cue"),
               "FILE \"Artist - Album.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n");
-    EXPECT_EQ(front.questions().size(), 1u); // the confirmation only
-    EXPECT_EQ(front.lines().last(),
+    EXPECT_EQ(m_front.Questions().size(), 1u); // the confirmation only
+    EXPECT_EQ(m_front.Lines().last(),
               "Информация!: Выполнено!\r\nОбработаны  CUE-файлы в 1 альбомах");
 
     // Without CUE sheets seen by the scan nothing follows.
-    FillRenamerTable(table, tree,
+    FillRenamerTable(m_table, m_tree,
                      {{"start/A", "A", "A", false, {{"Artist - Album.flac", "Other"}}}});
-    front.script(true);
-    front.progressOpened.clear();
+    m_front.Script(true);
+    m_front.progressOpened.clear();
     Execute();
     EXPECT_FALSE(CueCorrectionRan());
-    EXPECT_EQ(tree.read("start/A/CDImage.cue"),
+    EXPECT_EQ(m_tree.Read("start/A/CDImage.cue"),
               "FILE \"Artist - Album.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n");
 }
 

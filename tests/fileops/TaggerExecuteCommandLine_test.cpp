@@ -21,14 +21,14 @@ protected:
     {
         if (!QFileInfo(Program()).isExecutable())
             GTEST_SKIP() << "CQ_Quillon is not built";
-        tree.file("Settings.ini", "[Controls]\r\nCommentText=from the test\r\n");
-        album = tree.folder("music/Band - 2001 - Record");
-        flac = album + QStringLiteral("/01 - One.flac");
+        m_tree.File("Settings.ini", "[Controls]\r\nCommentText=from the test\r\n");
+        m_album = m_tree.Folder("music/Band - 2001 - Record");
+        m_flac = m_album + QStringLiteral("/01 - One.flac");
         ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
                                     {QStringLiteral("-loglevel"), QStringLiteral("error"),
                                      QStringLiteral("-f"), QStringLiteral("lavfi"),
                                      QStringLiteral("-i"), QStringLiteral("sine=d=1"),
-                                     QStringLiteral("-c:a"), QStringLiteral("flac"), flac}),
+                                     QStringLiteral("-c:a"), QStringLiteral("flac"), m_flac}),
                   0);
     }
     static QString Program() { return cq::test::QuillonProgram(); }
@@ -36,36 +36,37 @@ protected:
     Outcome Quillon(QStringList args)
     {
         cq::test::QuillonRunOptions options;
-        options.workingDirectory = tree.root();
+        options.workingDirectory = m_tree.Root();
         return cq::test::RunQuillon(QStringList {QStringLiteral("--batch"),
                                                  QStringLiteral("--settings"),
-                                                 tree.path("Settings.ini")}
+                                                 m_tree.Path("Settings.ini")}
                                         + args,
                                     options);
     }
     QString Tags() const
     {
         QProcess p;
-        p.start(QStringLiteral("metaflac"), {QStringLiteral("--export-tags-to=-"), flac});
+        p.start(QStringLiteral("metaflac"), {QStringLiteral("--export-tags-to=-"), m_flac});
         p.waitForFinished();
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    TempTree tree;
-    QString album;
-    QString flac;
+    TempTree m_tree;
+    QString m_album;
+    QString m_flac;
 };
 
 TEST_F(TaggerCommandLine, WritesEveryTrackOnlyWhenConfirmed)
 {
     const QString before = Tags();
-    const Outcome declined = Quillon({QStringLiteral("tag"), tree.path("music")});
+    const Outcome declined = Quillon({QStringLiteral("tag"), m_tree.Path("music")});
     EXPECT_EQ(declined.exitCode, 2) << declined.err.toStdString();
     EXPECT_FALSE(declined.out.contains(QStringLiteral("Tagged!")));
     EXPECT_EQ(Tags(), before);
 
-    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"), tree.path("music"),
-                                 QStringLiteral("--mode"), QStringLiteral("fill")});
+    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"),
+                                 m_tree.Path("music"), QStringLiteral("--mode"),
+                                 QStringLiteral("fill")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Tagged!"))) << run.out.toStdString();
     const QString tags = Tags();
@@ -73,14 +74,15 @@ TEST_F(TaggerCommandLine, WritesEveryTrackOnlyWhenConfirmed)
     EXPECT_TRUE(tags.contains(QStringLiteral("ALBUM=Record"))) << tags.toStdString();
     EXPECT_TRUE(tags.contains(QStringLiteral("COMMENT=from the test"))) << tags.toStdString();
     EXPECT_EQ(QProcess::execute(QStringLiteral("flac"),
-                                {QStringLiteral("-t"), QStringLiteral("-s"), flac}),
+                                {QStringLiteral("-t"), QStringLiteral("-s"), m_flac}),
               0);
 }
 
 TEST_F(TaggerCommandLine, RefusesAnUnknownMode)
 {
-    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"), tree.path("music"),
-                                 QStringLiteral("--mode"), QStringLiteral("all")});
+    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"),
+                                 m_tree.Path("music"), QStringLiteral("--mode"),
+                                 QStringLiteral("all")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.isEmpty());
 }

@@ -129,30 +129,30 @@ TEST(DiscIdCue, TimesAndTrackStarts)
 class DiscIdAlbumTest : public ::testing::Test
 {
 protected:
-    QString path(const QString &name) const { return dir.filePath(name); }
-    QStringList paths(const QStringList &names) const
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList Paths(const QStringList &names) const
     {
         QStringList out;
         for (const QString &n : names)
-            out << path(n);
+            out << Path(n);
         return out;
     }
-    void touch(const QStringList &names)
+    void Touch(const QStringList &names)
     {
         for (const QString &n : names)
-            WriteText(path(n), "x");
+            WriteText(Path(n), "x");
     }
 
-    QTemporaryDir tmp;
-    QDir dir {tmp.path()};
-    ScriptedFrontend frontend;
+    QTemporaryDir m_tmp;
+    QDir m_dir {m_tmp.path()};
+    ScriptedFrontend m_frontend;
 };
 
 TEST_F(DiscIdAlbumTest, AlbumKinds)
 {
-    touch({"a.mp3", "b.mp3", "image.wv", "x.mpc"});
+    Touch({"a.mp3", "b.mp3", "image.wv", "x.mpc"});
     for (const char *sheet : {"c.cue", "sheet.CUE", "other.cue"})
-        WriteText(path(sheet),
+        WriteText(Path(sheet),
                   "FILE \"image.wv\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
     struct Case
     {
@@ -173,14 +173,14 @@ TEST_F(DiscIdAlbumTest, AlbumKinds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedFrontend fe;
-        const DiscIdResult r = ComputeDiscId(paths(c.files), &fe);
+        const DiscIdResult r = ComputeDiscId(Paths(c.files), &fe);
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.message, c.message);
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(fe.entries().empty());
+            EXPECT_TRUE(fe.Entries().empty());
         } else {
-            EXPECT_EQ(fe.lines(), QStringList {"Сообщение: " + c.message});
-            EXPECT_FALSE(r.hasToc());
+            EXPECT_EQ(fe.Lines(), QStringList {"Сообщение: " + c.message});
+            EXPECT_FALSE(r.HasToc());
             EXPECT_EQ(CddbQueryText(r), "");
         }
     }
@@ -188,21 +188,21 @@ TEST_F(DiscIdAlbumTest, AlbumKinds)
 
 TEST_F(DiscIdAlbumTest, SeparateTracksTakeTheirDurations)
 {
-    WriteWav(path("01.wav"), 60);
-    WriteWav(path("02.wav"), 90);
-    WriteWav(path("03.wav"), 30);
-    const DiscIdResult r = ComputeDiscId(paths({"01.wav", "02.wav", "03.wav"}), &frontend);
+    WriteWav(Path("01.wav"), 60);
+    WriteWav(Path("02.wav"), 90);
+    WriteWav(Path("03.wav"), 30);
+    const DiscIdResult r = ComputeDiscId(Paths({"01.wav", "02.wav", "03.wav"}), &m_frontend);
     ASSERT_EQ(r.kind, AlbumKind::Tracks);
     EXPECT_EQ(r.discId, "1200b403");
     EXPECT_EQ(r.trackCount, 3);
     EXPECT_EQ(r.totalSeconds, 180u);
     EXPECT_EQ(r.fileSeconds, (std::vector<double> {60.0, 90.0, 30.0}));
     EXPECT_EQ(CddbQueryText(r), "1200b403+3+150+4650+11400+180");
-    EXPECT_TRUE(frontend.entries().empty());
+    EXPECT_TRUE(m_frontend.Entries().empty());
 
     // A Musepack track has no duration reader: it counts with length 0.
-    WriteText(path("02.mpc"), "MP+ not really audio");
-    const DiscIdResult mpc = ComputeDiscId(paths({"01.wav", "02.mpc", "03.wav"}), &frontend);
+    WriteText(Path("02.mpc"), "MP+ not really audio");
+    const DiscIdResult mpc = ComputeDiscId(Paths({"01.wav", "02.mpc", "03.wav"}), &m_frontend);
     EXPECT_EQ(mpc.toc[1], TTocEntry {});
     EXPECT_EQ(mpc.discId, "12005a03");
     EXPECT_EQ(CddbQueryText(mpc), "12005a03+3+150+4650+4650+90");
@@ -210,14 +210,14 @@ TEST_F(DiscIdAlbumTest, SeparateTracksTakeTheirDurations)
 
 TEST_F(DiscIdAlbumTest, ImageTakesItsSheetAndDuration)
 {
-    WriteWav(path("image.wav"), 180);
+    WriteWav(Path("image.wav"), 180);
     QProcess wavpack;
-    wavpack.start("wavpack", {"-q", "-y", path("image.wav"), "-o", path("image.wv")});
+    wavpack.start("wavpack", {"-q", "-y", Path("image.wav"), "-o", Path("image.wv")});
     ASSERT_TRUE(wavpack.waitForFinished(60000) && wavpack.exitCode() == 0)
         << wavpack.readAllStandardError().toStdString();
-    ASSERT_TRUE(QFile::remove(path("image.wav")));
+    ASSERT_TRUE(QFile::remove(Path("image.wav")));
 
-    WriteText(path("image.cue"),
+    WriteText(Path("image.cue"),
               "PERFORMER \"Band\"\r\n"
               "TITLE \"TRACK LISTING\"\r\n"
               "FILE \"image.wv\" WAVE\r\n"
@@ -230,7 +230,7 @@ TEST_F(DiscIdAlbumTest, ImageTakesItsSheetAndDuration)
     // The image first: the sheet after it is taken.
     for (const QStringList &order :
          {QStringList {"image.cue", "image.wv"}, QStringList {"image.wv", "image.cue"}}) {
-        const DiscIdResult r = ComputeDiscId(paths(order), &frontend);
+        const DiscIdResult r = ComputeDiscId(Paths(order), &m_frontend);
         ASSERT_EQ(r.kind, AlbumKind::Image);
         EXPECT_EQ(r.discId, "1200b403");
         EXPECT_EQ(r.trackCount, 3);
@@ -238,19 +238,20 @@ TEST_F(DiscIdAlbumTest, ImageTakesItsSheetAndDuration)
     }
 
     // The sheet before the image wins over one after it.
-    WriteText(path("a.cue"),
+    WriteText(Path("a.cue"),
               "FILE \"image.wv\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
-    const DiscIdResult before = ComputeDiscId(paths({"a.cue", "image.wv", "image.cue"}), &frontend);
+    const DiscIdResult before = ComputeDiscId(Paths({"a.cue", "image.wv", "image.cue"}),
+                                              &m_frontend);
     EXPECT_EQ(before.trackCount, 1);
     EXPECT_EQ(before.discId, DiscIdText(DiscIdOf(TocOf({180.0}))));
 
     // A sheet without any INDEX 01 line has no tracks to look up.
-    WriteText(path("empty.cue"), "FILE \"image.wv\" WAVE\r\n");
-    const DiscIdResult none = ComputeDiscId(paths({"empty.cue", "image.wv"}), &frontend);
+    WriteText(Path("empty.cue"), "FILE \"image.wv\" WAVE\r\n");
+    const DiscIdResult none = ComputeDiscId(Paths({"empty.cue", "image.wv"}), &m_frontend);
     EXPECT_EQ(none.kind, AlbumKind::Unknown);
-    EXPECT_FALSE(none.hasToc());
+    EXPECT_FALSE(none.HasToc());
     EXPECT_EQ(none.message, kUnknownText);
-    EXPECT_TRUE(frontend.entries().size() == 1);
+    EXPECT_TRUE(m_frontend.Entries().size() == 1);
 }
 
 } // namespace

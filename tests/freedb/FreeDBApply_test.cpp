@@ -68,25 +68,25 @@ TEST(FreeDBApplyRenamer, TracksGetFieldsNewNamesAndStatuses)
     ASSERT_TRUE(ApplyFreeDBMatch(t, Target(AlbumKind::Tracks, 2), grid, WordCase()));
 
     // The album row: normalised fields, the year completed, no colon in a name.
-    EXPECT_EQ(t.cell(RenamerCol::Artist, 1), "Singer A");
-    EXPECT_EQ(t.cell(RenamerCol::Album, 1), "Hits_ Live");
-    EXPECT_EQ(t.cell(RenamerCol::Year, 1), "1999");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 1), "Singer A - 1999 - Hits_ Live");
+    EXPECT_EQ(t.Cell(RenamerCol::Artist, 1), "Singer A");
+    EXPECT_EQ(t.Cell(RenamerCol::Album, 1), "Hits_ Live");
+    EXPECT_EQ(t.Cell(RenamerCol::Year, 1), "1999");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 1), "Singer A - 1999 - Hits_ Live");
 
     const QStringList names {"01 - Song One", "02 - Song Two"};
     for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(t.cell(RenamerCol::NewName, 2 + k), names[k]);
-        EXPECT_EQ(t.cell(RenamerCol::Number, 2 + k), grid[std::size_t(k)].Number);
-        EXPECT_EQ(t.cell(RenamerCol::Title, 2 + k), names[k].mid(5));
+        EXPECT_EQ(t.Cell(RenamerCol::NewName, 2 + k), names[k]);
+        EXPECT_EQ(t.Cell(RenamerCol::Number, 2 + k), grid[std::size_t(k)].Number);
+        EXPECT_EQ(t.Cell(RenamerCol::Title, 2 + k), names[k].mid(5));
     }
     // Statuses against the Current name: rows 1 and 2 need a rename, row 3
     // already carries its new name.
     for (const auto &[row, ok] : {std::pair {1, false}, {2, false}, {3, true}}) {
-        EXPECT_EQ(t.cell(RenamerCol::Status, row), ok ? StatusNameOk() : StatusNeedRename()) << row;
-        EXPECT_EQ(t.background(RenamerCol::Status, row),
+        EXPECT_EQ(t.Cell(RenamerCol::Status, row), ok ? StatusNameOk() : StatusNeedRename()) << row;
+        EXPECT_EQ(t.Background(RenamerCol::Status, row),
                   ok ? NameStatusColors::Ok : NameStatusColors::NeedRename)
             << row;
-        EXPECT_EQ(t.isChecked(row), !ok) << row;
+        EXPECT_EQ(t.IsChecked(row), !ok) << row;
     }
 }
 
@@ -98,10 +98,10 @@ TEST(FreeDBApplyRenamer, ImageKeepsNumberAndTitleAndGetsNoTypeSuffix)
     t.SetCell(RenamerCol::Title, 3, QStringLiteral("kept"));
     const V row {"", "", "Band", "2001", "Hits", "Pop"};
     ASSERT_TRUE(ApplyFreeDBMatch(t, Target(AlbumKind::Image, 2), {row, row}, WordCase()));
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 2), "Band - Hits");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "Band - Hits");
-    EXPECT_EQ(t.cell(RenamerCol::Number, 3), "07");
-    EXPECT_EQ(t.cell(RenamerCol::Title, 3), "kept");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 2), "Band - Hits");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 3), "Band - Hits");
+    EXPECT_EQ(t.Cell(RenamerCol::Number, 3), "07");
+    EXPECT_EQ(t.Cell(RenamerCol::Title, 3), "kept");
 }
 
 TEST(FreeDBApplyTagger, ValuesAndMarks)
@@ -116,27 +116,27 @@ TEST(FreeDBApplyTagger, ValuesAndMarks)
 
     // Album row: path characters replaced (a backslash stays), normalised,
     // the year completed.
-    EXPECT_EQ(t.cell(TaggerCol::Artist, 1), "Band A_B\\C");
-    EXPECT_EQ(t.cell(TaggerCol::Album, 1), "Hits");
-    EXPECT_EQ(t.cell(TaggerCol::Year, 1), "1999");
-    EXPECT_EQ(t.cell(TaggerCol::Genre, 1), "Pop");
-    EXPECT_EQ(t.background(TaggerCol::Artist, 1), TableColors::MoneyGreen);
+    EXPECT_EQ(t.Cell(TaggerCol::Artist, 1), "Band A_B\\C");
+    EXPECT_EQ(t.Cell(TaggerCol::Album, 1), "Hits");
+    EXPECT_EQ(t.Cell(TaggerCol::Year, 1), "1999");
+    EXPECT_EQ(t.Cell(TaggerCol::Genre, 1), "Pop");
+    EXPECT_EQ(t.Background(TaggerCol::Artist, 1), TableColors::MoneyGreen);
     // Track row: name characters replaced; only the title is normalised.
-    EXPECT_EQ(t.cell(TaggerCol::Number, 2), "01");
-    EXPECT_EQ(t.cell(TaggerCol::Title, 2), "Song One");
-    EXPECT_EQ(t.cell(TaggerCol::Artist, 2), "band a_b_c");
-    EXPECT_EQ(t.cell(TaggerCol::Album, 2), "hits");
-    EXPECT_EQ(t.cell(TaggerCol::Year, 2), "99");
-    EXPECT_TRUE(t.background(TaggerCol::Title, 2).isNone());
+    EXPECT_EQ(t.Cell(TaggerCol::Number, 2), "01");
+    EXPECT_EQ(t.Cell(TaggerCol::Title, 2), "Song One");
+    EXPECT_EQ(t.Cell(TaggerCol::Artist, 2), "band a_b_c");
+    EXPECT_EQ(t.Cell(TaggerCol::Album, 2), "hits");
+    EXPECT_EQ(t.Cell(TaggerCol::Year, 2), "99");
+    EXPECT_TRUE(t.Background(TaggerCol::Title, 2).IsNone());
     // A row without a FreeDB track: every value empty and yellow.
     for (int column : {TaggerCol::Number, TaggerCol::Title, TaggerCol::Artist, TaggerCol::Album,
                        TaggerCol::Year, TaggerCol::Genre}) {
-        EXPECT_TRUE(t.cell(column, 3).isEmpty()) << column;
-        EXPECT_EQ(t.background(column, 3), TableColors::Yellow) << column;
+        EXPECT_TRUE(t.Cell(column, 3).isEmpty()) << column;
+        EXPECT_EQ(t.Background(column, 3), TableColors::Yellow) << column;
     }
     // Tagger rows keep their boxes and get no status.
-    EXPECT_TRUE(t.isChecked(2));
-    EXPECT_TRUE(t.cell(TaggerCol::Status, 2).isEmpty());
+    EXPECT_TRUE(t.IsChecked(2));
+    EXPECT_TRUE(t.Cell(TaggerCol::Status, 2).isEmpty());
 }
 
 TEST(FreeDBApplyTagger, VariousArtistsOnAnImageIsMarkedOnEveryRow)
@@ -145,9 +145,9 @@ TEST(FreeDBApplyTagger, VariousArtistsOnAnImageIsMarkedOnEveryRow)
     const V row {"", "", "Various Artists", "2001", "Hits", "Pop"};
     ASSERT_TRUE(ApplyFreeDBMatch(t, Target(AlbumKind::Image, 1), {row}, WordCase()));
     for (const int r : {1, 2})
-        EXPECT_EQ(t.background(TaggerCol::Artist, r), TableColors::Yellow) << r;
-    EXPECT_EQ(t.background(TaggerCol::Title, 2), TableColors::Yellow);
-    EXPECT_TRUE(t.background(TaggerCol::Album, 2).isNone());
+        EXPECT_EQ(t.Background(TaggerCol::Artist, r), TableColors::Yellow) << r;
+    EXPECT_EQ(t.Background(TaggerCol::Title, 2), TableColors::Yellow);
+    EXPECT_TRUE(t.Background(TaggerCol::Album, 2).IsNone());
 }
 
 TEST(FreeDBApply, RefusedWithoutAlbumDataOrOutsideRenamerAndTagger)
@@ -175,12 +175,12 @@ TEST(FreeDBApply, RefusedWithoutAlbumDataOrOutsideRenamerAndTagger)
     cleaner.SetupColumns(TableMode::Cleaner);
     cleaner.SetRowCount(3);
     EXPECT_FALSE(ApplyFreeDBMatch(cleaner, Target(AlbumKind::Tracks, 1), filled, WordCase()));
-    EXPECT_TRUE(cleaner.cell(CleanerCol::Status, 1).isEmpty());
+    EXPECT_TRUE(cleaner.Cell(CleanerCol::Status, 1).isEmpty());
     AlbumTable renamer = AlbumOf(TableMode::Renamer, {{"01", ".mp3", "%N"}});
     FreeDBApplyTarget outside = Target(AlbumKind::Tracks, 1);
     outside.albumRow = -1;
     EXPECT_FALSE(ApplyFreeDBMatch(renamer, outside, filled, WordCase()));
-    EXPECT_TRUE(renamer.cell(RenamerCol::NewName, 2).isEmpty());
+    EXPECT_TRUE(renamer.Cell(RenamerCol::NewName, 2).isEmpty());
 }
 
 } // namespace

@@ -58,54 +58,54 @@ protected:
     {
         ASSERT_TRUE(QFileInfo(kProgram).isExecutable())
             << "build CQ_Quillon first: " << kProgram.toStdString();
-        ASSERT_TRUE(server.listening());
-        album = tmp.filePath("Band - 2003 - Album");
-        ASSERT_TRUE(QDir().mkpath(album));
-        WriteWav(album + "/01.wav", 60);
-        WriteWav(album + "/02.wav", 90);
-        WriteWav(album + "/03.wav", 30);
+        ASSERT_TRUE(m_server.Listening());
+        m_album = m_tmp.filePath("Band - 2003 - Album");
+        ASSERT_TRUE(QDir().mkpath(m_album));
+        WriteWav(m_album + "/01.wav", 60);
+        WriteWav(m_album + "/02.wav", 90);
+        WriteWav(m_album + "/03.wav", 30);
     }
 
     // A settings file naming serverUrl and a user of its own.
-    QString settingsFor(const QString &serverUrl)
+    QString SettingsFor(const QString &serverUrl)
     {
-        const QString path = tmp.filePath("Settings.ini");
+        const QString path = m_tmp.filePath("Settings.ini");
         WriteText(path,
                   "[Controls]\r\nFreeDBServer=" + serverUrl.toLatin1()
                       + "\r\nFreeDBUser=tester@example.org\r\n");
         return path;
     }
 
-    HttpAnswer answer(const QString &target)
+    HttpAnswer Answer(const QString &target)
     {
-        return target.contains(QLatin1String("cmd=cddb+read+")) ? readAnswer : queryAnswer;
+        return target.contains(QLatin1String("cmd=cddb+read+")) ? m_readAnswer : m_queryAnswer;
     }
 
-    QTemporaryDir tmp;
-    QString album;
-    HttpAnswer queryAnswer {200, kThree};
-    HttpAnswer readAnswer {200, kReadVarious};
-    CddbTestServer server {[this](const QString &t) { return answer(t); }};
+    QTemporaryDir m_tmp;
+    QString m_album;
+    HttpAnswer m_queryAnswer {200, kThree};
+    HttpAnswer m_readAnswer {200, kReadVarious};
+    CddbTestServer m_server {[this](const QString &t) { return Answer(t); }};
 };
 
 TEST_F(FreeDBBatchTest, DiscIdPrintsTheQueryText)
 {
-    const ProgramRun run = RunQuillon({"--batch", "discid", album});
+    const ProgramRun run = RunQuillon({"--batch", "discid", m_album});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "1200b403+3+150+4650+11400+180\n");
     EXPECT_EQ(run.err, "");
 
     // Tracks beside a CUE sheet: no identifier, the reason on standard error.
-    WriteText(album + "/album.cue", "FILE \"x.wav\" WAVE\r\n");
-    const ProgramRun unknown = RunQuillon({"--batch", "discid", album});
+    WriteText(m_album + "/album.cue", "FILE \"x.wav\" WAVE\r\n");
+    const ProgramRun unknown = RunQuillon({"--batch", "discid", m_album});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.out, "");
     EXPECT_TRUE(
         unknown.err.contains("Не удалось определить тип альбома, невозможно рассчитать DiscID!"))
         << unknown.err.toStdString();
 
-    EXPECT_EQ(RunQuillon({"--batch", "discid", tmp.filePath("no such folder")}).exitCode, 2);
-    const QString empty = tmp.filePath("empty");
+    EXPECT_EQ(RunQuillon({"--batch", "discid", m_tmp.filePath("no such folder")}).exitCode, 2);
+    const QString empty = m_tmp.filePath("empty");
     ASSERT_TRUE(QDir().mkpath(empty));
     EXPECT_EQ(RunQuillon({"--batch", "discid", empty}).exitCode, 1);
 }
@@ -113,13 +113,13 @@ TEST_F(FreeDBBatchTest, DiscIdPrintsTheQueryText)
 TEST_F(FreeDBBatchTest, FreeDBListsTheMatchesOfTheConfiguredServer)
 {
     const ProgramRun run = RunQuillon(
-        {"--batch", "--settings", settingsFor(server.url()), "freedb", album});
+        {"--batch", "--settings", SettingsFor(m_server.Url()), "freedb", m_album});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
               "1\trock 1200b403 Some Band / Some Album\n"
               "2\tmisc 1200b404 Other Band / Other Album\n"
               "3\tsoundtrack 1200b405 Various / Film Music\n");
-    EXPECT_EQ(server.targets,
+    EXPECT_EQ(m_server.targets,
               QStringList {"/~cddb/cddb.cgi?cmd=cddb+query+1200b403+3+150+4650+11400+180"
                            "&hello=tester+example.org+quillon+1.01&proto=5"});
 }
@@ -127,8 +127,9 @@ TEST_F(FreeDBBatchTest, FreeDBListsTheMatchesOfTheConfiguredServer)
 TEST_F(FreeDBBatchTest, ReadPrintsXmcdAndTheParsedAlbum)
 {
     // --server overrides a configured server that is not there.
-    const ProgramRun run = RunQuillon({"--batch", "--settings", settingsFor("http://127.0.0.1:9"),
-                                       "freedb", album, "--read", "2", "--server", server.url()});
+    const ProgramRun run = RunQuillon({"--batch", "--settings", SettingsFor("http://127.0.0.1:9"),
+                                       "freedb", m_album, "--read", "2", "--server",
+                                       m_server.Url()});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
               "# xmcd\n#\n# Disc length: 182 seconds\nDISCID=1200b404\n"
@@ -139,32 +140,32 @@ TEST_F(FreeDBBatchTest, ReadPrintsXmcdAndTheParsedAlbum)
               "Tracks:  \n*----------------------------------------*\n"
               "A / 01 - X\nB / 02 - Y\nC / 03 - Z\n"
               "*----------------------------------------*\n[Total Album Length:  182 sec]\n");
-    EXPECT_EQ(server.targets.value(1),
+    EXPECT_EQ(m_server.targets.value(1),
               "/~cddb/cddb.cgi?cmd=cddb+read+misc+1200b404"
               "&hello=tester+example.org+quillon+1.01&proto=5");
 }
 
 TEST_F(FreeDBBatchTest, NothingFoundAndBadUsage)
 {
-    const QString settings = settingsFor(server.url());
-    queryAnswer = HttpAnswer {200, "202 No match found\r\n"};
-    const ProgramRun none = RunQuillon({"--batch", "--settings", settings, "freedb", album});
+    const QString settings = SettingsFor(m_server.Url());
+    m_queryAnswer = HttpAnswer {200, "202 No match found\r\n"};
+    const ProgramRun none = RunQuillon({"--batch", "--settings", settings, "freedb", m_album});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_TRUE(none.err.contains("Не найдено или ошибка...")) << none.err.toStdString();
 
-    queryAnswer = HttpAnswer {200, kThree};
-    readAnswer = HttpAnswer {200, "401 misc 1200b404 No such CD entry in database.\r\n"};
+    m_queryAnswer = HttpAnswer {200, kThree};
+    m_readAnswer = HttpAnswer {200, "401 misc 1200b404 No such CD entry in database.\r\n"};
     const ProgramRun noEntry = RunQuillon(
-        {"--batch", "--settings", settings, "freedb", album, "--read", "1"});
+        {"--batch", "--settings", settings, "freedb", m_album, "--read", "1"});
     EXPECT_EQ(noEntry.exitCode, 1);
 
     const QStringList bad[] = {
         {"freedb"},
-        {"freedb", album, "--read", "0"},
-        {"freedb", album, "--read"},
-        {"freedb", album, album},
-        {"freedb", album, "--read", "4"}, // three matches only
+        {"freedb", m_album, "--read", "0"},
+        {"freedb", m_album, "--read"},
+        {"freedb", m_album, m_album},
+        {"freedb", m_album, "--read", "4"}, // three matches only
     };
     for (const QStringList &args : bad) {
         const ProgramRun run = RunQuillon(QStringList {"--batch", "--settings", settings} + args);
@@ -178,11 +179,12 @@ TEST_F(FreeDBBatchTest, NothingFoundAndBadUsage)
 TEST_F(FreeDBBatchTest, ServerTextsReachTheTerminalEscaped)
 {
     const QByteArray evil("\x1b]0;x\a\x1b[2J\0\x7f", 12);
-    queryAnswer = HttpAnswer {200,
-                              "211 Found inexact matches, list follows (until terminating `.')\r\n"
-                              "rock 1200b403 Band "
-                                  + evil + " / Album\r\n.\r\n"};
-    readAnswer = HttpAnswer {
+    m_queryAnswer = HttpAnswer {
+        200,
+        "211 Found inexact matches, list follows (until terminating `.')\r\n"
+        "rock 1200b403 Band "
+            + evil + " / Album\r\n.\r\n"};
+    m_readAnswer = HttpAnswer {
         200,
         "210 rock 1200b403 CD database entry follows (until terminating `.')\r\n"
         "# xmcd "
@@ -196,9 +198,9 @@ TEST_F(FreeDBBatchTest, ServerTextsReachTheTerminalEscaped)
             + "\r\n"
               "TTITLE0="
             + evil + "\r\nTTITLE1=B\r\nTTITLE2=C\r\n.\r\n"};
-    const QString settings = settingsFor(server.url());
+    const QString settings = SettingsFor(m_server.Url());
     for (const QStringList &args :
-         {QStringList {"freedb", album}, QStringList {"freedb", album, "--read", "1"}}) {
+         {QStringList {"freedb", m_album}, QStringList {"freedb", m_album, "--read", "1"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const ProgramRun run = RunQuillon(QStringList {"--batch", "--settings", settings} + args);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

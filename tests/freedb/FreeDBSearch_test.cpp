@@ -76,57 +76,57 @@ TEST(FreeDBGrid, ChosenMatchFillsTheRows)
 class XmcdSaveTest : public ::testing::Test
 {
 protected:
-    QByteArray read(const QString &path)
+    QByteArray Read(const QString &path)
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    QTemporaryDir tmp;
-    QString folder = tmp.path();
-    ScriptedFrontend frontend;
-    const QStringList lines {"# xmcd", "#", QStringLiteral("DTITLE=Кино / Группа крови"),
-                             "PLAYORDER="};
+    QTemporaryDir m_tmp;
+    QString m_folder = m_tmp.path();
+    ScriptedFrontend m_frontend;
+    const QStringList m_lines {"# xmcd", "#", QStringLiteral("DTITLE=Кино / Группа крови"),
+                               "PLAYORDER="};
 };
 
 TEST_F(XmcdSaveTest, SavingTwiceNumbersTheSecondFile)
 {
     QString first;
     QString second;
-    ASSERT_TRUE(SaveXmcd(folder, lines, frontend, &first));
-    ASSERT_TRUE(SaveXmcd(folder, lines, frontend, &second));
+    ASSERT_TRUE(SaveXmcd(m_folder, m_lines, m_frontend, &first));
+    ASSERT_TRUE(SaveXmcd(m_folder, m_lines, m_frontend, &second));
     EXPECT_EQ(QFileInfo(first).fileName(), "FreeDB.xmcd");
     EXPECT_EQ(QFileInfo(second).fileName(), "FreeDB (2).xmcd");
     const QByteArray expected = "# xmcd\r\n#\r\n"
         + EncodeCp1251(QStringLiteral("DTITLE=Кино / Группа крови")) + "\r\nPLAYORDER=\r\n";
-    EXPECT_EQ(read(first), expected);
-    EXPECT_EQ(read(second), expected);
-    EXPECT_EQ(frontend.lines(),
+    EXPECT_EQ(Read(first), expected);
+    EXPECT_EQ(Read(second), expected);
+    EXPECT_EQ(m_frontend.Lines(),
               (QStringList {"Сообщение: XMCD-файл сохранён в папке альбома!",
                             "Сообщение: XMCD-файл сохранён в папке альбома!"}));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2); // no temporary left
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 2); // no temporary left
 }
 
 TEST_F(XmcdSaveTest, NothingToSaveOrNoFolderSaysNothing)
 {
-    EXPECT_FALSE(SaveXmcd(folder, {"401 No such CD entry in database."}, frontend));
-    EXPECT_FALSE(SaveXmcd(folder, {}, frontend));
-    EXPECT_FALSE(SaveXmcd(folder + "/gone", lines, frontend));
-    EXPECT_FALSE(SaveXmcd(QString(), lines, frontend));
-    EXPECT_TRUE(frontend.entries().empty());
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(SaveXmcd(m_folder, {"401 No such CD entry in database."}, m_frontend));
+    EXPECT_FALSE(SaveXmcd(m_folder, {}, m_frontend));
+    EXPECT_FALSE(SaveXmcd(m_folder + "/gone", m_lines, m_frontend));
+    EXPECT_FALSE(SaveXmcd(QString(), m_lines, m_frontend));
+    EXPECT_TRUE(m_frontend.Entries().empty());
+    EXPECT_TRUE(QDir(m_folder).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(XmcdSaveTest, FailureIsReportedAndLeavesOtherFilesAlone)
 {
     // A file of the user's where the writer would put its temporary.
-    cq::test::WriteText(folder + "/FreeDB.xmcd~", "mine");
+    cq::test::WriteText(m_folder + "/FreeDB.xmcd~", "mine");
     QString saved = "unchanged";
-    EXPECT_FALSE(SaveXmcd(folder, lines, frontend, &saved));
+    EXPECT_FALSE(SaveXmcd(m_folder, m_lines, m_frontend, &saved));
     EXPECT_EQ(saved, "unchanged");
-    EXPECT_EQ(frontend.lines(), QStringList {"Сообщение: Ошибка при сохранении XMCD-файла!"});
-    EXPECT_EQ(read(folder + "/FreeDB.xmcd~"), "mine");
-    EXPECT_FALSE(QFileInfo::exists(folder + "/FreeDB.xmcd"));
+    EXPECT_EQ(m_frontend.Lines(), QStringList {"Сообщение: Ошибка при сохранении XMCD-файла!"});
+    EXPECT_EQ(Read(m_folder + "/FreeDB.xmcd~"), "mine");
+    EXPECT_FALSE(QFileInfo::exists(m_folder + "/FreeDB.xmcd"));
 }
 
 TEST(FreeDBClipboard, LinesAreCutAndTheTextLimited)

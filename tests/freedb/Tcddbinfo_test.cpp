@@ -259,43 +259,43 @@ class CddbClientTest : public ::testing::Test
 {
 protected:
     // Answers a query with queryAnswer and every read with kRead.
-    HttpAnswer answer(const QString &target)
+    HttpAnswer Answer(const QString &target)
     {
         if (target.contains(QLatin1String("cmd=cddb+read+")))
-            return readAnswer;
-        return queryAnswer;
+            return m_readAnswer;
+        return m_queryAnswer;
     }
 
-    HttpAnswer queryAnswer {200, kThreeInexact};
-    HttpAnswer readAnswer {200, kRead};
-    CddbTestServer server {[this](const QString &t) { return answer(t); }};
-    ScriptedFrontend frontend;
-    Tcddbinfo client {frontend};
+    HttpAnswer m_queryAnswer {200, kThreeInexact};
+    HttpAnswer m_readAnswer {200, kRead};
+    CddbTestServer m_server {[this](const QString &t) { return Answer(t); }};
+    ScriptedFrontend m_frontend;
+    Tcddbinfo m_client {m_frontend};
 };
 
 TEST_F(CddbClientTest, QueryListsThreeMatchesAndReadsTheChosenOne)
 {
-    ASSERT_TRUE(server.listening());
+    ASSERT_TRUE(m_server.Listening());
     QStringList statuses;
-    client.onStatus = [&](const QString &s) { statuses << s; };
+    m_client.onStatus = [&](const QString &s) { statuses << s; };
 
-    EXPECT_EQ(client.Query(server.url(), kQueryText, kUser), "211");
-    EXPECT_EQ(server.targets, QStringList {Target("query+" + kQueryText)});
-    ASSERT_EQ(client.MatchCount(), 3);
-    EXPECT_EQ(client.Match(1), "misc 1200b404 Other Band / Other Album");
-    EXPECT_EQ(client.Match(3), "");
+    EXPECT_EQ(m_client.Query(m_server.Url(), kQueryText, kUser), "211");
+    EXPECT_EQ(m_server.targets, QStringList {Target("query+" + kQueryText)});
+    ASSERT_EQ(m_client.MatchCount(), 3);
+    EXPECT_EQ(m_client.Match(1), "misc 1200b404 Other Band / Other Album");
+    EXPECT_EQ(m_client.Match(3), "");
 
-    const QString body = client.Read(0);
+    const QString body = m_client.Read(0);
     EXPECT_EQ(body, QString::fromLatin1(kRead));
-    EXPECT_EQ(server.targets.value(1), Target("read+rock+1200b403"));
-    EXPECT_EQ(client.Category(), "rock");
-    EXPECT_EQ(client.DiscId(), "1200b403");
-    const TCDDBAlbum album = client.ParseAlbum();
+    EXPECT_EQ(m_server.targets.value(1), Target("read+rock+1200b403"));
+    EXPECT_EQ(m_client.Category(), "rock");
+    EXPECT_EQ(m_client.DiscId(), "1200b403");
+    const TCDDBAlbum album = m_client.ParseAlbum();
     EXPECT_EQ(album.Artist, "Some Band");
     EXPECT_EQ(album.TrackCount, 3);
     // The matches of the query stay after the read.
-    EXPECT_EQ(client.MatchCount(), 3);
-    EXPECT_TRUE(frontend.entries().empty()) << frontend.lines().join('\n').toStdString();
+    EXPECT_EQ(m_client.MatchCount(), 3);
+    EXPECT_TRUE(m_frontend.Entries().empty()) << m_frontend.Lines().join('\n').toStdString();
     EXPECT_FALSE(statuses.isEmpty());
 }
 
@@ -317,28 +317,28 @@ TEST_F(CddbClientTest, AnswersWithoutMatches)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        queryAnswer = c.answer;
+        m_queryAnswer = c.answer;
         ScriptedFrontend fe;
         Tcddbinfo fresh(fe);
-        EXPECT_EQ(fresh.Query(server.url(), kQueryText, kUser), c.code);
+        EXPECT_EQ(fresh.Query(m_server.Url(), kQueryText, kUser), c.code);
         EXPECT_EQ(fresh.MatchCount(), c.matches);
-        EXPECT_EQ(fe.messages().size(), std::size_t(c.message));
+        EXPECT_EQ(fe.Messages().size(), std::size_t(c.message));
     }
 }
 
 TEST_F(CddbClientTest, SlowServerTimesOutWithAMessage)
 {
-    queryAnswer.hang = true;
-    client.SetTimeoutMs(300);
+    m_queryAnswer.hang = true;
+    m_client.SetTimeoutMs(300);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(client.Query(server.url(), kQueryText, kUser), "");
+    EXPECT_EQ(m_client.Query(m_server.Url(), kQueryText, kUser), "");
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_EQ(client.MatchCount(), -1);
-    ASSERT_EQ(frontend.messages().size(), 1u);
-    EXPECT_TRUE(frontend.messages()[0].text.startsWith("Сервер FreeDB не ответил"))
-        << frontend.messages()[0].text.toStdString();
+    EXPECT_EQ(m_client.MatchCount(), -1);
+    ASSERT_EQ(m_frontend.Messages().size(), 1u);
+    EXPECT_TRUE(m_frontend.Messages()[0].text.startsWith("Сервер FreeDB не ответил"))
+        << m_frontend.Messages()[0].text.toStdString();
     EXPECT_EQ(kCddbTimeoutMs, 20000);
 }
 
@@ -349,15 +349,15 @@ TEST_F(CddbClientTest, AnswerOverOneMegabyteIsRefused)
                 QByteArray("EXTD=") + QByteArray(kCddbMaxAnswerBytes, 'x') + "\r\n");
     for (const bool withLength : {true, false}) {
         SCOPED_TRACE(withLength ? "with Content-Length" : "ends with the connection");
-        queryAnswer = HttpAnswer {200, kExact};
-        readAnswer = HttpAnswer {200, huge, false, withLength};
+        m_queryAnswer = HttpAnswer {200, kExact};
+        m_readAnswer = HttpAnswer {200, huge, false, withLength};
         ScriptedFrontend fe;
         Tcddbinfo fresh(fe);
-        ASSERT_EQ(fresh.Query(server.url(), kQueryText, kUser), "200");
+        ASSERT_EQ(fresh.Query(m_server.Url(), kQueryText, kUser), "200");
         EXPECT_EQ(fresh.Read(0), "");
         EXPECT_EQ(fresh.ParseAlbum().TrackCount, 0);
-        ASSERT_EQ(fe.messages().size(), 1u);
-        EXPECT_EQ(fe.messages()[0].text, "Ответ сервера FreeDB больше 1 МБ и не принят.");
+        ASSERT_EQ(fe.Messages().size(), 1u);
+        EXPECT_EQ(fe.Messages()[0].text, "Ответ сервера FreeDB больше 1 МБ и не принят.");
     }
 }
 
@@ -367,7 +367,7 @@ TEST_F(CddbClientTest, UnreachableOrBadServerGivesAnEmptyResponse)
     QString closed;
     {
         CddbTestServer gone([](const QString &) { return HttpAnswer {}; });
-        closed = gone.url();
+        closed = gone.Url();
     }
     for (const QString &address : {closed, QStringLiteral("ftp://127.0.0.1")}) {
         SCOPED_TRACE(address.toStdString());
@@ -375,21 +375,21 @@ TEST_F(CddbClientTest, UnreachableOrBadServerGivesAnEmptyResponse)
         Tcddbinfo fresh(fe);
         EXPECT_EQ(fresh.Query(address, kQueryText, kUser), "");
         EXPECT_EQ(fresh.MatchCount(), -1);
-        EXPECT_EQ(fe.messages().size(), 1u);
+        EXPECT_EQ(fe.Messages().size(), 1u);
         EXPECT_EQ(fresh.Read(0), ""); // nothing to read
     }
 }
 
 TEST_F(CddbClientTest, SingleByteAnswerIsReadAsWindows1251)
 {
-    queryAnswer = HttpAnswer {
+    m_queryAnswer = HttpAnswer {
         200, "200 misc 0a0b0c0d " + EncodeCp1251(QStringLiteral("Кино / Группа крови")) + "\r\n"};
-    ASSERT_EQ(client.Query(server.url(), kQueryText, kUser), "200");
-    EXPECT_EQ(client.Match(0), QStringLiteral("misc 0a0b0c0d Кино / Группа крови"));
-    queryAnswer = HttpAnswer {200,
-                              QStringLiteral("200 misc 0a0b0c0d Кино / Звезда").toUtf8() + "\r\n"};
-    ASSERT_EQ(client.Query(server.url(), kQueryText, kUser), "200");
-    EXPECT_EQ(client.Match(0), QStringLiteral("misc 0a0b0c0d Кино / Звезда"));
+    ASSERT_EQ(m_client.Query(m_server.Url(), kQueryText, kUser), "200");
+    EXPECT_EQ(m_client.Match(0), QStringLiteral("misc 0a0b0c0d Кино / Группа крови"));
+    m_queryAnswer = HttpAnswer {
+        200, QStringLiteral("200 misc 0a0b0c0d Кино / Звезда").toUtf8() + "\r\n"};
+    ASSERT_EQ(m_client.Query(m_server.Url(), kQueryText, kUser), "200");
+    EXPECT_EQ(m_client.Match(0), QStringLiteral("misc 0a0b0c0d Кино / Звезда"));
 }
 
 } // namespace

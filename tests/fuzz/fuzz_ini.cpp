@@ -15,16 +15,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (const char *out = std::getenv("QUILLON_FUZZ_SEED_OUT")) {
         QFile file(QString::fromLocal8Bit(out));
         if (file.open(QIODevice::WriteOnly))
-            file.write(cq::WriteSettings(cq::SettingsModel {}).toBytes());
+            file.write(cq::WriteSettings(cq::SettingsModel {}).ToBytes());
     }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const cq::IniFile ini = cq::IniFile::fromBytes(fuzz::Bytes(data, size));
+    const cq::IniFile ini = cq::IniFile::FromBytes(fuzz::Bytes(data, size));
     cq::SettingsModel model;
     cq::ReadSettings(ini, model);
-    (void)ini.toBytes();
+    (void)ini.ToBytes();
     return 0;
 }

@@ -8,6 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList rules = cq::ParseReplaceList(fuzz::Bytes(data, size));
     (void)cq::FormatReplaceList(rules);
     cq::GenreList genres;
-    genres.load(fuzz::WriteInput(data, size, ".txt"));
+    genres.Load(fuzz::WriteInput(data, size, ".txt"));
     return 0;
 }

@@ -34,8 +34,8 @@ QByteArray Get(const QString &path)
 class FileNameOps : public ::testing::Test
 {
 protected:
-    QTemporaryDir tmp;
-    QString P(const QString &rel) const { return tmp.path() + QLatin1Char('/') + rel; }
+    QTemporaryDir m_tmp;
+    QString P(const QString &rel) const { return m_tmp.path() + QLatin1Char('/') + rel; }
 };
 
 TEST_F(FileNameOps, CopyNameTakesTheFirstFreeCandidate)
@@ -100,7 +100,7 @@ TEST_F(FileNameOps, MoveAcrossFileSystemsCopiesThenRemoves)
 {
     QTemporaryDir other(QStringLiteral("/dev/shm/cq-move-XXXXXX"));
     if (!other.isValid()
-        || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device())
+        || QStorageInfo(other.path()).device() == QStorageInfo(m_tmp.path()).device())
         GTEST_SKIP() << "no second file system for the test";
     const QString src = P(QStringLiteral("cover.jpg"));
     const QString dst = other.path() + QStringLiteral("/Covers/cover.jpg");
@@ -193,7 +193,7 @@ TEST_F(FileNameOps, DeleteToRecycleBinUsesTheTrash)
 
 TEST_F(FileNameOps, OrdinaryFoldersAreNoCdVolume)
 {
-    EXPECT_FALSE(IsCdFileSystem(tmp.path()));
+    EXPECT_FALSE(IsCdFileSystem(m_tmp.path()));
     EXPECT_FALSE(IsCdFileSystem(P(QStringLiteral("not/there/yet"))));
     EXPECT_FALSE(IsCdFileSystem(QString()));
 }

@@ -168,9 +168,9 @@ TEST(GeneratorMask, MaskThatDoesNotCompileIsPassedOver)
 TEST(GeneratorMask, CompiledSetReadsManyFolders)
 {
     const GenMaskSet set(BuildMaskList(kDefaultMasks), kDefaultMasks[0], true);
-    EXPECT_EQ(set.read(Native("D:\\X\\Q - 2001 - R")).Album, QStringLiteral("R"));
-    EXPECT_EQ(set.read(Native("D:\\X\\Q - 2001 - R\\CD1")).Album, QStringLiteral("R (CD1)"));
-    EXPECT_EQ(set.read(Native("D:\\Кино\\1988 - Группа крови")).Artist, QStringLiteral("Кино"));
+    EXPECT_EQ(set.Read(Native("D:\\X\\Q - 2001 - R")).Album, QStringLiteral("R"));
+    EXPECT_EQ(set.Read(Native("D:\\X\\Q - 2001 - R\\CD1")).Album, QStringLiteral("R (CD1)"));
+    EXPECT_EQ(set.Read(Native("D:\\Кино\\1988 - Группа крови")).Artist, QStringLiteral("Кино"));
 }
 
 TEST(GeneratorMask, TrackParamsFromFileNames)

@@ -20,9 +20,9 @@ struct MatchCase
 QString FirstMatch(const QString &pattern, const PatternOptions &o, const QString &subject)
 {
     const Pattern p(pattern, o);
-    EXPECT_TRUE(p.isValid()) << pattern.toStdString() << " -> "
-                             << p.regex().pattern().toStdString();
-    const QRegularExpressionMatch m = p.match(subject);
+    EXPECT_TRUE(p.IsValid()) << pattern.toStdString() << " -> "
+                             << p.Regex().pattern().toStdString();
+    const QRegularExpressionMatch m = p.Match(subject);
     return m.hasMatch() ? m.captured(0) : QStringLiteral("<none>");
 }
 
@@ -118,20 +118,20 @@ TEST(PatternDialect, InvalidPatternsNeverMatch)
     // "C++" is a nested quantifier in the dialect, not a possessive one.
     for (const char *bad : {"C++", "a*+", "+x", "(ab", "ab)", "[ab", "x\\", "a{2}*", "(?q)"}) {
         const Pattern p(QString::fromUtf8(bad));
-        EXPECT_FALSE(p.isValid()) << bad;
-        EXPECT_FALSE(p.match(QStringLiteral("C++ CCC ab x")).hasMatch()) << bad;
+        EXPECT_FALSE(p.IsValid()) << bad;
+        EXPECT_FALSE(p.Match(QStringLiteral("C++ CCC ab x")).hasMatch()) << bad;
     }
-    EXPECT_FALSE(Pattern().isValid());
-    EXPECT_TRUE(Pattern(QStringLiteral("C\\+\\+")).isValid());
+    EXPECT_FALSE(Pattern().IsValid());
+    EXPECT_TRUE(Pattern(QStringLiteral("C\\+\\+")).IsValid());
 }
 
 TEST(PatternDialect, CapturesAreNumberedByTheSourceGroupsOnly)
 {
     // Rewritten \b and classes must not add capture groups of their own.
     const Pattern p(QStringLiteral("\\b(\\w+)\\W(?:x)?(\\d)\\b"));
-    const QRegularExpressionMatch m = p.match(QStringLiteral("-- Live_2 "));
+    const QRegularExpressionMatch m = p.Match(QStringLiteral("-- Live_2 "));
     ASSERT_TRUE(m.hasMatch());
-    EXPECT_EQ(p.regex().captureCount(), 2);
+    EXPECT_EQ(p.Regex().captureCount(), 2);
     EXPECT_EQ(m.captured(1), QStringLiteral("Live"));
     EXPECT_EQ(m.captured(2), QStringLiteral("2"));
 }

@@ -139,8 +139,8 @@ TEST(TextNormaliser, UpperCaseValues)
     // A value that is no valid pattern fragment switches the step off for
     // every value, without failing.
     const UpCaseValues broken(QStringLiteral("CD|C++"));
-    EXPECT_FALSE(broken.isUsable());
-    EXPECT_EQ(broken.apply(QStringLiteral("live cd")), QStringLiteral("live cd"));
+    EXPECT_FALSE(broken.IsUsable());
+    EXPECT_EQ(broken.Apply(QStringLiteral("live cd")), QStringLiteral("live cd"));
     EXPECT_FALSE(IsUsableUpCaseValue(QStringLiteral("c++")));
     EXPECT_TRUE(IsUsableUpCaseValue(QStringLiteral("dvd")));
 }

@@ -24,13 +24,13 @@ TEST_F(AtomicFile, CommitReplacesContentKeepingPermissions)
     const QFile::Permissions before = QFile::permissions(song);
 
     AtomicFileWriter w(song);
-    EXPECT_EQ(w.tempPath(), song + QLatin1Char('~'));
-    ASSERT_TRUE(w.write(QByteArray("new ")));
-    ASSERT_TRUE(w.write("data", 4));
+    EXPECT_EQ(w.TempPath(), song + QLatin1Char('~'));
+    ASSERT_TRUE(w.Write(QByteArray("new ")));
+    ASSERT_TRUE(w.Write("data", 4));
     // Before the commit the original is untouched.
     EXPECT_EQ(FileBytes(song), QByteArray("old content that is longer"));
-    ASSERT_TRUE(w.commit()) << w.errorString().toStdString();
-    EXPECT_TRUE(w.isCommitted());
+    ASSERT_TRUE(w.Commit()) << w.ErrorString().toStdString();
+    EXPECT_TRUE(w.IsCommitted());
     EXPECT_EQ(FileBytes(song), QByteArray("new data"));
     EXPECT_EQ(QFile::permissions(song), before);
     EXPECT_FALSE(QFileInfo::exists(song + QLatin1Char('~')));
@@ -42,7 +42,7 @@ TEST_F(AtomicFile, AbandonedWriterLeavesTheOriginalAndNoTemporary)
     ASSERT_TRUE(PutFile(song, "original"));
     {
         AtomicFileWriter w(song);
-        ASSERT_TRUE(w.write(QByteArray(100000, 'z')));
+        ASSERT_TRUE(w.Write(QByteArray(100000, 'z')));
         // Where the system allows it the data waits in a file without a
         // name; either way nothing is left once the writer is gone.
         EXPECT_EQ(FileBytes(song), QByteArray("original"));
@@ -59,9 +59,9 @@ TEST_F(AtomicFile, AnExistingTemporaryNameIsNeverOverwritten)
     ASSERT_TRUE(PutFile(song + QLatin1Char('~'), "user's backup"));
     {
         AtomicFileWriter w(song);
-        EXPECT_FALSE(w.write(QByteArray("x")));
-        EXPECT_FALSE(w.commit());
-        EXPECT_FALSE(w.errorString().isEmpty());
+        EXPECT_FALSE(w.Write(QByteArray("x")));
+        EXPECT_FALSE(w.Commit());
+        EXPECT_FALSE(w.ErrorString().isEmpty());
     }
     EXPECT_EQ(FileBytes(song), QByteArray("original"));
     EXPECT_EQ(FileBytes(song + QLatin1Char('~')), QByteArray("user's backup"));
@@ -73,9 +73,9 @@ TEST_F(AtomicFile, FailedRenameRemovesTheTemporaryAndKeepsTheTarget)
     const QString target = P(QStringLiteral("folder"));
     ASSERT_TRUE(PutFile(target + QStringLiteral("/inside.txt"), "keep"));
     AtomicFileWriter w(target);
-    ASSERT_TRUE(w.write(QByteArray("data")));
-    EXPECT_FALSE(w.commit());
-    EXPECT_FALSE(w.errorString().isEmpty());
+    ASSERT_TRUE(w.Write(QByteArray("data")));
+    EXPECT_FALSE(w.Commit());
+    EXPECT_FALSE(w.ErrorString().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target + QLatin1Char('~')));
     EXPECT_EQ(FileBytes(target + QStringLiteral("/inside.txt")), QByteArray("keep"));
 }
@@ -87,9 +87,9 @@ TEST_F(AtomicFile, ALinkStaysALinkAndItsFileIsReplaced)
     ASSERT_TRUE(PutFile(real, "old"));
     ASSERT_TRUE(QFile::link(real, link));
     AtomicFileWriter w(link);
-    EXPECT_EQ(w.targetPath(), real);
-    ASSERT_TRUE(w.write(QByteArray("new")));
-    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(w.TargetPath(), real);
+    ASSERT_TRUE(w.Write(QByteArray("new")));
+    ASSERT_TRUE(w.Commit());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(FileBytes(real), QByteArray("new"));
     EXPECT_FALSE(QFileInfo::exists(real + QLatin1Char('~')));
@@ -100,9 +100,9 @@ TEST_F(AtomicFile, NoReplaceModeAndCustomTemporary)
     const QString target = P(QStringLiteral("x.txt"));
     ASSERT_TRUE(PutFile(target, "there"));
     AtomicFileWriter w(target, P(QStringLiteral("~x.tmp")));
-    w.setReplaceExisting(false);
-    ASSERT_TRUE(w.write(QByteArray("new")));
-    EXPECT_FALSE(w.commit());
+    w.SetReplaceExisting(false);
+    ASSERT_TRUE(w.Write(QByteArray("new")));
+    EXPECT_FALSE(w.Commit());
     EXPECT_EQ(FileBytes(target), QByteArray("there"));
     EXPECT_FALSE(QFileInfo::exists(P(QStringLiteral("~x.tmp"))));
 }

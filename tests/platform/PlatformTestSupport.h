@@ -36,8 +36,8 @@ inline QByteArray FileBytes(const QString &path)
 class TempDirTest : public ::testing::Test
 {
 protected:
-    QString P(const QString &rel) const { return tmp.path() + QLatin1Char('/') + rel; }
-    QTemporaryDir tmp;
+    QString P(const QString &rel) const { return m_tmp.path() + QLatin1Char('/') + rel; }
+    QTemporaryDir m_tmp;
 };
 
 } // namespace cq::test

@@ -104,7 +104,7 @@ TEST_F(Rename, CrossDeviceMoveCopiesWithTimeAndNeverReplaces)
 {
     QTemporaryDir other(QStringLiteral("/dev/shm/cq-rename-XXXXXX"));
     if (!other.isValid()
-        || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device())
+        || QStorageInfo(other.path()).device() == QStorageInfo(m_tmp.path()).device())
         GTEST_SKIP() << "no second file system for the test";
     const QString src = P(QStringLiteral("big.wav"));
     const QByteArray data(3 * 1024 * 1024 + 17, 'w');

@@ -24,15 +24,15 @@ class Trash : public TempDirTest
 protected:
     void SetUp() override
     {
-        saved = qgetenv("XDG_DATA_HOME");
+        m_saved = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", P(QStringLiteral("data")).toLocal8Bit());
     }
     void TearDown() override
     {
-        if (saved.isNull())
+        if (m_saved.isNull())
             qunsetenv("XDG_DATA_HOME");
         else
-            qputenv("XDG_DATA_HOME", saved);
+            qputenv("XDG_DATA_HOME", m_saved);
     }
     QString TrashDir() const { return P(QStringLiteral("data/Trash")); }
 
@@ -56,7 +56,7 @@ protected:
                                       QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }
 
-    QByteArray saved;
+    QByteArray m_saved;
 };
 
 TEST_F(Trash, FileGoesToTheTrashWithAValidRecord)
@@ -75,7 +75,7 @@ TEST_F(Trash, FileGoesToTheTrashWithAValidRecord)
     ReadRecord(name, &path, &date);
     EXPECT_EQ(path,
               QFileInfo(file).absoluteFilePath().replace(
-                  tmp.path(), QFileInfo(tmp.path()).canonicalFilePath()));
+                  m_tmp.path(), QFileInfo(m_tmp.path()).canonicalFilePath()));
     ASSERT_TRUE(date.isValid());
     EXPECT_GE(date, before);
     EXPECT_LE(date, QDateTime::currentDateTime().addSecs(2));
@@ -145,7 +145,8 @@ TEST_F(Trash, AnotherVolumeUsesItsOwnTrashWithARelativePath)
 {
     QTemporaryDir other(QStringLiteral("/dev/shm/cq-trash-XXXXXX"));
     const QString volumeTrash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
-    if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(tmp.path()).device()
+    if (!other.isValid()
+        || QStorageInfo(other.path()).device() == QStorageInfo(m_tmp.path()).device()
         || QStorageInfo(other.path()).rootPath() != QLatin1String("/dev/shm")
         || QFileInfo::exists(volumeTrash) || QFileInfo::exists(QStringLiteral("/dev/shm/.Trash")))
         GTEST_SKIP() << "no separate volume with an unused trash for the test";

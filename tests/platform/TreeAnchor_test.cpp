@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(PutFile(P("outside/Album/01.mp3"), "outside audio"));
         ASSERT_TRUE(PutFile(P("start/Album/01.mp3"), "audio"));
         ASSERT_TRUE(PutFile(P("start/Album/notes.txt"), "notes"));
-        before = Snapshot(P("outside"));
+        m_before = Snapshot(P("outside"));
     }
     void TearDown() override { ResolveWithOpenat2(true); }
 
@@ -70,13 +70,13 @@ protected:
         ASSERT_TRUE(QFile::link(P("outside/Album"), P("start/Album")));
     }
 
-    QStringList before;
+    QStringList m_before;
 };
 
 TEST_P(TreeAnchorTest, ChangesInsideTheAnchorWork)
 {
     const AnchorScope scope(P("start"));
-    ASSERT_TRUE(scope.isOpen());
+    ASSERT_TRUE(scope.IsOpen());
     EXPECT_TRUE(RenameNoReplace(P("start/Album/01.mp3"), P("start/Album/02.mp3")));
     EXPECT_FALSE(RenameNoReplace(P("start/Album/02.mp3"), P("start/Album/notes.txt")));
     EXPECT_TRUE(MakeFolderPath(P("start/New/Deeper")));
@@ -103,7 +103,7 @@ TEST_P(TreeAnchorTest, PathsOutsideTheAnchorAreRefused)
     EXPECT_FALSE(SetReadOnly(P("outside/secret.txt"), true));
     EXPECT_FALSE(WriteFileAtomically(P("outside/secret.txt"), "changed"));
     EXPECT_FALSE(DeleteForGood(P("outside/Album")));
-    EXPECT_EQ(Snapshot(P("outside")), before);
+    EXPECT_EQ(Snapshot(P("outside")), m_before);
     EXPECT_TRUE(QFileInfo::exists(P("start/Album/notes.txt")));
 }
 
@@ -126,10 +126,10 @@ TEST_P(TreeAnchorTest, AFolderSwappedForALinkStopsEveryChange)
     EXPECT_FALSE(MoveToTrash(in));
     QFile file;
     EXPECT_FALSE(OpenFileForChange(file, in, true));
-    EXPECT_EQ(Snapshot(P("outside")), before);
+    EXPECT_EQ(Snapshot(P("outside")), m_before);
     // The link itself is an entry of the start folder and may go.
     EXPECT_TRUE(RemoveFile(P("start/Album")));
-    EXPECT_EQ(Snapshot(P("outside")), before);
+    EXPECT_EQ(Snapshot(P("outside")), m_before);
 }
 
 // A content write follows a final link only to a file beneath the anchor;
@@ -147,7 +147,7 @@ TEST_P(TreeAnchorTest, ContentFollowsALinkOnlyToAFileInside)
     QFile file;
     EXPECT_FALSE(OpenFileForChange(file, P("start/Album/out.cue"), true));
     EXPECT_TRUE(SetReadOnly(P("start/Album/out.cue"), true)); // a link has no mode: nothing to do
-    EXPECT_EQ(Snapshot(P("outside")), before);
+    EXPECT_EQ(Snapshot(P("outside")), m_before);
 
     EXPECT_TRUE(WriteFileAtomically(P("start/in.cue"), "through an inside link"));
     EXPECT_TRUE(QFileInfo(P("start/in.cue")).isSymLink());
@@ -156,7 +156,7 @@ TEST_P(TreeAnchorTest, ContentFollowsALinkOnlyToAFileInside)
     EXPECT_TRUE(RenameNoReplace(P("start/Album/out.cue"), P("start/Album/moved.cue")));
     EXPECT_TRUE(QFileInfo(P("start/Album/moved.cue")).isSymLink());
     EXPECT_TRUE(RemoveFile(P("start/Album/moved.cue")));
-    EXPECT_EQ(Snapshot(P("outside")), before);
+    EXPECT_EQ(Snapshot(P("outside")), m_before);
 }
 
 // The trash lies outside the start folder; the item still comes from inside.
@@ -169,7 +169,7 @@ TEST_P(TreeAnchorTest, TheTrashTakesItemsFromInsideOnly)
     EXPECT_FALSE(MoveToTrash(P("outside/secret.txt")));
     SwapAlbumForLink();
     EXPECT_FALSE(MoveToTrash(P("start/Album/01.mp3")));
-    EXPECT_EQ(Snapshot(P("outside")), before);
+    EXPECT_EQ(Snapshot(P("outside")), m_before);
     qunsetenv("XDG_DATA_HOME");
 }
 
@@ -183,13 +183,13 @@ TEST_P(TreeAnchorTest, WithoutAScopePathsAreTakenAsGiven)
         const AnchorScope outer(P("start"));
         {
             const AnchorScope inner(P("start/Album"));
-            EXPECT_EQ(ActiveAnchor(), inner.anchor());
+            EXPECT_EQ(ActiveAnchor(), inner.Anchor());
             EXPECT_FALSE(RemoveFile(P("start/Other.txt")));
         }
-        EXPECT_EQ(ActiveAnchor(), outer.anchor());
+        EXPECT_EQ(ActiveAnchor(), outer.Anchor());
         const AnchorScope missing(P("nowhere"));
-        EXPECT_FALSE(missing.isOpen());
-        EXPECT_EQ(ActiveAnchor(), outer.anchor());
+        EXPECT_FALSE(missing.IsOpen());
+        EXPECT_EQ(ActiveAnchor(), outer.Anchor());
     }
     EXPECT_EQ(ActiveAnchor(), nullptr);
 }

@@ -50,12 +50,12 @@ protected:
     {
         TakeUnreadableNames();
         // The temporary folder cannot remove names it cannot spell.
-        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), tmp.path()});
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_tmp.path()});
     }
 
     QByteArray Raw(const QByteArray &rel) const
     {
-        return QFile::encodeName(tmp.path()) + '/' + rel;
+        return QFile::encodeName(m_tmp.path()) + '/' + rel;
     }
     void RawFile(const QByteArray &rel) const
     {

@@ -28,7 +28,7 @@ QByteArray Sheet(const char *performer, const char *title, const char *year)
 TEST(AlbumTags, SheetsAreReadWhateverTheLetterCaseOfTheirExtensionAndCleaned)
 {
     const cq::test::TempTree tree;
-    const QString sheet = tree.file(QStringLiteral("a.CUE"),
+    const QString sheet = tree.File(QStringLiteral("a.CUE"),
                                     "REM GENRE \"Jazz\"\r\nREM DATE 1975\r\nPERFORMER \"Band\"\r\n"
                                     "TITLE \"п»ї The Album\t\"\r\nFILE \"The Album.flac\" WAVE\r\n"
                                     "  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
@@ -36,17 +36,17 @@ TEST(AlbumTags, SheetsAreReadWhateverTheLetterCaseOfTheirExtensionAndCleaned)
     EXPECT_EQ(Fields(cq::ReadFileTags(sheet)), "Band|The Album|1975||The Album|Jazz");
 
     // Neither a missing sheet nor a folder named like one reads as a sheet.
-    EXPECT_EQ(Fields(cq::ReadFileTags(tree.path(QStringLiteral("missing.cue")))), "|||||");
-    EXPECT_EQ(Fields(cq::ReadFileTags(tree.folder(QStringLiteral("folder.cue")))), "|||||");
+    EXPECT_EQ(Fields(cq::ReadFileTags(tree.Path(QStringLiteral("missing.cue")))), "|||||");
+    EXPECT_EQ(Fields(cq::ReadFileTags(tree.Folder(QStringLiteral("folder.cue")))), "|||||");
 }
 
 TEST(AlbumTags, SummaryOverSheetsComparesCaseBlindAndMarksDisagreement)
 {
     const cq::test::TempTree tree;
-    const QString a = tree.file(QStringLiteral("1.cue"), Sheet("Кино", "Album", "1990"));
-    const QString b = tree.file(QStringLiteral("2.cue"), Sheet("КИНО", "ALBUM", "1990"));
-    const QString c = tree.file(QStringLiteral("3.cue"), Sheet("", "album", "1990"));
-    const QString d = tree.file(QStringLiteral("4.cue"), Sheet("Other", "Other album", "1991"));
+    const QString a = tree.File(QStringLiteral("1.cue"), Sheet("Кино", "Album", "1990"));
+    const QString b = tree.File(QStringLiteral("2.cue"), Sheet("КИНО", "ALBUM", "1990"));
+    const QString c = tree.File(QStringLiteral("3.cue"), Sheet("", "album", "1990"));
+    const QString d = tree.File(QStringLiteral("4.cue"), Sheet("Other", "Other album", "1991"));
 
     const cq::AlbumTags same = cq::ReadAlbumTags({a, b, c}, true);
     ASSERT_EQ(same.files.size(), 3);

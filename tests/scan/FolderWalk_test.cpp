@@ -63,56 +63,56 @@ TEST(FolderWalk, StartFolderTextIsTrimmedAndLosesOneTrailingSeparator)
 TEST(FolderWalk, AlbumFoldersAndTheirFiles)
 {
     TempTree t;
-    t.file(QStringLiteral("00 start.mp3")); // the start folder is an album itself
-    t.file(QStringLiteral("A/01.flac"));
-    t.file(QStringLiteral("A/cover.jpg"));
-    t.file(QStringLiteral("A/CD1/01.flac")); // A and A/CD1 are both albums
-    t.file(QStringLiteral("A/CD1/02.FLAC"));
-    t.file(QStringLiteral("A/b.cue"));
-    t.file(QStringLiteral("OnlyCue/Disc.cue"));  // a sheet alone makes an album
-    t.file(QStringLiteral("Artwork/front.jpg")); // no audio: no album
-    t.file(QStringLiteral("Deep/Er/x.ogg"));     // only the folder holding files
-    t.file(QStringLiteral("Hidden/.quiet.mp3")); // hidden alone is listed
+    t.File(QStringLiteral("00 start.mp3")); // the start folder is an album itself
+    t.File(QStringLiteral("A/01.flac"));
+    t.File(QStringLiteral("A/cover.jpg"));
+    t.File(QStringLiteral("A/CD1/01.flac")); // A and A/CD1 are both albums
+    t.File(QStringLiteral("A/CD1/02.FLAC"));
+    t.File(QStringLiteral("A/b.cue"));
+    t.File(QStringLiteral("OnlyCue/Disc.cue"));  // a sheet alone makes an album
+    t.File(QStringLiteral("Artwork/front.jpg")); // no audio: no album
+    t.File(QStringLiteral("Deep/Er/x.ogg"));     // only the folder holding files
+    t.File(QStringLiteral("Hidden/.quiet.mp3")); // hidden alone is listed
 
-    const QStringList albums = FindAlbumFolders(t.root(), AudioMasks());
-    EXPECT_EQ(t.relative(albums),
+    const QStringList albums = FindAlbumFolders(t.Root(), AudioMasks());
+    EXPECT_EQ(t.Relative(albums),
               (QStringList {QStringLiteral("."), QStringLiteral("A"), QStringLiteral("A/CD1"),
                             QStringLiteral("Deep/Er"), QStringLiteral("Hidden"),
                             QStringLiteral("OnlyCue")}));
 
     // Album A lists the files of A/CD1 as well, everything sorted by full path.
-    EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("A")), AudioMasks())),
+    EXPECT_EQ(t.Relative(ListAlbumFiles(t.Path(QStringLiteral("A")), AudioMasks())),
               (QStringList {QStringLiteral("A/01.flac"), QStringLiteral("A/b.cue"),
                             QStringLiteral("A/CD1/01.flac"), QStringLiteral("A/CD1/02.FLAC")}));
-    EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("OnlyCue")), AudioMasks())),
+    EXPECT_EQ(t.Relative(ListAlbumFiles(t.Path(QStringLiteral("OnlyCue")), AudioMasks())),
               QStringList {QStringLiteral("OnlyCue/Disc.cue")});
-    EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("Hidden")), AudioMasks())),
+    EXPECT_EQ(t.Relative(ListAlbumFiles(t.Path(QStringLiteral("Hidden")), AudioMasks())),
               QStringList {QStringLiteral("Hidden/.quiet.mp3")});
     // A start folder given with its trailing separator finds the same folders.
-    EXPECT_EQ(FindAlbumFolders(t.root() + QDir::separator(), AudioMasks()), albums);
+    EXPECT_EQ(FindAlbumFolders(t.Root() + QDir::separator(), AudioMasks()), albums);
     // The start folder's own list holds the whole tree.
-    EXPECT_EQ(ListAlbumFiles(t.root(), AudioMasks()).size(), 8);
+    EXPECT_EQ(ListAlbumFiles(t.Root(), AudioMasks()).size(), 8);
 }
 
 TEST(FolderWalk, NothingForAMissingFolderOrNoMasks)
 {
     TempTree t;
-    t.file(QStringLiteral("A/1.mp3"));
-    EXPECT_TRUE(FindAlbumFolders(t.path(QStringLiteral("missing")), AudioMasks()).isEmpty());
-    EXPECT_TRUE(FindAlbumFolders(t.root(), QString()).isEmpty());
-    EXPECT_TRUE(ListAlbumFiles(t.path(QStringLiteral("missing")), AudioMasks()).isEmpty());
-    EXPECT_TRUE(ListAlbumFiles(t.path(QStringLiteral("A")), QStringLiteral(" , ")).isEmpty());
-    EXPECT_TRUE(ListAlbumFiles(t.path(QStringLiteral("A/1.mp3")), AudioMasks()).isEmpty());
+    t.File(QStringLiteral("A/1.mp3"));
+    EXPECT_TRUE(FindAlbumFolders(t.Path(QStringLiteral("missing")), AudioMasks()).isEmpty());
+    EXPECT_TRUE(FindAlbumFolders(t.Root(), QString()).isEmpty());
+    EXPECT_TRUE(ListAlbumFiles(t.Path(QStringLiteral("missing")), AudioMasks()).isEmpty());
+    EXPECT_TRUE(ListAlbumFiles(t.Path(QStringLiteral("A")), QStringLiteral(" , ")).isEmpty());
+    EXPECT_TRUE(ListAlbumFiles(t.Path(QStringLiteral("A/1.mp3")), AudioMasks()).isEmpty());
 }
 
 TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsAreTwoAlbums)
 {
     TempTree t;
-    t.file(QStringLiteral("b.mp3"));
-    t.file(QStringLiteral("C.mp3"));
-    t.file(QStringLiteral("a.mp3"));
+    t.File(QStringLiteral("b.mp3"));
+    t.File(QStringLiteral("C.mp3"));
+    t.File(QStringLiteral("a.mp3"));
     EXPECT_EQ(
-        t.relative(ListAlbumFiles(t.root(), AudioMasks())),
+        t.Relative(ListAlbumFiles(t.Root(), AudioMasks())),
         (QStringList {QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("C.mp3")}));
 
 #ifdef Q_OS_WIN
@@ -121,14 +121,14 @@ TEST(FolderWalk, SortingIgnoresLetterCaseAndCaseTwinsAreTwoAlbums)
     // On a case-sensitive file system the twins are two folders, side by
     // side in the order, each with its own files.
     TempTree twins;
-    twins.file(QStringLiteral("Album/1.mp3"));
-    twins.file(QStringLiteral("ALBUM/2.mp3"));
-    twins.file(QStringLiteral("beta/1.mp3"));
-    const QStringList albums = twins.relative(FindAlbumFolders(twins.root(), AudioMasks()));
+    twins.File(QStringLiteral("Album/1.mp3"));
+    twins.File(QStringLiteral("ALBUM/2.mp3"));
+    twins.File(QStringLiteral("beta/1.mp3"));
+    const QStringList albums = twins.Relative(FindAlbumFolders(twins.Root(), AudioMasks()));
     EXPECT_EQ(
         albums,
         (QStringList {QStringLiteral("ALBUM"), QStringLiteral("Album"), QStringLiteral("beta")}));
-    EXPECT_EQ(twins.relative(ListAlbumFiles(twins.path(QStringLiteral("ALBUM")), AudioMasks())),
+    EXPECT_EQ(twins.Relative(ListAlbumFiles(twins.Path(QStringLiteral("ALBUM")), AudioMasks())),
               QStringList {QStringLiteral("ALBUM/2.mp3")});
 }
 
@@ -138,17 +138,17 @@ TEST(FolderWalk, LinkedFoldersAreNotEnteredAndLoopsEnd)
     GTEST_SKIP() << "QFile::link makes shell shortcuts on Windows";
 #endif
     TempTree t;
-    t.file(QStringLiteral("A/1.mp3"));
-    t.file(QStringLiteral("Outside/x.mp3"));
-    ASSERT_TRUE(QFile::link(t.root(), t.path(QStringLiteral("A/loop"))));
-    ASSERT_TRUE(QFile::link(t.path(QStringLiteral("Outside")), t.path(QStringLiteral("A/linked"))));
+    t.File(QStringLiteral("A/1.mp3"));
+    t.File(QStringLiteral("Outside/x.mp3"));
+    ASSERT_TRUE(QFile::link(t.Root(), t.Path(QStringLiteral("A/loop"))));
+    ASSERT_TRUE(QFile::link(t.Path(QStringLiteral("Outside")), t.Path(QStringLiteral("A/linked"))));
     ASSERT_TRUE(
-        QFile::link(t.path(QStringLiteral("Outside/x.mp3")), t.path(QStringLiteral("A/2.mp3"))));
+        QFile::link(t.Path(QStringLiteral("Outside/x.mp3")), t.Path(QStringLiteral("A/2.mp3"))));
 
-    EXPECT_EQ(t.relative(FindAlbumFolders(t.root(), AudioMasks())),
+    EXPECT_EQ(t.Relative(FindAlbumFolders(t.Root(), AudioMasks())),
               (QStringList {QStringLiteral("A"), QStringLiteral("Outside")}));
     // A link to a file is listed like the file; the linked folder adds nothing.
-    EXPECT_EQ(t.relative(ListAlbumFiles(t.path(QStringLiteral("A")), AudioMasks())),
+    EXPECT_EQ(t.Relative(ListAlbumFiles(t.Path(QStringLiteral("A")), AudioMasks())),
               (QStringList {QStringLiteral("A/1.mp3"), QStringLiteral("A/2.mp3")}));
 }
 
@@ -161,23 +161,23 @@ TEST(FolderWalk, UnreadableFoldersArePassedOver)
         GTEST_SKIP() << "permissions do not bind the super-user";
 #endif
     TempTree t;
-    t.file(QStringLiteral("A/1.mp3"));
-    t.file(QStringLiteral("Locked/Inner/2.mp3"));
-    const QString locked = t.path(QStringLiteral("Locked"));
+    t.File(QStringLiteral("A/1.mp3"));
+    t.File(QStringLiteral("Locked/Inner/2.mp3"));
+    const QString locked = t.Path(QStringLiteral("Locked"));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    const QStringList albums = FindAlbumFolders(t.root(), AudioMasks());
+    const QStringList albums = FindAlbumFolders(t.Root(), AudioMasks());
     QFile::setPermissions(locked,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(t.relative(albums), QStringList {QStringLiteral("A")});
+    EXPECT_EQ(t.Relative(albums), QStringList {QStringLiteral("A")});
 }
 
 TEST(FolderWalk, SearchStopsWhenTheYieldSaysSo)
 {
     TempTree t;
     for (int i = 0; i < 5; ++i)
-        t.file(QStringLiteral("Album %1/1.mp3").arg(i));
+        t.File(QStringLiteral("Album %1/1.mp3").arg(i));
     int calls = 0;
-    const QStringList found = FindAlbumFolders(t.root(), AudioMasks(),
+    const QStringList found = FindAlbumFolders(t.Root(), AudioMasks(),
                                                [&calls] { return ++calls < 2; });
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(found.size(), 2);

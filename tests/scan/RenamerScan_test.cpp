@@ -59,12 +59,12 @@ AlbumTable MakeTable(const std::vector<AlbumSpec> &albums)
 QList<int> MarkedRows(const AlbumTable &table)
 {
     QList<int> marked;
-    for (int r = 1; r < table.rowCount(); ++r) {
-        const bool yellow = table.background(RenamerCol::NewName, r) == TableColors::Yellow;
+    for (int r = 1; r < table.RowCount(); ++r) {
+        const bool yellow = table.Background(RenamerCol::NewName, r) == TableColors::Yellow;
         if (yellow)
             marked << r;
-        if (table.hasCheckBox(r)) {
-            EXPECT_EQ(table.isChecked(r), !yellow) << "row " << r;
+        if (table.HasCheckBox(r)) {
+            EXPECT_EQ(table.IsChecked(r), !yellow) << "row " << r;
         }
     }
     return marked;
@@ -110,7 +110,7 @@ TEST(DuplicateNames, MarksEveryMemberOfEachCollidingGroup)
             expected << CaptionAttention() + QStringLiteral(": ") + AlbumDuplicatesMessage();
         if (c.tracks_)
             expected << CaptionAttention() + QStringLiteral(": ") + TrackDuplicatesMessage();
-        EXPECT_EQ(front.lines(), expected);
+        EXPECT_EQ(front.Lines(), expected);
     }
 }
 
@@ -124,11 +124,11 @@ TEST(DuplicateNames, OldMarksGoAndMessagesCanBeSwitchedOff)
     EXPECT_FALSE(result.albums);
     EXPECT_FALSE(result.tracks);
     EXPECT_TRUE(MarkedRows(table).isEmpty());
-    EXPECT_TRUE(table.background(RenamerCol::CurrentName, 3).isNone());
+    EXPECT_TRUE(table.Background(RenamerCol::CurrentName, 3).IsNone());
 
     table.SetCell(RenamerCol::NewName, 4, QStringLiteral("a"));
     EXPECT_TRUE(CheckDuplicateNames(table, front, true).albums);
-    EXPECT_TRUE(front.entries().empty());
+    EXPECT_TRUE(front.Entries().empty());
 
     // Another layout is left alone.
     AlbumTable tagger;
@@ -152,49 +152,49 @@ class RenamerCommand : public ::testing::Test
 protected:
     Outcome Scan()
     {
-        return RunRenamerScan(context, RenamerScanOptionsFrom(settings, tree.root()));
+        return RunRenamerScan(m_context, RenamerScanOptionsFrom(m_settings, m_tree.Root()));
     }
 
-    SettingsModel settings;
-    AlbumTable table;
-    OperationState state;
-    ScriptedFrontend front;
-    OperationContext context {table, state, front};
-    TempTree tree;
+    SettingsModel m_settings;
+    AlbumTable m_table;
+    OperationState m_state;
+    ScriptedFrontend m_front;
+    OperationContext m_context {m_table, m_state, m_front};
+    TempTree m_tree;
 };
 
 TEST_F(RenamerCommand, AsksBeforeReplacingResultsAndCountsSheets)
 {
-    tree.file(QStringLiteral("Band - 2001 - Live/Disc.ape"));
-    tree.file(QStringLiteral("Band - 2001 - Live/Disc.cue"), "FILE \"Disc.ape\" WAVE\r\n");
-    tree.file(QStringLiteral("Band - 2002 - Two/01 - A.mp3"));
+    m_tree.File(QStringLiteral("Band - 2001 - Live/Disc.ape"));
+    m_tree.File(QStringLiteral("Band - 2001 - Live/Disc.cue"), "FILE \"Disc.ape\" WAVE\r\n");
+    m_tree.File(QStringLiteral("Band - 2002 - Two/01 - A.mp3"));
     Outcome result = Scan();
-    EXPECT_TRUE(result.ran());
+    EXPECT_TRUE(result.Ran());
     EXPECT_EQ(result.done, 2);
-    EXPECT_EQ(state.cueCount(), 1);
-    EXPECT_TRUE(front.questions().empty());
-    EXPECT_FALSE(state.busy());
-    EXPECT_EQ(front.progressOpened, QStringList {ScanOperationText()});
-    const int rows = table.rowCount();
+    EXPECT_EQ(m_state.CueCount(), 1);
+    EXPECT_TRUE(m_front.Questions().empty());
+    EXPECT_FALSE(m_state.Busy());
+    EXPECT_EQ(m_front.progressOpened, QStringList {ScanOperationText()});
+    const int rows = m_table.RowCount();
 
     // A table with results: No keeps it as it is.
-    tree.file(QStringLiteral("Band - 2003 - Three/01 - B.mp3"));
-    front.script(false);
+    m_tree.File(QStringLiteral("Band - 2003 - Three/01 - B.mp3"));
+    m_front.Script(false);
     result = Scan();
-    EXPECT_FALSE(result.ran());
-    EXPECT_EQ(table.rowCount(), rows);
-    ASSERT_EQ(front.questions().size(), 1u);
-    EXPECT_EQ(front.questions()[0].caption, CaptionRequest());
-    EXPECT_EQ(front.questions()[0].text, RescanQuestionText());
-    EXPECT_EQ(front.questions()[0].buttons, QuestionButtons::YesNo);
+    EXPECT_FALSE(result.Ran());
+    EXPECT_EQ(m_table.RowCount(), rows);
+    ASSERT_EQ(m_front.Questions().size(), 1u);
+    EXPECT_EQ(m_front.Questions()[0].caption, CaptionRequest());
+    EXPECT_EQ(m_front.Questions()[0].text, RescanQuestionText());
+    EXPECT_EQ(m_front.Questions()[0].buttons, QuestionButtons::YesNo);
 
     // Yes scans again; the Tagger asks the same.
-    front.script(true);
+    m_front.Script(true);
     result = Scan();
     EXPECT_EQ(result.done, 3);
-    front.script(false);
-    EXPECT_FALSE(RunTaggerScan(context, TaggerScanOptionsFrom(settings, tree.root())).ran());
-    EXPECT_EQ(table.mode(), TableMode::Renamer);
+    m_front.Script(false);
+    EXPECT_FALSE(RunTaggerScan(m_context, TaggerScanOptionsFrom(m_settings, m_tree.Root())).Ran());
+    EXPECT_EQ(m_table.Mode(), TableMode::Renamer);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ TEST(ScanFormats, EveryTypeTheWalkTakesHasAFormatEntry)
     ASSERT_FALSE(masks.isEmpty());
     for (const QString &mask : masks) {
         ASSERT_TRUE(mask.startsWith(QLatin1String("*."))) << mask.toStdString();
-        EXPECT_TRUE(AudioFormatOf(QStringLiteral("x") + mask.mid(1)).known()) << mask.toStdString();
+        EXPECT_TRUE(AudioFormatOf(QStringLiteral("x") + mask.mid(1)).Known()) << mask.toStdString();
     }
 }
 

@@ -35,84 +35,84 @@ constexpr uid_t kNobody = 65534;
 class EdgeTree
 {
 public:
-    EdgeTree() : dir_(QStringLiteral("/tmp/cq-edge-XXXXXX"))
+    EdgeTree() : m_dir(QStringLiteral("/tmp/cq-edge-XXXXXX"))
     {
-        EXPECT_TRUE(dir_.isValid());
-        ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
+        EXPECT_TRUE(m_dir.isValid());
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
     }
-    ~EdgeTree() { unlock(dir_.path()); }
+    ~EdgeTree() { Unlock(m_dir.path()); }
     EdgeTree(const EdgeTree &) = delete;
     EdgeTree &operator=(const EdgeTree &) = delete;
 
-    QString root() const { return dir_.path(); }
-    QString path(const QString &relative) const
+    QString Root() const { return m_dir.path(); }
+    QString Path(const QString &relative) const
     {
-        return dir_.path() + QLatin1Char('/') + relative;
+        return m_dir.path() + QLatin1Char('/') + relative;
     }
 
-    QString file(const QString &relative, const QByteArray &content) const
+    QString File(const QString &relative, const QByteArray &content) const
     {
-        const QString p = path(relative);
+        const QString p = Path(relative);
         QDir().mkpath(QFileInfo(p).absolutePath());
         QFile f(p);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(p);
         f.write(content);
         return p;
     }
-    QString folder(const QString &relative) const
+    QString Folder(const QString &relative) const
     {
-        QDir().mkpath(path(relative));
-        return path(relative);
+        QDir().mkpath(Path(relative));
+        return Path(relative);
     }
-    QByteArray read(const QString &relative) const
+    QByteArray Read(const QString &relative) const
     {
-        QFile f(path(relative));
+        QFile f(Path(relative));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    bool exists(const QString &relative) const { return QFileInfo::exists(path(relative)); }
+    bool Exists(const QString &relative) const { return QFileInfo::exists(Path(relative)); }
 
-    static void setMode(const QString &p, mode_t mode)
+    static void SetMode(const QString &p, mode_t mode)
     {
         ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0) << qPrintable(p);
     }
     // Gives the whole tree to nobody, so a child run as nobody may write it.
-    void giveToNobody() const
+    void GiveToNobody() const
     {
-        QDirIterator it(root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator it(Root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             EXPECT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody), 0);
-        EXPECT_EQ(::chown(QFile::encodeName(root()).constData(), kNobody, kNobody), 0);
+        EXPECT_EQ(::chown(QFile::encodeName(Root()).constData(), kNobody, kNobody), 0);
     }
     // No write bit anywhere below the root (for a child that is not root,
     // or a tree owned by the test user when it is not root either).
-    void makeReadOnly() const
+    void MakeReadOnly() const
     {
-        QDirIterator it(root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator it(Root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString p = it.next();
-            setMode(p, QFileInfo(p).isDir() ? 0555 : 0444);
+            SetMode(p, QFileInfo(p).isDir() ? 0555 : 0444);
         }
     }
 
     // relative path -> MD5 of the bytes, for every file (as the test user).
-    QMap<QString, QByteArray> snapshot() const
+    QMap<QString, QByteArray> Snapshot() const
     {
         QMap<QString, QByteArray> files;
-        QDirIterator it(root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(Root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString p = it.next();
             QFile f(p);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(p);
-            files.insert(QDir(root()).relativeFilePath(p),
+            files.insert(QDir(Root()).relativeFilePath(p),
                          QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
         }
         return files;
     }
     // Every content of before is still somewhere in after, as often as it was
     // (renames and moves allowed, nothing lost). Reports what is missing.
-    static QStringList lost(const QMap<QString, QByteArray> &before,
+    static QStringList Lost(const QMap<QString, QByteArray> &before,
                             const QMap<QString, QByteArray> &after)
     {
         QList<QByteArray> pool = after.values();
@@ -128,17 +128,17 @@ public:
     }
 
 private:
-    static void unlock(const QString &folder)
+    static void Unlock(const QString &folder)
     {
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         const QFileInfoList entries = QDir(folder).entryInfoList(
             QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &e : entries)
             if (!e.isSymLink())
-                unlock(e.filePath());
+                Unlock(e.filePath());
     }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 // A run as a failure message shows it.

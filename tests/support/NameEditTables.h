@@ -39,7 +39,7 @@ inline void FillEditorTable(AlbumTable &t, TableMode mode, const std::vector<Alb
     t.SetRowCount(2);
     for (std::size_t i = 0; i < albums.size(); ++i) {
         const AlbumRows &a = albums[i];
-        const int albumRow = t.lastRow();
+        const int albumRow = t.LastRow();
         const int span = int(a.tracks.size()) + 1;
         t.SetRowCount(albumRow + span);
         for (int r = albumRow; r < albumRow + span; ++r) {

@@ -2,76 +2,76 @@
 
 namespace cq::test {
 
-void ScriptedFrontend::script(std::initializer_list<bool> answers)
+void ScriptedFrontend::Script(std::initializer_list<bool> answers)
 {
-    answers_.insert(answers_.end(), answers.begin(), answers.end());
+    m_answers.insert(m_answers.end(), answers.begin(), answers.end());
 }
 
-bool ScriptedFrontend::ask(const QString &caption, const QString &text, QuestionButtons buttons,
+bool ScriptedFrontend::Ask(const QString &caption, const QString &text, QuestionButtons buttons,
                            MessageIcon icon)
 {
     bool answer = false;
-    if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.pop_front();
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
     }
-    entries_.push_back(Entry {Entry::Question, caption, text, icon, buttons, answer});
+    m_entries.push_back(Entry {Entry::Question, caption, text, icon, buttons, answer});
     return answer;
 }
 
-void ScriptedFrontend::message(const QString &caption, const QString &text, MessageIcon icon)
+void ScriptedFrontend::Message(const QString &caption, const QString &text, MessageIcon icon)
 {
-    entries_.push_back(Entry {Entry::Message, caption, text, icon, QuestionButtons::YesNo, false});
+    m_entries.push_back(Entry {Entry::Message, caption, text, icon, QuestionButtons::YesNo, false});
 }
 
-void ScriptedFrontend::progressOpen(const QString &operation)
+void ScriptedFrontend::ProgressOpen(const QString &operation)
 {
     progressOpened << operation;
     progressIsOpen = true;
 }
 
-void ScriptedFrontend::progressSet(int percent)
+void ScriptedFrontend::ProgressSet(int percent)
 {
     percents.push_back(percent);
 }
 
-void ScriptedFrontend::progressClose()
+void ScriptedFrontend::ProgressClose()
 {
     ++progressCloses;
     progressIsOpen = false;
 }
 
-void ScriptedFrontend::processEvents()
+void ScriptedFrontend::ProcessEvents()
 {
     ++processEventsCalls;
     if (onProcessEvents)
         onProcessEvents();
 }
 
-std::vector<ScriptedFrontend::Entry> ScriptedFrontend::messages() const
+std::vector<ScriptedFrontend::Entry> ScriptedFrontend::Messages() const
 {
     std::vector<Entry> out;
-    for (const Entry &e : entries_) {
+    for (const Entry &e : m_entries) {
         if (e.kind == Entry::Message)
             out.push_back(e);
     }
     return out;
 }
 
-std::vector<ScriptedFrontend::Entry> ScriptedFrontend::questions() const
+std::vector<ScriptedFrontend::Entry> ScriptedFrontend::Questions() const
 {
     std::vector<Entry> out;
-    for (const Entry &e : entries_) {
+    for (const Entry &e : m_entries) {
         if (e.kind == Entry::Question)
             out.push_back(e);
     }
     return out;
 }
 
-QStringList ScriptedFrontend::lines() const
+QStringList ScriptedFrontend::Lines() const
 {
     QStringList out;
-    for (const Entry &e : entries_)
+    for (const Entry &e : m_entries)
         out << e.caption + QStringLiteral(": ") + e.text;
     return out;
 }

@@ -29,24 +29,24 @@ public:
     };
 
     // Answers for the next questions, in order.
-    void script(std::initializer_list<bool> answers);
-    void script(bool answer) { answers_.push_back(answer); }
+    void Script(std::initializer_list<bool> answers);
+    void Script(bool answer) { m_answers.push_back(answer); }
 
-    bool ask(const QString &caption, const QString &text, QuestionButtons buttons,
+    bool Ask(const QString &caption, const QString &text, QuestionButtons buttons,
              MessageIcon icon = MessageIcon::Question) override;
-    void message(const QString &caption, const QString &text,
+    void Message(const QString &caption, const QString &text,
                  MessageIcon icon = MessageIcon::Information) override;
-    void progressOpen(const QString &operation) override;
-    void progressSet(int percent) override;
-    void progressClose() override;
-    void processEvents() override;
+    void ProgressOpen(const QString &operation) override;
+    void ProgressSet(int percent) override;
+    void ProgressClose() override;
+    void ProcessEvents() override;
 
-    const std::vector<Entry> &entries() const { return entries_; }
-    std::vector<Entry> messages() const;
-    std::vector<Entry> questions() const;
+    const std::vector<Entry> &Entries() const { return m_entries; }
+    std::vector<Entry> Messages() const;
+    std::vector<Entry> Questions() const;
     // "caption: text" of every entry, for compact expectations.
-    QStringList lines() const;
-    int unusedAnswers() const { return int(answers_.size()); }
+    QStringList Lines() const;
+    int UnusedAnswers() const { return int(m_answers.size()); }
 
     // Progress record.
     QStringList progressOpened; // operation texts, in order
@@ -55,12 +55,12 @@ public:
     bool progressIsOpen = false;
     int processEventsCalls = 0;
 
-    // Runs inside processEvents(), e.g. to press Stop mid-operation.
+    // Runs inside ProcessEvents(), e.g. to press Stop mid-operation.
     std::function<void()> onProcessEvents;
 
 private:
-    std::deque<bool> answers_;
-    std::vector<Entry> entries_;
+    std::deque<bool> m_answers;
+    std::vector<Entry> m_entries;
 };
 
 } // namespace cq::test

@@ -15,51 +15,51 @@ namespace cq::test {
 class TempTree
 {
 public:
-    TempTree() { EXPECT_TRUE(dir_.isValid()); }
+    TempTree() { EXPECT_TRUE(m_dir.isValid()); }
 
-    QString root() const { return QDir::toNativeSeparators(dir_.path()); }
-    QString path(const QString &relative) const
+    QString Root() const { return QDir::toNativeSeparators(m_dir.path()); }
+    QString Path(const QString &relative) const
     {
-        return QDir::toNativeSeparators(dir_.path() + QLatin1Char('/') + relative);
+        return QDir::toNativeSeparators(m_dir.path() + QLatin1Char('/') + relative);
     }
-    QString file(const QString &relative, const QByteArray &content = QByteArray()) const
+    QString File(const QString &relative, const QByteArray &content = QByteArray()) const
     {
-        const QString p = path(relative);
+        const QString p = Path(relative);
         QDir().mkpath(QFileInfo(p).absolutePath());
         QFile f(p);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(p);
         f.write(content);
         return p;
     }
-    QString folder(const QString &relative) const
+    QString Folder(const QString &relative) const
     {
-        const QString p = path(relative);
+        const QString p = Path(relative);
         QDir().mkpath(p);
         return p;
     }
-    QByteArray read(const QString &relative) const
+    QByteArray Read(const QString &relative) const
     {
-        QFile f(path(relative));
+        QFile f(Path(relative));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    bool exists(const QString &relative) const { return QFileInfo::exists(path(relative)); }
+    bool Exists(const QString &relative) const { return QFileInfo::exists(Path(relative)); }
     // File names directly in a folder, sorted.
-    QStringList names(const QString &relative = QString()) const
+    QStringList Names(const QString &relative = QString()) const
     {
-        return QDir(path(relative)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(Path(relative)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     // Full native paths -> paths relative to the root, with '/'.
-    QStringList relative(const QStringList &paths) const
+    QStringList Relative(const QStringList &paths) const
     {
         QStringList out;
-        const QDir base(dir_.path());
+        const QDir base(m_dir.path());
         for (const QString &p : paths)
             out.append(base.relativeFilePath(QDir::fromNativeSeparators(p)));
         return out;
     }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 } // namespace cq::test

@@ -47,11 +47,11 @@ TEST(AudioFormats, TypeIsTheLastExtensionOfTheFileNameInAnyLetterCase)
     for (const Case &c : cases) {
         const AudioFormat &format = AudioFormatOf(c.path);
         EXPECT_STREQ(format.extension, c.type) << c.path.toStdString();
-        EXPECT_EQ(format.known(), *c.type != '\0') << c.path.toStdString();
+        EXPECT_EQ(format.Known(), *c.type != '\0') << c.path.toStdString();
     }
     // An unknown type reads nothing, is timed at nothing and cannot be tagged.
     const AudioFormat &unknown = AudioFormatOf(QStringLiteral("a.aac"));
-    EXPECT_TRUE(unknown.sources().empty());
+    EXPECT_TRUE(unknown.Sources().empty());
     EXPECT_EQ(unknown.writer, TagWriter::None);
     EXPECT_EQ(unknown.duration, DurationReader::None);
 }

@@ -56,11 +56,11 @@ class DurationTest : public ::testing::Test
 protected:
     QString Write(const QString &name, const QByteArray &bytes)
     {
-        const QString path = dir.filePath(name);
+        const QString path = m_dir.filePath(name);
         tagtest::WriteAll(path, bytes);
         return path;
     }
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(DurationTest, AgreesWithFfprobe)
@@ -85,12 +85,12 @@ TEST_F(DurationTest, AgreesWithFfprobe)
         {QStringLiteral("taglib/test.ogg"), 0.001},
     };
     for (const Case &c : cases) {
-        const QString path = tagtest::CopyPeer(c.file, dir.path());
+        const QString path = tagtest::CopyPeer(c.file, m_dir.path());
         EXPECT_NEAR(FileDuration(path), audiotest::ProbeDuration(path), c.tolerance)
             << c.file.toStdString();
     }
     // ffprobe cannot read this one (its ID3v2 frames are broken); mutagen can.
-    const QString vbri = tagtest::CopyPeer(QStringLiteral("mutagen/vbri.mp3"), dir.path());
+    const QString vbri = tagtest::CopyPeer(QStringLiteral("mutagen/vbri.mp3"), m_dir.path());
     const double expected = tagtest::Python(
                                 QStringLiteral("import sys, mutagen.mp3\n"
                                                "print(mutagen.mp3.MP3(sys.argv[1]).info.length)"),
@@ -115,7 +115,7 @@ TEST_F(DurationTest, AgreesWithFfprobe)
          0.027},
     };
     for (const Made &m : made) {
-        const QString path = dir.filePath(QStringLiteral("made") + QLatin1String(m.ext));
+        const QString path = m_dir.filePath(QStringLiteral("made") + QLatin1String(m.ext));
         audiotest::MakeAudio(path, QLatin1String(m.ext), m.options);
         EXPECT_NEAR(FileDuration(path), audiotest::ProbeDuration(path), m.tolerance)
             << m.ext << " " << m.options.join(QLatin1Char(' ')).toStdString();
@@ -293,13 +293,14 @@ TEST_F(DurationTest, WavPackHeaders)
 
 TEST_F(DurationTest, OtherExtensionsHaveNoDuration)
 {
-    const QString ogg = dir.filePath(QStringLiteral("a.ogg"));
+    const QString ogg = m_dir.filePath(QStringLiteral("a.ogg"));
     audiotest::MakeAudio(ogg, QStringLiteral(".ogg"));
-    const QString mpc = dir.filePath(QStringLiteral("a.mpc"));
+    const QString mpc = m_dir.filePath(QStringLiteral("a.mpc"));
     QFile::copy(ogg, mpc);
     EXPECT_EQ(FileDuration(mpc), 0.0);
-    EXPECT_EQ(FileDuration(tagtest::CopyPeer(QStringLiteral("taglib/click.mpc"), dir.path())), 0.0);
-    const QString upper = dir.filePath(QStringLiteral("B.OGG"));
+    EXPECT_EQ(FileDuration(tagtest::CopyPeer(QStringLiteral("taglib/click.mpc"), m_dir.path())),
+              0.0);
+    const QString upper = m_dir.filePath(QStringLiteral("B.OGG"));
     QFile::copy(ogg, upper);
     EXPECT_NEAR(FileDuration(upper), 2.0, 0.001);
 }

@@ -52,11 +52,11 @@ class FuzzFindingsTest : public ::testing::Test
 protected:
     QString File(const QByteArray &bytes)
     {
-        const QString path = dir.filePath(QStringLiteral("input"));
+        const QString path = m_dir.filePath(QStringLiteral("input"));
         tagtest::WriteAll(path, bytes);
         return path;
     }
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 } // namespace
@@ -144,7 +144,7 @@ TEST_F(FuzzFindingsTest, MpegFrameInsideTheTrailingTagGivesNoNegativeDuration)
         {"two frames, then a tag", frame + frame + plainTag, 144 * 8 / 8000.0},
     };
     for (const Case &c : cases) {
-        const QString path = dir.filePath(QStringLiteral("input.mp3"));
+        const QString path = m_dir.filePath(QStringLiteral("input.mp3"));
         tagtest::WriteAll(path, c.bytes);
         EXPECT_DOUBLE_EQ(FileDuration(path), c.seconds) << c.name;
     }

@@ -41,7 +41,7 @@ protected:
             GTEST_SKIP() << "the file system keeps no extended attributes";
         QFile::remove(Temp());
     }
-    QString Path() const { return QDir(dir.path()).filePath(QStringLiteral("song.ogg")); }
+    QString Path() const { return QDir(m_dir.path()).filePath(QStringLiteral("song.ogg")); }
     QString Temp() const { return Path() + QLatin1Char('~'); }
     void MakeLeftover(bool marked)
     {
@@ -50,7 +50,7 @@ protected:
             ASSERT_EQ(::setxattr(QFile::encodeName(Temp()).constData(), kMark, "1", 1, 0), 0);
         }
     }
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(InterruptedWriteLeftover, OurLeftoverGoesTheUsersFileStays)
@@ -85,13 +85,13 @@ TEST_F(InterruptedWriteLeftover, TagRewriteAndReadOnlyTargetsKeepNoMark)
     EXPECT_FALSE(HasMark(Path()));
 
     // A copy that takes the permissions of a read-only source.
-    const QString source = QDir(dir.path()).filePath(QStringLiteral("source.ogg"));
+    const QString source = QDir(m_dir.path()).filePath(QStringLiteral("source.ogg"));
     WriteAll(source, "source");
     ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner));
     AtomicFileWriter writer(Path());
-    writer.setPermissionSource(source);
-    ASSERT_TRUE(writer.write(QByteArray("copied")) && writer.commit())
-        << writer.errorString().toStdString();
+    writer.SetPermissionSource(source);
+    ASSERT_TRUE(writer.Write(QByteArray("copied")) && writer.Commit())
+        << writer.ErrorString().toStdString();
     EXPECT_EQ(ReadAll(Path()), QByteArray("copied"));
     EXPECT_TRUE(QFile::permissions(Path()).testFlag(QFileDevice::ReadOwner));
     EXPECT_FALSE(QFile::permissions(Path()).testFlag(QFileDevice::WriteOwner));

@@ -60,8 +60,8 @@ struct PatchCase
 class InterruptedWritePatch : public ::testing::Test
 {
 protected:
-    QString Path() const { return QDir(dir.path()).filePath(QStringLiteral("song.flac")); }
-    QTemporaryDir dir;
+    QString Path() const { return QDir(m_dir.path()).filePath(QStringLiteral("song.flac")); }
+    QTemporaryDir m_dir;
 };
 
 TEST_F(InterruptedWritePatch, SmallChangesInPlaceLargeOnesThroughATemporary)
@@ -90,7 +90,7 @@ TEST_F(InterruptedWritePatch, SmallChangesInPlaceLargeOnesThroughATemporary)
         ASSERT_TRUE(PatchFile(Path(), patches));
         EXPECT_EQ(ReadAll(Path()), expected);
         EXPECT_EQ(Inode(Path()) == before, c.inPlace);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList {"song.flac"});
     }
 }
@@ -120,7 +120,7 @@ TEST_F(InterruptedWritePatch, OverwriteInPlaceKeepsTheLengthAndTheOriginalOnFail
     EXPECT_EQ(ReadAll(Path()), expected);
     EXPECT_EQ(ReadAll(Path() + QLatin1Char('~')), QByteArray("mine"));
 
-    EXPECT_FALSE(PatchFile(QDir(dir.path()).filePath(QStringLiteral("gone.flac")), {{0, "x"}}));
+    EXPECT_FALSE(PatchFile(QDir(m_dir.path()).filePath(QStringLiteral("gone.flac")), {{0, "x"}}));
 }
 
 } // namespace

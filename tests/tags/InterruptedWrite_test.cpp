@@ -283,8 +283,8 @@ TEST(InterruptedWriteChild, DISABLED_WriteWithoutEnd)
 class InterruptedWrite : public ::testing::TestWithParam<const char *>
 {
 protected:
-    QString Original(const QString &name) const { return QDir(originals.path()).filePath(name); }
-    QString Live(const QString &name) const { return QDir(live.path()).filePath(name); }
+    QString Original(const QString &name) const { return QDir(m_originals.path()).filePath(name); }
+    QString Live(const QString &name) const { return QDir(m_live.path()).filePath(name); }
 
     // Puts the original files in the live folder; what else is there stays.
     void Restore(const WriteKind &kind)
@@ -303,9 +303,9 @@ protected:
     double RecordStates(const WriteKind &kind)
     {
         Restore(kind);
-        states.clear();
+        m_states.clear();
         for (const QString &name : kind.files)
-            states[name].insert(Digest(Live(name)));
+            m_states[name].insert(Digest(Live(name)));
         QList<QByteArray> sequence {Digest(Live(kind.files[0]))};
         QElapsedTimer clock;
         clock.start();
@@ -319,7 +319,7 @@ protected:
             }
             EXPECT_EQ(Inode(Live(kind.files[0])) != inode, kind.replaces) << "write " << steps;
             for (const QString &name : kind.files)
-                states[name].insert(Digest(Live(name)));
+                m_states[name].insert(Digest(Live(name)));
             const QByteArray now = Digest(Live(kind.files[0]));
             // The same state after the same tag set: from here on it repeats.
             for (qsizetype j = sequence.size() - 2; j >= 1 && !periodic; j -= 2)
@@ -327,9 +327,9 @@ protected:
             sequence << now;
         }
         EXPECT_TRUE(periodic) << "the writes never come back to a state they had";
-        afterFirstWrite = sequence.value(1);
+        m_afterFirstWrite = sequence.value(1);
         std::printf("[ %s ] %d writes, %d states of %s\n", kind.name, steps,
-                    int(states[kind.files[0]].size()), qPrintable(kind.files[0]));
+                    int(m_states[kind.files[0]].size()), qPrintable(kind.files[0]));
         return double(clock.elapsed()) / steps;
     }
 
@@ -364,23 +364,23 @@ protected:
     QStringList Leftovers(const WriteKind &kind) const
     {
         QStringList names
-            = QDir(live.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            = QDir(m_live.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QString &name : kind.files)
             names.removeAll(name);
         return names;
     }
 
-    QTemporaryDir originals;
-    QTemporaryDir live;
-    QHash<QString, QSet<QByteArray>> states;
-    QByteArray afterFirstWrite;
+    QTemporaryDir m_originals;
+    QTemporaryDir m_live;
+    QHash<QString, QSet<QByteArray>> m_states;
+    QByteArray m_afterFirstWrite;
 };
 
 TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
 {
     const WriteKind &kind = *FindKind(QString::fromLatin1(GetParam()));
-    ASSERT_TRUE(originals.isValid() && live.isValid());
-    kind.make(originals.path());
+    ASSERT_TRUE(m_originals.isValid() && m_live.isValid());
+    kind.make(m_originals.path());
     if (HasFatalFailure())
         return;
     for (const QString &name : kind.files)
@@ -414,7 +414,7 @@ TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
         RunAndKill(kind, killAfter);
         for (const QString &name : kind.files) {
             ASSERT_TRUE(QFileInfo::exists(Live(name))) << name.toStdString() << " is missing";
-            ASSERT_TRUE(states[name].contains(Digest(Live(name))))
+            ASSERT_TRUE(m_states[name].contains(Digest(Live(name))))
                 << name.toStdString() << " is neither the old nor the new file";
         }
         // A temporary gets its name only when it is complete, right before
@@ -425,7 +425,7 @@ TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
             EXPECT_TRUE(kind.files.contains(name.chopped(1)) && name.endsWith(QLatin1Char('~')))
                 << "left behind: " << name.toStdString();
             bool whole = false;
-            for (const QSet<QByteArray> &set : std::as_const(states))
+            for (const QSet<QByteArray> &set : std::as_const(m_states))
                 whole = whole || set.contains(Digest(Live(name)));
             EXPECT_TRUE(whole) << "left behind: " << name.toStdString();
         }
@@ -440,7 +440,7 @@ TEST_P(InterruptedWrite, KilledWriterLeavesOldOrNewFile)
     // format, and nothing beside it.
     Restore(kind);
     EXPECT_TRUE(kind.step(Live(kind.files[0]), 'B'));
-    EXPECT_EQ(Digest(Live(kind.files[0])), afterFirstWrite);
+    EXPECT_EQ(Digest(Live(kind.files[0])), m_afterFirstWrite);
     kind.validate(Live(kind.files[0]));
     EXPECT_EQ(Leftovers(kind), QStringList());
 }

@@ -57,9 +57,9 @@ QByteArray ID3v1Bytes()
 class APETagTest : public ::testing::Test
 {
 protected:
-    QString Path(const char *name = "a.ape") const { return dir.filePath(QLatin1String(name)); }
-    QTemporaryDir dir;
-    TAPETag tag;
+    QString Path(const char *name = "a.ape") const { return m_dir.filePath(QLatin1String(name)); }
+    QTemporaryDir m_dir;
+    TAPETag m_tag;
 };
 
 } // namespace
@@ -67,12 +67,12 @@ protected:
 TEST_F(APETagTest, NoRoomForAFooterFailsTheRead)
 {
     WriteAll(Path(), AudioBytes(12) + ID3v1Bytes()); // 140 bytes
-    EXPECT_FALSE(tag.LoadTag(Path()));
-    EXPECT_FALSE(tag.Exists());
+    EXPECT_FALSE(m_tag.LoadTag(Path()));
+    EXPECT_FALSE(m_tag.Exists());
     WriteAll(Path(), AudioBytes(500));
-    EXPECT_TRUE(tag.LoadTag(Path()));
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_FALSE(tag.LoadTag(Path("missing.ape")));
+    EXPECT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_FALSE(m_tag.Exists());
+    EXPECT_FALSE(m_tag.LoadTag(Path("missing.ape")));
 }
 
 TEST_F(APETagTest, ItemsAreReadAsTheyAreStored)
@@ -89,21 +89,21 @@ TEST_F(APETagTest, ItemsAreReadAsTheyAreStored)
                      AudioBytes(1000) + ApeTag(items, withHeader)
                          + (withShift ? ID3v1Bytes() : QByteArray()));
             SCOPED_TRACE(withShift * 2 + withHeader);
-            ASSERT_TRUE(tag.LoadTag(Path()));
-            ASSERT_TRUE(tag.Exists());
-            EXPECT_EQ(tag.Version(), 2000);
-            EXPECT_EQ(tag.DataShift(), withShift ? 128 : 0);
-            ASSERT_EQ(tag.Items().size(), items.size());
-            EXPECT_EQ(tag.ItemValue("ARTIST"), QByteArray("Кино"));
-            EXPECT_EQ(tag.ItemValue("comment"), QByteArray(249, 'v'));
-            EXPECT_EQ(tag.Items().at(1).stored, longValue);
-            EXPECT_EQ(tag.ItemValue("Empty"), QByteArray());
-            EXPECT_EQ(tag.ItemValue("cover art (front)"), cover.left(250));
-            EXPECT_EQ(tag.Items().at(3).flags, 2u);
-            EXPECT_EQ(tag.ItemValue("link"), QByteArray("first"));
-            EXPECT_EQ(tag.ItemValue("TITLE"), QByteArray("T"));
-            EXPECT_EQ(tag.ItemValue("Missing"), QByteArray());
-            EXPECT_EQ(tag.TagSizeWithHeader(), ApeTag(items, withHeader).size());
+            ASSERT_TRUE(m_tag.LoadTag(Path()));
+            ASSERT_TRUE(m_tag.Exists());
+            EXPECT_EQ(m_tag.Version(), 2000);
+            EXPECT_EQ(m_tag.DataShift(), withShift ? 128 : 0);
+            ASSERT_EQ(m_tag.Items().size(), items.size());
+            EXPECT_EQ(m_tag.ItemValue("ARTIST"), QByteArray("Кино"));
+            EXPECT_EQ(m_tag.ItemValue("comment"), QByteArray(249, 'v'));
+            EXPECT_EQ(m_tag.Items().at(1).stored, longValue);
+            EXPECT_EQ(m_tag.ItemValue("Empty"), QByteArray());
+            EXPECT_EQ(m_tag.ItemValue("cover art (front)"), cover.left(250));
+            EXPECT_EQ(m_tag.Items().at(3).flags, 2u);
+            EXPECT_EQ(m_tag.ItemValue("link"), QByteArray("first"));
+            EXPECT_EQ(m_tag.ItemValue("TITLE"), QByteArray("T"));
+            EXPECT_EQ(m_tag.ItemValue("Missing"), QByteArray());
+            EXPECT_EQ(m_tag.TagSizeWithHeader(), ApeTag(items, withHeader).size());
         }
     }
 }
@@ -117,22 +117,22 @@ TEST_F(APETagTest, DamagedItemsKeepWhatWasReadBefore)
     footer.replace(12, 4, LE(quint32(body.size() + 32)));
     footer.replace(16, 4, LE(40));
     WriteAll(Path(), AudioBytes(100) + body + footer);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Version(), 1000);
-    ASSERT_GE(tag.Items().size(), 2);
-    EXPECT_LE(tag.Items().size(), 3);
-    EXPECT_EQ(tag.Items().at(0).value, QByteArray("A"));
-    EXPECT_EQ(tag.Items().at(1).value, QByteArray("B"));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Version(), 1000);
+    ASSERT_GE(m_tag.Items().size(), 2);
+    EXPECT_LE(m_tag.Items().size(), 3);
+    EXPECT_EQ(m_tag.Items().at(0).value, QByteArray("A"));
+    EXPECT_EQ(m_tag.Items().at(1).value, QByteArray("B"));
 
     // A size larger than the file: the tag is seen but has no items and is
     // not cut away.
     const QByteArray bad = AudioBytes(100) + ApeTag({{"Artist", "A"}}, true, 2000, 5000);
     WriteAll(Path(), bad);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_TRUE(tag.Exists());
-    EXPECT_TRUE(tag.Items().isEmpty());
-    EXPECT_FALSE(tag.StripTag(Path()));
-    EXPECT_FALSE(tag.StoreTag(Path()));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_TRUE(m_tag.Exists());
+    EXPECT_TRUE(m_tag.Items().isEmpty());
+    EXPECT_FALSE(m_tag.StripTag(Path()));
+    EXPECT_FALSE(m_tag.StoreTag(Path()));
     EXPECT_EQ(ReadAll(Path()), bad);
 }
 
@@ -147,10 +147,10 @@ TEST_F(APETagTest, StripKeepsTheID3v1Tag)
     for (const Case &c : cases) {
         const QByteArray v1 = c.id3v1 ? ID3v1Bytes() : QByteArray();
         WriteAll(Path(), audio + ApeTag(items, c.header) + v1);
-        ASSERT_TRUE(tag.StripTag(Path()));
+        ASSERT_TRUE(m_tag.StripTag(Path()));
         EXPECT_EQ(ReadAll(Path()), audio + v1);
         // Nothing left to strip: the file stays as it is.
-        ASSERT_TRUE(tag.StripTag(Path()));
+        ASSERT_TRUE(m_tag.StripTag(Path()));
         EXPECT_EQ(ReadAll(Path()), audio + v1);
     }
 }
@@ -159,9 +159,9 @@ TEST_F(APETagTest, WrittenTagIsByteExact)
 {
     const QByteArray audio = AudioBytes(300);
     WriteAll(Path(), audio);
-    tag.AppendItem("Artist", "A");
-    tag.AppendItem("Year", "");
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    m_tag.AppendItem("Artist", "A");
+    m_tag.AppendItem("Year", "");
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     const QByteArray expected = ApeTag({{"Artist", "A"}, {"Year", ""}}, true);
     EXPECT_EQ(ReadAll(Path()), audio + expected);
     EXPECT_EQ(qFromLittleEndian<quint32>(expected.constData() + 12), 61u);
@@ -178,8 +178,8 @@ TEST_F(APETagTest, StoreReplacesTheTagOrGoesBehindALoneID3v1)
     const QByteArray audio = AudioBytes(600);
     // Audio and ID3v1 only: the new tag ends the file, behind the ID3v1 tag.
     WriteAll(Path(), audio + ID3v1Bytes());
-    tag.AppendItem("Title", "New");
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    m_tag.AppendItem("Title", "New");
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     const QByteArray newTag = ApeTag({{"Title", "New"}}, true);
     EXPECT_EQ(ReadAll(Path()), audio + ID3v1Bytes() + newTag);
     TAPETag back;
@@ -191,11 +191,11 @@ TEST_F(APETagTest, StoreReplacesTheTagOrGoesBehindALoneID3v1)
     for (bool header : {true, false}) {
         WriteAll(Path(),
                  audio + ApeTag({{"Artist", "Old artist, a long one"}}, header) + ID3v1Bytes());
-        ASSERT_TRUE(tag.StoreTag(Path()));
+        ASSERT_TRUE(m_tag.StoreTag(Path()));
         EXPECT_EQ(ReadAll(Path()), audio + newTag + ID3v1Bytes());
     }
     // A file that does not exist is not created.
-    EXPECT_FALSE(tag.StoreTag(Path("missing.ape")));
+    EXPECT_FALSE(m_tag.StoreTag(Path("missing.ape")));
     EXPECT_FALSE(QFile::exists(Path("missing.ape")));
 }
 
@@ -212,13 +212,13 @@ TEST_F(APETagTest, RewriteCarriesOldItemsWhole)
                            {"REPLAYGAIN_TRACK_GAIN", "-3.1 dB"}},
                           true)
                  + ID3v1Bytes());
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    const QList<cq::TAPEItem> old = tag.Items();
-    tag.ClearFields();
-    tag.AppendItem("Artist", "New");
-    tag.AppendStoredItem(old.at(2)); // an old value written back whole
-    tag.CarryOverItems(old);
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    const QList<cq::TAPEItem> old = m_tag.Items();
+    m_tag.ClearFields();
+    m_tag.AppendItem("Artist", "New");
+    m_tag.AppendStoredItem(old.at(2)); // an old value written back whole
+    m_tag.CarryOverItems(old);
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     EXPECT_EQ(ReadAll(Path()),
               audio
                   + ApeTag({{"Artist", "New"},
@@ -234,17 +234,17 @@ TEST_F(APETagTest, FailedRewriteLeavesTheOriginal)
     const QByteArray original = AudioBytes(500) + ApeTag({{"Artist", "A"}}, true) + ID3v1Bytes();
     WriteAll(Path(), original);
     WriteAll(Path() + QLatin1Char('~'), "mine");
-    tag.AppendItem("Artist", "A longer value that changes the size");
-    EXPECT_FALSE(tag.StoreTag(Path()));
-    EXPECT_FALSE(tag.StripTag(Path()));
+    m_tag.AppendItem("Artist", "A longer value that changes the size");
+    EXPECT_FALSE(m_tag.StoreTag(Path()));
+    EXPECT_FALSE(m_tag.StripTag(Path()));
     EXPECT_EQ(ReadAll(Path()), original);
     EXPECT_EQ(ReadAll(Path() + QLatin1Char('~')), QByteArray("mine"));
 
     // A read-only file is refused, not made writable.
     QFile::remove(Path() + QLatin1Char('~'));
     QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    EXPECT_FALSE(tag.StoreTag(Path()));
-    EXPECT_FALSE(tag.StripTag(Path()));
+    EXPECT_FALSE(m_tag.StoreTag(Path()));
+    EXPECT_FALSE(m_tag.StripTag(Path()));
     EXPECT_EQ(ReadAll(Path()), original);
     EXPECT_FALSE(QFile::permissions(Path()) & QFileDevice::WriteOwner);
 }
@@ -255,31 +255,31 @@ TEST_F(APETagTest, PeerFilesKeepTheirAudioAndOtherToolsReadOurTag)
                            "taglib/ape.mp3",  "taglib/ape-id3v1.mp3", "mutagen/silence-44-s.wv"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
-        const QString path = CopyPeer(QLatin1String(name), dir.path());
-        ASSERT_TRUE(tag.LoadTag(path));
+        const QString path = CopyPeer(QLatin1String(name), m_dir.path());
+        ASSERT_TRUE(m_tag.LoadTag(path));
         const QByteArray before = ReadAll(path);
-        const qint64 audioEnd = before.size() - tag.DataShift() - tag.TagSizeWithHeader();
-        const QList<cq::TAPEItem> old = tag.Items();
-        tag.ClearFields();
-        tag.AppendItem("Artist", QStringLiteral("Аквариум").toUtf8());
-        tag.AppendItem("Title", "Title");
-        tag.CarryOverItems(old);
-        ASSERT_TRUE(tag.StoreTag(path));
+        const qint64 audioEnd = before.size() - m_tag.DataShift() - m_tag.TagSizeWithHeader();
+        const QList<cq::TAPEItem> old = m_tag.Items();
+        m_tag.ClearFields();
+        m_tag.AppendItem("Artist", QStringLiteral("Аквариум").toUtf8());
+        m_tag.AppendItem("Title", "Title");
+        m_tag.CarryOverItems(old);
+        ASSERT_TRUE(m_tag.StoreTag(path));
         const QByteArray after = ReadAll(path);
         EXPECT_EQ(after.left(audioEnd), before.left(audioEnd));
 
         TAPETag back;
         ASSERT_TRUE(back.LoadTag(path));
-        EXPECT_EQ(back.Items().size(), tag.Items().size());
+        EXPECT_EQ(back.Items().size(), m_tag.Items().size());
         const QString out = Python(
             QStringLiteral("import sys\n"
                            "from mutagen.apev2 import APEv2\n"
                            "t = APEv2(sys.argv[1])\n"
                            "print(t['Artist'], t['Title'], len(t), sep='|')\n"),
             {path});
-        EXPECT_EQ(out, QStringLiteral("Аквариум|Title|%1\n").arg(tag.Items().size()));
+        EXPECT_EQ(out, QStringLiteral("Аквариум|Title|%1\n").arg(m_tag.Items().size()));
     }
-    const QString wv = dir.filePath(QStringLiteral("silence-44-s.wv"));
+    const QString wv = m_dir.filePath(QStringLiteral("silence-44-s.wv"));
     QString out;
     EXPECT_EQ(
         RunTool(QStringLiteral("wvunpack"), {QStringLiteral("-q"), QStringLiteral("-v"), wv}, &out),
@@ -296,10 +296,10 @@ TEST_F(APETagTest, TagOf131BytesIsNotTakenForAnID3v1Tag)
     const QByteArray old = ApeTag({{"Comment", QByteArray(51, 'c')}}, true);
     ASSERT_EQ(old.size(), 131);
     WriteAll(Path(), audio + old);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.ItemValue("comment"), QByteArray(51, 'c'));
-    tag.ClearFields();
-    tag.AppendItem("Title", "New");
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.ItemValue("comment"), QByteArray(51, 'c'));
+    m_tag.ClearFields();
+    m_tag.AppendItem("Title", "New");
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     EXPECT_EQ(ReadAll(Path()), audio + ApeTag({{"Title", "New"}}, true));
 }

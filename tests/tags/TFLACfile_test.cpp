@@ -19,7 +19,7 @@ using Way = TFLACfile::WriteWay;
 class FlacTest : public ::testing::Test
 {
 protected:
-    QString Path(const QString &name) const { return dir.filePath(name); }
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
 
     // A sine encoded by flac with these tags (and encoder options).
     QString Make(const QStringList &tags, QStringList options = {},
@@ -83,7 +83,7 @@ protected:
         EXPECT_FALSE(QFile::exists(path + QLatin1Char('~')));
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(FlacTest, ReadsStreamInfoFieldsAndExtras)
@@ -326,7 +326,7 @@ TEST_F(FlacTest, WritesPeerFilesAndReadOnlyFiles)
     for (const char *name :
          {"taglib/silence-44-s.flac", "taglib/sinewave.flac", "taglib/no-tags.flac"}) {
         SCOPED_TRACE(name);
-        const QString path = tagtest::CopyPeer(QString::fromLatin1(name), dir.path());
+        const QString path = tagtest::CopyPeer(QString::fromLatin1(name), m_dir.path());
         const QByteArray samples = audiotest::DecodedSamples(path);
         TFLACfile flac;
         ASSERT_TRUE(flac.LoadTag(path));

@@ -44,9 +44,9 @@ QByteArray Lyrics3(const QList<QPair<QByteArray, QByteArray>> &fields)
 class ID3v1Test : public ::testing::Test
 {
 protected:
-    QString Path(const char *name = "a.mp3") const { return dir.filePath(QLatin1String(name)); }
-    QTemporaryDir dir;
-    TID3v1 tag;
+    QString Path(const char *name = "a.mp3") const { return m_dir.filePath(QLatin1String(name)); }
+    QTemporaryDir m_dir;
+    TID3v1 m_tag;
 };
 
 } // namespace
@@ -72,10 +72,10 @@ TEST(ID3GenresTest, ListKeepsItsOwnSpellingsAndBounds)
 TEST_F(ID3v1Test, ShortFileHasNoTag)
 {
     WriteAll(Path(), QByteArray("TAG") + QByteArray(100, 'x'));
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_EQ(tag.GenreIndex(), 255);
-    EXPECT_FALSE(tag.LoadTag(Path("missing.mp3")));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_FALSE(m_tag.Exists());
+    EXPECT_EQ(m_tag.GenreIndex(), 255);
+    EXPECT_FALSE(m_tag.LoadTag(Path("missing.mp3")));
 }
 
 TEST_F(ID3v1Test, VersionTrackAndCommentLengthFollowBytes125And126)
@@ -99,13 +99,13 @@ TEST_F(ID3v1Test, VersionTrackAndCommentLengthFollowBytes125And126)
         WriteAll(Path(),
                  AudioBytes(300)
                      + V1Tag("T", "A", "B", "1999", c28.toLatin1(), c.b125, c.b126, 17));
-        ASSERT_TRUE(tag.LoadTag(Path()));
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
         SCOPED_TRACE(int(c.b126));
-        EXPECT_TRUE(tag.Exists());
-        EXPECT_EQ(tag.Version(), c.version);
-        EXPECT_EQ(tag.Track(), c.track);
-        EXPECT_EQ(tag.Comment(), c.comment);
-        EXPECT_EQ(tag.GenreName(), QStringLiteral("Rock"));
+        EXPECT_TRUE(m_tag.Exists());
+        EXPECT_EQ(m_tag.Version(), c.version);
+        EXPECT_EQ(m_tag.Track(), c.track);
+        EXPECT_EQ(m_tag.Comment(), c.comment);
+        EXPECT_EQ(m_tag.GenreName(), QStringLiteral("Rock"));
     }
 }
 
@@ -116,52 +116,52 @@ TEST_F(ID3v1Test, ReadsWindows1251AndTrimsRight)
              AudioBytes(200)
                  + V1Tag("  Title  \t", cq::EncodeCp1251(artist), QByteArray("Album\0junk", 10),
                          "99  ", "c", 0, 0, 200));
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Title(), QStringLiteral("  Title"));
-    EXPECT_EQ(tag.Artist(), artist);
-    EXPECT_EQ(tag.Album(), QStringLiteral("Album"));
-    EXPECT_EQ(tag.Year(), QStringLiteral("99"));
-    EXPECT_EQ(tag.GenreIndex(), 200);
-    EXPECT_EQ(tag.GenreName(), QString());
-    EXPECT_FALSE(tag.Lyrics3Present());
-    EXPECT_EQ(tag.TagsSizeAtEnd(), 128);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Title(), QStringLiteral("  Title"));
+    EXPECT_EQ(m_tag.Artist(), artist);
+    EXPECT_EQ(m_tag.Album(), QStringLiteral("Album"));
+    EXPECT_EQ(m_tag.Year(), QStringLiteral("99"));
+    EXPECT_EQ(m_tag.GenreIndex(), 200);
+    EXPECT_EQ(m_tag.GenreName(), QString());
+    EXPECT_FALSE(m_tag.Lyrics3Present());
+    EXPECT_EQ(m_tag.TagsSizeAtEnd(), 128);
 }
 
 TEST_F(ID3v1Test, SettersKeepLongValuesAndYearLimit)
 {
     const QString title45 = QString(45, QLatin1Char('t'));
-    tag.SetTitle(title45 + QStringLiteral("  "));
-    tag.SetArtist(QString(30, QLatin1Char('a')));
-    tag.SetYear(QStringLiteral("199876 "));
-    tag.SetGenreByName(QStringLiteral("a CAPELLA"));
-    EXPECT_EQ(tag.Title(), title45);
-    EXPECT_EQ(tag.LongTitle(), title45);
-    EXPECT_EQ(tag.LongArtist(), QString());
-    EXPECT_EQ(tag.Year(), QStringLiteral("1998"));
-    EXPECT_EQ(tag.GenreIndex(), 123);
-    tag.SetGenreByName(QStringLiteral("Nothing"));
-    EXPECT_EQ(tag.GenreIndex(), 255);
+    m_tag.SetTitle(title45 + QStringLiteral("  "));
+    m_tag.SetArtist(QString(30, QLatin1Char('a')));
+    m_tag.SetYear(QStringLiteral("199876 "));
+    m_tag.SetGenreByName(QStringLiteral("a CAPELLA"));
+    EXPECT_EQ(m_tag.Title(), title45);
+    EXPECT_EQ(m_tag.LongTitle(), title45);
+    EXPECT_EQ(m_tag.LongArtist(), QString());
+    EXPECT_EQ(m_tag.Year(), QStringLiteral("1998"));
+    EXPECT_EQ(m_tag.GenreIndex(), 123);
+    m_tag.SetGenreByName(QStringLiteral("Nothing"));
+    EXPECT_EQ(m_tag.GenreIndex(), 255);
 }
 
 TEST_F(ID3v1Test, WrittenTagIsByteExact)
 {
     const QByteArray audio = AudioBytes(500);
     WriteAll(Path(), audio);
-    tag.SetTitle(QStringLiteral("Песня"));
-    tag.SetArtist(QStringLiteral("Artist"));
-    tag.SetYear(QStringLiteral("2001"));
-    tag.SetComment(QString(30, QLatin1Char('c')));
-    tag.SetTrack(7);
-    tag.SetGenreIndex(17);
-    ASSERT_TRUE(tag.StoreTag(Path()));
-    EXPECT_TRUE(tag.Exists());
+    m_tag.SetTitle(QStringLiteral("Песня"));
+    m_tag.SetArtist(QStringLiteral("Artist"));
+    m_tag.SetYear(QStringLiteral("2001"));
+    m_tag.SetComment(QString(30, QLatin1Char('c')));
+    m_tag.SetTrack(7);
+    m_tag.SetGenreIndex(17);
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
+    EXPECT_TRUE(m_tag.Exists());
     const QByteArray expected = V1Tag(cq::EncodeCp1251(QStringLiteral("Песня")), "Artist", "",
                                       "2001", QByteArray(28, 'c'), 0, 7, 17);
     EXPECT_EQ(ReadAll(Path()), audio + expected);
 
     // Without a track the comment keeps all 30 bytes.
-    tag.SetTrack(0);
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    m_tag.SetTrack(0);
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     EXPECT_EQ(ReadAll(Path()).mid(500 + 97, 31), QByteArray(30, 'c') + char(17));
     EXPECT_EQ(ReadAll(Path()).size(), 500 + 128);
 }
@@ -172,14 +172,14 @@ TEST_F(ID3v1Test, LongTitleGoesIntoLyrics3OnlyWithLyricsOrAuthor)
     const QString title45 = QStringLiteral("Очень длинное название песни, больше тридцати");
     ASSERT_EQ(title45.size(), 45);
     WriteAll(Path(), audio);
-    tag.SetTitle(title45);
-    ASSERT_TRUE(tag.StoreTag(Path()));
-    EXPECT_FALSE(tag.Lyrics3Present());
+    m_tag.SetTitle(title45);
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
+    EXPECT_FALSE(m_tag.Lyrics3Present());
     EXPECT_EQ(ReadAll(Path()).size(), 400 + 128);
     EXPECT_EQ(ReadAll(Path()).mid(403, 30), cq::EncodeCp1251(title45).left(30));
 
-    tag.SetAuthor(QStringLiteral("Me"));
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    m_tag.SetAuthor(QStringLiteral("Me"));
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     const QByteArray block = Lyrics3(
         {{"IND", "00"}, {"ETT", cq::EncodeCp1251(title45)}, {"AUT", "Me"}});
     const QByteArray bytes = ReadAll(Path());
@@ -219,22 +219,22 @@ TEST_F(ID3v1Test, Lyrics3FieldsAreReadWithTheirRules)
                                       {"XYZ", "stop"},
                                       {"AUT", "never read"}});
     WriteAll(Path(), audio + block + V1Tag("T", "A", "B", "", "comment", 0, 0, 1));
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_TRUE(tag.Lyrics3Present());
-    EXPECT_EQ(tag.Lyrics(), QStringLiteral("a\r\nb\r\nc"));
-    EXPECT_EQ(tag.Comment(), QStringLiteral("short info"));
-    EXPECT_EQ(tag.LongComment(), QString());
-    EXPECT_EQ(tag.Artist(), QString(35, QChar(0x0416)));
-    EXPECT_EQ(tag.Image(), QStringLiteral(" pic.jpg||"));
-    EXPECT_EQ(tag.Author(), QString());
-    EXPECT_EQ(tag.Title(), QStringLiteral("T"));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_TRUE(m_tag.Lyrics3Present());
+    EXPECT_EQ(m_tag.Lyrics(), QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(m_tag.Comment(), QStringLiteral("short info"));
+    EXPECT_EQ(m_tag.LongComment(), QString());
+    EXPECT_EQ(m_tag.Artist(), QString(35, QChar(0x0416)));
+    EXPECT_EQ(m_tag.Image(), QStringLiteral(" pic.jpg||"));
+    EXPECT_EQ(m_tag.Author(), QString());
+    EXPECT_EQ(m_tag.Title(), QStringLiteral("T"));
 
     // The same block without an ID3v1 tag stands at the very end.
     WriteAll(Path(), audio + block);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_EQ(tag.Lyrics(), QStringLiteral("a\r\nb\r\nc"));
-    EXPECT_EQ(tag.TagsSizeAtEnd(), block.size());
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_FALSE(m_tag.Exists());
+    EXPECT_EQ(m_tag.Lyrics(), QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(m_tag.TagsSizeAtEnd(), block.size());
 }
 
 TEST_F(ID3v1Test, BrokenLyrics3BlocksCountAsAbsent)
@@ -247,11 +247,11 @@ TEST_F(ID3v1Test, BrokenLyrics3BlocksCountAsAbsent)
     const QByteArray notNumber = "LYRICSBEGIN" + QByteArray("00001xLYRICS200");
     for (const QByteArray &bad : {wrongBegin, tooLarge, notNumber}) {
         WriteAll(Path(), audio + bad + tagBytes);
-        ASSERT_TRUE(tag.LoadTag(Path()));
-        EXPECT_TRUE(tag.Exists());
-        EXPECT_FALSE(tag.Lyrics3Present());
-        EXPECT_EQ(tag.Lyrics3Size(), 0);
-        EXPECT_EQ(tag.TagsSizeAtEnd(), 128);
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
+        EXPECT_TRUE(m_tag.Exists());
+        EXPECT_FALSE(m_tag.Lyrics3Present());
+        EXPECT_EQ(m_tag.Lyrics3Size(), 0);
+        EXPECT_EQ(m_tag.TagsSizeAtEnd(), 128);
     }
 }
 
@@ -262,16 +262,16 @@ TEST_F(ID3v1Test, StripRemovesBothTagsAndCanPutBackABasicOne)
     const QByteArray original = audio + block + V1Tag("Title", "Artist", "", "", "", 0, 3, 2);
 
     WriteAll(Path(), original);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    ASSERT_TRUE(tag.StripTag(Path(), false));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    ASSERT_TRUE(m_tag.StripTag(Path(), false));
     EXPECT_EQ(ReadAll(Path()), audio);
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_TRUE(tag.StripTag(Path(), true)); // nothing there: nothing appended
+    EXPECT_FALSE(m_tag.Exists());
+    EXPECT_TRUE(m_tag.StripTag(Path(), true)); // nothing there: nothing appended
     EXPECT_EQ(ReadAll(Path()), audio);
 
     WriteAll(Path(), original);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    ASSERT_TRUE(tag.StripTag(Path(), true));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    ASSERT_TRUE(m_tag.StripTag(Path(), true));
     EXPECT_EQ(ReadAll(Path()), audio + V1Tag("Title", "Artist", "", "", "", 0, 3, 2));
 }
 
@@ -279,12 +279,12 @@ TEST_F(ID3v1Test, AppendAddsAtTheEndAsItIs)
 {
     const QByteArray audio = AudioBytes(100);
     WriteAll(Path(), audio);
-    tag.SetTitle(QStringLiteral("X"));
-    tag.SetLyrics(QStringLiteral("words"));
-    ASSERT_TRUE(tag.AppendTagAtEnd(Path(), false));
+    m_tag.SetTitle(QStringLiteral("X"));
+    m_tag.SetLyrics(QStringLiteral("words"));
+    ASSERT_TRUE(m_tag.AppendTagAtEnd(Path(), false));
     EXPECT_EQ(ReadAll(Path()).size(), 100 + 128);
-    ASSERT_TRUE(tag.AppendTagAtEnd(Path(), true));
-    EXPECT_TRUE(tag.Lyrics3Present());
+    ASSERT_TRUE(m_tag.AppendTagAtEnd(Path(), true));
+    EXPECT_TRUE(m_tag.Lyrics3Present());
     const QByteArray block = Lyrics3({{"IND", "10"}, {"LYR", "words"}});
     EXPECT_EQ(ReadAll(Path()).mid(100 + 128, block.size()), block);
 }
@@ -293,14 +293,14 @@ TEST_F(ID3v1Test, ValueTooLongForLyrics3IsNotWrittenCorrupt)
 {
     const QByteArray audio = AudioBytes(100);
     WriteAll(Path(), audio);
-    tag.SetTitle(QStringLiteral("Title"));
-    tag.SetLyrics(QString(100000, QLatin1Char('l')));
-    ASSERT_TRUE(tag.StoreTag(Path()));
-    EXPECT_FALSE(tag.Lyrics3Present());
+    m_tag.SetTitle(QStringLiteral("Title"));
+    m_tag.SetLyrics(QString(100000, QLatin1Char('l')));
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
+    EXPECT_FALSE(m_tag.Lyrics3Present());
     EXPECT_EQ(ReadAll(Path()), audio + V1Tag("Title", "", "", "", "", 0, 0, 255));
 
-    tag.SetLyrics(QString(99999, QLatin1Char('l')));
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    m_tag.SetLyrics(QString(99999, QLatin1Char('l')));
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     TID3v1 back;
     ASSERT_TRUE(back.LoadTag(Path()));
     EXPECT_EQ(back.Lyrics().size(), 99999);
@@ -310,8 +310,8 @@ TEST_F(ID3v1Test, ReadOnlyFileIsMadeWritable)
 {
     WriteAll(Path(), AudioBytes(200));
     QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    tag.SetTitle(QStringLiteral("T"));
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    m_tag.SetTitle(QStringLiteral("T"));
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     EXPECT_TRUE(QFile::permissions(Path()) & QFileDevice::WriteOwner);
     EXPECT_EQ(ReadAll(Path()).size(), 328);
 }
@@ -322,13 +322,13 @@ TEST_F(ID3v1Test, FailedRewriteLeavesTheOriginal)
     WriteAll(Path(), original);
     // A file of the temporary's name belongs to the user and blocks the rewrite.
     WriteAll(Path() + QLatin1Char('~'), "mine");
-    tag.SetTitle(QStringLiteral("New"));
-    tag.SetLyrics(QStringLiteral("grows the file"));
-    EXPECT_FALSE(tag.StoreTag(Path()));
-    EXPECT_FALSE(tag.StripTag(Path(), false));
+    m_tag.SetTitle(QStringLiteral("New"));
+    m_tag.SetLyrics(QStringLiteral("grows the file"));
+    EXPECT_FALSE(m_tag.StoreTag(Path()));
+    EXPECT_FALSE(m_tag.StripTag(Path(), false));
     EXPECT_EQ(ReadAll(Path()), original);
     EXPECT_EQ(ReadAll(Path() + QLatin1Char('~')), QByteArray("mine"));
-    EXPECT_FALSE(tag.StoreTag(Path("gone.mp3")));
+    EXPECT_FALSE(m_tag.StoreTag(Path("gone.mp3")));
     EXPECT_FALSE(QFile::exists(Path("gone.mp3")));
 }
 
@@ -336,14 +336,14 @@ TEST_F(ID3v1Test, OtherToolsReadWhatWeWrite)
 {
     MakeMp3(Path());
     const QByteArray before = ReadAll(Path());
-    tag.SetTitle(QStringLiteral("Звезда по имени Солнце"));
-    tag.SetArtist(QStringLiteral("Kino"));
-    tag.SetAlbum(QStringLiteral("Album"));
-    tag.SetYear(QStringLiteral("1989"));
-    tag.SetTrack(5);
-    tag.SetGenreByName(QStringLiteral("rock"));
-    tag.SetLyrics(QStringLiteral("line one\r\nline two"));
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    m_tag.SetTitle(QStringLiteral("Звезда по имени Солнце"));
+    m_tag.SetArtist(QStringLiteral("Kino"));
+    m_tag.SetAlbum(QStringLiteral("Album"));
+    m_tag.SetYear(QStringLiteral("1989"));
+    m_tag.SetTrack(5);
+    m_tag.SetGenreByName(QStringLiteral("rock"));
+    m_tag.SetLyrics(QStringLiteral("line one\r\nline two"));
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     const QByteArray after = ReadAll(Path());
     EXPECT_EQ(after.left(before.size()), before);
 
@@ -374,13 +374,13 @@ TEST_F(ID3v1Test, PeerFilesKeepEverythingBeforeTheTag)
                            "taglib/ape.mp3",           "taglib/xing.mp3"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
-        const QString path = CopyPeer(QLatin1String(name), dir.path());
-        ASSERT_TRUE(tag.LoadTag(path));
+        const QString path = CopyPeer(QLatin1String(name), m_dir.path());
+        ASSERT_TRUE(m_tag.LoadTag(path));
         const QByteArray before = ReadAll(path);
-        const QByteArray kept = before.left(before.size() - tag.TagsSizeAtEnd());
-        tag.SetComment(QStringLiteral("Комментарий"));
-        tag.SetAuthor(QStringLiteral("Author"));
-        ASSERT_TRUE(tag.StoreTag(path));
+        const QByteArray kept = before.left(before.size() - m_tag.TagsSizeAtEnd());
+        m_tag.SetComment(QStringLiteral("Комментарий"));
+        m_tag.SetAuthor(QStringLiteral("Author"));
+        ASSERT_TRUE(m_tag.StoreTag(path));
         const QByteArray after = ReadAll(path);
         EXPECT_EQ(after.left(kept.size()), kept);
         TID3v1 back;
@@ -392,13 +392,13 @@ TEST_F(ID3v1Test, PeerFilesKeepEverythingBeforeTheTag)
     // The APE tag in front of the ID3v1 tag is still found by another reader.
     QString out;
     EXPECT_EQ(RunTool(QStringLiteral("mutagen-inspect"),
-                      {dir.filePath(QStringLiteral("ape-id3v1.mp3"))}, &out),
+                      {m_dir.filePath(QStringLiteral("ape-id3v1.mp3"))}, &out),
               0);
     EXPECT_EQ(
         RunTool(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral("-c"),
                  QStringLiteral("import sys\nfrom mutagen.apev2 import APEv2\nAPEv2(sys.argv[1])"),
-                 dir.filePath(QStringLiteral("ape-id3v1.mp3"))},
+                 m_dir.filePath(QStringLiteral("ape-id3v1.mp3"))},
                 &out),
         0)
         << out.toStdString();

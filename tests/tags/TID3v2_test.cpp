@@ -70,10 +70,10 @@ QByteArray Utf16BE(const QString &s, bool bom)
 class ID3v2Test : public ::testing::Test
 {
 protected:
-    QString Path(const char *name = "a.mp3") const { return dir.filePath(QLatin1String(name)); }
-    QTemporaryDir dir;
-    TID3v2 tag;
-    const QByteArray audio = AudioBytes(3000);
+    QString Path(const char *name = "a.mp3") const { return m_dir.filePath(QLatin1String(name)); }
+    QTemporaryDir m_dir;
+    TID3v2 m_tag;
+    const QByteArray m_audio = AudioBytes(3000);
 };
 
 } // namespace
@@ -86,17 +86,17 @@ TEST_F(ID3v2Test, HeaderAndTagSize)
     EXPECT_EQ(TID3v2::TagSizeFromHeader(QByteArray("ID4\3\0\0\0\0\0\1", 10), 1000), 0);
 
     WriteAll(Path(), "ID3\3\0");
-    EXPECT_FALSE(tag.LoadTag(Path()));
-    WriteAll(Path(), audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_EQ(tag.TagSize(), 0);
-    WriteAll(Path(), Tag(3, Frame("TIT2", Text("T")), 300) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_TRUE(tag.Exists());
-    EXPECT_EQ(tag.MajorVersion(), 3);
-    EXPECT_EQ(tag.TagSize(), 300);
-    EXPECT_EQ(tag.Title(), QStringLiteral("T"));
+    EXPECT_FALSE(m_tag.LoadTag(Path()));
+    WriteAll(Path(), m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_FALSE(m_tag.Exists());
+    EXPECT_EQ(m_tag.TagSize(), 0);
+    WriteAll(Path(), Tag(3, Frame("TIT2", Text("T")), 300) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_TRUE(m_tag.Exists());
+    EXPECT_EQ(m_tag.MajorVersion(), 3);
+    EXPECT_EQ(m_tag.TagSize(), 300);
+    EXPECT_EQ(m_tag.Title(), QStringLiteral("T"));
 }
 
 TEST_F(ID3v2Test, FramesOfTheTableAreRead)
@@ -108,22 +108,22 @@ TEST_F(ID3v2Test, FramesOfTheTableAreRead)
         + Frame("TENC", Text("Enc")) + Frame("TCOP", Text("(c)")) + Frame("TLAN", Text("rus"))
         + Frame("WXXX", QByteArray("\0site\0http://x.org", 18)) + Frame("TSIZ", Text("12345"))
         + Frame("TXXX", QByteArray("\0foo\0bar", 8));
-    WriteAll(Path(), Tag(3, frames, 1024) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Title(), QStringLiteral("Title"));
-    EXPECT_EQ(tag.Artist(), QStringLiteral("Artist"));
-    EXPECT_EQ(tag.Album(), QStringLiteral("Album"));
-    EXPECT_EQ(tag.Track(), QStringLiteral("03/12"));
-    EXPECT_EQ(tag.TrackText(), QStringLiteral("03/12"));
-    EXPECT_EQ(tag.Year(), QStringLiteral("1999"));
-    EXPECT_EQ(tag.Genre(), QStringLiteral("Rock"));
-    EXPECT_EQ(tag.Comment(), QStringLiteral("The comment"));
-    EXPECT_EQ(tag.Composer(), QStringLiteral("Composer"));
-    EXPECT_EQ(tag.EncodedBy(), QStringLiteral("Enc"));
-    EXPECT_EQ(tag.Copyright(), QStringLiteral("(c)"));
-    EXPECT_EQ(tag.Language(), QStringLiteral("rus"));
-    EXPECT_EQ(tag.Link(), QStringLiteral("http://x.org"));
-    EXPECT_EQ(tag.SizeText(), QStringLiteral("12345"));
+    WriteAll(Path(), Tag(3, frames, 1024) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Title(), QStringLiteral("Title"));
+    EXPECT_EQ(m_tag.Artist(), QStringLiteral("Artist"));
+    EXPECT_EQ(m_tag.Album(), QStringLiteral("Album"));
+    EXPECT_EQ(m_tag.Track(), QStringLiteral("03/12"));
+    EXPECT_EQ(m_tag.TrackText(), QStringLiteral("03/12"));
+    EXPECT_EQ(m_tag.Year(), QStringLiteral("1999"));
+    EXPECT_EQ(m_tag.Genre(), QStringLiteral("Rock"));
+    EXPECT_EQ(m_tag.Comment(), QStringLiteral("The comment"));
+    EXPECT_EQ(m_tag.Composer(), QStringLiteral("Composer"));
+    EXPECT_EQ(m_tag.EncodedBy(), QStringLiteral("Enc"));
+    EXPECT_EQ(m_tag.Copyright(), QStringLiteral("(c)"));
+    EXPECT_EQ(m_tag.Language(), QStringLiteral("rus"));
+    EXPECT_EQ(m_tag.Link(), QStringLiteral("http://x.org"));
+    EXPECT_EQ(m_tag.SizeText(), QStringLiteral("12345"));
 }
 
 TEST_F(ID3v2Test, FallbackFramesAndGenreParentheses)
@@ -142,13 +142,13 @@ TEST_F(ID3v2Test, FallbackFramesAndGenreParentheses)
         {Frame("TCON", Text("Jazz")), "", "", "", "", "Jazz"},
     };
     for (const Case &c : cases) {
-        WriteAll(Path(), Tag(3, c.frames, 512) + audio);
-        ASSERT_TRUE(tag.LoadTag(Path()));
-        EXPECT_EQ(tag.Title(), QString::fromLatin1(c.title));
-        EXPECT_EQ(tag.Artist(), QString::fromLatin1(c.artist));
-        EXPECT_EQ(tag.Album(), QString::fromLatin1(c.album));
-        EXPECT_EQ(tag.Year(), QString::fromLatin1(c.year));
-        EXPECT_EQ(tag.Genre(), QString::fromLatin1(c.genre));
+        WriteAll(Path(), Tag(3, c.frames, 512) + m_audio);
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
+        EXPECT_EQ(m_tag.Title(), QString::fromLatin1(c.title));
+        EXPECT_EQ(m_tag.Artist(), QString::fromLatin1(c.artist));
+        EXPECT_EQ(m_tag.Album(), QString::fromLatin1(c.album));
+        EXPECT_EQ(m_tag.Year(), QString::fromLatin1(c.year));
+        EXPECT_EQ(m_tag.Genre(), QString::fromLatin1(c.genre));
     }
 }
 
@@ -170,15 +170,15 @@ TEST_F(ID3v2Test, EveryTextEncodingIsDecoded)
     };
     for (const Case &c : cases) {
         for (int version : {3, 4}) {
-            WriteAll(Path(), Tag(version, Frame("TPE1", c.data, version), 512) + audio);
-            ASSERT_TRUE(tag.LoadTag(Path()));
-            EXPECT_EQ(tag.Artist(), c.expected) << version << " " << c.data.toHex().constData();
+            WriteAll(Path(), Tag(version, Frame("TPE1", c.data, version), 512) + m_audio);
+            ASSERT_TRUE(m_tag.LoadTag(Path()));
+            EXPECT_EQ(m_tag.Artist(), c.expected) << version << " " << c.data.toHex().constData();
         }
     }
     // An unknown encoding byte leaves the field empty.
-    WriteAll(Path(), Tag(3, Frame("TPE1", Text("x", 7)), 512) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Artist(), QString());
+    WriteAll(Path(), Tag(3, Frame("TPE1", Text("x", 7)), 512) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Artist(), QString());
 
     // Comments in UTF-16 keep their description apart, also at odd positions.
     const QByteArray comm = QByteArray("\x01"
@@ -186,9 +186,9 @@ TEST_F(ID3v2Test, EveryTextEncodingIsDecoded)
                                        4)
         + Utf16LE(QStringLiteral("dA")) + QByteArray(2, '\0')
         + Utf16LE(QString(QChar(0x0100)) + QStringLiteral("z"));
-    WriteAll(Path(), Tag(3, Frame("COMM", comm), 512) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Comment(), QString(QChar(0x0100)) + QStringLiteral("z"));
+    WriteAll(Path(), Tag(3, Frame("COMM", comm), 512) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Comment(), QString(QChar(0x0100)) + QStringLiteral("z"));
 }
 
 TEST_F(ID3v2Test, LongFramesAndFrameFlags)
@@ -197,65 +197,65 @@ TEST_F(ID3v2Test, LongFramesAndFrameFlags)
     const QByteArray frames = Frame("TIT2", Text(longText))
         + Frame("TPE1", Text("packed"), 3, char(0x80)) // compressed
         + Frame("TALB", Text("Album"));
-    WriteAll(Path(), Tag(3, frames, 2048) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Title(), QString(499, QLatin1Char('a'))); // 500 bytes, encoding byte included
-    EXPECT_EQ(tag.Artist(), QString());
-    EXPECT_EQ(tag.Album(), QStringLiteral("Album"));
+    WriteAll(Path(), Tag(3, frames, 2048) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Title(), QString(499, QLatin1Char('a'))); // 500 bytes, encoding byte included
+    EXPECT_EQ(m_tag.Artist(), QString());
+    EXPECT_EQ(m_tag.Album(), QStringLiteral("Album"));
 
     // Version 2.4 frame sizes are synchsafe: a frame of 200 bytes is skipped right.
     const QByteArray frames24 = Frame("TXXX", QByteArray(200, 'x'), 4)
         + Frame("TIT2", Text("After"), 4);
-    WriteAll(Path(), Tag(4, frames24, 1024) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Title(), QStringLiteral("After"));
+    WriteAll(Path(), Tag(4, frames24, 1024) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Title(), QStringLiteral("After"));
 }
 
 TEST_F(ID3v2Test, ExtendedHeaderAndOtherVersions)
 {
     const QByteArray ext = BE(6) + QByteArray(6, '\0');
-    WriteAll(Path(), Tag(3, ext + Frame("TIT2", Text("Hidden")), 512, 0x40) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_TRUE(tag.Exists());
-    EXPECT_EQ(tag.Title(), QString());
+    WriteAll(Path(), Tag(3, ext + Frame("TIT2", Text("Hidden")), 512, 0x40) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_TRUE(m_tag.Exists());
+    EXPECT_EQ(m_tag.Title(), QString());
 
     WriteAll(Path(),
              Tag(2,
                  Frame22("TT2", Text("Old")) + Frame22("TP1", Text("Band"))
                      + Frame22("COM", QByteArray("\0eng\0c", 6)),
                  256)
-                 + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.MajorVersion(), 2);
-    EXPECT_EQ(tag.Title(), QStringLiteral("Old"));
-    EXPECT_EQ(tag.Artist(), QStringLiteral("Band"));
-    EXPECT_EQ(tag.Comment(), QStringLiteral("c"));
+                 + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.MajorVersion(), 2);
+    EXPECT_EQ(m_tag.Title(), QStringLiteral("Old"));
+    EXPECT_EQ(m_tag.Artist(), QStringLiteral("Band"));
+    EXPECT_EQ(m_tag.Comment(), QStringLiteral("c"));
 
-    WriteAll(Path(), Tag(5, Frame("TIT2", Text("Future")), 256) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_TRUE(tag.Exists());
-    EXPECT_EQ(tag.Title(), QString());
+    WriteAll(Path(), Tag(5, Frame("TIT2", Text("Future")), 256) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_TRUE(m_tag.Exists());
+    EXPECT_EQ(m_tag.Title(), QString());
 }
 
 TEST_F(ID3v2Test, WrittenTagIsByteExact)
 {
-    WriteAll(Path(), audio);
-    tag.SetTitle(QStringLiteral(" Title "));
-    tag.SetArtist(QStringLiteral("Кино"));
-    tag.SetTrack(QStringLiteral("5"));
-    tag.SetYear(QStringLiteral("1989"));
-    tag.SetGenre(QStringLiteral("Rock"));
-    tag.SetComment(QStringLiteral("Comment"));
-    tag.SetLanguage(QStringLiteral("Русский"));
-    tag.SetLink(QStringLiteral("http://example.org"));
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    WriteAll(Path(), m_audio);
+    m_tag.SetTitle(QStringLiteral(" Title "));
+    m_tag.SetArtist(QStringLiteral("Кино"));
+    m_tag.SetTrack(QStringLiteral("5"));
+    m_tag.SetYear(QStringLiteral("1989"));
+    m_tag.SetGenre(QStringLiteral("Rock"));
+    m_tag.SetComment(QStringLiteral("Comment"));
+    m_tag.SetLanguage(QStringLiteral("Русский"));
+    m_tag.SetLink(QStringLiteral("http://example.org"));
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     const QByteArray frames = Frame("TIT2", Text("Title"))
         + Frame("TPE1", Text(Utf16LE(QStringLiteral("Кино")), 1)) + Frame("TRCK", Text("5"))
         + Frame("TYER", Text("1989")) + Frame("TCON", Text("Rock"))
         + Frame("COMM", QByteArray("\0eng\0Comment", 12))
         + Frame("TLAN", Text(Utf16LE(QStringLiteral("Русский")), 1))
         + Frame("WXXX", QByteArray("\0\0http://example.org", 20));
-    EXPECT_EQ(ReadAll(Path()), Tag(3, frames, 4096) + audio);
+    EXPECT_EQ(ReadAll(Path()), Tag(3, frames, 4096) + m_audio);
 
     TID3v2 back;
     ASSERT_TRUE(back.LoadTag(Path()));
@@ -268,10 +268,10 @@ TEST_F(ID3v2Test, WrittenTagIsByteExact)
     back.SetComment(QStringLiteral("Привет"));
     back.SetLink(QStringLiteral("http://пример.рф"));
     ASSERT_TRUE(back.StoreTag(Path()));
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Comment(), QStringLiteral("Привет"));
-    EXPECT_EQ(tag.Link(), QStringLiteral("http://пример.рф"));
-    EXPECT_EQ(ReadAll(Path()).mid(4096), audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Comment(), QStringLiteral("Привет"));
+    EXPECT_EQ(m_tag.Link(), QStringLiteral("http://пример.рф"));
+    EXPECT_EQ(ReadAll(Path()).mid(4096), m_audio);
 }
 
 TEST_F(ID3v2Test, InPlaceOrRewriteAndPadding)
@@ -292,13 +292,13 @@ TEST_F(ID3v2Test, InPlaceOrRewriteAndPadding)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.oldTag);
         const QByteArray old = c.oldTag ? Tag(3, Frame("TALB", Text("x")), c.oldTag) : QByteArray();
-        WriteAll(Path(), old + audio);
+        WriteAll(Path(), old + m_audio);
         TID3v2 t;
         t.SetTitle(QString(c.titleSize, QLatin1Char('t')));
         ASSERT_TRUE(t.StoreTag(Path()));
         const QByteArray bytes = ReadAll(Path());
-        EXPECT_EQ(bytes.size(), c.newTag + audio.size());
-        EXPECT_EQ(bytes.mid(c.newTag), audio);
+        EXPECT_EQ(bytes.size(), c.newTag + m_audio.size());
+        EXPECT_EQ(bytes.mid(c.newTag), m_audio);
         EXPECT_EQ(bytes.left(c.newTag),
                   Tag(3, Frame("TIT2", Text(QByteArray(c.titleSize, 't'))),
                       c.newTag == 10 + 11 + c.titleSize ? 0 : c.newTag));
@@ -321,20 +321,20 @@ TEST_F(ID3v2Test, EditsChangeOnlyTheFramesOfTheFieldsSet)
         Tag(3,
             title + artist + genre + Frame("COMM", QByteArray("\0eng\0old", 8)) + group + discard,
             2048)
-            + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_TRUE(tag.Genre().isEmpty());
-    EXPECT_TRUE(tag.HasFrameText(TID3v2::FGenre));
-    EXPECT_FALSE(tag.HasFrameText(TID3v2::FAlbum));
-    tag.SetAlbum(QStringLiteral("Album"));
-    tag.SetComment(QStringLiteral("new"));
-    ASSERT_TRUE(tag.StoreEdits(Path()));
+            + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_TRUE(m_tag.Genre().isEmpty());
+    EXPECT_TRUE(m_tag.HasFrameText(TID3v2::FGenre));
+    EXPECT_FALSE(m_tag.HasFrameText(TID3v2::FAlbum));
+    m_tag.SetAlbum(QStringLiteral("Album"));
+    m_tag.SetComment(QStringLiteral("new"));
+    ASSERT_TRUE(m_tag.StoreEdits(Path()));
     EXPECT_EQ(ReadAll(Path()),
               Tag(3,
                   Frame("TALB", Text("Album")) + Frame("COMM", QByteArray("\0eng\0new", 8)) + title
                       + artist + genre + group,
                   2048)
-                  + audio);
+                  + m_audio);
 }
 
 // A tag that cannot be kept frame for frame is not edited at all.
@@ -354,11 +354,11 @@ TEST_F(ID3v2Test, EditsRefuseTagsTheyCannotKeepWhole)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        WriteAll(Path(), c.tag + audio);
-        ASSERT_TRUE(tag.LoadTag(Path()));
-        tag.SetComment(QStringLiteral("new"));
-        EXPECT_FALSE(tag.StoreEdits(Path()));
-        EXPECT_EQ(ReadAll(Path()), c.tag + audio);
+        WriteAll(Path(), c.tag + m_audio);
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
+        m_tag.SetComment(QStringLiteral("new"));
+        EXPECT_FALSE(m_tag.StoreEdits(Path()));
+        EXPECT_EQ(ReadAll(Path()), c.tag + m_audio);
     }
 }
 
@@ -373,26 +373,26 @@ TEST_F(ID3v2Test, OtherFramesAreCarriedOver)
                                    + Frame("COMM", QByteArray("\0eng\0c", 6)) + txxx + tit1
                                    + discard + Frame("TYER", Text("1990")));
     for (bool strip : {false, true}) {
-        WriteAll(Path(), old + audio);
-        ASSERT_TRUE(tag.LoadTag(Path()));
-        const QString artist = tag.Artist();
-        tag.ClearFields();
-        tag.SetTitle(QStringLiteral("New"));
-        tag.SetArtist(artist);
+        WriteAll(Path(), old + m_audio);
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
+        const QString artist = m_tag.Artist();
+        m_tag.ClearFields();
+        m_tag.SetTitle(QStringLiteral("New"));
+        m_tag.SetArtist(artist);
         if (strip) {
-            ASSERT_TRUE(tag.StripTag(Path()));
-            EXPECT_EQ(ReadAll(Path()), audio);
+            ASSERT_TRUE(m_tag.StripTag(Path()));
+            EXPECT_EQ(ReadAll(Path()), m_audio);
         }
-        ASSERT_TRUE(tag.StoreTag(Path()));
+        ASSERT_TRUE(m_tag.StoreTag(Path()));
         // In place the tag keeps the old size; after the strip it is padded to 4096.
         const QByteArray frames = Frame("TIT2", Text("New")) + apic + txxx + tit1;
-        EXPECT_EQ(ReadAll(Path()), Tag(3, frames, strip ? 4096 : int(old.size())) + audio);
+        EXPECT_EQ(ReadAll(Path()), Tag(3, frames, strip ? 4096 : int(old.size())) + m_audio);
     }
     // A file never loaded carries its own frames, not those of the last one.
-    WriteAll(Path("b.mp3"), Tag(3, Frame("TIT2", Text("B")) + txxx, 1024) + audio);
-    tag.SetTitle(QStringLiteral("B2"));
-    ASSERT_TRUE(tag.StoreTag(Path("b.mp3")));
-    EXPECT_EQ(ReadAll(Path("b.mp3")), Tag(3, Frame("TIT2", Text("B2")) + txxx, 1024) + audio);
+    WriteAll(Path("b.mp3"), Tag(3, Frame("TIT2", Text("B")) + txxx, 1024) + m_audio);
+    m_tag.SetTitle(QStringLiteral("B2"));
+    ASSERT_TRUE(m_tag.StoreTag(Path("b.mp3")));
+    EXPECT_EQ(ReadAll(Path("b.mp3")), Tag(3, Frame("TIT2", Text("B2")) + txxx, 1024) + m_audio);
 }
 
 TEST_F(ID3v2Test, Version24TagIsWrittenAs24)
@@ -409,57 +409,57 @@ TEST_F(ID3v2Test, Version24TagIsWrittenAs24)
                                    + Frame("TDRC", Text("2004-01-01", 3), 4) + apic + unsynced
                                    + grouped,
                                1000);
-    WriteAll(Path(), old + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    EXPECT_EQ(tag.Title(), QStringLiteral("Ёж"));
-    EXPECT_EQ(tag.Year(), QStringLiteral("2004"));
-    tag.SetYear(QStringLiteral("2005"));
-    ASSERT_TRUE(tag.StoreTag(Path()));
+    WriteAll(Path(), old + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Title(), QStringLiteral("Ёж"));
+    EXPECT_EQ(m_tag.Year(), QStringLiteral("2004"));
+    m_tag.SetYear(QStringLiteral("2005"));
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
     const QByteArray frames = Frame("TIT2", Text(Utf16LE(QStringLiteral("Ёж")), 1), 4)
         + Frame("TDRC", Text("2005"), 4) + apic + grouped;
-    EXPECT_EQ(ReadAll(Path()), Tag(4, frames, 1000) + audio);
+    EXPECT_EQ(ReadAll(Path()), Tag(4, frames, 1000) + m_audio);
 
     // A 2.2 tag's frames are not carried; the new tag is 2.3.
-    WriteAll(Path(), Tag(2, Frame22("TT2", Text("Old")) + Frame22("PIC", "data"), 256) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    ASSERT_TRUE(tag.StoreTag(Path()));
-    EXPECT_EQ(ReadAll(Path()), Tag(3, Frame("TIT2", Text("Old")), 256) + audio);
+    WriteAll(Path(), Tag(2, Frame22("TT2", Text("Old")) + Frame22("PIC", "data"), 256) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    ASSERT_TRUE(m_tag.StoreTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), Tag(3, Frame("TIT2", Text("Old")), 256) + m_audio);
 }
 
 TEST_F(ID3v2Test, StripTag)
 {
-    WriteAll(Path(), audio);
-    EXPECT_FALSE(tag.StripTag(Path()));
-    EXPECT_EQ(ReadAll(Path()), audio);
+    WriteAll(Path(), m_audio);
+    EXPECT_FALSE(m_tag.StripTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), m_audio);
     const QByteArray footer = QByteArray("3DI\4\0\x10", 6) + Synchsafe(90);
-    WriteAll(Path(), Tag(4, Frame("TIT2", Text("x"), 4), 100, 0x10) + footer + audio);
-    ASSERT_TRUE(tag.StripTag(Path()));
-    EXPECT_EQ(ReadAll(Path()), audio);
-    EXPECT_FALSE(tag.StripTag(Path("missing.mp3")));
+    WriteAll(Path(), Tag(4, Frame("TIT2", Text("x"), 4), 100, 0x10) + footer + m_audio);
+    ASSERT_TRUE(m_tag.StripTag(Path()));
+    EXPECT_EQ(ReadAll(Path()), m_audio);
+    EXPECT_FALSE(m_tag.StripTag(Path("missing.mp3")));
 }
 
 TEST_F(ID3v2Test, FailedRewriteLeavesTheOriginal)
 {
-    const QByteArray original = Tag(3, Frame("TIT2", Text("Old")), 100) + audio;
+    const QByteArray original = Tag(3, Frame("TIT2", Text("Old")), 100) + m_audio;
     WriteAll(Path(), original);
     WriteAll(Path() + QLatin1Char('~'), "mine");
-    ASSERT_TRUE(tag.LoadTag(Path()));
-    tag.SetTitle(QString(200, QLatin1Char('n'))); // does not fit: rewrite
-    EXPECT_FALSE(tag.StoreTag(Path()));
-    EXPECT_FALSE(tag.StripTag(Path()));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    m_tag.SetTitle(QString(200, QLatin1Char('n'))); // does not fit: rewrite
+    EXPECT_FALSE(m_tag.StoreTag(Path()));
+    EXPECT_FALSE(m_tag.StripTag(Path()));
     EXPECT_EQ(ReadAll(Path()), original);
     EXPECT_EQ(ReadAll(Path() + QLatin1Char('~')), QByteArray("mine"));
 
     // A file changed behind our back after loading is not written with stale frames.
     QFile::remove(Path() + QLatin1Char('~'));
-    WriteAll(Path(), Tag(3, Frame("TXXX", QByteArray("\0a\0b", 4)), 100) + audio);
-    ASSERT_TRUE(tag.LoadTag(Path()));
+    WriteAll(Path(), Tag(3, Frame("TXXX", QByteArray("\0a\0b", 4)), 100) + m_audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
     const QByteArray changed
         = Tag(3, Frame("TIT2", Text("abcdefghijkl")) + Frame("TXXX", QByteArray("\0a\0b", 4)), 100)
-        + audio;
+        + m_audio;
     WriteAll(Path(), changed);
-    EXPECT_FALSE(tag.StripTag(Path()));
-    EXPECT_FALSE(tag.StoreTag(Path()));
+    EXPECT_FALSE(m_tag.StripTag(Path()));
+    EXPECT_FALSE(m_tag.StoreTag(Path()));
     EXPECT_EQ(ReadAll(Path()), changed);
 }
 
@@ -470,13 +470,13 @@ TEST_F(ID3v2Test, PeerFilesKeepTheirAudio)
                            "taglib/lame_cbr.mp3",     "taglib/xing.mp3"};
     for (const char *name : files) {
         SCOPED_TRACE(name);
-        const QString path = CopyPeer(QLatin1String(name), dir.path());
-        ASSERT_TRUE(tag.LoadTag(path));
+        const QString path = CopyPeer(QLatin1String(name), m_dir.path());
+        ASSERT_TRUE(m_tag.LoadTag(path));
         const QByteArray before = ReadAll(path);
-        const QByteArray rest = before.mid(tag.TagSize());
-        tag.SetTitle(QStringLiteral("Новое название"));
-        tag.SetAlbum(QStringLiteral("Album"));
-        ASSERT_TRUE(tag.StoreTag(path));
+        const QByteArray rest = before.mid(m_tag.TagSize());
+        m_tag.SetTitle(QStringLiteral("Новое название"));
+        m_tag.SetAlbum(QStringLiteral("Album"));
+        ASSERT_TRUE(m_tag.StoreTag(path));
         TID3v2 back;
         ASSERT_TRUE(back.LoadTag(path));
         EXPECT_EQ(ReadAll(path).mid(back.TagSize()), rest);
@@ -510,14 +510,14 @@ TEST_F(ID3v2Test, OtherToolsReadWhatWeWriteAndKeepTheirFrames)
                    "t.add(TXXX(encoding=3, desc='REPLAYGAIN_TRACK_GAIN', text='-3.10 dB'))\n"
                    "t.save(sys.argv[1], v2_version=int(sys.argv[2]))\n"),
                {Path(), QString::number(version)});
-        ASSERT_TRUE(tag.LoadTag(Path()));
-        EXPECT_EQ(tag.Title(), QStringLiteral("Старое"));
-        EXPECT_EQ(tag.Comment(), QStringLiteral("old comment"));
-        tag.SetTitle(QStringLiteral("Новое"));
-        tag.SetYear(QStringLiteral("2001"));
-        tag.SetTrack(QStringLiteral("7"));
-        tag.SetComment(QString());
-        ASSERT_TRUE(tag.StoreTag(Path()));
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
+        EXPECT_EQ(m_tag.Title(), QStringLiteral("Старое"));
+        EXPECT_EQ(m_tag.Comment(), QStringLiteral("old comment"));
+        m_tag.SetTitle(QStringLiteral("Новое"));
+        m_tag.SetYear(QStringLiteral("2001"));
+        m_tag.SetTrack(QStringLiteral("7"));
+        m_tag.SetComment(QString());
+        ASSERT_TRUE(m_tag.StoreTag(Path()));
         const QString out = Python(
             QStringLiteral("import sys\n"
                            "from mutagen.id3 import ID3\n"

@@ -18,7 +18,7 @@ namespace {
 class OggTest : public ::testing::Test
 {
 protected:
-    QString Path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
     // A sine encoded by oggenc, its comments replaced by exactly these fields.
     QString Make(const QStringList &fields)
@@ -53,7 +53,7 @@ protected:
             << out.toStdString();
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST(OggCrcTest, MatchesTheChecksumOfEveryPageAnEncoderWrote)
@@ -320,7 +320,7 @@ TEST_F(OggTest, RefusesWhatCannotBeRebuiltAndLeavesTheFileAlone)
 
 TEST_F(OggTest, ReadsPeerFiles)
 {
-    const QString path = tagtest::CopyPeer(QStringLiteral("taglib/test.ogg"), dir.path());
+    const QString path = tagtest::CopyPeer(QStringLiteral("taglib/test.ogg"), m_dir.path());
     TOggVorbis ogg;
     ASSERT_TRUE(ogg.LoadTag(path));
     EXPECT_NEAR(ogg.Duration(), audiotest::ProbeDuration(path), 0.001);

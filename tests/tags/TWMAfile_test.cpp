@@ -100,11 +100,11 @@ class WmaTest : public ::testing::Test
 protected:
     QString Write(const QByteArray &bytes)
     {
-        const QString path = dir.filePath(QStringLiteral("t.wma"));
+        const QString path = m_dir.filePath(QStringLiteral("t.wma"));
         tagtest::WriteAll(path, bytes);
         return path;
     }
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(WmaTest, ReadsTheHeaderObjects)
@@ -175,19 +175,19 @@ TEST_F(WmaTest, ACutHeaderFailsAndOtherFilesAreNotWma)
     EXPECT_FALSE(wma.Exists());
     EXPECT_TRUE(wma.LoadTag(Write(QByteArray(100, 'x'))));
     EXPECT_FALSE(wma.Exists());
-    EXPECT_FALSE(wma.LoadTag(dir.filePath(QStringLiteral("missing.wma"))));
+    EXPECT_FALSE(wma.LoadTag(m_dir.filePath(QStringLiteral("missing.wma"))));
 }
 
 TEST_F(WmaTest, AgreesWithMutagenAndFfprobe)
 {
     QStringList files;
     for (const char *peer : {"taglib/silence-1.wma", "mutagen/silence-2.wma"})
-        files << tagtest::CopyPeer(QString::fromLatin1(peer), dir.path());
+        files << tagtest::CopyPeer(QString::fromLatin1(peer), m_dir.path());
     // A file with fields written by ffmpeg's ASF muxer (its comment goes into a
     // descriptor named "Description", which is not one of ours).
-    const QString wav = dir.filePath(QStringLiteral("s.wav"));
+    const QString wav = m_dir.filePath(QStringLiteral("s.wav"));
     audiotest::MakeAudio(wav, QStringLiteral(".wav"));
-    const QString made = dir.filePath(QStringLiteral("made.wma"));
+    const QString made = m_dir.filePath(QStringLiteral("made.wma"));
     QString out;
     ASSERT_EQ(audiotest::Run(QStringLiteral("ffmpeg"),
                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),

@@ -62,13 +62,13 @@ class TagReadingTest : public ::testing::Test
 protected:
     QString Write(const QString &name, const QByteArray &bytes)
     {
-        const QString path = dir.filePath(name);
+        const QString path = m_dir.filePath(name);
         tagtest::WriteAll(path, bytes);
         return path;
     }
     QString Audio(const QString &name, const QString &ext)
     {
-        const QString path = dir.filePath(name);
+        const QString path = m_dir.filePath(name);
         audiotest::MakeAudio(path, ext);
         return path;
     }
@@ -85,7 +85,7 @@ protected:
         return list.join(QLatin1Char('|')).toStdString();
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(TagReadingTest, SourcesTakePrecedenceByFileType)
@@ -161,9 +161,9 @@ TEST_F(TagReadingTest, SourcesTakePrecedenceByFileType)
         }
         EXPECT_EQ(Fields(ReadTrackTags(path)), Fields(c.fields)) << c.name;
     }
-    EXPECT_EQ(Fields(ReadTrackTags(dir.filePath(QStringLiteral("missing.mp3")))), "|||||");
+    EXPECT_EQ(Fields(ReadTrackTags(m_dir.filePath(QStringLiteral("missing.mp3")))), "|||||");
 
-    const QString wma = tagtest::CopyPeer(QStringLiteral("taglib/silence-1.wma"), dir.path());
+    const QString wma = tagtest::CopyPeer(QStringLiteral("taglib/silence-1.wma"), m_dir.path());
     EXPECT_EQ(ReadTrackTags(wma).title, QStringLiteral("test"));
 }
 

@@ -134,18 +134,18 @@ class TaggerKeepsFields : public ::testing::Test
 protected:
     void SetUp() override
     {
-        album = dir.filePath(QStringLiteral("col/Artist - 1999 - Album"));
-        ASSERT_TRUE(QDir().mkpath(album));
-        settings = dir.filePath(QStringLiteral("Settings.ini"));
-        WriteAll(settings, kSettings);
+        m_album = m_dir.filePath(QStringLiteral("col/Artist - 1999 - Album"));
+        ASSERT_TRUE(QDir().mkpath(m_album));
+        m_settings = m_dir.filePath(QStringLiteral("Settings.ini"));
+        WriteAll(m_settings, kSettings);
     }
-    QString track(const QString &name) const { return album + QLatin1Char('/') + name; }
-    cq::test::QuillonRun tag(const QString &mode) const
+    QString Track(const QString &name) const { return m_album + QLatin1Char('/') + name; }
+    cq::test::QuillonRun Tag(const QString &mode) const
     {
         return cq::test::RunQuillon({QStringLiteral("--batch"), QStringLiteral("--settings"),
-                                     settings, QStringLiteral("--yes"), QStringLiteral("tag"),
-                                     dir.filePath(QStringLiteral("col")), QStringLiteral("--mode"),
-                                     mode});
+                                     m_settings, QStringLiteral("--yes"), QStringLiteral("tag"),
+                                     m_dir.filePath(QStringLiteral("col")),
+                                     QStringLiteral("--mode"), mode});
     }
     // The status the printed table gives the file.
     static QString StatusOf(const cq::test::QuillonRun &run, const QString &path)
@@ -161,9 +161,9 @@ protected:
         return QStringLiteral("<no row>");
     }
 
-    QTemporaryDir dir;
-    QString album;
-    QString settings;
+    QTemporaryDir m_dir;
+    QString m_album;
+    QString m_settings;
 };
 
 // Each file lies in "Artist - 1999 - Album", so the row offers artist, year,
@@ -241,20 +241,20 @@ TEST_F(TaggerKeepsFields, FillAndCommentModesChangeOnlyTheFieldsTheyWrite)
         SCOPED_TRACE(mode);
         QMap<QString, QMap<QString, QString>> before;
         for (const KeepCase &c : kKeepCases) {
-            const QString path = track(QLatin1String(c.file));
+            const QString path = Track(QLatin1String(c.file));
             MakeFile(path);
             Seed(path, QLatin1String(c.seed));
             before[path] = Dump(path);
             ASSERT_FALSE(before[path].isEmpty()) << c.file;
         }
 
-        const cq::test::QuillonRun run = tag(QLatin1String(mode));
+        const cq::test::QuillonRun run = Tag(QLatin1String(mode));
         ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
 
         const bool fill = QLatin1String(mode) == QLatin1String("fill");
         for (const KeepCase &c : kKeepCases) {
             SCOPED_TRACE(c.file);
-            const QString path = track(QLatin1String(c.file));
+            const QString path = Track(QLatin1String(c.file));
             EXPECT_EQ(StatusOf(run, path), QStringLiteral("Tagged!"));
             const QMap<QString, QString> after = Dump(path);
             QMap<QString, QString> expected = WithoutCommentAndLink(before[path]);
@@ -303,7 +303,7 @@ TEST_F(TaggerKeepsFields, FullUpdateWritesOggFilesTheOtherModesRefuse)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
         for (const Made &m : files) {
-            const QString path = track(QLatin1String(m.file));
+            const QString path = Track(QLatin1String(m.file));
             QFile::remove(path);
             QString out;
             ASSERT_EQ(
@@ -315,9 +315,9 @@ TEST_F(TaggerKeepsFields, FullUpdateWritesOggFilesTheOtherModesRefuse)
                 0)
                 << out.toStdString();
         }
-        const cq::test::QuillonRun run = tag(QLatin1String(c.mode));
+        const cq::test::QuillonRun run = Tag(QLatin1String(c.mode));
         for (int i = 0; i < 3; ++i) {
-            const QString path = track(QLatin1String(files[i].file));
+            const QString path = Track(QLatin1String(files[i].file));
             EXPECT_EQ(StatusOf(run, path), QLatin1String(c.statuses[i])) << files[i].file;
             if (QLatin1String(c.mode) == QLatin1String("full")) {
                 const QMap<QString, QString> tags = Dump(path);
@@ -333,7 +333,7 @@ TEST_F(TaggerKeepsFields, FullUpdateWritesOggFilesTheOtherModesRefuse)
 // where it can stand, at the start; the same letters inside a word stay.
 TEST_F(TaggerKeepsFields, ShownFieldsKeepLettersThatLookLikeAMark)
 {
-    const QString mp3 = track(QStringLiteral("01 - One.mp3"));
+    const QString mp3 = Track(QStringLiteral("01 - One.mp3"));
     MakeMp3(mp3);
     // An ID3v1 tag in Windows-1251 whose title and album begin with the marks
     // of UTF-16 and UTF-8, and an artist that holds "яю" as a word does.
@@ -345,7 +345,7 @@ TEST_F(TaggerKeepsFields, ShownFieldsKeepLettersThatLookLikeAMark)
                 "Album")
         + "1999" + QByteArray(30, '\0') + '\xFF';
     WriteAll(mp3, ReadAll(mp3) + v1);
-    const QString ogg = track(QStringLiteral("02 - Two.ogg"));
+    const QString ogg = Track(QStringLiteral("02 - Two.ogg"));
     audiotest::MakeAudio(ogg, QStringLiteral(".ogg"));
     QString out;
     ASSERT_EQ(RunTool(QStringLiteral("vorbiscomment"),

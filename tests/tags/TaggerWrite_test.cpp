@@ -154,7 +154,7 @@ struct RoundTrip
 class TaggerRoundTrip : public ::testing::TestWithParam<RoundTrip>
 {
 protected:
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 // The bytes before the tag of a file whose audio we made up ourselves.
@@ -168,7 +168,7 @@ TEST_P(TaggerRoundTrip, WritesTheModesFieldsAndKeepsAudioCoverAndOtherFields)
     const RoundTrip c = GetParam();
     const QString ext = QLatin1String(c.ext);
     const QString kind = KindOf(ext);
-    const QString path = dir.filePath(QStringLiteral("t") + ext);
+    const QString path = m_dir.filePath(QStringLiteral("t") + ext);
     const bool realAudio = ext != QLatin1String(".ape") && ext != QLatin1String(".mpc");
     if (realAudio)
         audiotest::MakeAudio(path, ext);
@@ -266,7 +266,7 @@ class TaggerApe : public ::testing::Test
 protected:
     QString Seeded(const QStringList &pairs)
     {
-        const QString path = dir.filePath(QStringLiteral("a%1.ape").arg(++files));
+        const QString path = m_dir.filePath(QStringLiteral("a%1.ape").arg(++m_files));
         WriteAll(path, FakeAudio());
         cq::TAPETag tag;
         for (int i = 0; i + 1 < pairs.size(); i += 2)
@@ -285,8 +285,8 @@ protected:
             out << QString::fromUtf8(item.name) + QLatin1Char('=') + QString::fromUtf8(item.stored);
         return out;
     }
-    QTemporaryDir dir;
-    int files = 0;
+    QTemporaryDir m_dir;
+    int m_files = 0;
 };
 
 TEST_F(TaggerApe, FullUpdateKeepsOldArtistAndWritesEmptyTrackInItsOrder)

@@ -23,15 +23,15 @@ protected:
     void SetUp() override
     {
         tonvik::CStream::SetPreloading(GetParam());
-        dir = fixtures::ScratchDir("ape");
-        ape = fixtures::ReadAll(kApe399);
-        ASSERT_EQ(ape.size(), kFrameData + 56008);
+        m_dir = fixtures::ScratchDir("ape");
+        m_ape = fixtures::ReadAll(kApe399);
+        ASSERT_EQ(m_ape.size(), kFrameData + 56008);
     }
     void TearDown() override { tonvik::CStream::SetPreloading(false); }
 
     QString Write(const QString &name, const QByteArray &data)
     {
-        const QString path = dir + "/" + name;
+        const QString path = m_dir + "/" + name;
         fixtures::WriteAll(path, data);
         return path;
     }
@@ -41,8 +41,8 @@ protected:
         return data;
     }
 
-    QString dir;
-    QByteArray ape;
+    QString m_dir;
+    QByteArray m_ape;
 };
 
 TEST_P(CApeDecoderTest, Version399IsCheckedByItsMd5)
@@ -59,7 +59,7 @@ TEST_P(CApeDecoderTest, Version399IsCheckedByItsMd5)
 
     // An ID3v2 tag in front moves everything; the sum still holds.
     QByteArray tagged = QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, '\0')
-        + ape;
+        + m_ape;
     EXPECT_EQ(fixtures::Check(prototype, Write("tagged.ape", tagged)).result, 0);
 
     struct Case
@@ -67,11 +67,11 @@ TEST_P(CApeDecoderTest, Version399IsCheckedByItsMd5)
         const char *name;
         QByteArray data;
     } cases[] = {
-        {"frame data", Flip(ape, kFrameData + 30000)},
-        {"last frame byte", Flip(ape, ape.size() - 1)},
-        {"seek table", Flip(ape, 52 + 24 + 100)},
-        {"header", Flip(ape, 52 + 3)},
-        {"cut", ape.left(ape.size() - 1000)},
+        {"frame data", Flip(m_ape, kFrameData + 30000)},
+        {"last frame byte", Flip(m_ape, m_ape.size() - 1)},
+        {"seek table", Flip(m_ape, 52 + 24 + 100)},
+        {"header", Flip(m_ape, 52 + 3)},
+        {"cut", m_ape.left(m_ape.size() - 1000)},
     };
     for (const Case &c : cases) {
         const auto outcome = fixtures::Check(prototype, Write("damaged.ape", c.data));
@@ -85,8 +85,8 @@ TEST_P(CApeDecoderTest, LargeSeekTableIsHashedInPieces)
 {
     // A file of 3.99 layout whose header and seek table pass 64 KiB.
     const int seekTable = 80000;
-    const QByteArray header = ape.mid(52, 24);
-    const QByteArray frames = ape.mid(kFrameData);
+    const QByteArray header = m_ape.mid(52, 24);
+    const QByteArray frames = m_ape.mid(kFrameData);
     QByteArray table(seekTable, '\0');
     for (int i = 0; i < seekTable; ++i)
         table[i] = char(i * 31);
@@ -94,7 +94,7 @@ TEST_P(CApeDecoderTest, LargeSeekTableIsHashedInPieces)
     md5.addData(frames);
     md5.addData(header);
     md5.addData(table);
-    QByteArray descriptor = ape.left(52);
+    QByteArray descriptor = m_ape.left(52);
     const uint32_t bytes = seekTable;
     for (int i = 0; i < 4; ++i)
         descriptor[16 + i] = char((bytes >> (8 * i)) & 0xff);
@@ -125,9 +125,9 @@ TEST_P(CApeDecoderTest, DecodingChecksFrameCrcs)
         const char *text;
     } cases[] = {
         // The last of its three frames starts at 2 x 73728 blocks, 3.34 s.
-        {"end of the last frame", Flip(ape, ape.size() - 18), "INVALID CHECKSUM @ 0m 03s"},
-        {"frame data", Flip(ape, kFrameData + 100), "INVALID INPUT FILE"},
-        {"cut", ape.left(ape.size() - 20000), "I/O READ ERROR"},
+        {"end of the last frame", Flip(m_ape, m_ape.size() - 18), "INVALID CHECKSUM @ 0m 03s"},
+        {"frame data", Flip(m_ape, kFrameData + 100), "INVALID INPUT FILE"},
+        {"cut", m_ape.left(m_ape.size() - 20000), "I/O READ ERROR"},
     };
     for (const Case &c : cases) {
         const auto outcome = fixtures::Check(prototype, Write("damaged.ape", c.data));

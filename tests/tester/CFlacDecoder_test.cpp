@@ -21,28 +21,28 @@ protected:
     void SetUp() override
     {
         CStream::SetPreloading(GetParam());
-        dir = fixtures::ScratchDir(QStringLiteral("flac"));
-        sound = fixtures::Flac(3);
-        bytes = fixtures::ReadAll(sound);
+        m_dir = fixtures::ScratchDir(QStringLiteral("flac"));
+        m_sound = fixtures::Flac(3);
+        m_bytes = fixtures::ReadAll(m_sound);
     }
     void TearDown() override { CStream::SetPreloading(false); }
 
     QString Variant(const QString &name, const QByteArray &data)
     {
-        const QString path = dir + QLatin1Char('/') + name;
+        const QString path = m_dir + QLatin1Char('/') + name;
         fixtures::WriteAll(path, data);
         return path;
     }
 
-    CFlacDecoder prototype;
-    QString dir;
-    QString sound;
-    QByteArray bytes;
+    CFlacDecoder m_prototype;
+    QString m_dir;
+    QString m_sound;
+    QByteArray m_bytes;
 };
 
 TEST_P(CFlacDecoderTest, SoundFilePassesAndCoversItsLength)
 {
-    const auto outcome = fixtures::Check(prototype, sound);
+    const auto outcome = fixtures::Check(m_prototype, m_sound);
     ASSERT_TRUE(outcome.opened);
     EXPECT_EQ(outcome.result, 0) << outcome.text.toStdString();
     EXPECT_EQ(outcome.length, 3u * 44100u);
@@ -51,8 +51,8 @@ TEST_P(CFlacDecoderTest, SoundFilePassesAndCoversItsLength)
 
 TEST_P(CFlacDecoderTest, FileCutInTheMiddleIsTruncated)
 {
-    const auto outcome = fixtures::Check(prototype,
-                                         Variant("cut.flac", bytes.left(bytes.size() / 2)));
+    const auto outcome = fixtures::Check(m_prototype,
+                                         Variant("cut.flac", m_bytes.left(m_bytes.size() / 2)));
     ASSERT_TRUE(outcome.opened);
     EXPECT_LT(outcome.result, 0);
     // The half-read frame may be reported by the library first.
@@ -65,10 +65,10 @@ TEST_P(CFlacDecoderTest, FileCutInTheMiddleIsTruncated)
 
 TEST_P(CFlacDecoderTest, DamagedFrameReportsTheLibraryErrorWithItsPosition)
 {
-    QByteArray damaged = bytes;
+    QByteArray damaged = m_bytes;
     const int at = damaged.size() * 2 / 3;
     damaged[at] = char(damaged[at] ^ 0x5a);
-    const auto outcome = fixtures::Check(prototype, Variant("flipped.flac", damaged));
+    const auto outcome = fixtures::Check(m_prototype, Variant("flipped.flac", damaged));
     EXPECT_LT(outcome.result, 0);
     EXPECT_TRUE(QRegularExpression(R"(^(FRAME_CRC_MISMATCH|BAD_HEADER|LOST_SYNC) @ 0m 0[12]s$)")
                     .match(outcome.text)
@@ -79,9 +79,9 @@ TEST_P(CFlacDecoderTest, DamagedFrameReportsTheLibraryErrorWithItsPosition)
 
 TEST_P(CFlacDecoderTest, StoredSignatureThatDiffersIsAnMd5Mismatch)
 {
-    QByteArray damaged = bytes;
+    QByteArray damaged = m_bytes;
     damaged[kMd5 + 3] = char(damaged[kMd5 + 3] ^ 0x01);
-    const auto outcome = fixtures::Check(prototype, Variant("md5.flac", damaged));
+    const auto outcome = fixtures::Check(m_prototype, Variant("md5.flac", damaged));
     EXPECT_LT(outcome.result, 0);
     EXPECT_EQ(outcome.text, QStringLiteral("MD5_MISMATCH"));
     EXPECT_EQ(outcome.covered, outcome.length);
@@ -89,11 +89,11 @@ TEST_P(CFlacDecoderTest, StoredSignatureThatDiffersIsAnMd5Mismatch)
 
 TEST_P(CFlacDecoderTest, UnknownTotalGivesExtraSamples)
 {
-    QByteArray unknown = bytes;
+    QByteArray unknown = m_bytes;
     unknown[kTotalSamples] = char(unknown[kTotalSamples] & 0xf0);
     for (int i = 1; i <= 4; ++i)
         unknown[kTotalSamples + i] = 0;
-    const auto outcome = fixtures::Check(prototype, Variant("total0.flac", unknown));
+    const auto outcome = fixtures::Check(m_prototype, Variant("total0.flac", unknown));
     EXPECT_EQ(outcome.length, 0u);
     EXPECT_LT(outcome.result, 0);
     EXPECT_EQ(outcome.text, QStringLiteral("EXTRA SAMPLES"));
@@ -104,7 +104,7 @@ TEST_P(CFlacDecoderTest, NotFlacAtAllFails)
     QByteArray noise;
     for (int i = 0; i < 20000; ++i)
         noise.append(char((i * 7919) >> 3));
-    const auto outcome = fixtures::Check(prototype, Variant("noise.flac", noise));
+    const auto outcome = fixtures::Check(m_prototype, Variant("noise.flac", noise));
     EXPECT_FALSE(outcome.opened && outcome.result >= 0);
 }
 

@@ -107,23 +107,23 @@ protected:
     void SetUp() override
     {
         tonvik::CStream::SetPreloading(GetParam());
-        dir = fixtures::ScratchDir("mp3");
-        mp3 = fixtures::ReadAll(fixtures::Mp3(3, false));
-        mp3crc = fixtures::ReadAll(fixtures::Mp3(3, true));
-        mp2 = fixtures::ReadAll(fixtures::Mp2(3));
+        m_dir = fixtures::ScratchDir("mp3");
+        m_mp3 = fixtures::ReadAll(fixtures::Mp3(3, false));
+        m_mp3crc = fixtures::ReadAll(fixtures::Mp3(3, true));
+        m_mp2 = fixtures::ReadAll(fixtures::Mp2(3));
     }
     void TearDown() override { tonvik::CStream::SetPreloading(false); }
 
     fixtures::Outcome Check(const QByteArray &data, const char *name = "t.mp3")
     {
-        const QString path = dir + "/" + name;
+        const QString path = m_dir + "/" + name;
         fixtures::WriteAll(path, data);
-        return fixtures::Check(prototype, path);
+        return fixtures::Check(m_prototype, path);
     }
 
-    CMP3Decoder prototype;
-    QString dir;
-    QByteArray mp3, mp3crc, mp2;
+    CMP3Decoder m_prototype;
+    QString m_dir;
+    QByteArray m_mp3, m_mp3crc, m_mp2;
 };
 
 TEST_P(CMP3DecoderTest, CleanStreamsWithTheirTagsPass)
@@ -135,20 +135,20 @@ TEST_P(CMP3DecoderTest, CleanStreamsWithTheirTagsPass)
         int start;     // where the audio begins
         qsizetype end; // where it ends
     } cases[] = {
-        {"plain", mp3, 0, mp3.size()},
-        {"id3v1", mp3 + Id3v1(), 0, mp3.size()},
-        {"id3v23", Id3v2(3, 0, 300) + mp3 + Id3v1(), 310, 310 + mp3.size()},
+        {"plain", m_mp3, 0, m_mp3.size()},
+        {"id3v1", m_mp3 + Id3v1(), 0, m_mp3.size()},
+        {"id3v23", Id3v2(3, 0, 300) + m_mp3 + Id3v1(), 310, 310 + m_mp3.size()},
         {"id3v24 footer",
-         Id3v2(4, 0x10, 300) + QByteArray("3DI\x04\x00\x10", 6) + SyncSafe(300) + mp3, 320,
-         320 + mp3.size()},
-        {"ape with header before id3v1", mp3 + ApeTag(true) + Id3v1(), 0, mp3.size()},
-        {"ape without header", mp3 + ApeTag(false), 0, mp3.size()},
-        {"lyrics3v2 before id3v1", mp3 + Lyrics3v2("") + Id3v1(), 0, mp3.size()},
-        {"lyrics3v1 before id3v1", mp3 + Lyrics3v1(true) + Id3v1(), 0, mp3.size()},
-        {"lyrics3v2 before ape", mp3 + Lyrics3v2("") + ApeTag(true) + Id3v1(), 0, mp3.size()},
-        {"crc layer III", mp3crc + Id3v1(), 0, mp3crc.size()},
-        {"layer II", mp2, 0, mp2.size()},
-        {"layer II claiming crc", ClaimCrc(mp2), 0, mp2.size()},
+         Id3v2(4, 0x10, 300) + QByteArray("3DI\x04\x00\x10", 6) + SyncSafe(300) + m_mp3, 320,
+         320 + m_mp3.size()},
+        {"ape with header before id3v1", m_mp3 + ApeTag(true) + Id3v1(), 0, m_mp3.size()},
+        {"ape without header", m_mp3 + ApeTag(false), 0, m_mp3.size()},
+        {"lyrics3v2 before id3v1", m_mp3 + Lyrics3v2("") + Id3v1(), 0, m_mp3.size()},
+        {"lyrics3v1 before id3v1", m_mp3 + Lyrics3v1(true) + Id3v1(), 0, m_mp3.size()},
+        {"lyrics3v2 before ape", m_mp3 + Lyrics3v2("") + ApeTag(true) + Id3v1(), 0, m_mp3.size()},
+        {"crc layer III", m_mp3crc + Id3v1(), 0, m_mp3crc.size()},
+        {"layer II", m_mp2, 0, m_mp2.size()},
+        {"layer II claiming crc", ClaimCrc(m_mp2), 0, m_mp2.size()},
     };
     for (const Case &c : cases) {
         const auto outcome = Check(c.data);
@@ -163,18 +163,18 @@ TEST_P(CMP3DecoderTest, CleanStreamsWithTheirTagsPass)
 
 TEST_P(CMP3DecoderTest, DamageIsReportedWithItsText)
 {
-    const std::vector<int> frames = Frames(mp3);
-    const std::vector<int> crcFrames = Frames(mp3crc);
+    const std::vector<int> frames = Frames(m_mp3);
+    const std::vector<int> crcFrames = Frames(m_mp3crc);
     ASSERT_GT(frames.size(), 100u);
     const int middle = frames[frames.size() / 2]; // about 1.5 s in
 
-    QByteArray oneByteLess = mp3;
+    QByteArray oneByteLess = m_mp3;
     oneByteLess.remove(middle + 100, 1);
-    QByteArray sideInfo = mp3crc;
+    QByteArray sideInfo = m_mp3crc;
     sideInfo[crcFrames[60] + 7] = char(sideInfo[crcFrames[60] + 7] ^ 0x10); // 60 frames: 1.56 s
-    QByteArray layer2Damage = ClaimCrc(mp2);
-    layer2Damage[Frames(mp2)[40] + 7] = char(layer2Damage[Frames(mp2)[40] + 7] ^ 0x10);
-    QByteArray badSizeByte = Id3v2(3, 0, 300) + mp3;
+    QByteArray layer2Damage = ClaimCrc(m_mp2);
+    layer2Damage[Frames(m_mp2)[40] + 7] = char(layer2Damage[Frames(m_mp2)[40] + 7] ^ 0x10);
+    QByteArray badSizeByte = Id3v2(3, 0, 300) + m_mp3;
     badSizeByte[8] = char(0x80);
     QByteArray noise;
     uint32_t seed = 12345;
@@ -192,19 +192,20 @@ TEST_P(CMP3DecoderTest, DamageIsReportedWithItsText)
         {"one byte removed", oneByteLess + Id3v1(), R"(LOST SYNC @ 0m 0[12]s)"},
         {"bad ID3v2 size byte", badSizeByte, "BAD ID3v2 TAG"},
         {"v2.4 footer taken as v2.3",
-         Id3v2(3, 0x10, 300) + QByteArray("3DI\x04\x00\x10", 6) + SyncSafe(300) + mp3,
+         Id3v2(3, 0x10, 300) + QByteArray("3DI\x04\x00\x10", 6) + SyncSafe(300) + m_mp3,
          "BAD ID3v2 TAG"},
-        {"junk before the first frame", QByteArray(700, '\0') + mp3, "BAD STARTING SYNC"},
-        {"more junk than the search budget", QByteArray(70000, '\0') + mp3, "UNRECOGNISED FORMAT"},
+        {"junk before the first frame", QByteArray(700, '\0') + m_mp3, "BAD STARTING SYNC"},
+        {"more junk than the search budget", QByteArray(70000, '\0') + m_mp3,
+         "UNRECOGNISED FORMAT"},
         {"random bytes", noise, "UNRECOGNISED FORMAT"},
-        {"lyrics3v2 size 000000", mp3 + Lyrics3v2("000000") + Id3v1(), "BAD LYRICS3v2 TAG"},
-        {"lyrics3v1 without its begin", mp3 + Lyrics3v1(false) + Id3v1(), "BAD LYRICS3v1 TAG"},
-        {"ape size below 32", mp3 + ApeTag(false, 16) + Id3v1(), "BAD APE TAG"},
+        {"lyrics3v2 size 000000", m_mp3 + Lyrics3v2("000000") + Id3v1(), "BAD LYRICS3v2 TAG"},
+        {"lyrics3v1 without its begin", m_mp3 + Lyrics3v1(false) + Id3v1(), "BAD LYRICS3v1 TAG"},
+        {"ape size below 32", m_mp3 + ApeTag(false, 16) + Id3v1(), "BAD APE TAG"},
         {"crc of altered side information", sideInfo, R"(CRC ERROR @ 0m 01s)"},
-        {"layer III claiming crc it lacks", ClaimCrc(mp3), R"(CRC ERROR @ 0m 00s)"},
-        {"last frame cut", mp3.left(mp3.size() - 100), "TRUNCATED"},
-        {"last frame cut before id3v1", mp3.left(mp3.size() - 100) + Id3v1(), "TRUNCATED"},
-        {"half a header at the end", mp3 + QByteArray("\xff\xfb", 2), "LOST SYNC @ END OF FILE"},
+        {"layer III claiming crc it lacks", ClaimCrc(m_mp3), R"(CRC ERROR @ 0m 00s)"},
+        {"last frame cut", m_mp3.left(m_mp3.size() - 100), "TRUNCATED"},
+        {"last frame cut before id3v1", m_mp3.left(m_mp3.size() - 100) + Id3v1(), "TRUNCATED"},
+        {"half a header at the end", m_mp3 + QByteArray("\xff\xfb", 2), "LOST SYNC @ END OF FILE"},
     };
     for (const Case &c : cases) {
         const auto outcome = Check(c.data);
@@ -224,11 +225,11 @@ TEST_P(CMP3DecoderTest, TagTextFromOpeningDoesNotFailACleanWalk)
 {
     // The last frame's audio happens to end in "LYRICSEND": the tag check
     // complains, but the frames still run cleanly to the end of the audio.
-    QByteArray data = mp3;
+    QByteArray data = m_mp3;
     data.replace(data.size() - 9, 9, "LYRICSEND");
     const auto outcome = Check(data + Id3v1());
     EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.length, uint64_t(mp3.size()));
+    EXPECT_EQ(outcome.length, uint64_t(m_mp3.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, CMP3DecoderTest, ::testing::Values(false, true),

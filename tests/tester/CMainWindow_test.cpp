@@ -75,7 +75,7 @@ TEST(CMainWindowTest, DroppedFolderIsCheckedAndSummarised)
     mime.setUrls({QUrl::fromLocalFile(dir)});
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     int finished = 0;
-    QObject::connect(&window.Tester(), &CTester::batchFinished, [&] { ++finished; });
+    QObject::connect(&window.Tester(), &CTester::BatchFinished, [&] { ++finished; });
     window.dropEvent(&drop);
     ASSERT_TRUE(WaitFor([&] { return finished == 1; }))
         << window.ReportBox()->toPlainText().toStdString();
@@ -118,7 +118,7 @@ TEST(CInstanceLinkTest, SecondCopyHandsItsPathToTheRunningOne)
     EXPECT_FALSE(CInstanceLink(name).SendToRunning("/x", 1000)); // nobody listens yet
     ASSERT_TRUE(running.Listen());
     QStringList received;
-    QObject::connect(&running, &CInstanceLink::pathReceived,
+    QObject::connect(&running, &CInstanceLink::PathReceived,
                      [&](const QString &p) { received << p; });
 
     bool sent = false;
@@ -137,7 +137,7 @@ TEST(CInstanceLinkTest, ProgramStartedWhileAnotherRunsEndsAfterHandingOver)
     CInstanceLink running; // stands in for the first copy
     ASSERT_TRUE(running.Listen());
     QStringList received;
-    QObject::connect(&running, &CInstanceLink::pathReceived,
+    QObject::connect(&running, &CInstanceLink::PathReceived,
                      [&](const QString &p) { received << p; });
 
     QProcess second;

@@ -13,39 +13,39 @@ protected:
     void SetUp() override
     {
         CStream::SetPreloading(GetParam());
-        dir = fixtures::ScratchDir(QStringLiteral("stream"));
+        m_dir = fixtures::ScratchDir(QStringLiteral("stream"));
         QByteArray data;
         for (int i = 0; i < 200000; ++i)
             data.append(char(i * 7));
-        content = data;
-        path = dir + QStringLiteral("/data.bin");
-        fixtures::WriteAll(path, data);
+        m_content = data;
+        m_path = m_dir + QStringLiteral("/data.bin");
+        fixtures::WriteAll(m_path, data);
     }
     void TearDown() override { CStream::SetPreloading(false); }
 
-    QString dir;
-    QString path;
-    QByteArray content;
+    QString m_dir;
+    QString m_path;
+    QByteArray m_content;
 };
 
 TEST_P(CStreamTest, ReadsSeeksAndStopsAtTheEnd)
 {
     CStream stream;
-    ASSERT_TRUE(stream.Open(path));
+    ASSERT_TRUE(stream.Open(m_path));
     // Preloading covers files larger than one 64 KiB piece.
     EXPECT_EQ(stream.IsPreloaded(), GetParam());
-    EXPECT_EQ(stream.Size(), content.size());
+    EXPECT_EQ(stream.Size(), m_content.size());
 
     char buf[16];
     ASSERT_EQ(stream.Read(buf, 16), 16);
-    EXPECT_EQ(QByteArray(buf, 16), content.left(16));
+    EXPECT_EQ(QByteArray(buf, 16), m_content.left(16));
     EXPECT_EQ(stream.Tell(), 16);
 
     ASSERT_TRUE(stream.Seek(-10, SEEK_END));
-    EXPECT_EQ(stream.Tell(), content.size() - 10);
+    EXPECT_EQ(stream.Tell(), m_content.size() - 10);
     EXPECT_FALSE(stream.Eof());
     EXPECT_EQ(stream.Read(buf, 16), 10);
-    EXPECT_EQ(QByteArray(buf, 10), content.right(10));
+    EXPECT_EQ(QByteArray(buf, 10), m_content.right(10));
     EXPECT_TRUE(stream.Eof());
     EXPECT_EQ(stream.Read(buf, 16), 0);
 
@@ -53,7 +53,7 @@ TEST_P(CStreamTest, ReadsSeeksAndStopsAtTheEnd)
     ASSERT_TRUE(stream.Seek(-4, SEEK_CUR));
     EXPECT_FALSE(stream.Eof());
     ASSERT_EQ(stream.Read(buf, 4), 4);
-    EXPECT_EQ(QByteArray(buf, 4), content.mid(69996, 4));
+    EXPECT_EQ(QByteArray(buf, 4), m_content.mid(69996, 4));
 
     EXPECT_FALSE(stream.Seek(-1));
     EXPECT_EQ(stream.Tell(), 70000);
@@ -62,7 +62,7 @@ TEST_P(CStreamTest, ReadsSeeksAndStopsAtTheEnd)
 TEST_P(CStreamTest, MissingFileDoesNotOpen)
 {
     CStream stream;
-    EXPECT_FALSE(stream.Open(dir + QStringLiteral("/missing.bin")));
+    EXPECT_FALSE(stream.Open(m_dir + QStringLiteral("/missing.bin")));
     EXPECT_FALSE(stream.IsOpen());
     char buf[4];
     EXPECT_EQ(stream.Read(buf, 4), 0);
@@ -70,7 +70,7 @@ TEST_P(CStreamTest, MissingFileDoesNotOpen)
 
 TEST_P(CStreamTest, EmptyFileOpensWithoutCopy)
 {
-    const QString empty = dir + QStringLiteral("/empty.bin");
+    const QString empty = m_dir + QStringLiteral("/empty.bin");
     fixtures::WriteAll(empty, QByteArray());
     CStream stream;
     ASSERT_TRUE(stream.Open(empty));

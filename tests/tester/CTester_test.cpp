@@ -36,7 +36,7 @@ BatchRun RunToSummary(CTester &tester, const QStringList &paths,
 {
     BatchRun run;
     QEventLoop loop;
-    QObject::connect(&tester, &CTester::reportChanged, &loop, [&](const QString &text) {
+    QObject::connect(&tester, &CTester::ReportChanged, &loop, [&](const QString &text) {
         if (text.startsWith('['))
             run.lines << text;
         else
@@ -44,9 +44,9 @@ BatchRun RunToSummary(CTester &tester, const QStringList &paths,
         if (run.lines.size() == 1 && afterFirstResult)
             afterFirstResult(tester);
     });
-    QObject::connect(&tester, &CTester::titleChanged, &loop,
+    QObject::connect(&tester, &CTester::TitleChanged, &loop,
                      [&](const QString &t) { run.titles << t; });
-    QObject::connect(&tester, &CTester::batchFinished, &loop, [&](int failed, int passed) {
+    QObject::connect(&tester, &CTester::BatchFinished, &loop, [&](int failed, int passed) {
         run.failed = failed;
         run.passed = passed;
         run.finished = true;

@@ -18,18 +18,18 @@ protected:
     void SetUp() override
     {
         tonvik::CStream::SetPreloading(GetParam());
-        dir = fixtures::ScratchDir("ogg_wv");
+        m_dir = fixtures::ScratchDir("ogg_wv");
     }
     void TearDown() override { tonvik::CStream::SetPreloading(false); }
 
     QString Write(const QString &name, const QByteArray &data)
     {
-        const QString path = dir + "/" + name;
+        const QString path = m_dir + "/" + name;
         fixtures::WriteAll(path, data);
         return path;
     }
 
-    QString dir;
+    QString m_dir;
 };
 
 using COggDecoderTest = DecoderFileTest;
@@ -101,7 +101,7 @@ TEST_P(CWvDecoderTest, LosslessAndHybridFilesPass)
     EXPECT_TRUE(static_cast<CWvDecoder &>(*withCorrection).HasCorrection());
     EXPECT_EQ(fixtures::Check(prototype, hybrid).result, 0);
 
-    const QString alone = fixtures::CopyTo(hybrid, dir, "alone.wv");
+    const QString alone = fixtures::CopyTo(hybrid, m_dir, "alone.wv");
     auto withoutCorrection = prototype.Open(alone);
     ASSERT_TRUE(withoutCorrection);
     EXPECT_FALSE(static_cast<CWvDecoder &>(*withoutCorrection).HasCorrection());

@@ -78,14 +78,14 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
         QStringLiteral("x\\y:z*?\"<>|/04 - a\\b:c*d?e\"f<g>h|i.flac"),
     };
     for (const QString &name : names)
-        tree.file(name, flac);
-    tree.file(QStringLiteral("Shut/05.flac"), flac);
-    const QString locked = tree.file(QStringLiteral("Open/06 locked.flac"), flac);
-    const auto before = tree.snapshot();
-    EdgeTree::setMode(tree.path("Shut"), 0);
-    EdgeTree::setMode(locked, 0);
+        tree.File(name, flac);
+    tree.File(QStringLiteral("Shut/05.flac"), flac);
+    const QString locked = tree.File(QStringLiteral("Open/06 locked.flac"), flac);
+    const auto before = tree.Snapshot();
+    EdgeTree::SetMode(tree.Path("Shut"), 0);
+    EdgeTree::SetMode(locked, 0);
 
-    const QuillonRun run = RunTonvik({"--batch", "--jobs", "2", tree.root(), tree.path("missing")},
+    const QuillonRun run = RunTonvik({"--batch", "--jobs", "2", tree.Root(), tree.Path("missing")},
                                      RunningAsRoot());
     EXPECT_EQ(run.exitCode, 1) << Show(run);
     const QString report = run.out.mid(run.out.indexOf("files scanned in "));
@@ -94,13 +94,13 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
         << Show(run);
     EXPECT_TRUE(report.contains("\n4 files passed\n")) << Show(run);
     for (const QString &name : names)
-        EXPECT_TRUE(report.contains("\n" + tree.path(name) + "\n"))
+        EXPECT_TRUE(report.contains("\n" + tree.Path(name) + "\n"))
             << qPrintable(name) << Show(run);
     EXPECT_FALSE(run.out.contains("05.flac"));
 
-    EdgeTree::setMode(tree.path("Shut"), 0755);
-    EdgeTree::setMode(locked, 0644);
-    EXPECT_EQ(tree.snapshot(), before);
+    EdgeTree::SetMode(tree.Path("Shut"), 0755);
+    EdgeTree::SetMode(locked, 0644);
+    EXPECT_EQ(tree.Snapshot(), before);
 }
 
 // Names with ESC, BEL, DEL, tabs and line breaks: the running lines, the
@@ -110,9 +110,9 @@ TEST(TonvikEdge, ControlCharactersInNamesAreEscaped)
 {
     EdgeTree tree;
     const QByteArray flac = fixtures::ReadAll(fixtures::Flac(1));
-    tree.file(QStringLiteral("a\x1b]0;x\a/ok\x1b[2J\t\n.flac"), flac);
-    tree.file(QStringLiteral("a\x1b]0;x\a/bad\x7f\r.flac"), "not a flac at all");
-    const QuillonRun run = RunTonvik({"--batch", tree.root()});
+    tree.File(QStringLiteral("a\x1b]0;x\a/ok\x1b[2J\t\n.flac"), flac);
+    tree.File(QStringLiteral("a\x1b]0;x\a/bad\x7f\r.flac"), "not a flac at all");
+    const QuillonRun run = RunTonvik({"--batch", tree.Root()});
     const QuillonRun usage = RunTonvik({"--batch", "--frob\x1b[2J"});
     EXPECT_EQ(run.exitCode, 1) << Show(run);
     EXPECT_EQ(usage.exitCode, 2) << Show(usage);
@@ -120,7 +120,7 @@ TEST(TonvikEdge, ControlCharactersInNamesAreEscaped)
         for (const QChar c : text)
             EXPECT_FALSE((c.unicode() < 0x20 && c != '\n' && c != '\t') || c.unicode() == 0x7F)
                 << "raw " << int(c.unicode()) << Show(run) << Show(usage);
-    const QString folder = tree.root() + "/a\\x1B]0;x\\x07/";
+    const QString folder = tree.Root() + "/a\\x1B]0;x\\x07/";
     EXPECT_TRUE(run.out.contains("\tOK\t" + folder + "ok\\x1B[2J\\x09\\x0A.flac\n")) << Show(run);
     EXPECT_TRUE(run.out.contains("\n1 file failed\n" + folder + "bad\\x7F\\x0D.flac\t("))
         << Show(run);
@@ -133,15 +133,15 @@ TEST(TonvikEdge, FileGoneAfterItWasQueued)
 {
     EdgeTree tree;
     const QByteArray flac = fixtures::ReadAll(fixtures::Flac(1));
-    const QString keep = tree.file(QStringLiteral("a.flac"), flac);
-    const QString gone = tree.file(QStringLiteral("b.flac"), flac);
-    const QString moved = tree.file(QStringLiteral("c.flac"), flac);
-    const QString last = tree.file(QStringLiteral("d.flac"), flac);
+    const QString keep = tree.File(QStringLiteral("a.flac"), flac);
+    const QString gone = tree.File(QStringLiteral("b.flac"), flac);
+    const QString moved = tree.File(QStringLiteral("c.flac"), flac);
+    const QString last = tree.File(QStringLiteral("d.flac"), flac);
 
     tonvik::CDecoders decoders;
     tonvik::CWorkerPool pool(decoders, 2);
     std::map<QString, std::pair<bool, QString>> results;
-    QObject::connect(&pool, &tonvik::CWorkerPool::fileChecked,
+    QObject::connect(&pool, &tonvik::CWorkerPool::FileChecked,
                      [&](const QString &path, bool failed, const QString &text) {
                          results[path] = {failed, text};
                      });
@@ -151,7 +151,7 @@ TEST(TonvikEdge, FileGoneAfterItWasQueued)
     ASSERT_TRUE(QFile::rename(moved, moved + ".old"));
 
     QEventLoop loop;
-    QObject::connect(&pool, &tonvik::CWorkerPool::batchComplete, &loop, &QEventLoop::quit);
+    QObject::connect(&pool, &tonvik::CWorkerPool::BatchComplete, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     pool.Wake();
     loop.exec();
@@ -163,5 +163,5 @@ TEST(TonvikEdge, FileGoneAfterItWasQueued)
     }
     for (const QString &path : {keep, last})
         EXPECT_FALSE(results[path].first) << qPrintable(path) << qPrintable(results[path].second);
-    EXPECT_EQ(tree.read("c.flac.old"), flac);
+    EXPECT_EQ(tree.Read("c.flac.old"), flac);
 }

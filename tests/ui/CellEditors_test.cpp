@@ -47,7 +47,7 @@ TEST(NewNameEditorWindow, LoadsRowPreviewsAndWrites)
     ScriptedFrontend front;
     TfmNewNameEditor editor(PlainOptions,
                             {QStringLiteral("%B - %Y - %A"), QStringLiteral("%N - %T")});
-    editor.prepare(t, 3, front, {});
+    editor.Prepare(t, 3, front, {});
     EXPECT_EQ(editor.edPath->text(), "/m/A - 1999 - X/02 - Two.mp3");
     EXPECT_EQ(editor.edTitle->text(), "Two");
     EXPECT_EQ(editor.edExt->text(), ".mp3");
@@ -62,13 +62,13 @@ TEST(NewNameEditorWindow, LoadsRowPreviewsAndWrites)
 
     // ">" beside Title writes the cell and rebuilds the row.
     Click(&editor, "sbWriteTitle");
-    EXPECT_EQ(t.cell(RenamerCol::Title, 3), "two_x");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "02 - two_x");
-    EXPECT_EQ(t.cell(RenamerCol::Status, 3), "Need rename!");
+    EXPECT_EQ(t.Cell(RenamerCol::Title, 3), "two_x");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 3), "02 - two_x");
+    EXPECT_EQ(t.Cell(RenamerCol::Status, 3), "Need rename!");
 
     // A selection in Title only: "AB AB" changes that part.
     editor.chbAllFields->setChecked(false);
-    editor.setFieldSelection(editor.edTitle, 4, 1);
+    editor.SetFieldSelection(editor.edTitle, 4, 1);
     Click(&editor, "sbUpper");
     EXPECT_EQ(editor.edTitle->text(), "two_X");
     EXPECT_EQ(editor.edArtist->text(), "A");
@@ -80,9 +80,9 @@ TEST(NewNameEditorWindow, LoadsRowPreviewsAndWrites)
     // Next from the last track of album 1 lands on album 2's row.
     Click(&editor, "btNext");
     Click(&editor, "btNext");
-    EXPECT_EQ(editor.currentRow(), kAlbum2);
-    EXPECT_TRUE(editor.isAlbumRow());
-    EXPECT_EQ(t.selection(),
+    EXPECT_EQ(editor.CurrentRow(), kAlbum2);
+    EXPECT_TRUE(editor.IsAlbumRow());
+    EXPECT_EQ(t.Selection(),
               (CellRect {RenamerCol::CurrentName, kAlbum2, RenamerCol::NewName, kAlbum2}));
     EXPECT_EQ(editor.edNewName->text(), "B - 2001 - Y");
 
@@ -90,10 +90,10 @@ TEST(NewNameEditorWindow, LoadsRowPreviewsAndWrites)
     editor.edNewName->setText(QStringLiteral("Artist\\Album"));
     Click(&editor, "btOK");
     EXPECT_EQ(editor.edNewName->text(), "Artist_Album");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, kAlbum2), "B - 2001 - Y");
-    ASSERT_EQ(front.messages().size(), 1u);
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, kAlbum2), "B - 2001 - Y");
+    ASSERT_EQ(front.Messages().size(), 1u);
     Click(&editor, "btOK");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, kAlbum2), "Artist_Album");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, kAlbum2), "Artist_Album");
 }
 
 TEST(ValueEditorWindow, GenresAndWrites)
@@ -111,33 +111,33 @@ TEST(ValueEditorWindow, GenresAndWrites)
     ScriptedFrontend front;
     {
         TfmValueEditor editor(genreFile);
-        editor.prepare(t, 7, front, {});
+        editor.Prepare(t, 7, front, {});
         EXPECT_EQ(editor.cbGenre->count(), 2);
         EXPECT_EQ(editor.cbGenre->currentText(), "Rock");
         EXPECT_EQ(editor.edExt->text(), ".mp3");
 
         editor.cbGenre->setEditText(QStringLiteral("rock"));
-        editor.addGenre();
+        editor.AddGenre();
         EXPECT_EQ(editor.cbGenre->currentIndex(), 0);
-        ASSERT_EQ(front.messages().size(), 1u);
+        ASSERT_EQ(front.Messages().size(), 1u);
         editor.cbGenre->setEditText(QStringLiteral("Ska"));
-        editor.addGenre();
+        editor.AddGenre();
         EXPECT_EQ(editor.cbGenre->count(), 3);
 
         // ">>" with an empty genre empties the album's genres; ">" does not.
         editor.cbGenre->setEditText(QString());
         Click(&editor, "sbWriteGenre");
-        EXPECT_EQ(t.cell(TaggerCol::Genre, 7), "Rock");
+        EXPECT_EQ(t.Cell(TaggerCol::Genre, 7), "Rock");
         Click(&editor, "sbWriteAllGenre");
-        EXPECT_EQ(t.cell(TaggerCol::Genre, kAlbum2), "");
-        EXPECT_EQ(t.cell(TaggerCol::Genre, 8), "");
+        EXPECT_EQ(t.Cell(TaggerCol::Genre, kAlbum2), "");
+        EXPECT_EQ(t.Cell(TaggerCol::Genre, 8), "");
 
         editor.cbYear->setEditText(QStringLiteral(" 1977 "));
         Click(&editor, "btOK");
-        EXPECT_EQ(t.cell(TaggerCol::Year, 7), "1977");
-        EXPECT_EQ(t.cell(TaggerCol::Year, 8), "2001");
+        EXPECT_EQ(t.Cell(TaggerCol::Year, 7), "1977");
+        EXPECT_EQ(t.Cell(TaggerCol::Year, 8), "2001");
 
-        front.script({false});
+        front.Script({false});
         Click(&editor, "sbStandardGenres");
         EXPECT_EQ(editor.cbGenre->count(), 3);
     }
@@ -177,26 +177,26 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
         d.edReplace->setText(QStringLiteral("Zwei"));
     });
     commands.findReplace(context);
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 3), "02 - Zwei");
-    EXPECT_EQ(t.cell(RenamerCol::Status, 3), "Need rename!");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 3), "02 - Zwei");
+    EXPECT_EQ(t.Cell(RenamerCol::Status, 3), "Need rename!");
 
     t.SetSelection({RenamerCol::Title, 7, RenamerCol::Title, 7});
     AcceptWhenShown<TfmSetValue>(
         [](TfmSetValue &d) { d.edValue->setText(QStringLiteral(" Solo ")); });
     commands.setValueForSelection(context);
-    EXPECT_EQ(t.cell(RenamerCol::Title, 7), "Solo");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 7), "01 - Solo");
+    EXPECT_EQ(t.Cell(RenamerCol::Title, 7), "Solo");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 7), "01 - Solo");
 
     // Afterwards the duplicate checks mark names that now collide.
     t.SetSelection({RenamerCol::Number, 7, RenamerCol::Title, kLastRow});
     AcceptWhenShown<TfmSetValue>(
         [](TfmSetValue &d) { d.edValue->setText(QStringLiteral("Same")); });
     commands.setValueForSelection(context);
-    EXPECT_EQ(t.cell(RenamerCol::NewName, 7), "Same - Same");
-    EXPECT_EQ(t.cell(RenamerCol::NewName, kLastRow), "Same - Same");
-    EXPECT_EQ(t.background(RenamerCol::NewName, 7), TableColors::Yellow);
-    EXPECT_FALSE(t.isChecked(7));
-    EXPECT_FALSE(t.isChecked(kLastRow));
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, 7), "Same - Same");
+    EXPECT_EQ(t.Cell(RenamerCol::NewName, kLastRow), "Same - Same");
+    EXPECT_EQ(t.Background(RenamerCol::NewName, 7), TableColors::Yellow);
+    EXPECT_FALSE(t.IsChecked(7));
+    EXPECT_FALSE(t.IsChecked(kLastRow));
 
     // Cancel leaves the table alone.
     QTimer::singleShot(0, [] {
@@ -206,7 +206,7 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
         dialog->reject();
     });
     commands.setValueForSelection(context);
-    EXPECT_EQ(t.cell(RenamerCol::Title, 7), "Same");
+    EXPECT_EQ(t.Cell(RenamerCol::Title, 7), "Same");
 
     // The row editor opens on the row it is given.
     context.row = kLastTrack1;
@@ -214,7 +214,7 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
     QTimer::singleShot(0, [&] {
         auto *editor = qobject_cast<TfmNewNameEditor *>(QApplication::activeModalWidget());
         ASSERT_NE(editor, nullptr);
-        shownRow = editor->currentRow();
+        shownRow = editor->CurrentRow();
         editor->reject();
     });
     commands.editRow(context);

@@ -49,53 +49,53 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settingsDir.isValid());
-        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(m_settingsDir.isValid());
+        ASSERT_TRUE(m_work.isValid());
     }
 
-    std::unique_ptr<TfmMain> open(const QString &commandLineFolder = QString())
+    std::unique_ptr<TfmMain> Open(const QString &commandLineFolder = QString())
     {
         MainWindowOptions options;
-        options.settingsFolder = settingsDir.path();
+        options.settingsFolder = m_settingsDir.path();
         options.commandLineFolder = commandLineFolder;
         auto window = std::make_unique<TfmMain>(options);
         // Commands not under test record that they ran instead of telling the
         // user they are not ready.
         for (int m = 0; m < 3; ++m) {
-            window->commands().scan[m] = [this, m](CommandContext &c) {
-                scans << QStringLiteral("%1:%2").arg(m).arg(c.startFolder);
+            window->Commands().scan[m] = [this, m](CommandContext &c) {
+                m_scans << QStringLiteral("%1:%2").arg(m).arg(c.startFolder);
             };
         }
-        window->commands().editRow = [this](CommandContext &c) {
-            edits << QStringLiteral("%1,%2").arg(c.column).arg(c.row);
+        window->Commands().editRow = [this](CommandContext &c) {
+            m_edits << QStringLiteral("%1,%2").arg(c.column).arg(c.row);
         };
         return window;
     }
 
-    template<typename T> static T *child(TfmMain &w, const char *name)
+    template<typename T> static T *Child(TfmMain &w, const char *name)
     {
         T *found = w.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
 
-    QTemporaryDir settingsDir;
-    QTemporaryDir work;
-    QStringList scans;
-    QStringList edits;
+    QTemporaryDir m_settingsDir;
+    QTemporaryDir m_work;
+    QStringList m_scans;
+    QStringList m_edits;
 };
 
 TEST_F(MainWindowTest, StartsInRenamerWithTheProgramCaptions)
 {
-    auto w = open();
+    auto w = Open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Cadenza: Quillon v1.0.8a [build 29.12.07]"));
     EXPECT_EQ(w->minimumSize(), QSize(754, 520));
-    EXPECT_EQ(w->mode(), TableMode::Renamer);
-    EXPECT_EQ(w->modeCaption(), QStringLiteral("Mode: Renamer"));
-    EXPECT_TRUE(child<QToolButton>(*w, "sbRenameMode")->isChecked());
-    EXPECT_EQ(child<QToolButton>(*w, "btScan")->toolTip(), QStringLiteral("Сканировать"));
+    EXPECT_EQ(w->Mode(), TableMode::Renamer);
+    EXPECT_EQ(w->ModeCaption(), QStringLiteral("Mode: Renamer"));
+    EXPECT_TRUE(Child<QToolButton>(*w, "sbRenameMode")->isChecked());
+    EXPECT_EQ(Child<QToolButton>(*w, "btScan")->toolTip(), QStringLiteral("Сканировать"));
     EXPECT_EQ(
-        child<QToolButton>(*w, "btCorrectPathInCues")->toolTip(),
+        Child<QToolButton>(*w, "btCorrectPathInCues")->toolTip(),
         QStringLiteral("Коррекция имени образа во всех \r\nCUE-файлах в стартовой директории."));
     // The eight tabs in order.
     const QStringList tabs {
@@ -104,24 +104,24 @@ TEST_F(MainWindowTest, StartsInRenamerWithTheProgramCaptions)
         QStringLiteral("Чистка альбомов"),  QStringLiteral("Обработка CUE-файлов"),
         QStringLiteral("Обложки / Лирика"), QStringLiteral("Разное...")};
     QStringList shown;
-    for (int i = 0; i < w->settingsPage()->count(); ++i)
-        shown << w->settingsPage()->tabText(i);
+    for (int i = 0; i < w->SettingsPanel()->count(); ++i)
+        shown << w->SettingsPanel()->tabText(i);
     EXPECT_EQ(shown, tabs);
-    EXPECT_EQ(w->settingsPage()->tabText(w->settingsPage()->currentIndex()),
+    EXPECT_EQ(w->SettingsPanel()->tabText(w->SettingsPanel()->currentIndex()),
               QStringLiteral("Ренэймер"));
     // Defaults: both panels hidden.
-    EXPECT_FALSE(w->settingsPage()->isVisibleTo(w.get()));
-    EXPECT_FALSE(child<QWidget>(*w, "MicroPanel_1")->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->SettingsPanel()->isVisibleTo(w.get()));
+    EXPECT_FALSE(Child<QWidget>(*w, "MicroPanel_1")->isVisibleTo(w.get()));
 }
 
 TEST_F(MainWindowTest, ModeSwitchClearsTheTableAndSetsTheCaption)
 {
-    auto w = open();
-    FillAlbums(w->table(), {2, 3}, true);
-    ASSERT_FALSE(w->table().isEmpty());
-    w->settingsPage()->show();
-    w->toggleSettingsPanel(); // hidden
-    w->toggleSettingsPanel(); // shown again, at the tab of the mode
+    auto w = Open();
+    FillAlbums(w->Table(), {2, 3}, true);
+    ASSERT_FALSE(w->Table().IsEmpty());
+    w->SettingsPanel()->show();
+    w->ToggleSettingsPanel(); // hidden
+    w->ToggleSettingsPanel(); // shown again, at the tab of the mode
 
     struct Case
     {
@@ -137,55 +137,56 @@ TEST_F(MainWindowTest, ModeSwitchClearsTheTableAndSetsTheCaption)
         {"sbRenameMode", TableMode::Renamer, "Mode: Renamer", "Ренэймер", 13},
     };
     for (const Case &c : cases) {
-        FillAlbums(w->table(), {1, 1}, true);
-        child<QToolButton>(*w, c.button)->click();
-        EXPECT_EQ(w->mode(), c.mode) << c.button;
-        EXPECT_EQ(w->modeCaption(), QString::fromLatin1(c.caption));
-        EXPECT_TRUE(w->table().isEmpty()) << c.button;
-        EXPECT_EQ(w->table().rowCount(), 2);
-        EXPECT_EQ(w->grid()->model()->columnCount(), c.columns);
-        EXPECT_EQ(w->grid()->model()->rowCount(), 1);
-        EXPECT_EQ(w->settingsPage()->tabText(w->settingsPage()->currentIndex()),
+        FillAlbums(w->Table(), {1, 1}, true);
+        Child<QToolButton>(*w, c.button)->click();
+        EXPECT_EQ(w->Mode(), c.mode) << c.button;
+        EXPECT_EQ(w->ModeCaption(), QString::fromLatin1(c.caption));
+        EXPECT_TRUE(w->Table().IsEmpty()) << c.button;
+        EXPECT_EQ(w->Table().RowCount(), 2);
+        EXPECT_EQ(w->Grid()->model()->columnCount(), c.columns);
+        EXPECT_EQ(w->Grid()->model()->rowCount(), 1);
+        EXPECT_EQ(w->SettingsPanel()->tabText(w->SettingsPanel()->currentIndex()),
                   QString::fromUtf8(c.tab));
-        EXPECT_EQ(w->statusPanelText(0), QStringLiteral("0"));
+        EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("0"));
     }
     // Only Renamer hides the Mask column.
-    EXPECT_TRUE(w->grid()->isColumnHidden(RenamerCol::Mask));
+    EXPECT_TRUE(w->Grid()->isColumnHidden(RenamerCol::Mask));
 }
 
 TEST_F(MainWindowTest, ScanChecksTheStartFolderFirst)
 {
-    auto w = open();
+    auto w = Open();
     BoxWatcher boxes;
-    const QStringList missing {QString(), work.filePath(QStringLiteral("gone")),
-                               work.filePath(QStringLiteral("file.txt"))};
-    QFile file(work.filePath(QStringLiteral("file.txt")));
+    const QStringList missing {QString(), m_work.filePath(QStringLiteral("gone")),
+                               m_work.filePath(QStringLiteral("file.txt"))};
+    QFile file(m_work.filePath(QStringLiteral("file.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     for (const QString &folder : missing) {
-        w->setStartFolderText(folder);
-        SendKey(w->grid(), Qt::Key_F, Qt::ControlModifier);
+        w->SetStartFolderText(folder);
+        SendKey(w->Grid(), Qt::Key_F, Qt::ControlModifier);
     }
-    ASSERT_EQ(boxes.boxes().size(), 3u);
-    for (const auto &box : boxes.boxes()) {
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    for (const auto &box : boxes.Boxes()) {
         EXPECT_EQ(box.caption, QStringLiteral("Внимание!"));
         EXPECT_EQ(box.text, QStringLiteral("Не найдена или не задана стартовая директория!"));
         EXPECT_EQ(box.icon, QMessageBox::Warning);
     }
-    EXPECT_TRUE(scans.isEmpty());
+    EXPECT_TRUE(m_scans.isEmpty());
 
     // A folder with a trailing separator and blanks is the folder itself.
-    w->setStartFolderText(QStringLiteral("  ") + work.path() + QStringLiteral("/ "));
-    child<QToolButton>(*w, "btScan")->click();
-    EXPECT_EQ(scans, QStringList {QStringLiteral("0:") + QDir::toNativeSeparators(work.path())});
+    w->SetStartFolderText(QStringLiteral("  ") + m_work.path() + QStringLiteral("/ "));
+    Child<QToolButton>(*w, "btScan")->click();
+    EXPECT_EQ(m_scans,
+              QStringList {QStringLiteral("0:") + QDir::toNativeSeparators(m_work.path())});
 }
 
 // Ctrl+B and the FreeDB button open the FreeDB window in Renamer and Tagger
 // (which first asks for a scanned album) and do nothing in Cleaner.
 TEST_F(MainWindowTest, FreeDbKeyAndButtonOpenTheSearchOutsideTheCleaner)
 {
-    auto w = open();
-    w->setStartFolderText(work.path());
+    auto w = Open();
+    w->SetStartFolderText(m_work.path());
     BoxWatcher boxes;
     const struct
     {
@@ -193,13 +194,13 @@ TEST_F(MainWindowTest, FreeDbKeyAndButtonOpenTheSearchOutsideTheCleaner)
         std::size_t messages;
     } cases[] = {{"sbRenameMode", 2}, {"sbTaggerMode", 2}, {"sbCleanMode", 0}};
     for (const auto &c : cases) {
-        child<QToolButton>(*w, c.modeButton)->click();
-        const std::size_t before = boxes.boxes().size();
-        SendKey(w->grid(), Qt::Key_B, Qt::ControlModifier);
-        child<QToolButton>(*w, "sbDBSearch")->click();
-        EXPECT_EQ(boxes.boxes().size() - before, c.messages) << c.modeButton;
+        Child<QToolButton>(*w, c.modeButton)->click();
+        const std::size_t before = boxes.Boxes().size();
+        SendKey(w->Grid(), Qt::Key_B, Qt::ControlModifier);
+        Child<QToolButton>(*w, "sbDBSearch")->click();
+        EXPECT_EQ(boxes.Boxes().size() - before, c.messages) << c.modeButton;
     }
-    for (const auto &box : boxes.boxes()) {
+    for (const auto &box : boxes.Boxes()) {
         // The box shows one break per "\r\n".
         EXPECT_EQ(box.text,
                   FreeDBNeedsAlbumText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -211,23 +212,23 @@ TEST_F(MainWindowTest, FreeDbKeyAndButtonOpenTheSearchOutsideTheCleaner)
 // runs the same command on the same cell.
 TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
 {
-    auto w = open();
-    FillAlbums(w->table(), {2}, true);
+    auto w = Open();
+    FillAlbums(w->Table(), {2}, true);
     QStringList ran;
     const auto record = [&ran, &w](const char *name) {
         return [&ran, &w, name](CommandContext &) {
             ran << QStringLiteral("%1@%2")
                        .arg(QLatin1String(name))
-                       .arg(w->grid()->currentTableRow());
+                       .arg(w->Grid()->CurrentTableRow());
         };
     };
-    w->commands().findReplace = record("find");
-    w->commands().setValueForSelection = record("value");
-    w->commands().editRow = record("edit");
-    w->toggleButtonRow();
+    w->Commands().findReplace = record("find");
+    w->Commands().setValueForSelection = record("value");
+    w->Commands().editRow = record("edit");
+    w->ToggleButtonRow();
     w->show();
-    w->grid()->setFocus();
-    w->grid()->setCurrentCell(RenamerCol::NewName, 2);
+    w->Grid()->setFocus();
+    w->Grid()->SetCurrentCell(RenamerCol::NewName, 2);
 
     const struct
     {
@@ -243,8 +244,8 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
     QStringList menuEntries;
     for (const auto &c : cases) {
         ran.clear();
-        child<QToolButton>(*w, c.button)->click();
-        SendKey(w->grid(), c.key, Qt::ControlModifier);
+        Child<QToolButton>(*w, c.button)->click();
+        SendKey(w->Grid(), c.key, Qt::ControlModifier);
         QTimer::singleShot(0, [&menuEntries, &c] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
@@ -256,7 +257,7 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
             }
             menu->close();
         });
-        emit w->grid()->contextMenuWanted(RenamerCol::NewName, 2, w->mapToGlobal(QPoint(50, 50)));
+        emit w->Grid()->ContextMenuWanted(RenamerCol::NewName, 2, w->mapToGlobal(QPoint(50, 50)));
         const QString once = QStringLiteral("%1@2").arg(QLatin1String(c.command));
         EXPECT_EQ(ran, (QStringList {once, once, once})) << c.button;
     }
@@ -274,10 +275,10 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
 
 TEST_F(MainWindowTest, DroppedPathDecidesTheStartFolder)
 {
-    auto w = open();
-    const QString plain = work.filePath(QStringLiteral("Artist - Album"));
-    const QString dotted = work.filePath(QStringLiteral("Artist - Vol.2"));
-    const QString file = work.filePath(QStringLiteral("Album/01.flac"));
+    auto w = Open();
+    const QString plain = m_work.filePath(QStringLiteral("Artist - Album"));
+    const QString dotted = m_work.filePath(QStringLiteral("Artist - Vol.2"));
+    const QString file = m_work.filePath(QStringLiteral("Album/01.flac"));
     ASSERT_TRUE(QDir().mkpath(plain));
     ASSERT_TRUE(QDir().mkpath(dotted));
     const struct
@@ -287,35 +288,35 @@ TEST_F(MainWindowTest, DroppedPathDecidesTheStartFolder)
     } cases[] = {
         {plain, plain},
         // A folder name with a dot is taken for a file: its parent is used.
-        {dotted, work.path()},
-        {file, work.filePath(QStringLiteral("Album"))},
+        {dotted, m_work.path()},
+        {file, m_work.filePath(QStringLiteral("Album"))},
     };
     for (const auto &c : cases) {
-        w->dropPaths({QDir::toNativeSeparators(c.dropped), QDir::toNativeSeparators(plain)});
+        w->DropPaths({QDir::toNativeSeparators(c.dropped), QDir::toNativeSeparators(plain)});
         EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text(),
                   QDir::toNativeSeparators(c.expected));
-        EXPECT_EQ(w->startFolder(), QDir::toNativeSeparators(c.expected));
+        EXPECT_EQ(w->StartFolder(), QDir::toNativeSeparators(c.expected));
     }
 }
 
 TEST_F(MainWindowTest, CommandLineFolderScansOnlyWithRunAutoScan)
 {
     for (const bool autoScan : {false, true}) {
-        scans.clear();
+        m_scans.clear();
         {
             SettingsModel model;
             model.RunAutoScan = autoScan;
-            ASSERT_TRUE(SaveSettings(settingsDir.path(), model));
+            ASSERT_TRUE(SaveSettings(m_settingsDir.path(), model));
         }
-        auto w = open(QDir::toNativeSeparators(work.path()));
+        auto w = Open(QDir::toNativeSeparators(m_work.path()));
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(w.get(), &activate);
         QApplication::processEvents();
         QApplication::sendEvent(w.get(), &activate); // once per run
         QApplication::processEvents();
         EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text(),
-                  QDir::toNativeSeparators(work.path()));
-        EXPECT_EQ(scans.size(), autoScan ? 1 : 0) << autoScan;
+                  QDir::toNativeSeparators(m_work.path()));
+        EXPECT_EQ(m_scans.size(), autoScan ? 1 : 0) << autoScan;
     }
 }
 
@@ -326,100 +327,100 @@ TEST_F(MainWindowTest, CommandLineFolderThatIsNotUtf8IsNamedAsSuch)
     {
         SettingsModel model;
         model.RunAutoScan = true;
-        ASSERT_TRUE(SaveSettings(settingsDir.path(), model));
+        ASSERT_TRUE(SaveSettings(m_settingsDir.path(), model));
     }
     MainWindowOptions options;
-    options.settingsFolder = settingsDir.path();
+    options.settingsFolder = m_settingsDir.path();
     options.unreadableCommandLineFolder = QByteArray("/music/\xCC\xF3\xE7");
     options.commandLineFolder = QFile::decodeName(options.unreadableCommandLineFolder);
     TfmMain w(options);
-    w.commands().scan[0] = [this](CommandContext &c) { scans << c.startFolder; };
+    w.Commands().scan[0] = [this](CommandContext &c) { m_scans << c.startFolder; };
     BoxWatcher boxes;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &activate);
     QApplication::processEvents();
     QApplication::sendEvent(&w, &activate);
     QApplication::processEvents();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Внимание!"));
-    EXPECT_EQ(boxes.boxes()[0].text,
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(boxes.Boxes()[0].text,
               QStringLiteral("Имя стартовой директории не в кодировке UTF-8, программа не может "
                              "с ней работать: \"/music/\\xCC\\xF3\\xE7\""));
-    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(w.findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text().isEmpty());
-    EXPECT_TRUE(scans.isEmpty());
+    EXPECT_TRUE(m_scans.isEmpty());
 }
 
 TEST_F(MainWindowTest, CtrlVEditsOnlyFromTheTable)
 {
-    auto w = open();
-    FillAlbums(w->table(), {2}, true);
+    auto w = Open();
+    FillAlbums(w->Table(), {2}, true);
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     auto *box = w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"));
     box->clear();
     w->show();
     box->setFocus();
     SendKey(box, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(edits.isEmpty());
+    EXPECT_TRUE(m_edits.isEmpty());
 
-    w->grid()->setFocus();
-    w->grid()->setCurrentCell(RenamerCol::NewName, 2);
-    SendKey(w->grid(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edits, QStringList {QStringLiteral("%1,2").arg(RenamerCol::NewName)});
+    w->Grid()->setFocus();
+    w->Grid()->SetCurrentCell(RenamerCol::NewName, 2);
+    SendKey(w->Grid(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m_edits, QStringList {QStringLiteral("%1,2").arg(RenamerCol::NewName)});
     w->hide();
 }
 
 TEST_F(MainWindowTest, BusyWindowIgnoresKeysButHelpAndStop)
 {
-    auto w = open();
-    FillAlbums(w->table(), {2, 2}, false);
+    auto w = Open();
+    FillAlbums(w->Table(), {2, 2}, false);
     auto *row = w->findChild<QWidget *>(QStringLiteral("MicroPanel_1"));
     BoxWatcher boxes;
     bool closed = false;
-    w->commands().scan[0] = [&](CommandContext &c) {
+    w->Commands().scan[0] = [&](CommandContext &c) {
         OperationFrame frame(c.operations, c.frontend, QStringLiteral("Сканирование альбомов..."));
-        EXPECT_TRUE(w->progressWindow()->isVisible());
+        EXPECT_TRUE(w->ProgressWindow()->isVisible());
         EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("TopPanel"))->isEnabled());
         EXPECT_FALSE(row->isEnabled());
-        EXPECT_FALSE(w->settingsPage()->isEnabled());
-        SendKey(w->grid(), Qt::Key_W, Qt::ControlModifier); // button row
-        SendKey(w->grid(), Qt::Key_F5);                     // check all albums
-        SendKey(w->grid(), Qt::Key_F, Qt::ControlModifier); // a second scan
+        EXPECT_FALSE(w->SettingsPanel()->isEnabled());
+        SendKey(w->Grid(), Qt::Key_W, Qt::ControlModifier); // button row
+        SendKey(w->Grid(), Qt::Key_F5);                     // check all albums
+        SendKey(w->Grid(), Qt::Key_F, Qt::ControlModifier); // a second scan
         EXPECT_FALSE(row->isVisibleTo(w.get()));
-        EXPECT_FALSE(w->table().isChecked(1));
+        EXPECT_FALSE(w->Table().IsChecked(1));
         closed = w->close();
-        SendKey(w->grid(), Qt::Key_F1); // help answers even now
-        EXPECT_FALSE(frame.stopRequested());
-        SendKey(w->grid(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        EXPECT_TRUE(frame.stopRequested());
-        EXPECT_FALSE(w->progressWindow()->isVisible());
+        SendKey(w->Grid(), Qt::Key_F1); // help answers even now
+        EXPECT_FALSE(frame.StopRequested());
+        SendKey(w->Grid(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        EXPECT_TRUE(frame.StopRequested());
+        EXPECT_FALSE(w->ProgressWindow()->isVisible());
         EXPECT_TRUE(row->isEnabled());
-        scans << QStringLiteral("ran");
+        m_scans << QStringLiteral("ran");
     };
-    w->setStartFolderText(work.path());
-    w->scan();
-    EXPECT_EQ(scans, QStringList {QStringLiteral("ran")});
+    w->SetStartFolderText(m_work.path());
+    w->Scan();
+    EXPECT_EQ(m_scans, QStringList {QStringLiteral("ran")});
     EXPECT_FALSE(closed);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Файл справки [")));
-    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Сообщение"));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(QStringLiteral("Файл справки [")));
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Сообщение"));
     // Afterwards the keys work again.
-    SendKey(w->grid(), Qt::Key_F5);
-    EXPECT_TRUE(w->table().isChecked(1));
-    SendKey(w->grid(), Qt::Key_W, Qt::ControlModifier);
+    SendKey(w->Grid(), Qt::Key_F5);
+    EXPECT_TRUE(w->Table().IsChecked(1));
+    SendKey(w->Grid(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(row->isVisibleTo(w.get()));
 }
 
 TEST_F(MainWindowTest, CopySelectionQuotesACellWithALineBreak)
 {
-    auto w = open();
-    FillAlbums(w->table(), {1}, true);
-    AlbumTable &t = w->table();
+    auto w = Open();
+    FillAlbums(w->Table(), {1}, true);
+    AlbumTable &t = w->Table();
     t.SetCell(RenamerCol::NewName, 1, QStringLiteral("two\r\nlines"));
     t.SetCell(RenamerCol::NewName, 2, QStringLiteral("plain"));
     t.SetSelection(CellRect {RenamerCol::CurrentName, 1, RenamerCol::NewName, 2});
-    w->grid()->setFocus();
-    SendKey(w->grid(), Qt::Key_C, Qt::ControlModifier);
+    w->Grid()->setFocus();
+    SendKey(w->Grid(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("A0\t\t\"two\r\nlines\"\r\n0\t\tplain\r\n"));
 }
@@ -427,7 +428,7 @@ TEST_F(MainWindowTest, CopySelectionQuotesACellWithALineBreak)
 TEST_F(MainWindowTest, SettingsSurviveACloseAndAStart)
 {
     {
-        auto w = open();
+        auto w = Open();
         w->findChild<QCheckBox *>(QStringLiteral("chbRunAutoScan"))->click();
         w->findChild<QCheckBox *>(QStringLiteral("chbAddPrefix2"))->click();
         w->findChild<QComboBox *>(QStringLiteral("cbLettCase"))->setCurrentIndex(3);
@@ -435,28 +436,28 @@ TEST_F(MainWindowTest, SettingsSurviveACloseAndAStart)
         auto *masks = w->findChild<QComboBox *>(QStringLiteral("cbGenMasks"));
         masks->setEditText(QStringLiteral("%B - %A (%Y)"));
         w->findChild<QPushButton *>(QStringLiteral("btAdd_cbGenMasks"))->click();
-        w->setStartFolderText(work.path());
-        w->toggleButtonRow();
+        w->SetStartFolderText(m_work.path());
+        w->ToggleButtonRow();
         EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("chbAddPrefix"))->isChecked());
         EXPECT_TRUE(w->close());
     }
-    auto w = open();
-    EXPECT_TRUE(w->settings().RunAutoScan);
+    auto w = Open();
+    EXPECT_TRUE(w->Settings().RunAutoScan);
     EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("chbRunAutoScan"))->isChecked());
     EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("chbAddPrefix"))->isChecked());
     EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("chbAddPrefix2"))->isChecked());
     EXPECT_EQ(w->findChild<QComboBox *>(QStringLiteral("cbLettCase"))->currentIndex(), 3);
-    EXPECT_EQ(w->settings().CommentText, QStringLiteral("Мой"));
+    EXPECT_EQ(w->Settings().CommentText, QStringLiteral("Мой"));
     auto *masks = w->findChild<QComboBox *>(QStringLiteral("cbGenMasks"));
     EXPECT_EQ(masks->currentText(), QStringLiteral("%B - %A (%Y)"));
     EXPECT_EQ(masks->count(), 3);
-    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text(), work.path());
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edStartFolder"))->text(), m_work.path());
     EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("MicroPanel_1"))->isVisibleTo(w.get()));
 }
 
 TEST_F(MainWindowTest, ListButtonsShowTheirMessagesAndKeepTheLastTemplate)
 {
-    auto w = open();
+    auto w = Open();
     BoxWatcher boxes;
     auto *masks = w->findChild<QComboBox *>(QStringLiteral("cbGenMasks"));
     auto *add = w->findChild<QPushButton *>(QStringLiteral("btAdd_cbGenMasks"));
@@ -464,46 +465,46 @@ TEST_F(MainWindowTest, ListButtonsShowTheirMessagesAndKeepTheLastTemplate)
     add->click(); // case-blind duplicate
     masks->setEditText(QStringLiteral("%B:%A"));
     add->click(); // forbidden character
-    ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Такой шаблон уже был добавлен!"));
-    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Символы / : * ? \" < > | запрещены!"));
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Такой шаблон уже был добавлен!"));
+    EXPECT_EQ(boxes.Boxes()[1].text, QStringLiteral("Символы / : * ? \" < > | запрещены!"));
     EXPECT_EQ(masks->currentText(), QStringLiteral("%B%A"));
-    EXPECT_EQ(w->settings().GenMasks.items.size(), 2);
+    EXPECT_EQ(w->Settings().GenMasks.items.size(), 2);
 
     auto *del = w->findChild<QPushButton *>(QStringLiteral("btDel_cbGenMasks"));
     del->click();
     del->click(); // the last mask stays
-    EXPECT_EQ(w->settings().GenMasks.items.size(), 1);
+    EXPECT_EQ(w->Settings().GenMasks.items.size(), 1);
 
     // The Cleaner's clear button asks first.
-    boxes.answer(false);
-    boxes.answer(true);
+    boxes.Answer(false);
+    boxes.Answer(true);
     auto *clear = w->findChild<QPushButton *>(QStringLiteral("btClear_lbFindExcudeExts"));
     clear->click();
-    EXPECT_FALSE(w->settings().FindExcudeExts.items.isEmpty());
+    EXPECT_FALSE(w->Settings().FindExcudeExts.items.isEmpty());
     clear->click();
-    EXPECT_TRUE(w->settings().FindExcudeExts.items.isEmpty());
-    EXPECT_EQ(boxes.boxes().back().caption, QStringLiteral("Запрос"));
-    EXPECT_EQ(boxes.boxes().back().text, QStringLiteral("ВНИМАНИЕ!\nОчистить список?"));
+    EXPECT_TRUE(w->Settings().FindExcudeExts.items.isEmpty());
+    EXPECT_EQ(boxes.Boxes().back().caption, QStringLiteral("Запрос"));
+    EXPECT_EQ(boxes.Boxes().back().text, QStringLiteral("ВНИМАНИЕ!\nОчистить список?"));
 }
 
 TEST_F(MainWindowTest, OutsideProgramsReportWhatIsMissing)
 {
-    auto w = open();
+    auto w = Open();
     BoxWatcher boxes;
-    w->setStartFolderText(work.filePath(QStringLiteral("gone")));
-    child<QToolButton>(*w, "sbTonvik")->click();
-    w->openInTagEditor(); // no current row
-    FillAlbums(w->table(), {1}, true, work.path());
-    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("A0")));
-    w->grid()->setCurrentCell(RenamerCol::NewName, 1);
-    w->openInTagEditor(); // the folder is there, the editor is not
-    ASSERT_EQ(boxes.boxes().size(), 3u);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Не найдена стартовая директория!"));
-    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Не найден путь, который нужно открыть!"));
-    EXPECT_EQ(boxes.boxes()[2].text,
+    w->SetStartFolderText(m_work.filePath(QStringLiteral("gone")));
+    Child<QToolButton>(*w, "sbTonvik")->click();
+    w->OpenInTagEditor(); // no current row
+    FillAlbums(w->Table(), {1}, true, m_work.path());
+    ASSERT_TRUE(QDir(m_work.path()).mkpath(QStringLiteral("A0")));
+    w->Grid()->SetCurrentCell(RenamerCol::NewName, 1);
+    w->OpenInTagEditor(); // the folder is there, the editor is not
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Не найдена стартовая директория!"));
+    EXPECT_EQ(boxes.Boxes()[1].text, QStringLiteral("Не найден путь, который нужно открыть!"));
+    EXPECT_EQ(boxes.Boxes()[2].text,
               QStringLiteral("Не указан или не найден внешний редактор тэгов!"));
-    for (const auto &box : boxes.boxes())
+    for (const auto &box : boxes.Boxes())
         EXPECT_EQ(box.icon, QMessageBox::Warning);
 }
 
@@ -514,11 +515,11 @@ namespace {
 TEST_F(MainWindowTest, DesktopEntryIsAddedAndRemoved)
 {
     const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", work.path().toUtf8());
-    auto w = open();
+    qputenv("XDG_DATA_HOME", m_work.path().toUtf8());
+    auto w = Open();
     BoxWatcher boxes;
     w->findChild<QPushButton *>(QStringLiteral("btAddToExplorer"))->click();
-    QFile entry(work.filePath(QStringLiteral("applications/cq_quillon-open-folder.desktop")));
+    QFile entry(m_work.filePath(QStringLiteral("applications/cq_quillon-open-folder.desktop")));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     entry.close();
@@ -529,11 +530,11 @@ TEST_F(MainWindowTest, DesktopEntryIsAddedAndRemoved)
         << text.toStdString();
     w->findChild<QPushButton *>(QStringLiteral("btRemoveFromExplorer"))->click();
     EXPECT_FALSE(entry.exists());
-    ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Сообщение!"));
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Запись в реестр добавлена!"));
-    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Запись из реестра удалена!"));
-    EXPECT_EQ(boxes.boxes()[1].icon, QMessageBox::Information);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Сообщение!"));
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Запись в реестр добавлена!"));
+    EXPECT_EQ(boxes.Boxes()[1].text, QStringLiteral("Запись из реестра удалена!"));
+    EXPECT_EQ(boxes.Boxes()[1].icon, QMessageBox::Information);
     if (oldHome.isNull())
         qunsetenv("XDG_DATA_HOME");
     else
@@ -552,58 +553,58 @@ TEST(DesktopEntryText, QuotesAProgramPathForTheExecKey)
 // it end the operation, and the window stays open after it.
 TEST_F(MainWindowTest, EscWhileBusyLeavesTheOperationRunningAndTheWindowOpen)
 {
-    auto w = open();
+    auto w = Open();
     w->show();
     bool ran = false;
-    w->commands().scan[0] = [&](CommandContext &c) {
+    w->Commands().scan[0] = [&](CommandContext &c) {
         OperationFrame frame(c.operations, c.frontend, QStringLiteral("Сканирование альбомов..."));
-        TfmProgress *progress = w->progressWindow();
+        TfmProgress *progress = w->ProgressWindow();
         ASSERT_TRUE(progress->isVisible());
-        const std::vector<QWidget *> targets {progress, progress->stopButton(), w->grid(), w.get()};
+        const std::vector<QWidget *> targets {progress, progress->StopButton(), w->Grid(), w.get()};
         for (QWidget *target : targets) {
             SendKey(target, Qt::Key_Escape);
-            frame.processEvents();
-            EXPECT_FALSE(frame.stopRequested()) << target->objectName().toStdString();
+            frame.ProcessEvents();
+            EXPECT_FALSE(frame.StopRequested()) << target->objectName().toStdString();
             EXPECT_TRUE(progress->isVisible()) << target->objectName().toStdString();
-            EXPECT_TRUE(w->operations().busy());
+            EXPECT_TRUE(w->Operations().Busy());
         }
         ran = true;
     };
-    w->setStartFolderText(work.path());
-    w->scan();
+    w->SetStartFolderText(m_work.path());
+    w->Scan();
     QApplication::processEvents();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->operations().running());
+    EXPECT_FALSE(w->Operations().Running());
     // Once idle, Esc is Exit again.
-    SendKey(w->grid(), Qt::Key_Escape);
+    SendKey(w->Grid(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(MainWindowTest, ProgressWindowStopAndMinimise)
 {
-    auto w = open();
+    auto w = Open();
     w->show();
-    TfmProgress *progress = w->progressWindow();
+    TfmProgress *progress = w->ProgressWindow();
     EXPECT_EQ(progress->windowTitle(), QStringLiteral("Выполнение..."));
-    EXPECT_EQ(progress->stopButton()->toolTip(), QStringLiteral("Стоп"));
+    EXPECT_EQ(progress->StopButton()->toolTip(), QStringLiteral("Стоп"));
     {
-        OperationFrame frame(w->operations(), w->frontend(),
+        OperationFrame frame(w->Operations(), w->Front(),
                              QStringLiteral("Сканирование альбомов..."));
-        frame.setPercent(40);
-        EXPECT_EQ(progress->operationLabel(), QStringLiteral("Операция: Сканирование альбомов..."));
-        EXPECT_EQ(progress->percent(), 40);
+        frame.SetPercent(40);
+        EXPECT_EQ(progress->OperationLabel(), QStringLiteral("Операция: Сканирование альбомов..."));
+        EXPECT_EQ(progress->Percent(), 40);
         progress->setWindowState(Qt::WindowMinimized);
         QApplication::processEvents();
         EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
         w->setWindowState(Qt::WindowNoState);
-        progress->stopButton()->click();
-        EXPECT_TRUE(frame.stopRequested());
-        EXPECT_FALSE(w->operations().busy());
-        EXPECT_TRUE(w->operations().running()); // the operation ends at its next test
+        progress->StopButton()->click();
+        EXPECT_TRUE(frame.StopRequested());
+        EXPECT_FALSE(w->Operations().Busy());
+        EXPECT_TRUE(w->Operations().Running()); // the operation ends at its next test
         EXPECT_FALSE(w->close());
     }
-    EXPECT_EQ(progress->operationLabel(), QStringLiteral("Операция: ..."));
+    EXPECT_EQ(progress->OperationLabel(), QStringLiteral("Операция: ..."));
     EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("TopPanel"))->isEnabled());
     w->hide();
 }
@@ -614,14 +615,14 @@ namespace {
 
 TEST_F(MainWindowTest, KeyboardTableRunsTheTableCommands)
 {
-    auto w = open();
-    AlbumTable &t = w->table();
+    auto w = Open();
+    AlbumTable &t = w->Table();
     FillAlbums(t, {2, 2}, false);
     // Rows: 1 album, 2-3 tracks, 4 separator, 5 album, 6-7 tracks.
     const auto checked = [&t] {
         QString marks;
-        for (int r = 1; r < t.rowCount(); ++r)
-            marks += t.hasCheckBox(r) ? (t.isChecked(r) ? QLatin1Char('x') : QLatin1Char('.'))
+        for (int r = 1; r < t.RowCount(); ++r)
+            marks += t.HasCheckBox(r) ? (t.IsChecked(r) ? QLatin1Char('x') : QLatin1Char('.'))
                                       : QLatin1Char('-');
         return marks;
     };
@@ -640,30 +641,30 @@ TEST_F(MainWindowTest, KeyboardTableRunsTheTableCommands)
         {Qt::Key_F8, Qt::NoModifier, "...-...", false},
         {Qt::Key_Minus, Qt::ControlModifier, "...-...", false}, // not the keypad key
     };
-    w->grid()->setFocus();
+    w->Grid()->setFocus();
     for (const Step &s : steps) {
-        SendKey(w->grid(), s.key, s.modifiers);
+        SendKey(w->Grid(), s.key, s.modifiers);
         EXPECT_EQ(checked(), QString::fromLatin1(s.checks)) << s.key;
-        EXPECT_EQ(t.isCollapsed(1), s.collapsed) << s.key;
+        EXPECT_EQ(t.IsCollapsed(1), s.collapsed) << s.key;
     }
-    SendKey(w->grid(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
-    SendKey(w->grid(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    EXPECT_FALSE(t.isCollapsed(5));
+    SendKey(w->Grid(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    SendKey(w->Grid(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_FALSE(t.IsCollapsed(5));
 
     t.SetSelection(CellRect {2, 2, 2, 5});
-    SendKey(w->grid(), Qt::Key_F3);
+    SendKey(w->Grid(), Qt::Key_F3);
     EXPECT_EQ(checked(), QStringLiteral(".xx-x.."));
-    SendKey(w->grid(), Qt::Key_F4);
+    SendKey(w->Grid(), Qt::Key_F4);
     EXPECT_EQ(checked(), QStringLiteral("...-..."));
-    SendKey(w->grid(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(t.selection(), (CellRect {2, 1, RenamerCol::Count - 1, 7}));
+    SendKey(w->Grid(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(t.Selection(), (CellRect {2, 1, RenamerCol::Count - 1, 7}));
 
-    SendKey(w->grid(), Qt::Key_F2);
-    EXPECT_TRUE(w->settingsPage()->isVisibleTo(w.get()));
-    EXPECT_TRUE(w->settings().ShowSettings);
-    SendKey(w->grid(), Qt::Key_W,
+    SendKey(w->Grid(), Qt::Key_F2);
+    EXPECT_TRUE(w->SettingsPanel()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->Settings().ShowSettings);
+    SendKey(w->Grid(), Qt::Key_W,
             Qt::ControlModifier | Qt::ShiftModifier); // other modifiers ignored
-    EXPECT_TRUE(w->settings().ShowButtonPanel);
+    EXPECT_TRUE(w->Settings().ShowButtonPanel);
 }
 
 } // namespace

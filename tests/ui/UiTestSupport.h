@@ -19,26 +19,26 @@ namespace cq::test {
 inline void FillAlbums(AlbumTable &t, const std::vector<int> &trackCounts, bool checked,
                        const QString &root = QStringLiteral("/m"))
 {
-    const int path = PathColumn(t.mode());
-    const int name = NameColumn(t.mode());
+    const int path = PathColumn(t.Mode());
+    const int name = NameColumn(t.Mode());
     t.BeginUpdate();
     t.SetRowCount(2);
     for (std::size_t i = 0; i < trackCounts.size(); ++i) {
-        const int album = t.lastRow();
+        const int album = t.LastRow();
         const bool more = i + 1 < trackCounts.size();
         t.SetRowBackground(album, TableColors::AlbumRow);
-        t.SetIcon(TypeColumn(t.mode()), album, TableIcons::Album);
+        t.SetIcon(TypeColumn(t.Mode()), album, TableIcons::Album);
         t.AddCheckBox(album, checked);
         t.SetCell(path, album, QStringLiteral("%1/A%2").arg(root).arg(i));
         t.SetCell(name, album, QStringLiteral("A%1").arg(i));
-        t.SetRowCount(t.rowCount() + trackCounts[i] + (more ? 1 : 0));
+        t.SetRowCount(t.RowCount() + trackCounts[i] + (more ? 1 : 0));
         for (int j = 0; j < trackCounts[i]; ++j) {
             t.AddCheckBox(album + 1 + j, checked);
             t.SetCell(path, album + 1 + j, QStringLiteral("%1/A%2/%3.mp3").arg(root).arg(i).arg(j));
             t.SetCell(name, album + 1 + j, QStringLiteral("%1").arg(j));
         }
         if (more)
-            t.MakeSeparator(t.lastRow());
+            t.MakeSeparator(t.LastRow());
         t.AddNode(album, trackCounts[i] + 1);
         if (more)
             t.AppendRow();
@@ -61,26 +61,26 @@ public:
 
     BoxWatcher()
     {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start();
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
     }
 
-    void answer(bool yes) { answers_.push_back(yes); }
-    const std::vector<Box> &boxes() const { return boxes_; }
+    void Answer(bool yes) { m_answers.push_back(yes); }
+    const std::vector<Box> &Boxes() const { return m_boxes; }
 
 private:
-    void poll()
+    void Poll()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        boxes_.push_back(Box {box->windowTitle(), box->text(), box->icon()});
+        m_boxes.push_back(Box {box->windowTitle(), box->text(), box->icon()});
         QAbstractButton *button = box->button(QMessageBox::Ok);
         if (box->button(QMessageBox::Yes) || box->button(QMessageBox::Cancel)) {
-            const bool yes = !answers_.empty() && answers_.front();
-            if (!answers_.empty())
-                answers_.pop_front();
+            const bool yes = !m_answers.empty() && m_answers.front();
+            if (!m_answers.empty())
+                m_answers.pop_front();
             button = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
             if (!button)
                 button = box->button(yes ? QMessageBox::Ok : QMessageBox::Cancel);
@@ -91,9 +91,9 @@ private:
             box->reject();
     }
 
-    QTimer timer_;
-    std::deque<bool> answers_;
-    std::vector<Box> boxes_;
+    QTimer m_timer;
+    std::deque<bool> m_answers;
+    std::vector<Box> m_boxes;
 };
 
 } // namespace cq::test

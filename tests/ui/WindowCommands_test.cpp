@@ -43,10 +43,10 @@ TEST_P(WindowExecuteOnEmptyTable, OffersTheScanAndRunsItOnlyOnOk)
     CommandContext context {table, operations, front, settings, QString()};
     context.scan = [&] { ++scans; };
 
-    front.script({false, true});
-    commands.executeFor(offer.mode)(context);
-    ASSERT_EQ(front.questions().size(), 1u);
-    const auto question = front.questions()[0];
+    front.Script({false, true});
+    commands.ExecuteFor(offer.mode)(context);
+    ASSERT_EQ(front.Questions().size(), 1u);
+    const auto question = front.Questions()[0];
     EXPECT_EQ(question.caption, QString::fromUtf8(offer.caption));
     EXPECT_TRUE(question.text.startsWith(QString::fromUtf8(offer.text)))
         << question.text.toStdString();
@@ -57,11 +57,11 @@ TEST_P(WindowExecuteOnEmptyTable, OffersTheScanAndRunsItOnlyOnOk)
     if (offer.mode == TableMode::Cleaner)
         return; // its OK runs the search itself: below
 
-    commands.executeFor(offer.mode)(context);
-    ASSERT_EQ(front.questions().size(), 2u);
-    EXPECT_EQ(front.questions()[1].text, question.text);
+    commands.ExecuteFor(offer.mode)(context);
+    ASSERT_EQ(front.Questions().size(), 2u);
+    EXPECT_EQ(front.Questions()[1].text, question.text);
     EXPECT_EQ(scans, 1);
-    EXPECT_TRUE(front.messages().empty());
+    EXPECT_TRUE(front.Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowExecuteOnEmptyTable, CleanerSearchesThenAsksBeforeDeleting)
 {
     TempTree tree;
-    tree.file("a.tmp");
+    tree.File("a.tmp");
     AlbumTable table;
     OperationState operations;
     ScriptedFrontend front;
@@ -94,15 +94,15 @@ TEST(WindowExecuteOnEmptyTable, CleanerSearchesThenAsksBeforeDeleting)
     QTemporaryDir programFolder;
     CellEditorDialogs editors(nullptr, programFolder.path());
     WindowCommands commands = BindWindowCommands(editors, nullptr);
-    CommandContext context {table, operations, front, settings, tree.root()};
+    CommandContext context {table, operations, front, settings, tree.Root()};
 
-    front.script({true, false});
-    commands.executeFor(TableMode::Cleaner)(context);
-    EXPECT_FALSE(table.isEmpty());
-    ASSERT_EQ(front.questions().size(), 2u);
-    EXPECT_TRUE(front.questions()[1].text.startsWith(
+    front.Script({true, false});
+    commands.ExecuteFor(TableMode::Cleaner)(context);
+    EXPECT_FALSE(table.IsEmpty());
+    ASSERT_EQ(front.Questions().size(), 2u);
+    EXPECT_TRUE(front.Questions()[1].text.startsWith(
         QStringLiteral("ВНИМАНИЕ!\r\nВыбранные папки и файлы")));
-    EXPECT_TRUE(tree.exists("a.tmp"));
+    EXPECT_TRUE(tree.Exists("a.tmp"));
 }
 
 } // namespace

@@ -15,25 +15,25 @@ QByteArray HttpStatusLine(int status)
     }
 }
 
-CddbTestServer::CddbTestServer(Handler handler) : handler_(std::move(handler))
+CddbTestServer::CddbTestServer(Handler handler) : m_handler(std::move(handler))
 {
-    QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
-    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { Accept(); });
+    m_server.listen(QHostAddress::LocalHost, 0);
 }
 
 CddbTestServer::~CddbTestServer()
 {
-    server_.close();
+    m_server.close();
 }
 
-QString CddbTestServer::url() const
+QString CddbTestServer::Url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("http://127.0.0.1:%1").arg(Port());
 }
 
-void CddbTestServer::accept()
+void CddbTestServer::Accept()
 {
-    while (QTcpSocket *socket = server_.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
         auto *request = new QByteArray;
         QObject::connect(socket, &QObject::destroyed, [request] { delete request; });
@@ -46,7 +46,7 @@ void CddbTestServer::accept()
             const QList<QByteArray> parts = first.split(' ');
             const QString target = QString::fromLatin1(parts.value(1));
             targets << target;
-            const HttpAnswer answer = handler_(target);
+            const HttpAnswer answer = m_handler(target);
             if (answer.hang)
                 return;
             QByteArray head = "HTTP/1.1 " + HttpStatusLine(answer.status)

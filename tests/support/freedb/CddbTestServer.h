@@ -30,18 +30,18 @@ public:
     explicit CddbTestServer(Handler handler);
     ~CddbTestServer() override;
 
-    bool listening() const { return server_.isListening(); }
-    quint16 port() const { return server_.serverPort(); }
+    bool Listening() const { return m_server.isListening(); }
+    quint16 Port() const { return m_server.serverPort(); }
     // "http://127.0.0.1:PORT"
-    QString url() const;
+    QString Url() const;
     // Request targets ("/~cddb/cddb.cgi?...") in the order received.
     QStringList targets;
 
 private:
-    void accept();
+    void Accept();
 
-    QTcpServer server_;
-    Handler handler_;
+    QTcpServer m_server;
+    Handler m_handler;
 };
 
 // "200 OK" and the like.
