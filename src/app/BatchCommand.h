@@ -5,7 +5,8 @@
 //
 //     static const cq::BatchCommandRegistration kShowLayout{{
 //         QStringLiteral("show-layout"), QStringLiteral("renamer|tagger|cleaner"),
-//         QStringLiteral("print the header row of a layout as TSV"), RunShowLayout}};
+//         QStringLiteral("print the header row of a layout as TSV"),
+//         QStringLiteral("CQ_Quillon --batch show-layout tagger"), RunShowLayout}};
 
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,7 @@ struct BatchCommand
     QString name;
     QString arguments; // argument synopsis for the usage line
     QString summary;   // what it does, one line
+    QString example;   // one command line a user may copy, for the command's --help
     std::function<int(BatchContext &)> run;
 };
 

@@ -26,6 +26,7 @@ QString HelpText()
     QString text = QStringLiteral(
         "Usage: CQ_Quillon [FOLDER]\n"
         "       CQ_Quillon --batch [--settings PATH] [--yes] COMMAND [ARGUMENTS...]\n"
+        "       CQ_Quillon --batch COMMAND --help\n"
         "       CQ_Quillon --help | --version\n"
         "\n"
         "Without --batch the program opens its window; FOLDER becomes the start folder.\n"
@@ -36,8 +37,11 @@ QString HelpText()
         "  --yes            answer Yes / OK to every question and allow the changes a scan\n"
         "                   makes on its own (default: No / Cancel, and each such change is\n"
         "                   only reported)\n"
-        "  --help           show this help\n"
+        "  -h, --help       show this help; after a command, that command's usage\n"
         "  --version        show the program's version\n"
+        "  --               every argument after it is a folder or file name\n"
+        "\n"
+        "Options may stand before or after the command.\n"
         "\n"
         "Exit status: 0 done, 1 the operation reported a failure or was stopped, 2 bad usage\n"
         "or a refused precondition. Messages and questions go to standard error, one line\n"
@@ -68,6 +72,20 @@ void WriteStdout(const QString &text)
     std::fflush(stdout);
 }
 
+// The usage of one command, for COMMAND --help.
+QString CommandHelpText(const BatchCommand &command)
+{
+    QString synopsis = command.name;
+    if (!command.arguments.isEmpty())
+        synopsis += QLatin1Char(' ') + command.arguments;
+    QString summary = command.summary;
+    if (!summary.isEmpty())
+        summary[0] = summary[0].toUpper(); // a sentence of its own here
+    return QStringLiteral("Usage: CQ_Quillon --batch [--settings PATH] [--yes] %1\n\n%2.\n\n"
+                          "Example:\n  %3\n")
+        .arg(synopsis, summary, command.example);
+}
+
 struct BatchOptions
 {
     bool help = false;
@@ -79,13 +97,27 @@ struct BatchOptions
     QString error; // bad usage, when not empty
 };
 
+// The program's own options count before and after the command, up to "--";
+// any other argument after the command is the command's (its folder, its own
+// options such as --mode). Everything after "--" is an argument.
 BatchOptions ParseOptions(const QStringList &arguments)
 {
     BatchOptions options;
-    int i = 1; // past the program name
-    for (; i < arguments.size(); ++i) {
+    const QString needsPath = QStringLiteral("--settings needs a path to a Settings.ini file");
+    bool optionsEnded = false;
+    const auto positional = [&options](const QString &arg) {
+        if (options.command.isEmpty())
+            options.command = arg;
+        else
+            options.args << arg;
+    };
+    for (int i = 1; i < arguments.size(); ++i) { // past the program name
         const QString &arg = arguments[i];
-        if (arg == QLatin1String("--batch")) {
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            positional(arg);
+        } else if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (arg == QLatin1String("--batch")) {
             continue;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.help = true;
@@ -95,26 +127,22 @@ BatchOptions ParseOptions(const QStringList &arguments)
             options.yes = true;
         } else if (arg == QLatin1String("--settings")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-                options.error = QStringLiteral("--settings needs a path to a Settings.ini file");
+                options.error = needsPath;
                 return options;
             }
             options.settingsPath = arguments[++i];
         } else if (arg.startsWith(QLatin1String("--settings="))) {
             options.settingsPath = arg.mid(int(std::strlen("--settings=")));
             if (options.settingsPath.isEmpty()) {
-                options.error = QStringLiteral("--settings needs a path to a Settings.ini file");
+                options.error = needsPath;
                 return options;
             }
-        } else if (arg.startsWith(QLatin1Char('-'))) {
+        } else if (!options.command.isEmpty()) {
+            options.args << arg; // the command's own option
+        } else {
             options.error = QStringLiteral("unknown option \"%1\"").arg(arg);
             return options;
-        } else {
-            break;
         }
-    }
-    if (i < arguments.size()) {
-        options.command = arguments[i];
-        options.args = arguments.mid(i + 1);
     }
     return options;
 }
@@ -134,7 +162,7 @@ bool IsBatchInvocation(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0 || std::strcmp(argv[i], "--help") == 0
-            || std::strcmp(argv[i], "--version") == 0)
+            || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--version") == 0)
             return true;
     }
     return false;
@@ -158,7 +186,7 @@ int RunBatch(int argc, char **argv)
         frontend.Message(caption, options.error + tryHelp, MessageIcon::Error);
         return kExitUsage;
     }
-    if (options.help) {
+    if (options.help && options.command.isEmpty()) {
         WriteStdout(HelpText());
         return kExitDone;
     }
@@ -177,6 +205,10 @@ int RunBatch(int argc, char **argv)
                          QStringLiteral("unknown command \"%1\"").arg(options.command) + tryHelp,
                          MessageIcon::Error);
         return kExitUsage;
+    }
+    if (options.help) {
+        WriteStdout(CommandHelpText(*command));
+        return kExitDone;
     }
 
     // Settings are read once and never written back in batch mode.

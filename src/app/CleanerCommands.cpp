@@ -50,13 +50,13 @@ const BatchCommandRegistration kClean {BatchCommand {
     QStringLiteral("clean"), QStringLiteral("START"),
     QStringLiteral("find unwanted files under START, delete every one found (needs --yes), "
                    "print the Cleaner table as TSV"),
-    RunClean}};
+    QStringLiteral("CQ_Quillon --batch --yes clean ~/Music > deleted.tsv"), RunClean}};
 
 const BatchCommandRegistration kArrange {BatchCommand {
     QStringLiteral("arrange"), QStringLiteral("START"),
     QStringLiteral("move covers, lyrics and data files of every album under START into "
                    "their folders (needs --yes)"),
-    RunArrange}};
+    QStringLiteral("CQ_Quillon --batch --yes arrange ~/Music"), RunArrange}};
 
 } // namespace
 

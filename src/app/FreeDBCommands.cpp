@@ -161,11 +161,12 @@ const BatchCommandRegistration kDiscId {BatchCommand {
     QStringLiteral("discid"), QStringLiteral("ALBUM"),
     QStringLiteral(
         "print the FreeDB query text of an album folder (identifier, tracks, offsets, seconds)"),
-    RunDiscId}};
+    QStringLiteral("CQ_Quillon --batch discid ~/Music/\"Artist - 1999 - Album\""), RunDiscId}};
 
 const BatchCommandRegistration kFreeDB {BatchCommand {
     QStringLiteral("freedb"), QStringLiteral("ALBUM [--read N] [--server URL]"),
     QStringLiteral("look an album folder up on the FreeDB server: the matches, or match N read"),
+    QStringLiteral("CQ_Quillon --batch freedb ~/Music/\"Artist - 1999 - Album\" --read 1"),
     RunFreeDB}};
 
 } // namespace

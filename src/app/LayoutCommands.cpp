@@ -23,9 +23,10 @@ int RunShowLayout(BatchContext &context)
     return WriteTsv(context.table, context.out, 0, 0) ? kExitDone : kExitFailed;
 }
 
-const BatchCommandRegistration kShowLayout {BatchCommand {
-    QStringLiteral("show-layout"), QStringLiteral("renamer|tagger|cleaner"),
-    QStringLiteral("print the column captions of a layout as one TSV line"), RunShowLayout}};
+const BatchCommandRegistration kShowLayout {
+    BatchCommand {QStringLiteral("show-layout"), QStringLiteral("renamer|tagger|cleaner"),
+                  QStringLiteral("print the column captions of a layout as one TSV line"),
+                  QStringLiteral("CQ_Quillon --batch show-layout tagger"), RunShowLayout}};
 
 } // namespace
 

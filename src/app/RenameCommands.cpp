@@ -69,19 +69,19 @@ const BatchCommandRegistration kRename {BatchCommand {
     QStringLiteral("rename"), QStringLiteral("START"),
     QStringLiteral("run the Renamer scan over START, rename every row it ticked (needs --yes), "
                    "print the table with the statuses as scan does"),
-    RunRename}};
+    QStringLiteral("CQ_Quillon --batch --yes rename ~/Music > renamed.tsv"), RunRename}};
 
 const BatchCommandRegistration kCueCase {BatchCommand {
     QStringLiteral("cue-case"), QStringLiteral("START"),
     QStringLiteral("correct the letter case of every CUE sheet under START (needs --yes); "
                    "prints the number of sheets rewritten"),
-    RunCueCase}};
+    QStringLiteral("CQ_Quillon --batch --yes cue-case ~/Music"), RunCueCase}};
 
 const BatchCommandRegistration kCueImages {BatchCommand {
     QStringLiteral("cue-images"), QStringLiteral("START"),
     QStringLiteral("make every CUE sheet under START name the image in its folder (needs "
                    "--yes); prints the number of album folders processed"),
-    RunCueImages}};
+    QStringLiteral("CQ_Quillon --batch --yes cue-images ~/Music"), RunCueImages}};
 
 } // namespace
 

@@ -50,7 +50,7 @@ int RunAlbums(BatchContext &context)
 const BatchCommandRegistration kAlbums {BatchCommand {
     QStringLiteral("albums"), QStringLiteral("START"),
     QStringLiteral("list the album folders under START and each album's files with their role"),
-    RunAlbums}};
+    QStringLiteral("CQ_Quillon --batch albums ~/Music"), RunAlbums}};
 
 } // namespace
 

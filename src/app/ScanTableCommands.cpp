@@ -74,7 +74,7 @@ const BatchCommandRegistration kScan {BatchCommand {
     QStringLiteral("scan"), QStringLiteral("renamer|tagger|cleaner START"),
     QStringLiteral("run the scan of a mode over START and print the table as TSV with check "
                    "marks and cell colours; the album count goes to standard error"),
-    RunScan}};
+    QStringLiteral("CQ_Quillon --batch scan renamer ~/Music > renamer.tsv"), RunScan}};
 
 } // namespace
 

@@ -65,11 +65,14 @@ int RunDuration(BatchContext &context)
 const BatchCommandRegistration kTags {BatchCommand {
     QStringLiteral("tags"), QStringLiteral("FILE"),
     QStringLiteral("print the six tag fields the scans read from a file, one name=value line each"),
+    QStringLiteral("CQ_Quillon --batch tags ~/Music/\"Artist - 1999 - Album/01 - Intro.flac\""),
     RunTags}};
 
 const BatchCommandRegistration kDuration {BatchCommand {
     QStringLiteral("duration"), QStringLiteral("FILE"),
-    QStringLiteral("print the playing time of an audio file in seconds"), RunDuration}};
+    QStringLiteral("print the playing time of an audio file in seconds"),
+    QStringLiteral("CQ_Quillon --batch duration ~/Music/\"Artist - 1999 - Album/01 - Intro.flac\""),
+    RunDuration}};
 
 } // namespace
 

@@ -55,7 +55,7 @@ const BatchCommandRegistration kTag {BatchCommand {
     QStringLiteral("tag"), QStringLiteral("START [--mode full|fill|comment]"),
     QStringLiteral("run the Tagger scan over START, tick every track, write the tags (needs "
                    "--yes) and print the table with the statuses as TSV"),
-    RunTag}};
+    QStringLiteral("CQ_Quillon --batch --yes tag ~/Music --mode fill > tagged.tsv"), RunTag}};
 
 } // namespace
 

@@ -1,10 +1,14 @@
+#include "app/BatchCommand.h"
 #include "app/BatchMain.h"
 #include "app/Version.h"
 
+#include "platform/DisplayCheck.h"
 #include "platform/UnreadableNames.h"
 #include "ui/TfmMain.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -12,6 +16,13 @@ int main(int argc, char *argv[])
     if (cq::IsBatchInvocation(argc, argv))
         return cq::RunBatch(argc, argv);
 
+    if (!cq::DisplayAvailable()) {
+        std::fputs("CQ_Quillon: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
+                   "are not set); --batch runs every command without one, see CQ_Quillon "
+                   "--help\n",
+                   stderr);
+        return cq::kExitUsage;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cq::kProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(cq::kProgramVersion));

@@ -3,6 +3,7 @@
 #include "CTester.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 
 namespace tonvik {
 
@@ -121,6 +122,17 @@ int BatchMain(const QStringList &args, FILE *out, FILE *err)
               QStringLiteral("Tonvik: ") + EscapedReportText(error)
                   + QStringLiteral("\nusage: Tonvik --batch [--jobs N] PATH...\n"));
         return kBatchUsage;
+    }
+    // A path that is not there is a mistake of the caller, not an empty
+    // batch that passed. (A dangling link is there: it is checked and fails.)
+    for (const QString &path : options.paths) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) {
+            Print(err,
+                  QStringLiteral("Tonvik: no such file or folder: ") + EscapedReportText(path)
+                      + QLatin1Char('\n'));
+            return kBatchUsage;
+        }
     }
     return RunBatch(options, out);
 }

@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -24,10 +25,26 @@ const char kUsage[]
       "Options:\n"
       "  --batch    check the files and folders without a window and print the report\n"
       "  --jobs N   use N worker threads (1 to 64; default one per processor)\n"
-      "  --help     show this help\n"
+      "  -h, --help show this help\n"
       "  --version  show the program's version\n"
       "\n"
       "Exit status with --batch: 0 every file passed, 1 some file failed, 2 bad usage.\n";
+
+// A window needs a display server unless a window-system plugin was chosen
+// by hand (QT_QPA_PLATFORM); without one Qt would end the program with an abort.
+bool DisplayAvailable()
+{
+#if defined(_WIN32) || defined(__APPLE__)
+    return true;
+#else
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -35,7 +52,7 @@ int main(int argc, char *argv[])
 {
     // --help and --version win wherever they stand before "--", batch or not.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
         }
@@ -53,6 +70,12 @@ int main(int argc, char *argv[])
         }
     }
 
+    if (!DisplayAvailable()) {
+        std::fputs("Tonvik: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
+                   "not set); --batch checks files without one, see Tonvik --help\n",
+                   stderr);
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonvik"));
     // Only the first argument counts: one file or folder.

@@ -49,6 +49,82 @@ TEST(BatchFront, HelpAndVersion)
     EXPECT_EQ(version.out.count('\n'), 1);
 }
 
+TEST(BatchFront, OptionsStandBeforeOrAfterTheCommand)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath("Settings.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Controls]\r\n");
+    }
+    const QString captions = cq::ColumnCaptions(cq::TableMode::Tagger).join('\t') + '\n';
+    const QStringList spellings[] = {
+        {"--batch", "--settings", ini, "--yes", "show-layout", "tagger"},
+        {"--batch", "show-layout", "tagger", "--settings", ini, "--yes"},
+        {"show-layout", "--settings=" + ini, "tagger", "--batch"},
+        {"--batch", "--", "show-layout", "tagger"},
+    };
+    for (const QStringList &args : spellings) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProcessResult run = RunQuillon(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, captions);
+    }
+    // After "--" an option's spelling is a name: here a second layout name.
+    const ProcessResult named = RunQuillon({"--batch", "show-layout", "--", "--yes"});
+    EXPECT_EQ(named.exitCode, 2);
+    EXPECT_TRUE(named.err.contains("unknown layout \"--yes\"")) << named.err.toStdString();
+}
+
+TEST(BatchFront, EachCommandHasItsOwnHelp)
+{
+    const ProcessResult general = RunQuillon({"--batch", "--help"});
+    const QRegularExpression commandLine("\n  ([a-z][a-z-]*) ");
+    QStringList names;
+    for (auto it = commandLine.globalMatch(general.out); it.hasNext();)
+        names << it.next().captured(1);
+    ASSERT_GE(names.size(), 10) << general.out.toStdString();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QStringList &args :
+             {QStringList {"--batch", name, "--help"}, QStringList {"-h", "--batch", name}}) {
+            const ProcessResult help = RunQuillon(args);
+            EXPECT_EQ(help.exitCode, 0);
+            EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+            EXPECT_TRUE(
+                help.out.startsWith("Usage: CQ_Quillon --batch [--settings PATH] [--yes] " + name))
+                << help.out.toStdString();
+            EXPECT_TRUE(help.out.contains("\nExample:\n  CQ_Quillon --batch ")
+                        && help.out.contains(" " + name + " "))
+                << help.out.toStdString();
+            EXPECT_NE(help.out, general.out);
+        }
+    }
+    EXPECT_EQ(RunQuillon({"-h"}).out, general.out);
+    EXPECT_EQ(RunQuillon({"--batch", "frob", "--help"}).exitCode, 2);
+}
+
+TEST(BatchFront, WithoutADisplayTheWindowIsRefusedInOneLine)
+{
+    cq::test::QuillonRunOptions options;
+    options.unsetEnv = QStringList {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QStringList &args : {QStringList {}, QStringList {dir.path()}}) {
+        const ProcessResult run = RunQuillon(args, options);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: no display to open the window on"))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("--batch"));
+        EXPECT_EQ(run.err.count('\n'), 1);
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    // The batch front needs none.
+    EXPECT_EQ(RunQuillon({"--batch", "show-layout", "renamer"}, options).exitCode, 0);
+}
+
 TEST(BatchFront, ShowLayoutPrintsTheCaptionsAsTsv)
 {
     struct Case

@@ -19,6 +19,8 @@ QuillonRun RunQuillon(const QStringList &args, const QuillonRunOptions &options)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
     env.insert(options.extraEnv);
+    for (const QString &name : options.unsetEnv)
+        env.remove(name);
     process.setProcessEnvironment(env);
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);

@@ -18,6 +18,7 @@ struct QuillonRunOptions
 {
     QString workingDirectory;     // empty: the test's own
     QProcessEnvironment extraEnv; // added to the test's environment
+    QStringList unsetEnv;         // then removed from it
     int timeoutMs = 60000;
     QString program;      // empty: CQ_Quillon; or another built program
     QStringList launcher; // run the program through this command (e.g. setpriv ... --)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -241,6 +242,37 @@ TEST(BatchFrontTest, ProgramPrintsTheReportAndExitsByTheOutcome)
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(process.readAllStandardError().contains("usage: Tonvik --batch"));
+
+    // A path that is not there is bad usage, not an empty batch that passed.
+    process.start(program, {"--batch", dir, dir + "/missing"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              "Tonvik: no such file or folder: " + dir + "/missing\n");
+}
+
+TEST(BatchFrontTest, WithoutADisplayTheWindowIsRefusedInOneLine)
+{
+    const QString program = QStringLiteral(TONVIK_BIN_DIR_PATH "/Tonvik");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, {fixtures::ScratchDir("nodisplay")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.startsWith("Tonvik: no display to open the window on")) << err.toStdString();
+    EXPECT_TRUE(err.contains("--batch"));
+    EXPECT_EQ(err.count('\n'), 1);
+
+    process.start(program, {"-h"}); // help needs no display
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("Usage: Tonvik"));
 }
 
 } // namespace

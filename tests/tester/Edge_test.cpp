@@ -58,15 +58,18 @@ TEST(TonvikEdge, HelpAndVersionNeedNoDisplay)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "Tonvik version 1.5\n");
 
-    // After "--" the words are paths: here one that names nothing.
+    // After "--" the words are paths: here one that names nothing, which is
+    // bad usage rather than an empty batch that passed.
     const QuillonRun path = RunTonvik({"--batch", "--", "--help"});
-    EXPECT_EQ(path.exitCode, 0) << Show(path);
-    EXPECT_TRUE(path.out.startsWith("0 files scanned in ")) << Show(path);
+    EXPECT_EQ(path.exitCode, 2) << Show(path);
+    EXPECT_TRUE(path.out.isEmpty()) << Show(path);
+    EXPECT_EQ(path.err, "Tonvik: no such file or folder: --help\n") << Show(path);
 }
 
 // One batch over a tree with every kind of trouble: each file gets its line,
-// the unreadable one fails with the opening text, the unreadable folder and
-// the path that names nothing yield no file, and no byte changes.
+// the unreadable one fails with the opening text, the unreadable folder
+// yields no file, and no byte changes. (A path that names nothing is bad
+// usage: see HelpAndVersionNeedNoDisplay.)
 TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
 {
     EdgeTree tree;
@@ -85,8 +88,7 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
     EdgeTree::SetMode(tree.Path("Shut"), 0);
     EdgeTree::SetMode(locked, 0);
 
-    const QuillonRun run = RunTonvik({"--batch", "--jobs", "2", tree.Root(), tree.Path("missing")},
-                                     RunningAsRoot());
+    const QuillonRun run = RunTonvik({"--batch", "--jobs", "2", tree.Root()}, RunningAsRoot());
     EXPECT_EQ(run.exitCode, 1) << Show(run);
     const QString report = run.out.mid(run.out.indexOf("files scanned in "));
     EXPECT_TRUE(run.out.contains("\n5 files scanned in ")) << Show(run);
