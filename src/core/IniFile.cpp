@@ -1,7 +1,7 @@
 #include "core/IniFile.h"
 
 #include "naming/StringUtils.h"
-#include "platform/Codec1251.h"
+#include "core/SettingsText.h"
 
 #include <limits>
 
@@ -85,7 +85,7 @@ QStringList SplitTextLines(const QString &text)
 
 IniFile IniFile::FromBytes(const QByteArray &bytes)
 {
-    return FromText(DecodeCp1251(bytes));
+    return FromText(DecodeSettingsText(bytes));
 }
 
 IniFile IniFile::FromText(const QString &text)
@@ -141,7 +141,7 @@ QString IniFile::ToText() const
 
 QByteArray IniFile::ToBytes() const
 {
-    return EncodeCp1251(ToText());
+    return EncodeSettingsText(ToText());
 }
 
 const IniFile::Section *IniFile::FindSection(const QString &name) const

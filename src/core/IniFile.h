@@ -11,8 +11,8 @@
 //   met again adds its new keys to the first one;
 // - a value is the text after the first '=' up to the end of the line, as is;
 //   key and section names lose the blanks around them;
-// - the file is Windows-1251 text; lines end in "\r\n" when written and may
-//   end in "\r\n", "\n" or "\r" when read.
+// - the file is Windows-1251 text, or UTF-8 as SettingsText.h tells; lines
+//   end in "\r\n" when written and may end in "\r\n", "\n" or "\r" when read.
 
 #include <QByteArray>
 #include <QList>
@@ -49,9 +49,11 @@ public:
         QList<Entry> entries;
     };
 
-    static IniFile FromBytes(const QByteArray &bytes); // Windows-1251 bytes
+    // Windows-1251 or UTF-8 bytes (DecodeSettingsText).
+    static IniFile FromBytes(const QByteArray &bytes);
     static IniFile FromText(const QString &text);
-    // The whole file as Windows-1251 bytes, every line ended by "\r\n".
+    // The whole file, every line ended by "\r\n": Windows-1251 bytes, or
+    // UTF-8 after a byte-order mark when a value needs it (EncodeSettingsText).
     QByteArray ToBytes() const;
     QString ToText() const;
 

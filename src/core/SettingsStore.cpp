@@ -1,7 +1,7 @@
 #include "core/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/Codec1251.h"
+#include "core/SettingsText.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -137,7 +137,7 @@ IniFile WriteSettings(const SettingsModel &model)
 
 QStringList ParseReplaceList(const QByteArray &bytes)
 {
-    return SplitTextLines(DecodeCp1251(bytes));
+    return SplitTextLines(DecodeSettingsText(bytes));
 }
 
 QByteArray FormatReplaceList(const QStringList &rules)
@@ -146,7 +146,7 @@ QByteArray FormatReplaceList(const QStringList &rules)
     // A line break inside a rule would split it into two rules.
     for (const QString &rule : rules)
         text += WithoutLineBreaks(rule) + QStringLiteral("\r\n");
-    return EncodeCp1251(text);
+    return EncodeSettingsText(text);
 }
 
 bool LoadSettingsFile(const QString &iniPath, SettingsModel &model)

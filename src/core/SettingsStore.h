@@ -1,7 +1,7 @@
 #pragma once
 // Loading and saving the settings: "Settings.ini" and the replacement list
-// "ReplaceStr.txt", side by side in one folder. Windows-1251 text, lines ended
-// by "\r\n". Loading never fails: what is missing or unreadable takes its
+// "ReplaceStr.txt", side by side in one folder. Windows-1251 text (UTF-8 read
+// and written where SettingsText.h says), lines ended by "\r\n". Loading never fails: what is missing or unreadable takes its
 // default. Saving replaces each file in one step (a temporary file renamed
 // over the old one), so a crash or a full disk never leaves a half-written or
 // missing settings file.

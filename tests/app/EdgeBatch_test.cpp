@@ -8,6 +8,7 @@
 #include "support/EdgeTree.h"
 
 #include "fileops/CueSheet.h"
+#include "platform/Codec1251.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -446,4 +447,38 @@ TEST(EdgeBatch, AlbumWithAFolderThatCannotMoveReportsItsFailure)
                             "Music/Band - 2001 - live_album/Scans/a.jpg", "Settings.ini"}));
     EXPECT_FALSE(tree.Exists("Music/Band - 2001 - Live_Album"));
     EXPECT_FALSE(tree.Exists("Music/RENAMED ALBUMS"));
+}
+
+// A settings file saved by a text editor in UTF-8 (no byte-order mark) with
+// Cyrillic values: the Cleaner finds by a Cyrillic mask and the arrangement
+// makes its Cyrillic folder, as with the same file in Windows-1251.
+TEST(EdgeBatch, Utf8SettingsFileDrivesTheScanAndTheArrangement)
+{
+    for (const bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1251");
+        EdgeTree tree;
+        const QString text = QStringLiteral(
+            "[Controls]\r\nAndExcluded=0\r\nFindBlankFolders=0\r\nDelToRecycle=0\r\n"
+            "Covers=1\r\nLyrics=0\r\nData=0\r\nCoverFold=Обложки\r\n"
+            "[FindIncudeExts]\r\nExt0=*.врем\r\n[CoverExts]\r\nExt0=*.jpg\r\n");
+        const QByteArray bytes = utf8 ? text.toUtf8() : cq::EncodeCp1251(text);
+        const QString settings = tree.File(QStringLiteral("Settings.ini"), bytes);
+        const QString album = QStringLiteral("Музыка/Группа - 2001 - Альбом");
+        tree.File(album + QStringLiteral("/01 - Песня.flac"), SmallFlac());
+        tree.File(album + QStringLiteral("/обложка.jpg"), "jpeg");
+        tree.File(album + QStringLiteral("/мусор.врем"), "garbage");
+
+        const QuillonRun scan = RunQuillonAs(
+            {"--settings", settings, "scan", "cleaner", tree.Path(QStringLiteral("Музыка"))},
+            false);
+        EXPECT_EQ(scan.exitCode, 0) << ShowRun(scan).toStdString();
+        EXPECT_TRUE(scan.out.contains(QStringLiteral("мусор.врем"))) << ShowRun(scan).toStdString();
+
+        const QuillonRun arrange = RunQuillonAs(
+            {"--settings", settings, "--yes", "arrange", tree.Path(QStringLiteral("Музыка"))},
+            false);
+        EXPECT_EQ(arrange.exitCode, 0) << ShowRun(arrange).toStdString();
+        EXPECT_TRUE(tree.Exists(album + QStringLiteral("/Обложки/обложка.jpg")))
+            << ShowRun(arrange).toStdString();
+    }
 }

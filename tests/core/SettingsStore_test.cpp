@@ -292,6 +292,52 @@ TEST_F(SettingsStoreTest, ReplacementListIsWindows1251WithCrLf)
     EXPECT_EQ(back.ReplaceStr.items, (QStringList {"Feat.=ft.", "ё=е"}));
 }
 
+// A file a user wrote in UTF-8 reads as UTF-8, a Windows-1251 file as
+// before; a value Windows-1251 cannot hold is saved in UTF-8 after a
+// byte-order mark instead of as "?", and the file reads back the same.
+TEST_F(SettingsStoreTest, SettingsFilesInUtf8ReadAndWriteWithoutLoss)
+{
+    const QString cyrillic = QStringLiteral("Обложки");
+    const QString beyond = QStringLiteral("Cover 日本 ü");
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString cover;
+    } cases[] = {
+        {"Windows-1251", "[Controls]\r\nCoverFold=" + EncodeCp1251(cyrillic) + "\r\n", cyrillic},
+        {"UTF-8", "[Controls]\nCoverFold=" + cyrillic.toUtf8() + "\n", cyrillic},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF[Controls]\r\nCoverFold=" + beyond.toUtf8() + "\r\n", beyond},
+        {"ASCII", "[Controls]\r\nCoverFold=Art\r\n", "Art"},
+        // Not valid UTF-8 (a lone lead byte after ASCII): Windows-1251.
+        {"broken UTF-8", "[Controls]\r\nCoverFold=A\xD0\r\n", QStringLiteral("AР")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SettingsModel loaded = LoadFrom(c.bytes);
+        EXPECT_EQ(loaded.CoverFold, c.cover);
+
+        ASSERT_TRUE(SaveSettings(base, loaded));
+        const QByteArray saved = ReadBytes(Ini());
+        const bool needsUtf8 = !IsCp1251Encodable(c.cover);
+        EXPECT_EQ(saved.startsWith("\xEF\xBB\xBF"), needsUtf8);
+        EXPECT_FALSE(DecodeCp1251(saved).contains(QStringLiteral("CoverFold=Cover ?")));
+        SettingsModel back;
+        ASSERT_TRUE(LoadSettings(base, back));
+        ExpectSameSettings(loaded, back);
+    }
+
+    // The replacement list beside it follows the same rules.
+    SettingsModel m;
+    SetListItems(m.ReplaceStr, {"ü=ue", "ё=е"}, true, -1);
+    ASSERT_TRUE(SaveSettings(base, m));
+    EXPECT_EQ(ReadBytes(Rules()), "\xEF\xBB\xBF" + QStringLiteral("ü=ue\r\nё=е\r\n").toUtf8());
+    SettingsModel back;
+    LoadSettings(base, back);
+    EXPECT_EQ(back.ReplaceStr.items, m.ReplaceStr.items);
+}
+
 TEST_F(SettingsStoreTest, ListSectionTakesEveryKeyInFileOrder)
 {
     const SettingsModel m = LoadFrom(Crlf("[genmasks]\nB=%B - %A\nA=%A\nMask0=%Y\nb=dup\n"
