@@ -66,7 +66,8 @@ int ExitStatusOf(const Outcome &outcome)
 int BatchUsageError(BatchContext &context, const QString &text)
 {
     QString usage = QStringLiteral("usage: CQ_Quillon --batch ") + context.command;
-    if (const BatchCommand *command = FindBatchCommand(context.command))
+    const BatchCommand *command = FindBatchCommand(context.command);
+    if (command && !command->arguments.isEmpty())
         usage += QLatin1Char(' ') + command->arguments;
     context.frontend.Message(QStringLiteral("CQ_Quillon"), text + QLatin1Char('\n') + usage,
                              MessageIcon::Error);

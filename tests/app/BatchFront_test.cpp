@@ -22,6 +22,13 @@ namespace {
 using ProcessResult = cq::test::QuillonRun;
 using cq::test::RunQuillon;
 
+// Writes a file the test needs; false when it cannot.
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
@@ -54,11 +61,7 @@ TEST(BatchFront, OptionsStandBeforeOrAfterTheCommand)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ini = dir.filePath("Settings.ini");
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Controls]\r\n");
-    }
+    ASSERT_TRUE(WriteFile(ini, "[Controls]\r\n"));
     const QString captions = cq::ColumnCaptions(cq::TableMode::Tagger).join('\t') + '\n';
     const QStringList spellings[] = {
         {"--batch", "--settings", ini, "--yes", "show-layout", "tagger"},
@@ -266,4 +269,40 @@ TEST(ConsoleFrontend, StopSignalStopsEveryOperationFromThenOn)
     cq::OperationFrame later(state, fe, "second");
     EXPECT_TRUE(later.StopRequested());
     std::fclose(sink);
+}
+
+// The settings command prints the effective settings as a commented file;
+// fed back through --settings it gives the same settings again, and a key
+// the given file set shows its value.
+TEST(BatchFront, SettingsPrintsAFileThatReadsBackTheSame)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString given = dir.filePath("given.ini");
+    ASSERT_TRUE(WriteFile(given,
+                          QStringLiteral("[Controls]\r\nLettCase=3\r\nCoverFold=Обложки\r\n"
+                                         "[NewTrkMasks]\r\nMask0=%N. %T\r\n[IDXs]\r\n"
+                                         "NewTrkMaskIDX=0\r\n")
+                              .toUtf8()));
+    const ProcessResult first = RunQuillon({"--batch", "--settings", given, "settings"});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
+    for (const char *line : {"\n[Controls]\n", "\nLettCase=3\n", "\nCoverFold=Обложки\n",
+                             "\nMask0=%N. %T\n", "\n; letter case: ", "\nFreeDBUser="})
+        EXPECT_TRUE(first.out.contains(QString::fromUtf8(line))) << line;
+    // Every key line has its comment above it, or belongs to a commented list.
+    const QStringList lines = first.out.split('\n');
+    for (int i = 1; i < lines.size(); ++i)
+        if (lines[i].contains('=') && !lines[i].startsWith(';'))
+            EXPECT_TRUE(lines[i - 1].startsWith(';') || lines[i - 1].contains('=')
+                        || lines[i - 1].startsWith('['))
+                << lines[i].toStdString();
+
+    const QString saved = dir.filePath("saved.ini");
+    ASSERT_TRUE(WriteFile(saved, first.out.toUtf8()));
+    const ProcessResult again = RunQuillon({"settings", "--settings", saved, "--batch"});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, first.out);
+
+    EXPECT_EQ(RunQuillon({"--batch", "settings", "extra"}).exitCode, 2);
 }
