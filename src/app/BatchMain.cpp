@@ -25,7 +25,7 @@ QString HelpText()
 {
     QString text = QStringLiteral(
         "Usage: CQ_Quillon [FOLDER]\n"
-        "       CQ_Quillon --batch [--settings PATH] [--yes] COMMAND [ARGUMENTS...]\n"
+        "       CQ_Quillon --batch [--settings PATH] [--yes | --no] COMMAND [ARGUMENTS...]\n"
         "       CQ_Quillon --batch COMMAND --help\n"
         "       CQ_Quillon --help | --version\n"
         "\n"
@@ -37,6 +37,8 @@ QString HelpText()
         "  --yes            answer Yes / OK to every question and allow the changes a scan\n"
         "                   makes on its own (default: No / Cancel, and each such change is\n"
         "                   only reported)\n"
+        "  --no             answer No / Cancel to every question and allow no change a\n"
+        "                   scan would make on its own: the default, said outright\n"
         "  -h, --help       show this help; after a command, that command's usage\n"
         "  --version        show the program's version\n"
         "  --               every argument after it is a folder or file name\n"
@@ -81,7 +83,7 @@ QString CommandHelpText(const BatchCommand &command)
     QString summary = command.summary;
     if (!summary.isEmpty())
         summary[0] = summary[0].toUpper(); // a sentence of its own here
-    return QStringLiteral("Usage: CQ_Quillon --batch [--settings PATH] [--yes] %1\n\n%2.\n\n"
+    return QStringLiteral("Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no] %1\n\n%2.\n\n"
                           "Example:\n  %3\n")
         .arg(synopsis, summary, command.example);
 }
@@ -91,6 +93,7 @@ struct BatchOptions
     bool help = false;
     bool version = false;
     bool yes = false;
+    bool no = false;
     QString settingsPath;
     QString command;
     QStringList args;
@@ -125,6 +128,8 @@ BatchOptions ParseOptions(const QStringList &arguments)
             options.version = true;
         } else if (arg == QLatin1String("--yes")) {
             options.yes = true;
+        } else if (arg == QLatin1String("--no")) {
+            options.no = true;
         } else if (arg == QLatin1String("--settings")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
                 options.error = needsPath;
@@ -144,6 +149,8 @@ BatchOptions ParseOptions(const QStringList &arguments)
             return options;
         }
     }
+    if (options.yes && options.no)
+        options.error = QStringLiteral("--yes and --no exclude each other");
     return options;
 }
 

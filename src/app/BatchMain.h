@@ -1,6 +1,6 @@
 #pragma once
 // CQ_Quillon without a window:
-//     CQ_Quillon --batch [--settings PATH] [--yes] COMMAND [ARGUMENTS...]
+//     CQ_Quillon --batch [--settings PATH] [--yes | --no] COMMAND [ARGUMENTS...]
 //     CQ_Quillon --help | --version
 // Runs on a QCoreApplication, so no display is needed.
 

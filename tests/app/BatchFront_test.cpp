@@ -41,7 +41,7 @@ TEST(BatchFront, HelpAndVersion)
 {
     const ProcessResult help = RunQuillon({"--batch", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("--batch [--settings PATH] [--yes] COMMAND"))
+    EXPECT_TRUE(help.out.contains("--batch [--settings PATH] [--yes | --no] COMMAND"))
         << help.out.toStdString();
     EXPECT_TRUE(
         help.out.contains(QRegularExpression("\n  show-layout renamer\\|tagger\\|cleaner +\\S")))
@@ -68,6 +68,7 @@ TEST(BatchFront, OptionsStandBeforeOrAfterTheCommand)
         {"--batch", "show-layout", "tagger", "--settings", ini, "--yes"},
         {"show-layout", "--settings=" + ini, "tagger", "--batch"},
         {"--batch", "--", "show-layout", "tagger"},
+        {"--batch", "show-layout", "--no", "tagger"},
     };
     for (const QStringList &args : spellings) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -96,8 +97,8 @@ TEST(BatchFront, EachCommandHasItsOwnHelp)
             const ProcessResult help = RunQuillon(args);
             EXPECT_EQ(help.exitCode, 0);
             EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
-            EXPECT_TRUE(
-                help.out.startsWith("Usage: CQ_Quillon --batch [--settings PATH] [--yes] " + name))
+            EXPECT_TRUE(help.out.startsWith(
+                "Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no] " + name))
                 << help.out.toStdString();
             EXPECT_TRUE(help.out.contains("\nExample:\n  CQ_Quillon --batch ")
                         && help.out.contains(" " + name + " "))
@@ -160,6 +161,8 @@ TEST(BatchFront, BadUsageGivesTwoAndOneMessageLine)
          "CQ_Quillon: unknown option \"--frob\"" + tryHelp},
         {{"--batch", "--settings"},
          "CQ_Quillon: --settings needs a path to a Settings.ini file" + tryHelp},
+        {{"--batch", "--yes", "show-layout", "renamer", "--no"},
+         "CQ_Quillon: --yes and --no exclude each other" + tryHelp},
         {{"--batch", "--settings", "/nonexistent/Settings.ini", "show-layout", "renamer"},
          "CQ_Quillon: settings file not found: /nonexistent/Settings.ini\n"},
         {{"--batch", "show-layout"},
@@ -292,11 +295,13 @@ TEST(BatchFront, SettingsPrintsAFileThatReadsBackTheSame)
         EXPECT_TRUE(first.out.contains(QString::fromUtf8(line))) << line;
     // Every key line has its comment above it, or belongs to a commented list.
     const QStringList lines = first.out.split('\n');
-    for (int i = 1; i < lines.size(); ++i)
-        if (lines[i].contains('=') && !lines[i].startsWith(';'))
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i].contains('=') && !lines[i].startsWith(';')) {
             EXPECT_TRUE(lines[i - 1].startsWith(';') || lines[i - 1].contains('=')
                         || lines[i - 1].startsWith('['))
                 << lines[i].toStdString();
+        }
+    }
 
     const QString saved = dir.filePath("saved.ini");
     ASSERT_TRUE(WriteFile(saved, first.out.toUtf8()));
