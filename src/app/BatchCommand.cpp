@@ -63,12 +63,18 @@ int ExitStatusOf(const Outcome &outcome)
     return outcome.failed > 0 ? kExitFailed : kExitDone;
 }
 
+QString CommandSynopsis(const BatchCommand &command)
+{
+    if (command.arguments.isEmpty())
+        return command.name;
+    return command.name + QLatin1Char(' ') + command.arguments;
+}
+
 int BatchUsageError(BatchContext &context, const QString &text)
 {
-    QString usage = QStringLiteral("usage: CQ_Quillon --batch ") + context.command;
     const BatchCommand *command = FindBatchCommand(context.command);
-    if (command && !command->arguments.isEmpty())
-        usage += QLatin1Char(' ') + command->arguments;
+    const QString usage = QStringLiteral("usage: CQ_Quillon --batch ")
+        + (command ? CommandSynopsis(*command) : context.command);
     context.frontend.Message(QStringLiteral("CQ_Quillon"), text + QLatin1Char('\n') + usage,
                              MessageIcon::Error);
     return kExitUsage;

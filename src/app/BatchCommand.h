@@ -59,6 +59,9 @@ struct BatchCommand
     std::function<int(BatchContext &)> run;
 };
 
+// The command's name and its argument synopsis, as usage lines show them.
+QString CommandSynopsis(const BatchCommand &command);
+
 void RegisterBatchCommand(BatchCommand command);
 // Every registered command, sorted by name.
 std::vector<BatchCommand> BatchCommands();

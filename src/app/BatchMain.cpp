@@ -55,9 +55,7 @@ QString HelpText()
     qsizetype width = 0;
     const std::vector<BatchCommand> commands = BatchCommands();
     for (const BatchCommand &command : commands) {
-        QString synopsis = command.name;
-        if (!command.arguments.isEmpty())
-            synopsis += QLatin1Char(' ') + command.arguments;
+        const QString synopsis = CommandSynopsis(command);
         width = std::max(width, synopsis.size());
         synopses << synopsis;
     }
@@ -77,15 +75,12 @@ void WriteStdout(const QString &text)
 // The usage of one command, for COMMAND --help.
 QString CommandHelpText(const BatchCommand &command)
 {
-    QString synopsis = command.name;
-    if (!command.arguments.isEmpty())
-        synopsis += QLatin1Char(' ') + command.arguments;
     QString summary = command.summary;
     if (!summary.isEmpty())
         summary[0] = summary[0].toUpper(); // a sentence of its own here
     return QStringLiteral("Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no] %1\n\n%2.\n\n"
                           "Example:\n  %3\n")
-        .arg(synopsis, summary, command.example);
+        .arg(CommandSynopsis(command), summary, command.example);
 }
 
 struct BatchOptions
