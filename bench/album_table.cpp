@@ -3,7 +3,7 @@
 // copy everything as text. Prints the time of each step.
 
 #include "core/AlbumTable.h"
-#include "core/TableTextWriter.h"
+#include "core/ScanTableWriter.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -91,8 +91,8 @@ int main()
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    WriteTsv(table, buffer);
-    Report("WriteTsv (all)", timer);
+    WriteScanTable(table, buffer);
+    Report("WriteScanTable (all)", timer);
 
     std::printf("(checksum %lld, %d yields, %lld chars copied, %lld bytes TSV)\n", sum, yields,
                 static_cast<long long>(copied.size()), static_cast<long long>(buffer.size()));

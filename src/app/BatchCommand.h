@@ -41,6 +41,9 @@ struct BatchContext
     QIODevice &out;   // standard output: command results only
     QString command;  // the command's name as given
     QStringList args; // the arguments after the command name
+    // --dry-run: a command that changes files changes nothing and prints what
+    // it would change.
+    bool dryRun = false;
 };
 
 struct Outcome;

@@ -25,7 +25,8 @@ QString HelpText()
 {
     QString text = QStringLiteral(
         "Usage: CQ_Quillon [FOLDER]\n"
-        "       CQ_Quillon --batch [--settings PATH] [--yes | --no] COMMAND [ARGUMENTS...]\n"
+        "       CQ_Quillon --batch [--settings PATH] [--yes | --no | --dry-run] [--quiet]\n"
+        "                  COMMAND [ARGUMENTS...]\n"
         "       CQ_Quillon --batch COMMAND --help\n"
         "       CQ_Quillon --help | --version\n"
         "\n"
@@ -39,6 +40,10 @@ QString HelpText()
         "                   only reported)\n"
         "  --no             answer No / Cancel to every question and allow no change a\n"
         "                   scan would make on its own: the default, said outright\n"
+        "  --dry-run        change nothing: a command that changes files prints the table\n"
+        "                   with the statuses it would set (every question answered No\n"
+        "                   but the command's own confirmation)\n"
+        "  --quiet          no progress line on standard error\n"
         "  -h, --help       show this help; after a command, that command's usage\n"
         "  --version        show the program's version\n"
         "  --               every argument after it is a folder or file name\n"
@@ -78,7 +83,8 @@ QString CommandHelpText(const BatchCommand &command)
     QString summary = command.summary;
     if (!summary.isEmpty())
         summary[0] = summary[0].toUpper(); // a sentence of its own here
-    return QStringLiteral("Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no] %1\n\n%2.\n\n"
+    return QStringLiteral("Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no | --dry-run] "
+                          "[--quiet] %1\n\n%2.\n\n"
                           "Example:\n  %3\n")
         .arg(CommandSynopsis(command), summary, command.example);
 }
@@ -89,6 +95,8 @@ struct BatchOptions
     bool version = false;
     bool yes = false;
     bool no = false;
+    bool dryRun = false;
+    bool quiet = false;
     QString settingsPath;
     QString command;
     QStringList args;
@@ -125,6 +133,10 @@ BatchOptions ParseOptions(const QStringList &arguments)
             options.yes = true;
         } else if (arg == QLatin1String("--no")) {
             options.no = true;
+        } else if (arg == QLatin1String("--dry-run")) {
+            options.dryRun = true;
+        } else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q")) {
+            options.quiet = true;
         } else if (arg == QLatin1String("--settings")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
                 options.error = needsPath;
@@ -146,6 +158,8 @@ BatchOptions ParseOptions(const QStringList &arguments)
     }
     if (options.yes && options.no)
         options.error = QStringLiteral("--yes and --no exclude each other");
+    else if (options.yes && options.dryRun)
+        options.error = QStringLiteral("--yes and --dry-run exclude each other");
     return options;
 }
 
@@ -237,8 +251,8 @@ int RunBatch(int argc, char **argv)
                          MessageIcon::Error);
         return kExitFailed;
     }
-    BatchContext context {settings, frontend,        table,       operations,
-                          out,      options.command, options.args};
+    BatchContext context {settings, frontend,        table,        operations,
+                          out,      options.command, options.args, options.dryRun};
     int status = kExitFailed;
     try {
         status = command->run(context);

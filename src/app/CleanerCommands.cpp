@@ -4,7 +4,7 @@
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
 #include "core/Operation.h"
-#include "core/TableTextWriter.h"
+#include "core/ScanTableWriter.h"
 #include "scan/OptionsFromSettings.h"
 
 namespace cq {
@@ -31,7 +31,7 @@ int RunClean(BatchContext &context)
         // A search that could not look everywhere leaves files undeleted.
         clean.failed += search.failed;
     }
-    if (!WriteTsv(context.table, context.out))
+    if (!WriteScanTable(context.table, context.out))
         return kExitFailed;
     return ExitStatusOf(clean);
 }
@@ -49,7 +49,7 @@ int RunArrange(BatchContext &context)
 const BatchCommandRegistration kClean {BatchCommand {
     QStringLiteral("clean"), QStringLiteral("START"),
     QStringLiteral("find unwanted files under START, delete every one found (needs --yes), "
-                   "print the Cleaner table as TSV"),
+                   "print the Cleaner table as scan does"),
     QStringLiteral("CQ_Quillon --batch --yes clean ~/Music > deleted.tsv"), RunClean}};
 
 const BatchCommandRegistration kArrange {BatchCommand {

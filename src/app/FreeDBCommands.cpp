@@ -9,6 +9,7 @@
 #include "core/Frontend.h"
 #include "core/SettingsModel.h"
 #include "core/TextEscapes.h"
+#include "textformat/Tsv.h"
 #include "freedb/Connection.h"
 #include "freedb/DiscId.h"
 #include "freedb/Tcddbinfo.h"
@@ -29,7 +30,7 @@ namespace {
 void WriteLines(QIODevice &out, const QStringList &lines)
 {
     for (const QString &line : lines)
-        out.write(EscapedTsvField(line).toUtf8() + '\n');
+        out.write(tsv::EscapedField(line).toUtf8() + '\n');
 }
 
 // The identifier of the album folder; reports why there is none and sets
@@ -137,7 +138,7 @@ int RunFreeDB(BatchContext &context)
     if (options.read == 0) {
         QByteArray text; // number, a tab, the match as one field
         for (int i = 0; i < count; ++i)
-            text += QByteArray::number(i + 1) + '\t' + EscapedTsvField(client.Match(i)).toUtf8()
+            text += QByteArray::number(i + 1) + '\t' + tsv::EscapedField(client.Match(i)).toUtf8()
                 + '\n';
         return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
     }

@@ -2,7 +2,8 @@
 
 #include "app/BatchCommand.h"
 #include "core/AlbumTable.h"
-#include "core/TableTextWriter.h"
+#include "core/TableLayout.h"
+#include "textformat/Tsv.h"
 #include "scan/OptionsFromSettings.h"
 
 #include <optional>
@@ -19,8 +20,8 @@ int RunShowLayout(BatchContext &context)
     if (!mode)
         return BatchUsageError(context,
                                QStringLiteral("unknown layout \"%1\"").arg(context.args.front()));
-    context.table.SetupColumns(*mode);
-    return WriteTsv(context.table, context.out, 0, 0) ? kExitDone : kExitFailed;
+    tsv::Writer writer(context.out, ColumnCaptions(*mode));
+    return writer.Finish() ? kExitDone : kExitFailed;
 }
 
 const BatchCommandRegistration kShowLayout {

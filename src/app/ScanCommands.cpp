@@ -3,6 +3,7 @@
 #include "app/BatchCommand.h"
 #include "core/OperationFrame.h"
 #include "core/TextEscapes.h"
+#include "textformat/Tsv.h"
 #include "scan/FileClass.h"
 #include "scan/FolderWalk.h"
 
@@ -33,12 +34,12 @@ int RunAlbums(BatchContext &context)
     for (const QString &album : albums) {
         if (frame.StopRequested())
             break;
-        QByteArray block = "album\t" + EscapedTsvField(album).toUtf8() + '\n';
+        QByteArray block = "album\t" + tsv::EscapedField(album).toUtf8() + '\n';
         const QStringList files = ListAlbumFiles(album, AudioMasks());
         const QStringList cues = ListCueSheets(files);
         for (const QString &file : files) {
             block += FileRoleName(ClassifyFile(file, files, cues)).toUtf8() + '\t'
-                + EscapedTsvField(file).toUtf8() + '\n';
+                + tsv::EscapedField(file).toUtf8() + '\n';
         }
         if (context.out.write(block) != block.size())
             return kExitFailed;

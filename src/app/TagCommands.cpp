@@ -2,6 +2,7 @@
 
 #include "app/BatchCommand.h"
 #include "core/TextEscapes.h"
+#include "textformat/Tsv.h"
 #include "scan/ScanCommand.h"
 #include "tags/FileDuration.h"
 
@@ -48,7 +49,7 @@ int RunTags(BatchContext &context)
         {"number", &info.number}, {"title", &info.title}, {"genre", &info.genre}};
     QByteArray text;
     for (const auto &[name, value] : fields)
-        text += QByteArray(name) + '=' + EscapedTsvField(*value).toUtf8() + '\n';
+        text += QByteArray(name) + '=' + tsv::EscapedField(*value).toUtf8() + '\n';
     return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
 }
 

@@ -1,5 +1,7 @@
 #include "core/ScanTableWriter.h"
 
+#include "textformat/Tsv.h"
+
 #include <QIODevice>
 
 namespace cq {
@@ -43,23 +45,22 @@ QString ColorText(CellColor color)
         .toUpper();
 }
 
-QString ScanTableHeaderLine(const AlbumTable &table)
+QStringList ScanTableHeader(const AlbumTable &table)
 {
     const QStringList captions = ColumnCaptions(table.Mode());
-    QString line = QStringLiteral("Kind\tCheck");
+    QStringList header {QStringLiteral("Kind"), QStringLiteral("Check")};
     for (int c = kFixedColumns; c < table.ColumnCount(); ++c)
-        line += QLatin1Char('\t') + EscapedTsvField(c < captions.size() ? captions[c] : QString());
-    return line + QStringLiteral("\tMarks");
+        header << (c < captions.size() ? captions[c] : QString());
+    return header << QStringLiteral("Marks");
 }
 
-QString ScanTableRowLine(const AlbumTable &table, int row)
+QStringList ScanTableRow(const AlbumTable &table, int row)
 {
-    QString line = KindText(table.RowKindOf(row)) + QLatin1Char('\t')
-        + CheckText(table.CheckBoxOf(row));
+    QStringList cells {KindText(table.RowKindOf(row)), CheckText(table.CheckBoxOf(row))};
     QString marks;
     for (int c = 0; c < table.ColumnCount(); ++c) {
         if (c >= kFixedColumns)
-            line += QLatin1Char('\t') + EscapedTsvField(table.Cell(c, row));
+            cells << table.Cell(c, row);
         const CellColor color = table.Background(c, row);
         if (color.IsNone() || color == TableColors::AlbumRow)
             continue;
@@ -67,23 +68,16 @@ QString ScanTableRowLine(const AlbumTable &table, int row)
             marks += QLatin1Char(' ');
         marks += QString::number(c) + QLatin1Char('=') + ColorText(color);
     }
-    return line + QLatin1Char('\t') + marks;
+    return cells << marks;
 }
 
 bool WriteScanTable(const AlbumTable &table, QIODevice &out)
 {
-    QByteArray chunk = ScanTableHeaderLine(table).toUtf8() + '\n';
+    tsv::Writer writer(out, ScanTableHeader(table));
     const int last = table.IsEmpty() ? 0 : table.LastRow();
-    for (int r = 1; r <= last; ++r) {
-        chunk += ScanTableRowLine(table, r).toUtf8();
-        chunk += '\n';
-        if (chunk.size() >= (1 << 16)) {
-            if (out.write(chunk) != chunk.size())
-                return false;
-            chunk.clear();
-        }
-    }
-    return chunk.isEmpty() || out.write(chunk) == chunk.size();
+    for (int r = 1; r <= last && writer.Ok(); ++r)
+        writer.Write(ScanTableRow(table, r));
+    return writer.Finish();
 }
 
 } // namespace cq

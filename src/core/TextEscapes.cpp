@@ -19,27 +19,6 @@ void AppendHexEscape(QString &out, char16_t c)
 
 } // namespace
 
-QString EscapedTsvField(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        switch (c) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        default:
-            if (IsControl(c))
-                AppendHexEscape(out, c);
-            else
-                out += ch;
-        }
-    }
-    return out;
-}
-
 QString EscapedMessageText(const QString &text)
 {
     QString out;

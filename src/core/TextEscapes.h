@@ -8,11 +8,6 @@
 
 namespace cq {
 
-// One field of the tab-separated outputs: a backslash is written "\\", a tab
-// "\t", a carriage return "\r", a line feed "\n" and every other control
-// character "\xNN" (two capital hex digits). Every writer of a field uses it.
-QString EscapedTsvField(const QString &text);
-
 // A human-readable message on one line: each line break ("\r\n", "\n" or
 // "\r") becomes a blank, every other control character "\xNN"; backslashes
 // stay as they are, so paths read as typed.

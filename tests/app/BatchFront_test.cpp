@@ -41,7 +41,8 @@ TEST(BatchFront, HelpAndVersion)
 {
     const ProcessResult help = RunQuillon({"--batch", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("--batch [--settings PATH] [--yes | --no] COMMAND"))
+    EXPECT_TRUE(
+        help.out.contains("--batch [--settings PATH] [--yes | --no | --dry-run] [--quiet]\n"))
         << help.out.toStdString();
     EXPECT_TRUE(
         help.out.contains(QRegularExpression("\n  show-layout renamer\\|tagger\\|cleaner +\\S")))
@@ -98,7 +99,8 @@ TEST(BatchFront, EachCommandHasItsOwnHelp)
             EXPECT_EQ(help.exitCode, 0);
             EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
             EXPECT_TRUE(help.out.startsWith(
-                "Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no] " + name))
+                "Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no | --dry-run] [--quiet] "
+                + name))
                 << help.out.toStdString();
             EXPECT_TRUE(help.out.contains("\nExample:\n  CQ_Quillon --batch ")
                         && help.out.contains(" " + name + " "))

@@ -2,6 +2,7 @@
 
 #include "core/AlbumTable.h"
 #include "core/ScanTableWriter.h"
+#include "textformat/Tsv.h"
 #include "core/SettingsModel.h"
 #include "core/SettingsStore.h"
 #include "core/TableLayout.h"
@@ -14,6 +15,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -167,7 +170,7 @@ TEST(ScanTableWriter, EscapesCellsAndListsColouredCells)
         {"\x1b]0;t\a\x7f", "\\x1B]0;t\\x07\\x7F"}, // any other control character as \xNN
     };
     for (const auto &f : fields)
-        EXPECT_EQ(EscapedTsvField(QString::fromUtf8(f.cell)), QString::fromUtf8(f.printed))
+        EXPECT_EQ(tsv::EscapedField(QString::fromUtf8(f.cell)), QString::fromUtf8(f.printed))
             << f.cell;
 
     AlbumTable table;
@@ -179,10 +182,13 @@ TEST(ScanTableWriter, EscapesCellsAndListsColouredCells)
     table.SetBackground(TaggerCol::Status, 1, TableColors::ToolTip);
     table.SetCell(TaggerCol::Title, 2, QStringLiteral("two\nlines"));
     table.AddCheckBox(2, true);
-    EXPECT_EQ(ScanTableRowLine(table, 1),
-              QStringLiteral("file\t-\t\t\t\t\t\t\t\t\t\t/a\t9=#FFFF00 10=#FFFFE1"));
-    EXPECT_EQ(ScanTableRowLine(table, 2),
-              QStringLiteral("file\t1\t\t\t\ttwo\\nlines\t\t\t\t\t\t\t"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteScanTable(table, buffer));
+    const QStringList lines = QString::fromUtf8(buffer.data()).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4); // the header, two rows, the empty rest after the last "\n"
+    EXPECT_EQ(lines[1], QStringLiteral("file\t-\t\t\t\t\t\t\t\t\t\t/a\t9=#FFFF00 10=#FFFFE1"));
+    EXPECT_EQ(lines[2], QStringLiteral("file\t1\t\t\t\ttwo\\nlines\t\t\t\t\t\t\t"));
 }
 
 TEST_F(ScanTable, OutputFormatHeaderKindsChecksAndCount)

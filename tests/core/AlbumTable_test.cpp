@@ -1,5 +1,5 @@
 #include "core/AlbumTable.h"
-#include "core/TableTextWriter.h"
+#include "core/ScanTableWriter.h"
 
 #include <QBuffer>
 
@@ -522,22 +522,23 @@ TEST(AlbumTableNotifications, SuspendedUpdateReportsOneReset)
     EXPECT_TRUE(seen.empty());
 }
 
-TEST(TableTextWriter, OneLinePerRowWithEscapedCells)
+TEST(ScanTableWriter, HeaderThenOneLinePerRowWithEscapedCells)
 {
     AlbumTable t;
     t.SetupColumns(TableMode::Cleaner);
     t.SetRowCount(3);
     t.SetCell(CleanerCol::File, 1, "a\tb");
     t.SetCell(CleanerCol::Type, 1, "x\r\ny\nz\rw\x1b\\");
+    t.SetCell(CleanerCol::Path, 1, "/m/");
     t.SetCell(CleanerCol::Path, 2, "/m/Ünïcode/");
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(WriteTsv(t, buffer));
+    ASSERT_TRUE(WriteScanTable(t, buffer));
     const QStringList lines = QString::fromUtf8(buffer.data()).split('\n');
-    ASSERT_EQ(lines.size(), 4); // three rows and the empty rest after the last "\n"
-    EXPECT_EQ(lines[0], "#\t#\tФайл\tТип\tРазмер\tАттр.\tДата\tСтатус\tПуть");
-    EXPECT_EQ(lines[1], "\t\ta\\tb\tx\\r\\ny\\nz\\rw\\x1B\\\\\t\t\t\t\t");
-    EXPECT_EQ(lines[2], "\t\t\t\t\t\t\t\t/m/Ünïcode/");
+    ASSERT_EQ(lines.size(), 4); // the header, two rows, the empty rest after the last "\n"
+    EXPECT_EQ(lines[0], "Kind\tCheck\tФайл\tТип\tРазмер\tАттр.\tДата\tСтатус\tПуть\tMarks");
+    EXPECT_EQ(lines[1], "file\t-\ta\\tb\tx\\r\\ny\\nz\\rw\\x1B\\\\\t\t\t\t\t/m/\t");
+    EXPECT_EQ(lines[2], "file\t-\t\t\t\t\t\t\t/m/Ünïcode/\t");
     EXPECT_EQ(lines[3], "");
 }
 

@@ -77,7 +77,8 @@ TEST_F(CleanerCommandLine, CleanDeletesOnlyWithYesAndPrintsTheTable)
     ASSERT_EQ(lines.size(), 3) << yes.out.toStdString();
     EXPECT_TRUE(lines[0].contains("Размер"));
     const QStringList tmp = lines.filter(".tmp")[0].split('\t');
-    ASSERT_EQ(tmp.size(), 9);
+    ASSERT_EQ(tmp.size(), 10); // Kind, Check, the seven columns from "Файл" on, Marks
+    EXPECT_EQ(tmp[0], "file");
     EXPECT_EQ(tmp[2], "x.tmp");
     EXPECT_EQ(tmp[4], "4");
     EXPECT_EQ(tmp[7], "Deleted");
