@@ -70,6 +70,20 @@ QString CommandSynopsis(const BatchCommand &command)
     return command.name + QLatin1Char(' ') + command.arguments;
 }
 
+Outcome ReportDryRun(BatchContext &context, Outcome outcome)
+{
+    QString text = QStringLiteral("dry run: %1 would change").arg(outcome.done);
+    if (outcome.refused > 0)
+        text += QStringLiteral(", %1 would be refused").arg(outcome.refused);
+    if (outcome.failed > 0)
+        text += QStringLiteral(", %1 would fail").arg(outcome.failed);
+    context.frontend.Message(QStringLiteral("CQ_Quillon"),
+                             text + QStringLiteral("; nothing was changed"));
+    outcome.failed += outcome.refused;
+    outcome.refused = 0;
+    return outcome;
+}
+
 int BatchUsageError(BatchContext &context, const QString &text)
 {
     const BatchCommand *command = FindBatchCommand(context.command);

@@ -70,6 +70,11 @@ void RegisterBatchCommand(BatchCommand command);
 std::vector<BatchCommand> BatchCommands();
 // nullptr when no command has that name.
 const BatchCommand *FindBatchCommand(const QString &name);
+// The end of a --dry-run: one line on standard error saying how many rows or
+// files would change and that nothing did. Returns outcome with its refusals
+// counted as failures, so the exit status is the one the real run would
+// have when those rows fail.
+Outcome ReportDryRun(BatchContext &context, Outcome outcome);
 // Reports a usage error of a command through the front end and returns kExitUsage.
 int BatchUsageError(BatchContext &context, const QString &text);
 

@@ -1,10 +1,11 @@
-// Batch commands of the Cleaner and of content arrangement.
+// The clean command of the --batch front.
 
 #include "app/BatchCommand.h"
 #include "core/AlbumTable.h"
 #include "core/Frontend.h"
 #include "core/Operation.h"
 #include "core/ScanTableWriter.h"
+#include "fileops/PlannedChanges.h"
 #include "scan/OptionsFromSettings.h"
 
 namespace cq {
@@ -12,7 +13,8 @@ namespace cq {
 namespace {
 
 // Search, then the Execute command over every ticked row (its confirmation
-// needs --yes), then the table as TSV.
+// needs --yes), then the table as scan prints it. A dry run marks the rows
+// the deletion would take instead.
 int RunClean(BatchContext &context)
 {
     QString start;
@@ -26,7 +28,10 @@ int RunClean(BatchContext &context)
     if (search.result == Outcome::Declined || search.result == Outcome::Refused)
         return ExitStatusOf(search);
     Outcome clean = search;
-    if (search.result == Outcome::Done) {
+    if (context.dryRun) {
+        if (search.result == Outcome::Done)
+            clean = ReportDryRun(context, MarkPlannedDeletions(context.table));
+    } else if (search.result == Outcome::Done) {
         clean = RunCleanerExecute(operation, options);
         // A search that could not look everywhere leaves files undeleted.
         clean.failed += search.failed;
@@ -36,27 +41,11 @@ int RunClean(BatchContext &context)
     return ExitStatusOf(clean);
 }
 
-int RunArrange(BatchContext &context)
-{
-    QString start;
-    int exitCode = kExitDone;
-    if (!BatchStartFolder(context, &start, &exitCode))
-        return exitCode;
-    OperationContext operation {context.table, context.operations, context.frontend};
-    return ExitStatusOf(ArrangeAllAlbums(operation, ArrangeOptionsFrom(context.settings, start)));
-}
-
 const BatchCommandRegistration kClean {BatchCommand {
     QStringLiteral("clean"), QStringLiteral("START"),
     QStringLiteral("find unwanted files under START, delete every one found (needs --yes), "
-                   "print the Cleaner table as scan does"),
+                   "print the Cleaner table as scan does (with --dry-run: what it would delete)"),
     QStringLiteral("CQ_Quillon --batch --yes clean ~/Music > deleted.tsv"), RunClean}};
-
-const BatchCommandRegistration kArrange {BatchCommand {
-    QStringLiteral("arrange"), QStringLiteral("START"),
-    QStringLiteral("move covers, lyrics and data files of every album under START into "
-                   "their folders (needs --yes)"),
-    QStringLiteral("CQ_Quillon --batch --yes arrange ~/Music"), RunArrange}};
 
 } // namespace
 

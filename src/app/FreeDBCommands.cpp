@@ -1,9 +1,10 @@
 // Batch commands of the FreeDB lookup: the disc identifier of an album folder
 // and the query (and read) of the configured server.
 //
-//     discid ALBUM                              the query text
-//     freedb ALBUM [--read N] [--server URL]    the matches, or match N's XMCD
-//                                               text and the album parsed from it
+//     discid ALBUM                   the query text
+//     freedb ALBUM [--server URL]    the matches: Number, Match
+//       ... --read N                 match N's album: one record a track
+//       ... --read N --xmcd          match N's XMCD text as the server sent it
 
 #include "app/BatchCommand.h"
 #include "core/Frontend.h"
@@ -31,6 +32,21 @@ void WriteLines(QIODevice &out, const QStringList &lines)
 {
     for (const QString &line : lines)
         out.write(tsv::EscapedField(line).toUtf8() + '\n');
+}
+
+// The album read from the server, one record a track, in the fields the
+// Tagger writes. A track's own artist stands in Artist on a various-artists
+// disc.
+bool WriteAlbumTracks(QIODevice &out, const TCDDBAlbum &album)
+{
+    tsv::Writer writer(out,
+                       {QStringLiteral("Number"), QStringLiteral("Artist"), QStringLiteral("Title"),
+                        QStringLiteral("Album"), QStringLiteral("Year"), QStringLiteral("Genre")});
+    const bool various = album.Artist == VariousArtists();
+    for (int k = 0; k < album.TrackTitles.size(); ++k)
+        writer.Write({TwoDigitNumber(k + 1), various ? album.TrackArtists.value(k) : album.Artist,
+                      album.TrackTitles[k], album.Title, album.Year, album.Genre});
+    return writer.Finish();
 }
 
 // The identifier of the album folder; reports why there is none and sets
@@ -75,6 +91,7 @@ struct FreeDBOptions
     QString album;
     QString server;
     int read = 0; // 1-based match number; 0 lists the matches
+    bool xmcd = false;
     QString error;
 };
 
@@ -84,7 +101,9 @@ FreeDBOptions ParseFreeDBOptions(const QStringList &args, const QString &default
     options.server = defaultServer;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (arg == QLatin1String("--server") || arg == QLatin1String("--read")) {
+        if (arg == QLatin1String("--xmcd")) {
+            options.xmcd = true;
+        } else if (arg == QLatin1String("--server") || arg == QLatin1String("--read")) {
             if (i + 1 >= args.size()) {
                 options.error = arg + QStringLiteral(" needs a value");
                 return options;
@@ -109,6 +128,8 @@ FreeDBOptions ParseFreeDBOptions(const QStringList &args, const QString &default
     }
     if (options.album.isEmpty())
         options.error = QStringLiteral("expects an album folder");
+    else if (options.xmcd && options.read == 0)
+        options.error = QStringLiteral("--xmcd needs --read N");
     return options;
 }
 
@@ -136,26 +157,26 @@ int RunFreeDB(BatchContext &context)
     }
     const int count = client.MatchCount();
     if (options.read == 0) {
-        QByteArray text; // number, a tab, the match as one field
+        tsv::Writer writer(context.out, {QStringLiteral("Number"), QStringLiteral("Match")});
         for (int i = 0; i < count; ++i)
-            text += QByteArray::number(i + 1) + '\t' + tsv::EscapedField(client.Match(i)).toUtf8()
-                + '\n';
-        return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
+            writer.Write({QString::number(i + 1), client.Match(i)});
+        return writer.Finish() ? kExitDone : kExitFailed;
     }
     if (options.read > count)
         return BatchUsageError(
             context,
             QStringLiteral("the server gave %1 matches, no match %2").arg(count).arg(options.read));
     const QString xmcd = CutXmcd(client.Read(options.read - 1));
-    QStringList lines; // the XMCD text and a blank line, when there is one
-    if (!xmcd.isEmpty()) {
-        lines = xmcd.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (xmcd.isEmpty())
+        return kExitFailed;
+    if (options.xmcd) {
+        QStringList lines = xmcd.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         if (lines.last().isEmpty())
             lines.removeLast();
-        lines << QString();
+        WriteLines(context.out, lines);
+        return kExitDone;
     }
-    WriteLines(context.out, lines + AlbumSummaryLines(client.ParseAlbum()));
-    return xmcd.isEmpty() ? kExitFailed : kExitDone;
+    return WriteAlbumTracks(context.out, client.ParseAlbum()) ? kExitDone : kExitFailed;
 }
 
 const BatchCommandRegistration kDiscId {BatchCommand {
@@ -165,8 +186,9 @@ const BatchCommandRegistration kDiscId {BatchCommand {
     QStringLiteral("CQ_Quillon --batch discid ~/Music/\"Artist - 1999 - Album\""), RunDiscId}};
 
 const BatchCommandRegistration kFreeDB {BatchCommand {
-    QStringLiteral("freedb"), QStringLiteral("ALBUM [--read N] [--server URL]"),
-    QStringLiteral("look an album folder up on the FreeDB server: the matches, or match N read"),
+    QStringLiteral("freedb"), QStringLiteral("ALBUM [--read N [--xmcd]] [--server URL]"),
+    QStringLiteral("look an album folder up on the FreeDB server: the matches, or match N read "
+                   "(one record a track, or with --xmcd the server's text)"),
     QStringLiteral("CQ_Quillon --batch freedb ~/Music/\"Artist - 1999 - Album\" --read 1"),
     RunFreeDB}};
 

@@ -5,6 +5,7 @@
 #include "core/Frontend.h"
 #include "core/Operation.h"
 #include "core/ScanTableWriter.h"
+#include "fileops/PlannedChanges.h"
 #include "scan/OptionsFromSettings.h"
 
 #include <QIODevice>
@@ -15,7 +16,7 @@ namespace {
 
 // rename START: the Renamer scan, Execute over the check marks it left (the
 // confirmation needs --yes), then the table with the statuses as the scan
-// command prints it.
+// command prints it. A dry run marks the rows the rename would take instead.
 int RunRename(BatchContext &context)
 {
     QString start;
@@ -28,7 +29,10 @@ int RunRename(BatchContext &context)
     if (scan.result == Outcome::Declined)
         return kExitUsage;
     Outcome rename = scan;
-    if (scan.result != Outcome::Stopped && !context.table.IsEmpty()) {
+    if (context.dryRun) {
+        if (scan.result != Outcome::Stopped && !context.table.IsEmpty())
+            rename = ReportDryRun(context, MarkPlannedRenames(context.table));
+    } else if (scan.result != Outcome::Stopped && !context.table.IsEmpty()) {
         rename = RunRenamerExecute(operation, RenamerExecuteOptionsFrom(context.settings, start));
         // The rows the scan refused stay as they are: the rename leaves them undone.
         rename.failed += scan.refused;
@@ -41,6 +45,9 @@ int RunRename(BatchContext &context)
 // The CUE tools print the number of sheets or album folders they processed.
 int RunCueTool(BatchContext &context, Outcome (*tool)(OperationContext &, const CueToolOptions &))
 {
+    if (context.dryRun)
+        return BatchUsageError(
+            context, QStringLiteral("--dry-run is not available for %1").arg(context.command));
     QString start;
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
@@ -68,7 +75,8 @@ int RunCueImages(BatchContext &context)
 const BatchCommandRegistration kRename {BatchCommand {
     QStringLiteral("rename"), QStringLiteral("START"),
     QStringLiteral("run the Renamer scan over START, rename every row it ticked (needs --yes), "
-                   "print the table with the statuses as scan does"),
+                   "print the table with the statuses as scan does (with --dry-run: the statuses "
+                   "it would set)"),
     QStringLiteral("CQ_Quillon --batch --yes rename ~/Music > renamed.tsv"), RunRename}};
 
 const BatchCommandRegistration kCueCase {BatchCommand {

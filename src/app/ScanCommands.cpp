@@ -2,7 +2,6 @@
 
 #include "app/BatchCommand.h"
 #include "core/OperationFrame.h"
-#include "core/TextEscapes.h"
 #include "textformat/Tsv.h"
 #include "scan/FileClass.h"
 #include "scan/FolderWalk.h"
@@ -14,8 +13,8 @@ namespace cq {
 
 namespace {
 
-// albums START: every album folder as "album<TAB>path", each followed by its
-// files as "track|image|cue<TAB>path", in scan order.
+// albums START: every album folder as a record "album<TAB>path", each
+// followed by its files as "track|image|cue<TAB>path", in scan order.
 int RunAlbums(BatchContext &context)
 {
     if (context.args.size() != 1)
@@ -31,20 +30,19 @@ int RunAlbums(BatchContext &context)
         frame.ProcessEvents();
         return !frame.StopRequested();
     });
+    tsv::Writer writer(context.out, {QStringLiteral("Role"), QStringLiteral("Path")});
     for (const QString &album : albums) {
-        if (frame.StopRequested())
+        if (frame.StopRequested() || !writer.Ok())
             break;
-        QByteArray block = "album\t" + tsv::EscapedField(album).toUtf8() + '\n';
+        writer.Write({QStringLiteral("album"), album});
         const QStringList files = ListAlbumFiles(album, AudioMasks());
         const QStringList cues = ListCueSheets(files);
-        for (const QString &file : files) {
-            block += FileRoleName(ClassifyFile(file, files, cues)).toUtf8() + '\t'
-                + tsv::EscapedField(file).toUtf8() + '\n';
-        }
-        if (context.out.write(block) != block.size())
-            return kExitFailed;
+        for (const QString &file : files)
+            writer.Write({FileRoleName(ClassifyFile(file, files, cues)), file});
         frame.ProcessEvents();
     }
+    if (!writer.Finish())
+        return kExitFailed;
     return frame.StopRequested() ? kExitFailed : kExitDone;
 }
 

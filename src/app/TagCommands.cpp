@@ -1,7 +1,6 @@
 // Batch commands about one file's tags and playing time.
 
 #include "app/BatchCommand.h"
-#include "core/TextEscapes.h"
 #include "textformat/Tsv.h"
 #include "scan/ScanCommand.h"
 #include "tags/FileDuration.h"
@@ -14,14 +13,9 @@ namespace cq {
 
 namespace {
 
-// The one FILE argument; empty after reporting a usage error.
-QString FileArgument(BatchContext &context, int *status)
+// A file argument the readers can open; empty after reporting a usage error.
+QString ReadableFile(BatchContext &context, const QString &path, int *status)
 {
-    if (context.args.size() != 1) {
-        *status = BatchUsageError(context, QStringLiteral("expects one file"));
-        return QString();
-    }
-    const QString path = context.args.front();
     if (!QFileInfo(path).isFile()) {
         *status = BatchUsageError(context, QStringLiteral("no such file: %1").arg(path));
         return QString();
@@ -37,20 +31,36 @@ QString FileArgument(BatchContext &context, int *status)
     return path;
 }
 
+// The one FILE argument; empty after reporting a usage error.
+QString FileArgument(BatchContext &context, int *status)
+{
+    if (context.args.size() != 1) {
+        *status = BatchUsageError(context, QStringLiteral("expects one file"));
+        return QString();
+    }
+    return ReadableFile(context, context.args.front(), status);
+}
+
+// Every file is checked before the first is read: a mistyped name prints
+// nothing but the usage error.
 int RunTags(BatchContext &context)
 {
+    if (context.args.isEmpty())
+        return BatchUsageError(context, QStringLiteral("expects one or more files"));
     int status = kExitDone;
-    const QString path = FileArgument(context, &status);
-    if (path.isEmpty())
-        return status;
-    const TTagTrackInfo info = ReadFileTags(path);
-    const std::pair<const char *, const QString *> fields[] = {
-        {"artist", &info.artist}, {"album", &info.album}, {"year", &info.year},
-        {"number", &info.number}, {"title", &info.title}, {"genre", &info.genre}};
-    QByteArray text;
-    for (const auto &[name, value] : fields)
-        text += QByteArray(name) + '=' + tsv::EscapedField(*value).toUtf8() + '\n';
-    return context.out.write(text) == text.size() ? kExitDone : kExitFailed;
+    for (const QString &arg : context.args)
+        if (ReadableFile(context, arg, &status).isEmpty())
+            return status;
+    tsv::Writer writer(context.out,
+                       {QStringLiteral("File"), QStringLiteral("Artist"), QStringLiteral("Album"),
+                        QStringLiteral("Year"), QStringLiteral("Number"), QStringLiteral("Title"),
+                        QStringLiteral("Genre")});
+    for (const QString &path : context.args) {
+        const TTagTrackInfo info = ReadFileTags(path);
+        writer.Write(
+            {path, info.artist, info.album, info.year, info.number, info.title, info.genre});
+    }
+    return writer.Finish() ? kExitDone : kExitFailed;
 }
 
 int RunDuration(BatchContext &context)
@@ -64,8 +74,8 @@ int RunDuration(BatchContext &context)
 }
 
 const BatchCommandRegistration kTags {BatchCommand {
-    QStringLiteral("tags"), QStringLiteral("FILE"),
-    QStringLiteral("print the six tag fields the scans read from a file, one name=value line each"),
+    QStringLiteral("tags"), QStringLiteral("FILE..."),
+    QStringLiteral("print the six tag fields the scans read from each file, one TSV record a file"),
     QStringLiteral("CQ_Quillon --batch tags ~/Music/\"Artist - 1999 - Album/01 - Intro.flac\""),
     RunTags}};
 

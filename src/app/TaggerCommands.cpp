@@ -6,6 +6,7 @@
 #include "core/Frontend.h"
 #include "core/Operation.h"
 #include "core/ScanTableWriter.h"
+#include "fileops/PlannedChanges.h"
 #include "scan/OptionsFromSettings.h"
 
 #include <optional>
@@ -44,7 +45,9 @@ int RunTag(BatchContext &context)
                 context.table.SetChecked(row, true);
         TaggerExecuteOptions options = TaggerExecuteOptionsFrom(context.settings, start);
         options.mode = *mode;
-        tag = RunTaggerExecute(operation, options);
+        tag = context.dryRun
+            ? ReportDryRun(context, MarkPlannedTagWrites(context.table, options.write))
+            : RunTaggerExecute(operation, options);
     }
     if (!WriteScanTable(context.table, context.out))
         return kExitFailed;
@@ -54,7 +57,8 @@ int RunTag(BatchContext &context)
 const BatchCommandRegistration kTag {BatchCommand {
     QStringLiteral("tag"), QStringLiteral("START [--mode full|fill|comment]"),
     QStringLiteral("run the Tagger scan over START, tick every track, write the tags (needs "
-                   "--yes) and print the table with the statuses as TSV"),
+                   "--yes) and print the table with the statuses as scan does (with --dry-run: the "
+                   "statuses it would set)"),
     QStringLiteral("CQ_Quillon --batch --yes tag ~/Music --mode fill > tagged.tsv"), RunTag}};
 
 } // namespace

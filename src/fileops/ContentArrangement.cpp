@@ -49,17 +49,25 @@ bool SameFolder(const QString &a, const QString &b)
                           QDir::cleanPath(QDir::fromNativeSeparators(b)));
 }
 
+bool PlanOnly(const ArrangeRecord *record)
+{
+    return record && record->planOnly;
+}
+
 // Moves file into folder under a free name. A file already in that folder
 // stays: moving it would only give it a "Копия " name beside itself.
-void MoveInto(const QString &file, const QString &folder)
+void MoveInto(const QString &file, const QString &folder, ArrangeRecord *record)
 {
     if (SameFolder(FolderOf(file), folder))
         return;
     const QString target = CopyName(folder + NativeSeparator() + QFileInfo(file).fileName());
-    CopyOrMoveFile(file, target, true);
+    const bool moved = !PlanOnly(record) && CopyOrMoveFile(file, target, true);
+    if (record)
+        record->moves.append(ArrangeMove {file, target, moved});
 }
 
-void ArrangeKindIn(const QString &album, ArrangeKind kind, const ArrangeKindOptions &options)
+void ArrangeKindIn(const QString &album, ArrangeKind kind, const ArrangeKindOptions &options,
+                   ArrangeRecord *record)
 {
     // The command refuses such a name up front; any other caller gets nothing moved.
     if (!IsValidPath(options.folderName) || !IsFolderNameBeneathAlbum(options.folderName))
@@ -73,14 +81,14 @@ void ArrangeKindIn(const QString &album, ArrangeKind kind, const ArrangeKindOpti
 
     for (const QString &file : files) {
         const QString folder = FolderOf(file);
-        if (kind == ArrangeKind::Covers)
+        if (kind == ArrangeKind::Covers && !PlanOnly(record))
             ResetToArchiveOnly(folder);
         // Only the last names are compared: a sub-folder named like the
         // album counts as its root.
         const bool inRoot = EqualCI(LastPathParts(folder, false), albumName);
         if (toRoot) {
             if (!inRoot)
-                MoveInto(file, album);
+                MoveInto(file, album, record);
             continue;
         }
         if (inRoot) {
@@ -89,8 +97,8 @@ void ArrangeKindIn(const QString &album, ArrangeKind kind, const ArrangeKindOpti
         } else if (SameFolder(folder, kindFolder)) {
             continue;
         }
-        if (MakeFolderPath(kindFolder))
-            MoveInto(file, kindFolder);
+        if (PlanOnly(record) || MakeFolderPath(kindFolder))
+            MoveInto(file, kindFolder, record);
     }
 }
 
@@ -164,14 +172,15 @@ bool IsAuCDtectReport(const QString &nativePath)
     return false;
 }
 
-bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options)
+bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options, ArrangeRecord *record)
 {
     for (int k = 0; k < kArrangeKindCount; ++k) {
         const ArrangeKindOptions &kind = options.kinds[std::size_t(k)];
         if (kind.on)
-            ArrangeKindIn(albumFolder, ArrangeKind(k), kind);
+            ArrangeKindIn(albumFolder, ArrangeKind(k), kind, record);
     }
-    RemoveEmptyFolders(albumFolder);
+    if (!PlanOnly(record))
+        RemoveEmptyFolders(albumFolder);
     return true;
 }
 
@@ -190,7 +199,8 @@ ArrangeFault ArrangeOptionsFault(const ArrangeOptions &options)
     return {};
 }
 
-Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &options)
+Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &options,
+                         ArrangeRecord *record)
 {
     Frontend &frontend = context.frontend;
     const QString &startFolderText = options.startFolder;
@@ -202,7 +212,7 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
         frontend.Message(CaptionAttention(), kNoStartFolder, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
-    if (!frontend.Ask(CaptionAttention(), kConfirm, QuestionButtons::YesNo))
+    if (!PlanOnly(record) && !frontend.Ask(CaptionAttention(), kConfirm, QuestionButtons::YesNo))
         return Outcome::Of(Outcome::Declined);
     switch (ArrangeOptionsFault(options).fault) {
     case ArrangeFault::None: break;
@@ -228,7 +238,7 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
             outcome.result = Outcome::NothingToDo;
         }
         for (int i = 0; i < albums.size(); ++i) {
-            if (ArrangeAlbum(albums[i], options))
+            if (ArrangeAlbum(albums[i], options, record))
                 ++outcome.done;
             frame.SetPercent(Percent(albums.size(), i));
             frame.ProcessEvents();
@@ -238,7 +248,7 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
             }
         }
     }
-    if (outcome.done > 0)
+    if (outcome.done > 0 && !PlanOnly(record))
         frontend.Message(QStringLiteral("Информация!"),
                          QStringLiteral("Выполнено!\r\nУпорядочено %1 альбомов").arg(outcome.done),
                          MessageIcon::Information);

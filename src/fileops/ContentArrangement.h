@@ -56,10 +56,27 @@ bool IsFolderNameBeneathAlbum(const QString &folderName);
 // "auCDtect" in any letter case): it stays in the album root.
 bool IsAuCDtectReport(const QString &nativePath);
 
+// Every move of a run, in order: a file (native) and the name it got, or
+// with planOnly the name it would get. With planOnly nothing changes on disk
+// (no folder made, no file moved, no attribute reset, no folder removed) and
+// the command asks no question.
+struct ArrangeMove
+{
+    QString from;
+    QString to;
+    bool moved = false; // false: planned only, or the move failed
+};
+struct ArrangeRecord
+{
+    bool planOnly = false;
+    QList<ArrangeMove> moves;
+};
+
 // Arranges one album folder (native): every kind that is on, in order, then
 // the emptied sub-folders are removed. A folder that cannot be made or a file
 // that cannot be moved is passed over. Returns true.
-bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options);
+bool ArrangeAlbum(const QString &albumFolder, const ArrangeOptions &options,
+                  ArrangeRecord *record = nullptr);
 
 // What in the options keeps the command from running: no kind switched on,
 // or the folder name of kind (the first kind that is on and at fault) holds
@@ -78,7 +95,8 @@ ArrangeFault ArrangeOptionsFault(const ArrangeOptions &options);
 // ArrangeAlbum for every album folder with the progress window, and a
 // summary when at least one album was arranged. done counts the albums
 // arranged; NothingToDo when no album was found.
-Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &options);
+Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &options,
+                         ArrangeRecord *record = nullptr);
 
 // The settings tab the window opens for a fault of the options.
 inline QString ArrangeSettingsTab()

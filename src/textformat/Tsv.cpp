@@ -66,10 +66,10 @@ QString UnescapedField(const QString &field)
         const QChar next = field[i + 1];
         if (next == QLatin1Char('\\') || next == QLatin1Char('t') || next == QLatin1Char('r')
             || next == QLatin1Char('n')) {
-            out += next == QLatin1Char('t')   ? QChar('\t')
-                : next == QLatin1Char('r')    ? QChar('\r')
-                : next == QLatin1Char('n')    ? QChar('\n')
-                                              : QChar('\\');
+            out += next == QLatin1Char('t') ? QChar('\t')
+                : next == QLatin1Char('r')  ? QChar('\r')
+                : next == QLatin1Char('n')  ? QChar('\n')
+                                            : QChar('\\');
             ++i;
         } else if (next == QLatin1Char('x') && i + 3 < field.size() && HexDigit(field[i + 2]) >= 0
                    && HexDigit(field[i + 3]) >= 0) {
@@ -82,7 +82,8 @@ QString UnescapedField(const QString &field)
     return out;
 }
 
-Writer::Writer(QIODevice &out, QStringList header) : m_out(out), m_header(std::move(header)) { }
+Writer::Writer(QIODevice &out, QStringList header) : m_out(out), m_header(std::move(header))
+{ }
 
 Writer::~Writer()
 {

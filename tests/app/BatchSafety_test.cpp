@@ -312,6 +312,6 @@ TEST(BatchSafety, ControlCharactersNeverReachTheTerminalRaw)
             << ShowRun(run).toStdString();
     }
     const QuillonRun tags = RunQuillonAs({"tags", track}, false);
-    EXPECT_TRUE(tags.out.contains(QStringLiteral("title=title \\x1B]0;pwned\\x07 \\x1B[2J")))
+    EXPECT_TRUE(tags.out.contains(QStringLiteral("\ttitle \\x1B]0;pwned\\x07 \\x1B[2J")))
         << ShowRun(tags).toStdString();
 }

@@ -6,6 +6,7 @@
 // still there afterwards.
 
 #include "support/EdgeTree.h"
+#include "support/TsvRecords.h"
 
 #include "fileops/CueSheet.h"
 #include "platform/Codec1251.h"
@@ -24,6 +25,7 @@ using cq::test::RunningAsRoot;
 using cq::test::RunQuillonAs;
 using cq::test::ShowRun;
 using cq::test::SmallFlac;
+using cq::test::TsvRecords;
 
 const QString kNoStartFolder = QStringLiteral(
     "Внимание!: Не найдена или не задана стартовая директория!\n");
@@ -232,8 +234,9 @@ TEST(EdgeBatch, ReadOnlyCollectionReportsEveryFailureAndChangesNothing)
         {{"clean"}, 1, "\tError\t", "Сообщение: Чистка завершена!"},
         {{"cue-case"}, 1, QString(), "Внимание!: Не удалось сохранить CUE-файл!"},
         {{"cue-images"}, 1, QString(), "Внимание!: Не удалось сохранить CUE-файл!"},
-        // A folder that cannot be made is passed over without a message.
-        {{"arrange"}, 0, QString(), "Выполнено!"},
+        // A folder that cannot be made is passed over without a message; a
+        // file that would not move is a failure of the command line's run.
+        {{"arrange"}, 1, "\tError\n", "Выполнено!"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command.join(' ').toStdString());
@@ -281,7 +284,7 @@ TEST(EdgeBatch, FilesWithoutTheWriteBitFollowTheirRules)
     ASSERT_TRUE(flac.waitForFinished(30000));
     EXPECT_EQ(flac.exitCode(), 0) << flac.readAllStandardError().toStdString();
     const QuillonRun tags = RunQuillonAs({"tags", album + "/01 - One.flac"}, false);
-    EXPECT_TRUE(tags.out.contains("artist=Band\n")) << ShowRun(tags).toStdString();
+    EXPECT_EQ(TsvRecords(tags.out).value(0).value("Artist"), "Band") << ShowRun(tags).toStdString();
 
     EdgeTree::SetMode(album + "/02 two.flac", 0444);
     const auto before = tree.Snapshot();
@@ -341,7 +344,7 @@ TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
     EXPECT_EQ(tag.exitCode, 0) << ShowRun(tag).toStdString();
     EXPECT_EQ(tag.out.count("\tTagged!\t"), 3) << ShowRun(tag).toStdString();
     const QuillonRun tags = RunQuillonAs({"tags", tree.Path(unicode + "/01 - Кол 🎵.flac")}, false);
-    EXPECT_TRUE(tags.out.contains("artist=Бах\n")) << ShowRun(tags).toStdString();
+    EXPECT_EQ(TsvRecords(tags.out).value(0).value("Artist"), "Бах") << ShowRun(tags).toStdString();
 }
 
 // CUE sheets in UTF-16 with a byte-order mark, in both byte orders: read,

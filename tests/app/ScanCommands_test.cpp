@@ -29,7 +29,8 @@ TEST(ScanCommands, AlbumsListsFoldersAndFileRoles)
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QString sep = QDir::separator();
-    QString expected = QStringLiteral("album\t{R}Image\n"
+    QString expected = QStringLiteral("Role\tPath\n"
+                                      "album\t{R}Image\n"
                                       "cue\t{R}Image/Disc.cue\n"
                                       "image\t{R}Image/Disc.flac\n"
                                       "album\t{R}Tracks\n"

@@ -33,7 +33,9 @@ TEST(TagCommands, PrintTheFieldsAndThePlayingTime)
     ASSERT_TRUE(QFile::copy(QStringLiteral(CQ_PEER_FIXTURES "/taglib/silence-1.wma"), wma));
     Result r = RunBatch({QStringLiteral("tags"), wma});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "artist=\nalbum=\nyear=\nnumber=\ntitle=test\ngenre=\n");
+    EXPECT_EQ(r.out,
+              "File\tArtist\tAlbum\tYear\tNumber\tTitle\tGenre\n" + wma.toStdString()
+                  + "\t\t\t\t\ttest\t\n");
     r = RunBatch({QStringLiteral("duration"), wma});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "3.712\n");
@@ -45,10 +47,17 @@ TEST(TagCommands, PrintTheFieldsAndThePlayingTime)
     file.write("REM DATE 1984\r\nPERFORMER \"\xCA\xE8\xED\xEE\"\r\nTITLE \"5\"\r\nFILE \"a.ape\" "
                "WAVE\r\n");
     file.close();
-    r = RunBatch({QStringLiteral("tags"), cue});
+    // Several files: one record each, in the order given.
+    r = RunBatch({QStringLiteral("tags"), cue, wma});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "artist=Кино\nalbum=5\nyear=1984\nnumber=\ntitle=a\ngenre=\n");
+    EXPECT_EQ(r.out,
+              "File\tArtist\tAlbum\tYear\tNumber\tTitle\tGenre\n" + cue.toStdString()
+                  + "\tКино\t5\t1984\t\ta\t\n" + wma.toStdString() + "\t\t\t\t\ttest\t\n");
 
+    // One missing file among several prints nothing but the usage error.
+    r = RunBatch({QStringLiteral("tags"), cue, dir.filePath(QStringLiteral("missing.mp3"))});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
     for (const char *command : {"tags", "duration"}) {
         EXPECT_EQ(
             RunBatch({QString::fromLatin1(command), dir.filePath(QStringLiteral("missing.mp3"))})

@@ -116,6 +116,7 @@ TEST_F(FreeDBBatchTest, FreeDBListsTheMatchesOfTheConfiguredServer)
         {"--batch", "--settings", SettingsFor(m_server.Url()), "freedb", m_album});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
+              "Number\tMatch\n"
               "1\trock 1200b403 Some Band / Some Album\n"
               "2\tmisc 1200b404 Other Band / Other Album\n"
               "3\tsoundtrack 1200b405 Various / Film Music\n");
@@ -124,7 +125,7 @@ TEST_F(FreeDBBatchTest, FreeDBListsTheMatchesOfTheConfiguredServer)
                            "&hello=tester+example.org+quillon+1.01&proto=5"});
 }
 
-TEST_F(FreeDBBatchTest, ReadPrintsXmcdAndTheParsedAlbum)
+TEST_F(FreeDBBatchTest, ReadPrintsTheParsedAlbumOrTheXmcdText)
 {
     // --server overrides a configured server that is not there.
     const ProgramRun run = RunQuillon({"--batch", "--settings", SettingsFor("http://127.0.0.1:9"),
@@ -132,14 +133,17 @@ TEST_F(FreeDBBatchTest, ReadPrintsXmcdAndTheParsedAlbum)
                                        m_server.Url()});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
+              "Number\tArtist\tTitle\tAlbum\tYear\tGenre\n"
+              "01\tA\tX\tOther Album\t2003\tPop\n"
+              "02\tB\tY\tOther Album\t2003\tPop\n"
+              "03\tC\tZ\tOther Album\t2003\tPop\n");
+    const ProgramRun xmcd = RunQuillon({"--batch", "--settings", SettingsFor(m_server.Url()),
+                                        "freedb", m_album, "--read", "2", "--xmcd"});
+    EXPECT_EQ(xmcd.exitCode, 0) << xmcd.err.toStdString();
+    EXPECT_EQ(xmcd.out,
               "# xmcd\n#\n# Disc length: 182 seconds\nDISCID=1200b404\n"
               "DTITLE=Other Band / Other Album\nDYEAR=2003\nDGENRE=Pop\nTTITLE0=A / X\n"
-              "TTITLE1=B     / Y\nTTITLE2=C / Z\nPLAYORDER=\n"
-              "\n"
-              "Artist:  Various Artists\nTitle:   Other Album\nYear:    2003\nGenre:   Pop\n"
-              "Tracks:  \n*----------------------------------------*\n"
-              "A / 01 - X\nB / 02 - Y\nC / 03 - Z\n"
-              "*----------------------------------------*\n[Total Album Length:  182 sec]\n");
+              "TTITLE1=B     / Y\nTTITLE2=C / Z\nPLAYORDER=\n");
     EXPECT_EQ(m_server.targets.value(1),
               "/~cddb/cddb.cgi?cmd=cddb+read+misc+1200b404"
               "&hello=tester+example.org+quillon+1.01&proto=5");
@@ -166,6 +170,7 @@ TEST_F(FreeDBBatchTest, NothingFoundAndBadUsage)
         {"freedb", m_album, "--read"},
         {"freedb", m_album, m_album},
         {"freedb", m_album, "--read", "4"}, // three matches only
+        {"freedb", m_album, "--xmcd"},      // which match?
     };
     for (const QStringList &args : bad) {
         const ProgramRun run = RunQuillon(QStringList {"--batch", "--settings", settings} + args);

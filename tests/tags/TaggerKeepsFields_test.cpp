@@ -9,6 +9,7 @@
 #include "TagTestSupport.h"
 
 #include "support/QuillonRun.h"
+#include "support/TsvRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -363,17 +364,20 @@ TEST_F(TaggerKeepsFields, ShownFieldsKeepLettersThatLookLikeAMark)
         QString file;
         QStringList lines;
     } cases[] = {
-        {mp3, {"artist=Я сияю", "album=Album", "title=Title"}},
-        {ogg, {"artist=Artist", "title=Я сияю", "genre=Сияю яю"}},
+        {mp3, {"Artist=Я сияю", "Album=Album", "Title=Title"}},
+        {ogg, {"Artist=Artist", "Title=Я сияю", "Genre=Сияю яю"}},
     };
     for (const auto &c : cases) {
         const cq::test::QuillonRun run = cq::test::RunQuillon(
             {QStringLiteral("--batch"), QStringLiteral("tags"), c.file});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        const QStringList printed = run.out.split(QLatin1Char('\n'));
+        const QList<cq::test::TsvRecord> printed = cq::test::TsvRecords(run.out);
+        ASSERT_EQ(printed.size(), 1) << run.out.toStdString();
         for (const QString &line : c.lines)
-            EXPECT_TRUE(printed.contains(line)) << line.toStdString() << "\n"
-                                                << run.out.toStdString();
+            EXPECT_EQ(printed[0].value(line.section(QLatin1Char('='), 0, 0)),
+                      line.section(QLatin1Char('='), 1))
+                << line.toStdString() << "\n"
+                << run.out.toStdString();
     }
 }
 
