@@ -20,10 +20,12 @@ int RunArrange(BatchContext &context)
     OperationContext operation {context.table, context.operations, context.frontend};
     ArrangeRecord record;
     record.planOnly = context.dryRun;
-    Outcome outcome = ArrangeAllAlbums(operation, ArrangeOptionsFrom(context.settings, start), &record);
+    Outcome outcome = ArrangeAllAlbums(operation, ArrangeOptionsFrom(context.settings, start),
+                                       &record);
     if (outcome.result == Outcome::Refused || outcome.result == Outcome::Declined)
         return ExitStatusOf(outcome);
-    tsv::Writer writer(context.out, {QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Status")});
+    tsv::Writer writer(context.out,
+                       {QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Status")});
     Outcome moves;
     for (const ArrangeMove &move : record.moves) {
         const bool ok = move.moved || record.planOnly;

@@ -3,7 +3,7 @@
 #include "app/BatchCommand.h"
 #include "app/ConsoleFrontend.h"
 #include "app/StopSignals.h"
-#include "app/Version.h"
+#include "core/ProgramVersion.h"
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "core/SettingsStore.h"
@@ -21,6 +21,24 @@ namespace cq {
 
 namespace {
 
+// Words of text in lines of at most width characters, each starting with
+// indent and ending with a line feed; a longer word stands alone.
+QString WrappedText(const QString &text, const QString &indent, qsizetype width)
+{
+    QString out;
+    QString line = indent;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+            out += line + QLatin1Char('\n');
+            line = indent;
+        }
+        if (line.size() > indent.size())
+            line += QLatin1Char(' ');
+        line += word;
+    }
+    return out + line + QLatin1Char('\n');
+}
+
 QString HelpText()
 {
     QString text = QStringLiteral(
@@ -34,39 +52,44 @@ QString HelpText()
         "\n"
         "Options:\n"
         "  --batch          run COMMAND without a window\n"
-        "  --settings PATH  use this Settings.ini (ReplaceStr.txt beside it); never saved\n"
-        "  --yes            answer Yes / OK to every question and allow the changes a scan\n"
-        "                   makes on its own (default: No / Cancel, and each such change is\n"
-        "                   only reported)\n"
+        "  --settings PATH  use this Settings.ini (ReplaceStr.txt beside it); never\n"
+        "                   saved\n"
+        "  --yes            answer Yes / OK to every question and allow the changes a\n"
+        "                   scan makes on its own (default: No / Cancel, and each such\n"
+        "                   change is only reported)\n"
         "  --no             answer No / Cancel to every question and allow no change a\n"
         "                   scan would make on its own: the default, said outright\n"
-        "  --dry-run        change nothing: a command that changes files prints the table\n"
-        "                   with the statuses it would set (every question answered No\n"
-        "                   but the command's own confirmation)\n"
-        "  --quiet          no progress line on standard error\n"
+        "  --dry-run        change nothing: rename, tag, clean and arrange print what\n"
+        "                   they would change (the table with the statuses they would\n"
+        "                   set) and ask nothing; every other question is answered No\n"
+        "  -q, --quiet      no progress line on standard error\n"
         "  -h, --help       show this help; after a command, that command's usage\n"
         "  --version        show the program's version\n"
         "  --               every argument after it is a folder or file name\n"
         "\n"
         "Options may stand before or after the command.\n"
         "\n"
-        "Exit status: 0 done, 1 the operation reported a failure or was stopped, 2 bad usage\n"
-        "or a refused precondition. Messages and questions go to standard error, one line\n"
-        "each, control characters escaped. Ctrl+C (or SIGTERM) stops the operation after\n"
-        "the item in hand, as the Stop button does; a second one ends the program at once.\n"
+        "Output: tables and lists go to standard output as TSV: one header line, then\n"
+        "one record a line, cells separated by tabs, UTF-8. Inside a cell a backslash\n"
+        "is written \\\\, a tab \\t, a carriage return \\r, a line feed \\n and every\n"
+        "other control character \\xNN. Reading it:\n"
+        "  python3: rows = csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE)\n"
+        "           then undo the escapes of each cell\n"
+        "  awk:     CQ_Quillon --batch scan renamer ~/Music |\n"
+        "           awk -F'\\t' 'NR > 1 && $2 == \"1\" { print $3 \" -> \" $5 }'\n"
+        "\n"
+        "Messages, questions and summaries go to standard error, one line each, control\n"
+        "characters escaped; while a long run works, a progress line too when standard\n"
+        "error is a terminal. Exit status: 0 done, 1 the operation reported a failure\n"
+        "or was stopped, 2 bad usage or a refused precondition. Ctrl+C (or SIGTERM)\n"
+        "stops the operation after the item in hand, as the Stop button does; a second\n"
+        "one ends the program at once.\n"
         "\n"
         "Commands:\n");
-    QStringList synopses;
-    qsizetype width = 0;
-    const std::vector<BatchCommand> commands = BatchCommands();
-    for (const BatchCommand &command : commands) {
-        const QString synopsis = CommandSynopsis(command);
-        width = std::max(width, synopsis.size());
-        synopses << synopsis;
-    }
-    for (std::size_t i = 0; i < commands.size(); ++i)
-        text += QStringLiteral("  ") + synopses[qsizetype(i)].leftJustified(width + 2)
-            + commands[i].summary + QLatin1Char('\n');
+    // Each command's synopsis, then its summary beneath it, wrapped to 80 columns.
+    for (const BatchCommand &command : BatchCommands())
+        text += QStringLiteral("  ") + CommandSynopsis(command) + QLatin1Char('\n')
+            + WrappedText(command.summary, QStringLiteral("      "), 80);
     return text;
 }
 
@@ -194,7 +217,8 @@ int RunBatch(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
 
     const BatchOptions options = ParseOptions(QCoreApplication::arguments());
-    ConsoleFrontend frontend(options.yes);
+    ConsoleFrontend frontend(options.yes, stderr,
+                             options.quiet ? ConsoleProgress::Never : ConsoleProgress::IfTerminal);
     const QString caption = QString::fromLatin1(kProgramName);
     const QString tryHelp = QStringLiteral("\nTry CQ_Quillon --help.");
 
@@ -207,8 +231,7 @@ int RunBatch(int argc, char **argv)
         return kExitDone;
     }
     if (options.version) {
-        WriteStdout(caption + QLatin1Char(' ') + QString::fromLatin1(kProgramVersion)
-                    + QLatin1Char('\n'));
+        WriteStdout(caption + QLatin1Char(' ') + ProgramVersionText() + QLatin1Char('\n'));
         return kExitDone;
     }
     if (options.command.isEmpty()) {

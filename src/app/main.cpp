@@ -1,6 +1,6 @@
 #include "app/BatchCommand.h"
 #include "app/BatchMain.h"
-#include "app/Version.h"
+#include "core/ProgramVersion.h"
 
 #include "platform/DisplayCheck.h"
 #include "platform/UnreadableNames.h"

@@ -50,6 +50,15 @@ public:
     virtual void ProgressOpen(const QString &operation) = 0;
     virtual void ProgressSet(int percent) = 0;
     virtual void ProgressClose() = 0;
+    // Where the run stands, next to the percent: `done` items of `total`,
+    // `item` the album folder or file just handled (a native path, may be
+    // empty). The window shows only the percent and ignores it.
+    virtual void ProgressItem(int done, int total, const QString &item)
+    {
+        (void)done;
+        (void)total;
+        (void)item;
+    }
 
     // Lets pending events run (window repaint, the Stop button).
     virtual void ProcessEvents() = 0;

@@ -72,6 +72,12 @@ void OperationFrame::SetPercent(int percent)
     m_frontend.ProgressSet(m_state.m_percent);
 }
 
+void OperationFrame::SetProgress(int percent, int done, int total, const QString &item)
+{
+    SetPercent(percent);
+    m_frontend.ProgressItem(done, total, QDir::toNativeSeparators(item));
+}
+
 void OperationFrame::ProcessEvents()
 {
     m_frontend.ProcessEvents();

@@ -11,7 +11,7 @@
 //         if (frame.StopRequested())
 //             break;
 //         ...
-//         frame.setPercent(Percent(albums.size(), i));
+//         frame.SetProgress(Percent(albums.size(), i), i + 1, int(albums.size()), albums[i]);
 //         frame.ProcessEvents();
 //     }
 //
@@ -83,6 +83,11 @@ public:
     bool StopRequested() const { return m_state.StopRequested(); }
     // Percent 0..100 of the progress bar (clamped).
     void SetPercent(int percent);
+    // SetPercent(percent), and tells the front end that `done` of `total`
+    // items are handled, `item` (a path, shown with native separators) the
+    // last of them. The percent is the caller's own, so the bar moves as it
+    // always has; the count is for the fronts that show it.
+    void SetProgress(int percent, int done, int total, const QString &item);
     // Lets pending events run (the Stop button among them).
     void ProcessEvents();
     bool IsOutermost() const { return m_outermost; }

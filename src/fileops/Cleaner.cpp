@@ -167,7 +167,7 @@ Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &opti
             ++outcome.failed;
         }
         frame.ProcessEvents();
-        frame.SetPercent(Percent(rows, row));
+        frame.SetProgress(Percent(rows, row), row, rows, path);
     }
     if (options.findBlankFolders)
         RemoveEmptyFolders(options.startFolder);

@@ -240,7 +240,7 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
         for (int i = 0; i < albums.size(); ++i) {
             if (ArrangeAlbum(albums[i], options, record))
                 ++outcome.done;
-            frame.SetPercent(Percent(albums.size(), i));
+            frame.SetProgress(Percent(albums.size(), i), i + 1, int(albums.size()), albums[i]);
             frame.ProcessEvents();
             if (frame.StopRequested()) {
                 outcome.result = Outcome::Stopped;

@@ -144,7 +144,7 @@ Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &op
                 ++outcome.failed;
                 break;
             }
-            frame.SetPercent(Percent(sheets.size(), i));
+            frame.SetProgress(Percent(sheets.size(), i), i + 1, int(sheets.size()), sheets[i]);
             frame.ProcessEvents();
         }
     }
@@ -197,7 +197,7 @@ Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &op
                     break;
                 }
             }
-            frame.SetPercent(Percent(sheets.size(), i));
+            frame.SetProgress(Percent(sheets.size(), i), i + 1, int(sheets.size()), sheets[i]);
             frame.ProcessEvents();
         }
     }

@@ -171,7 +171,7 @@ private:
                 Fail(row, status);
             }
             frame.ProcessEvents();
-            frame.SetPercent(Percent(rows, row));
+            frame.SetProgress(Percent(rows, row), row, rows - 1, path);
         }
     }
 
@@ -197,7 +197,8 @@ private:
             try {
                 HandleAlbum(row);
                 frame.ProcessEvents();
-                frame.SetPercent(Percent(visibleRows, visibleIndex));
+                frame.SetProgress(Percent(visibleRows, visibleIndex), visibleIndex, visibleRows - 1,
+                                  m_table.Cell(RenamerCol::Path, row));
             } catch (...) {
                 m_frontend.Message(kCaptionError, kAlbumError, MessageIcon::Warning);
                 m_result.stopped = true;

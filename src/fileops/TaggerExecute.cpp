@@ -82,7 +82,8 @@ Outcome WriteCheckedTags(OperationContext &context, const TaggerExecuteOptions &
                     ++summary.failed;
                 }
             }
-            frame.SetPercent(int(std::lround(double(row) * 100.0 / rows)));
+            frame.SetProgress(int(std::lround(double(row) * 100.0 / rows)), row, table.LastRow(),
+                              path);
             frame.ProcessEvents();
             if (frame.StopRequested()) {
                 if (row < table.LastRow())

@@ -63,7 +63,7 @@ void FillAlbums(AlbumTable &table, OperationFrame &frame, ScanStep &step, ScanOu
 
         ++outcome.albumsFilled;
         outcome.cueCount += int(album.cueSheets.size());
-        frame.SetPercent(Percent(count, i));
+        frame.SetProgress(Percent(count, i), i + 1, count, album.folder);
         frame.ProcessEvents();
     }
 }

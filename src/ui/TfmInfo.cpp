@@ -1,5 +1,7 @@
 #include "ui/TfmInfo.h"
 
+#include "core/ProgramVersion.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,7 +10,7 @@ namespace cq {
 
 QString TfmInfo::VersionText()
 {
-    return QStringLiteral("Cadenza: Quillon v 1.0.8a [build 29.12.07]");
+    return QStringLiteral("Cadenza: Quillon v ") + ProgramVersionText();
 }
 
 QString TfmInfo::AboutText()

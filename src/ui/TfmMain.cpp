@@ -1,5 +1,6 @@
 #include "ui/TfmMain.h"
 
+#include "core/ProgramVersion.h"
 #include "core/SettingsStore.h"
 #include "naming/StringUtils.h"
 #include "platform/ProgramFolder.h"
@@ -84,7 +85,7 @@ QString FolderOf(const QString &path)
 
 QString TfmMain::WindowCaption()
 {
-    return QStringLiteral("Cadenza: Quillon v1.0.8a [build 29.12.07]");
+    return QStringLiteral("Cadenza: Quillon v") + ProgramVersionText();
 }
 
 QString TfmMain::ApplicationTitle()

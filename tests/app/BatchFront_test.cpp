@@ -44,17 +44,20 @@ TEST(BatchFront, HelpAndVersion)
     EXPECT_TRUE(
         help.out.contains("--batch [--settings PATH] [--yes | --no | --dry-run] [--quiet]\n"))
         << help.out.toStdString();
-    EXPECT_TRUE(
-        help.out.contains(QRegularExpression("\n  show-layout renamer\\|tagger\\|cleaner +\\S")))
+    // Each command's synopsis on a line, its summary indented beneath, no
+    // line past 80 columns.
+    EXPECT_TRUE(help.out.contains(
+        QRegularExpression("\n  show-layout renamer\\|tagger\\|cleaner\n      print \\S")))
         << help.out.toStdString();
+    for (const QString &line : help.out.split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
     EXPECT_TRUE(help.err.isEmpty());
     EXPECT_EQ(RunQuillon({"--help"}).out, help.out); // without --batch: still no window
 
     const ProcessResult version = RunQuillon({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.startsWith("CQ_Quillon ")) << version.out.toStdString();
-    EXPECT_TRUE(version.out.endsWith("\n"));
-    EXPECT_EQ(version.out.count('\n'), 1);
+    // The version the window's caption shows.
+    EXPECT_EQ(version.out, "CQ_Quillon 1.0.8a [build 29.12.07]\n");
 }
 
 TEST(BatchFront, OptionsStandBeforeOrAfterTheCommand)

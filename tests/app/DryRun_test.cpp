@@ -32,7 +32,8 @@ QStringList FullSnapshot(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat info {};
+        struct stat info
+        { };
         EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
         QString entry = QStringLiteral("%1 %2 %3 %4.%5")
                             .arg(path)
@@ -94,12 +95,12 @@ TEST(DryRun, PrintsTheStatusesItWouldSetAndChangesNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command.toStdString());
-        const QuillonRun run
-            = RunQuillonAs({"--settings", settings, "--dry-run", c.command, start}, false);
+        const QuillonRun run = RunQuillonAs({"--settings", settings, "--dry-run", c.command, start},
+                                            false);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(Statuses(run, c.column), c.statuses) << run.out.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("dry run: %1 would change; nothing was changed")
-                                         .arg(c.changes)))
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("dry run: %1 would change; nothing was changed").arg(c.changes)))
             << run.err.toStdString();
         EXPECT_EQ(FullSnapshot(tree.Root()), before);
     }
@@ -114,5 +115,6 @@ TEST(DryRun, PrintsTheStatusesItWouldSetAndChangesNothing)
     EXPECT_EQ(RunQuillonAs({"--yes", "--dry-run", "rename", start}, false).exitCode, 2);
     const QuillonRun cue = RunQuillonAs({"--dry-run", "cue-case", start}, false);
     EXPECT_EQ(cue.exitCode, 2);
-    EXPECT_TRUE(cue.err.contains("--dry-run is not available for cue-case")) << cue.err.toStdString();
+    EXPECT_TRUE(cue.err.contains("--dry-run is not available for cue-case"))
+        << cue.err.toStdString();
 }

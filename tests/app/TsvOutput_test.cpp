@@ -59,10 +59,10 @@ QByteArray Run(const QString &program, const QStringList &args)
 Rows ReadWithPython(const QString &file)
 {
     Rows rows;
-    const QJsonArray array
-        = QJsonDocument::fromJson(
-              Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), kPythonReader, file}))
-              .array();
+    const QJsonArray array = QJsonDocument::fromJson(
+                                 Run(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), kPythonReader, file}))
+                                 .array();
     for (const QJsonValue &row : array) {
         QStringList cells;
         for (const QJsonValue &cell : row.toArray())
@@ -143,7 +143,8 @@ TEST(TsvOutput, PythonAndAwkGiveBackEveryNameCellByCell)
     QTemporaryDir scratch;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command.join(' ').toStdString());
-        const QuillonRun run = RunQuillonAs(QStringList {"--settings", settings} + c.command, false);
+        const QuillonRun run = RunQuillonAs(QStringList {"--settings", settings} + c.command,
+                                            false);
         ASSERT_LE(run.exitCode, 1) << run.err.toStdString();
         ASSERT_FALSE(run.out.isEmpty()) << run.err.toStdString();
         const QString file = Saved(scratch, run.out);
