@@ -290,7 +290,15 @@ int RunBatch(int argc, char **argv)
     // A signal that came when no operation tested for it still fails the run.
     if (status == kExitDone && StopSignalled())
         status = kExitFailed;
-    out.flush();
+    // Standard output is buffered: a full disk or a closed pipe may show only
+    // now, and a result that did not reach it in full is no success.
+    const bool flushed = !out.isOpen() || out.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !flushed) {
+        frontend.Message(caption, QStringLiteral("cannot write to standard output"),
+                         MessageIcon::Error);
+        if (status == kExitDone)
+            status = kExitFailed;
+    }
     return status;
 }
 

@@ -61,8 +61,9 @@ int RunScan(BatchContext &context)
     }
     if (outcome.result == Outcome::Declined || outcome.result == Outcome::Refused)
         return ExitStatusOf(outcome);
-    const bool written = WriteScanTable(context.table, context.out);
+    bool written = WriteScanTable(context.table, context.out);
     context.out.close(); // everything on standard output before the count
+    written = std::fflush(stdout) == 0 && !std::ferror(stdout) && written;
     std::fprintf(stderr, "%d\n", outcome.done);
     std::fflush(stderr);
     if (!written)

@@ -1,35 +1,62 @@
 #include "BatchFront.h"
 
 #include "CTester.h"
+#include "textformat/Tsv.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 namespace tonvik {
 
 namespace {
 
 constexpr int kMaxJobs = 64;
+// The progress line keeps within this many characters (and the terminal's width).
+constexpr int kProgressWidth = 100;
+constexpr int kProgressRedrawMs = 100;
 
 // Every control character (0x00-0x1F, 0x7F) as "\xNN"; with keepLayout the
-// tabs and line breaks stay.
+// tabs and line breaks stay. The TSV cell escape writes "\xNN" for all of
+// them but these three, which it names by letter.
 QString EscapeControls(const QString &text, bool keepLayout)
 {
-    static const char digits[] = "0123456789ABCDEF";
     QString out;
     out.reserve(text.size());
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         const bool layout = c == '\t' || c == '\r' || c == '\n';
-        if ((c < 0x20 || c == 0x7F) && !(keepLayout && layout)) {
-            out += QLatin1String("\\x");
-            out += QLatin1Char(digits[(c >> 4) & 0xF]);
-            out += QLatin1Char(digits[c & 0xF]);
-        } else {
+        if (!(c < 0x20 || c == 0x7F) || (keepLayout && layout))
             out += ch;
-        }
+        else if (c == '\t')
+            out += QLatin1String("\\x09");
+        else if (c == '\n')
+            out += QLatin1String("\\x0A");
+        else if (c == '\r')
+            out += QLatin1String("\\x0D");
+        else
+            out += tsv::EscapedField(QString(ch));
     }
     return out;
+}
+
+void Write(FILE *to, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
 }
 
 void Print(FILE *out, QString text)
@@ -38,10 +65,117 @@ void Print(FILE *out, QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 #endif
     // A last guard; names and error texts come escaped already.
-    const QByteArray bytes = EscapeControls(text, true).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
-    std::fflush(out);
+    Write(out, EscapeControls(text, true).toUtf8());
 }
+
+bool IsTerminal(FILE *stream)
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return ::isatty(fileno(stream)) != 0;
+#endif
+}
+
+// The terminal's width in characters, or 0 when it does not tell.
+int TerminalColumns(FILE *stream)
+{
+#if defined(TIOCGWINSZ)
+    winsize size {};
+    if (::ioctl(fileno(stream), TIOCGWINSZ, &size) == 0)
+        return size.ws_col;
+#else
+    (void)stream;
+#endif
+    return 0;
+}
+
+// The line on a terminal's standard error that tells how far the batch is.
+// It is drawn when a file starts and by a timer (the clock goes on during a
+// long file), at most ten times a second and only when its text changed. It
+// is taken off before anything else is printed on the terminal (and drawn
+// again below it) and at the end.
+class ProgressLine
+{
+public:
+    ProgressLine(const CTester &tester, FILE *err) : m_tester(tester), m_err(err)
+    {
+        const int columns = TerminalColumns(err);
+        // One column short of a full line: the cursor must not wrap.
+        m_width = columns > 1 ? std::min(kProgressWidth, columns - 1) : kProgressWidth;
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Draw(); });
+        m_timer.start(kProgressRedrawMs);
+    }
+    ~ProgressLine() { Stop(); }
+    ProgressLine(const ProgressLine &) = delete;
+    ProgressLine &operator=(const ProgressLine &) = delete;
+
+    // With several workers the line names the file taken longest ago, the
+    // one a long file holds up.
+    void Started(const QString &path)
+    {
+        m_inHand << path;
+        Draw();
+    }
+    // Its line or record is printed next and would take the line off again:
+    // the next start or tick draws the new count.
+    void Checked(const QString &path)
+    {
+        m_inHand.removeOne(path);
+        m_last = path;
+    }
+
+    void Clear()
+    {
+        if (!m_shown)
+            return;
+        m_shown = false;
+#if defined(_WIN32)
+        Write(m_err, "\r" + QByteArray(m_text.size(), ' ') + "\r");
+#else
+        Write(m_err, "\r\033[K");
+#endif
+    }
+    void Stop()
+    {
+        m_timer.stop();
+        Clear();
+    }
+
+private:
+    void Draw()
+    {
+        if (m_drawn.isValid() && m_drawn.elapsed() < kProgressRedrawMs)
+            return;
+        const CBatchReport &report = m_tester.Report();
+        const QString text = ProgressText(report.Done(), report.Queued(), m_clock.elapsed(),
+                                          m_inHand.isEmpty() ? m_last : m_inHand.front(), m_width);
+        if (m_shown && text == m_text)
+            return;
+#if defined(_WIN32)
+        // Blanks over what is left of a longer line before.
+        const QString pad(std::max<qsizetype>(m_text.size() - text.size(), 0), QLatin1Char(' '));
+        Write(m_err, "\r" + (text + pad).toUtf8());
+#else
+        Write(m_err, "\r" + text.toUtf8() + "\033[K");
+#endif
+        m_text = text;
+        m_shown = true;
+        m_drawn.start();
+    }
+
+    const CTester &m_tester;
+    FILE *m_err;
+    int m_width = kProgressWidth;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_drawn;
+    QTimer m_timer;
+    QStringList m_inHand;
+    QString m_last;
+    QString m_text;
+    bool m_shown = false;
+};
 
 } // namespace
 
@@ -75,6 +209,10 @@ bool ParseBatchArguments(const QStringList &args, BatchOptions &options, QString
             }
             options.jobs = jobs;
             ++i;
+        } else if (arg == QLatin1String("--tsv")) {
+            options.tsv = true;
+        } else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q")) {
+            options.quiet = true;
         } else if (arg == QLatin1String("--")) {
             pathsOnly = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
@@ -95,14 +233,99 @@ bool ParseBatchArguments(const QStringList &args, BatchOptions &options, QString
     return true;
 }
 
-int RunBatch(const BatchOptions &options, FILE *out)
+QString ProgressText(int done, int total, qint64 elapsedMs, const QString &file, int width)
+{
+    const qint64 percent = total > 0 ? qint64(done) * 100 / total : 0;
+    const qint64 seconds = std::max<qint64>(elapsedMs, 0) / 1000;
+    QString text = QString::asprintf("%3d%%  %d/%d  %d:%02d", int(percent), done, total,
+                                     int(seconds / 60), int(seconds % 60));
+    const QString ellipsis = QStringLiteral("...");
+    const qsizetype room = width - text.size() - 2;
+    QString name = EscapedReportText(file);
+    if (name.isEmpty() || room <= ellipsis.size())
+        return text;
+    if (name.size() > room) {
+        name = name.right(room - ellipsis.size());
+        if (name.front().isLowSurrogate())
+            name.remove(0, 1);
+        name.prepend(ellipsis);
+    }
+    return text + QStringLiteral("  ") + name;
+}
+
+int RunBatch(const BatchOptions &options, FILE *out, FILE *err)
 {
     CTester tester(options.jobs > 0 ? options.jobs : CWorkerPool::DefaultWorkerCount());
     QEventLoop loop;
     int failedFiles = 0;
+    // The report's own texts (running lines, summary) are for people: escaped.
     tester.SetReportTextFilter(EscapedReportText);
-    QObject::connect(&tester, &CTester::ReportChanged,
-                     [out](const QString &text) { Print(out, text); });
+
+    std::unique_ptr<ProgressLine> progress;
+    if (!options.quiet && IsTerminal(err)) {
+        progress = std::make_unique<ProgressLine>(tester, err);
+        QObject::connect(&tester, &CTester::FileStarted,
+                         [&](const QString &path) { progress->Started(path); });
+        QObject::connect(&tester, &CTester::FileChecked,
+                         [&](const QString &path) { progress->Checked(path); });
+    }
+    // Standard output gets the progress line out of its way only when it
+    // shows on the same terminal.
+    const bool outIsTerminal = IsTerminal(out);
+    const auto clearFor = [&](FILE *to) {
+        if (progress && (to != out || outIsTerminal))
+            progress->Clear();
+    };
+    const auto print = [&](FILE *to, const QString &text) {
+        clearFor(to);
+        Print(to, text);
+    };
+    QObject::connect(&tester, &CTester::SummaryReady, [&] {
+        if (progress)
+            progress->Stop();
+    });
+
+    QFile device;
+    std::unique_ptr<tsv::Writer> writer;
+    bool reportLost = false; // some record never reached standard output
+    if (options.tsv || !outIsTerminal) {
+#if defined(_WIN32)
+        // Lines end in "\n" alone there too.
+        _setmode(_fileno(out), _O_BINARY);
+#endif
+        device.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+        writer = std::make_unique<tsv::Writer>(device,
+                                               QStringList {QStringLiteral("File"),
+                                                            QStringLiteral("Result"),
+                                                            QStringLiteral("Error")});
+        // Flushed record by record, so a reader at the pipe's other end
+        // sees each file when it is done. The cells get the raw texts: the
+        // writer escapes them its own way.
+        const auto flush = [&] {
+            const bool written = writer->Finish();
+            const bool flushed = device.flush();
+            if (std::fflush(out) != 0 || !written || !flushed)
+                reportLost = true;
+        };
+        QObject::connect(
+            &tester, &CTester::FileChecked,
+            [&, flush](const QString &path, bool failed, const QString &text) {
+                clearFor(out);
+                writer->Write(
+                    {path, failed ? QStringLiteral("failed") : QStringLiteral("passed"), text});
+                flush();
+            });
+        // The progress line is off already (connected first).
+        QObject::connect(&tester, &CTester::SummaryReady, [&, flush](const QString &summary) {
+            flush();
+            print(err, summary);
+            if (reportLost)
+                print(err, QStringLiteral("Tonvik: the report could not be written in full\n"));
+        });
+    } else {
+        QObject::connect(&tester, &CTester::ReportChanged,
+                         [&](const QString &text) { print(out, text); });
+    }
     QObject::connect(&tester, &CTester::BatchFinished, [&](int failed, int) {
         failedFiles = failed;
         loop.quit();
@@ -110,6 +333,10 @@ int RunBatch(const BatchOptions &options, FILE *out)
     tester.AddPaths(options.paths);
     if (tester.IsRunning())
         loop.exec();
+    // A report that could not be written in full is no proof that every
+    // file passed.
+    if (reportLost)
+        return kBatchFailed;
     return failedFiles > 0 ? kBatchFailed : kBatchPassed;
 }
 
@@ -118,9 +345,10 @@ int BatchMain(const QStringList &args, FILE *out, FILE *err)
     BatchOptions options;
     QString error;
     if (!ParseBatchArguments(args, options, error)) {
-        Print(err,
-              QStringLiteral("Tonvik: ") + EscapedReportText(error)
-                  + QStringLiteral("\nusage: Tonvik --batch [--jobs N] PATH...\n"));
+        Print(
+            err,
+            QStringLiteral("Tonvik: ") + EscapedReportText(error)
+                + QStringLiteral("\nusage: Tonvik --batch [--jobs N] [--tsv] [--quiet] PATH...\n"));
         return kBatchUsage;
     }
     // A path that is not there is a mistake of the caller, not an empty
@@ -134,7 +362,7 @@ int BatchMain(const QStringList &args, FILE *out, FILE *err)
             return kBatchUsage;
         }
     }
-    return RunBatch(options, out);
+    return RunBatch(options, out, err);
 }
 
 } // namespace tonvik

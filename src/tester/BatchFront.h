@@ -6,13 +6,21 @@
 
 namespace tonvik {
 
-// "Tonvik --batch [--jobs N] PATH..." checks the paths without a window and
-// prints the running lines and the summary. Exit status: 0 every file
-// passed, 1 some file failed, 2 bad usage.
+// "Tonvik --batch [--jobs N] [--tsv] [--quiet] PATH..." checks the paths
+// without a window. On a terminal it prints the running lines and the
+// summary. Into a pipe or a file (or with --tsv) it prints TSV instead, one
+// record a checked file in the order the files were done, with the columns
+// File (the path as it was checked), Result ("passed" or "failed") and Error
+// (the damage the decoder met first; it stops there, so there is never more
+// than one; empty when the file passed), and the summary goes to standard
+// error. A terminal's standard error shows a progress line unless --quiet.
+// Exit status: 0 every file passed, 1 some file failed, 2 bad usage.
 struct BatchOptions
 {
     QStringList paths;
-    int jobs = 0; // 0: one per processor
+    int jobs = 0;       // 0: one per processor
+    bool tsv = false;   // TSV on a terminal too
+    bool quiet = false; // no progress line
 };
 
 enum BatchExit { kBatchPassed = 0, kBatchFailed = 1, kBatchUsage = 2 };
@@ -27,8 +35,13 @@ QString EscapedReportText(const QString &text);
 bool WantsBatch(const QStringList &args);
 // Fills options from the arguments; false (with a message in error) on bad usage.
 bool ParseBatchArguments(const QStringList &args, BatchOptions &options, QString &error);
-// Runs one batch in a local event loop; needs a Qt application object.
-int RunBatch(const BatchOptions &options, FILE *out);
+// The progress line's text: percent, files done of all, the time since the
+// start (m:ss) and the file in hand with its control characters escaped,
+// its beginning cut off ("...") so the whole keeps within width characters.
+QString ProgressText(int done, int total, qint64 elapsedMs, const QString &file, int width);
+// Runs one batch in a local event loop; needs a Qt application object. TSV
+// and the progress line follow from what out and err are (see BatchOptions).
+int RunBatch(const BatchOptions &options, FILE *out, FILE *err);
 // Parses and runs; usage problems go to err.
 int BatchMain(const QStringList &args, FILE *out, FILE *err);
 

@@ -9,6 +9,7 @@ CTester::CTester(int workers, std::unique_ptr<CDecoders> decoders, QObject *pare
     : QObject(parent), m_decoders(decoders ? std::move(decoders) : std::make_unique<CDecoders>()),
       m_pool(*m_decoders, workers)
 {
+    connect(&m_pool, &CWorkerPool::FileStarted, this, &CTester::FileStarted);
     connect(&m_pool, &CWorkerPool::FileChecked, this, &CTester::OnFileChecked);
     connect(&m_pool, &CWorkerPool::BatchComplete, this, &CTester::OnBatchComplete);
 }
@@ -66,7 +67,9 @@ void CTester::Enqueue(const QString &path)
 
 void CTester::OnFileChecked(const QString &path, bool failed, const QString &text)
 {
-    emit ReportChanged(m_report.AddResult(path, failed, text));
+    const QString line = m_report.AddResult(path, failed, text);
+    emit FileChecked(path, failed, text);
+    emit ReportChanged(line);
     emit TitleChanged(m_report.Title());
 }
 
@@ -75,7 +78,9 @@ void CTester::OnBatchComplete()
     const float seconds = float(m_started.elapsed()) / 1000.0f;
     const int failed = m_report.FailedCount();
     const int passed = m_report.PassedCount();
-    emit ReportChanged(m_report.Summary(seconds));
+    const QString summary = m_report.Summary(seconds);
+    emit SummaryReady(summary);
+    emit ReportChanged(summary);
     m_report.Reset();
     emit RunningChanged(false);
     emit TitleChanged(QStringLiteral("Tonvik"));

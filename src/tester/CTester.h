@@ -43,6 +43,13 @@ public:
 signals:
     // The report box's new text: a running line or the summary.
     void ReportChanged(const QString &text);
+    // A worker took the file and checks it now.
+    void FileStarted(const QString &path);
+    // One result as the worker gave it, before any text filter; the report
+    // has counted it already and its running line follows.
+    void FileChecked(const QString &path, bool failed, const QString &text);
+    // The summary alone, just before ReportChanged carries it too.
+    void SummaryReady(const QString &text);
     void TitleChanged(const QString &title);
     void RunningChanged(bool running);
     // Carries the counts of the batch that just ended (the report is reset).

@@ -143,6 +143,9 @@ void CWorkerPool::Run(int index)
 void CWorkerPool::Check(int index, const QString &path, std::unique_lock<std::mutex> &lock)
 {
     Worker &self = *m_workers[index];
+    // Posted before the result's own call, so it always arrives first.
+    QMetaObject::invokeMethod(
+        this, [this, path] { emit FileStarted(path); }, Qt::QueuedConnection);
     const CDecoder *prototype = m_decoders.Find(path);
     std::unique_ptr<CDecoder> decoder = prototype ? prototype->Open(path) : nullptr;
     lock.unlock();

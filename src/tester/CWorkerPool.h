@@ -48,6 +48,8 @@ public:
     int Range(int worker) const;
 
 signals:
+    // A worker took the file from the queue; its FileChecked follows.
+    void FileStarted(const QString &path);
     void FileChecked(const QString &path, bool failed, const QString &text);
     // Every worker is idle and every file taken from the queue was reported.
     void BatchComplete();

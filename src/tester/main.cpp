@@ -16,19 +16,34 @@ namespace {
 // Printed by --help, which like --version needs no display.
 const char kUsage[]
     = "Usage: Tonvik [PATH]\n"
-      "       Tonvik --batch [--jobs N] PATH...\n"
+      "       Tonvik --batch [--jobs N] [--tsv] [--quiet] PATH...\n"
       "       Tonvik --help | --version\n"
       "\n"
       "Without --batch the window opens and checks PATH (a file or folder); a copy\n"
       "already running takes PATH instead.\n"
       "\n"
       "Options:\n"
-      "  --batch    check the files and folders without a window and print the report\n"
-      "  --jobs N   use N worker threads (1 to 64; default one per processor)\n"
-      "  -h, --help show this help\n"
-      "  --version  show the program's version\n"
+      "  --batch     check the files and folders without a window and print the report\n"
+      "  --jobs N    use N worker threads (1 to 64; default one per processor)\n"
+      "  --tsv       print TSV even when standard output is a terminal\n"
+      "  -q, --quiet no progress line on standard error\n"
+      "  -h, --help  show this help\n"
+      "  --version   show the program's version\n"
+      "Options may stand after the paths; \"--\" ends them.\n"
       "\n"
-      "Exit status with --batch: 0 every file passed, 1 some file failed, 2 bad usage.\n";
+      "On a terminal --batch prints a line per file and a summary. Into a pipe or a\n"
+      "file (or with --tsv) it prints TSV: a header line, then one line per checked\n"
+      "file with the tab-separated columns File, Result (passed or failed) and Error\n"
+      "(the first damage found, e.g. \"LOST_SYNC @ 0m 03s\"; empty when passed), and\n"
+      "the summary goes to standard error. In a cell a backslash is written \\\\, a\n"
+      "tab \\t, a line feed \\n, a carriage return \\r and any other control\n"
+      "character \\xNN. While standard error is a terminal a progress line shows the\n"
+      "percent done, the files done, the time and the file in hand. To read the TSV:\n"
+      "  Tonvik --batch ~/Music | awk -F'\\t' 'NR>1 && $2==\"failed\" {print $1}'\n"
+      "  csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE)  # Python, then undo the escapes\n"
+      "\n"
+      "Exit status with --batch: 0 every file passed, 1 some file failed (or the report\n"
+      "could not be written in full), 2 bad usage.\n";
 
 // A window needs a display server unless a window-system plugin was chosen
 // by hand (QT_QPA_PLATFORM); without one Qt would end the program with an abort.

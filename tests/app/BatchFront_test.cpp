@@ -150,6 +150,13 @@ TEST(BatchFront, ShowLayoutPrintsTheCaptionsAsTsv)
         EXPECT_EQ(run.out, cq::ColumnCaptions(c.mode).join('\t') + '\n');
         EXPECT_TRUE(run.err.isEmpty());
     }
+
+    // Output that never reaches standard output (a full disk) is a failure.
+    cq::test::QuillonRunOptions toFullDisk;
+    toFullDisk.launcher = QStringList {"sh", "-c", "exec \"$0\" \"$@\" > /dev/full"};
+    const ProcessResult lost = RunQuillon({"--batch", "show-layout", "renamer"}, toFullDisk);
+    EXPECT_EQ(lost.exitCode, 1);
+    EXPECT_EQ(lost.err, "CQ_Quillon: cannot write to standard output\n");
 }
 
 TEST(BatchFront, BadUsageGivesTwoAndOneMessageLine)

@@ -90,15 +90,21 @@ TEST(ConsoleProgressLine, ShapesTheLineToTheColumns)
         // every column and no more.
         {"Cyrillic shortened", album, 1, 3, 5, 50, {}},
         // Characters beyond the BMP are one column but two UTF-16 units.
-        {"emoji not split", QStringLiteral("/m/") + QString(10, QChar('x')).replace(
-                                "x", QString::fromUcs4(U"\U0001F3B5", 1)) + QStringLiteral("/y"),
-         1, 3, 5, 50, {}},
+        {"emoji not split",
+         QStringLiteral("/m/")
+             + QString(10, QChar('x')).replace("x", QString::fromUcs4(U"\U0001F3B5", 1))
+             + QStringLiteral("/y"),
+         1,
+         3,
+         5,
+         50,
+         {}},
         {"narrower than the counts", album, 1, 3, 5, 20, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString line
-            = cq::ConsoleProgressLine(kScan, c.done, c.total, c.item, c.seconds, c.columns);
+        const QString line = cq::ConsoleProgressLine(kScan, c.done, c.total, c.item, c.seconds,
+                                                     c.columns);
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(line, c.expected);
             continue;
@@ -149,11 +155,11 @@ TEST(ConsoleFrontendProgress, SharesStandardErrorWithMessages)
 
     const QByteArray expected = "Сообщение: before\n"
                                 "\r"
-                                + (kScan + " 50% 1/2 /m/One 0:00").toUtf8()
-                                + "\033[K"
-                                  "\r\033[KВнимание!: between\n"
-                                  "Запрос: Go on? -> No\n"
-                                  "Сообщение: after\n";
+        + (kScan + " 50% 1/2 /m/One 0:00").toUtf8()
+        + "\033[K"
+          "\r\033[KВнимание!: between\n"
+          "Запрос: Go on? -> No\n"
+          "Сообщение: after\n";
     EXPECT_EQ(sink.Written(), expected);
 }
 
@@ -168,14 +174,15 @@ TEST(ConsoleFrontendProgress, ClosingWipesTheLine)
     fe.ProgressOpen("Next");
     fe.ProgressItem(1, 4, "/m/A");
     fe.ProgressClose();
-    EXPECT_EQ(sink.Written(), QByteArray("\rOp 100% 1/1 /m/One 0:00\033[K\r\033[K"
-                                         "\rNext 25% 1/4 /m/A 0:00\033[K\r\033[K"));
+    EXPECT_EQ(sink.Written(),
+              QByteArray("\rOp 100% 1/1 /m/One 0:00\033[K\r\033[K"
+                         "\rNext 25% 1/4 /m/A 0:00\033[K\r\033[K"));
 }
 
 TEST(ConsoleFrontendProgress, NothingWhenNotATerminalOrQuiet)
 {
-    for (const cq::ConsoleProgress mode : {cq::ConsoleProgress::IfTerminal,
-                                           cq::ConsoleProgress::Never}) {
+    for (const cq::ConsoleProgress mode :
+         {cq::ConsoleProgress::IfTerminal, cq::ConsoleProgress::Never}) {
         Sink sink; // a file, never a terminal
         cq::ConsoleFrontend fe(false, sink.File(), mode);
         fe.ProgressOpen(kScan);
@@ -290,8 +297,8 @@ TEST_F(BatchProgress, ScanShowsTheLineOnlyOnATerminal)
 {
     MakeAlbums();
     const QStringList scan {"scan", "renamer", m_tree.Root()};
-    const QuillonRun plain = cq::test::RunQuillon(
-        QStringList {"--batch", "--settings", m_settings} + scan);
+    const QuillonRun plain = cq::test::RunQuillon(QStringList {"--batch", "--settings", m_settings}
+                                                  + scan);
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     ASSERT_FALSE(plain.out.isEmpty());
     EXPECT_FALSE(plain.err.contains('\r'));
@@ -324,11 +331,10 @@ TEST_F(BatchProgress, ScanShowsTheLineOnlyOnATerminal)
 TEST_F(BatchProgress, MessagesWipeTheLineFirst)
 {
     MakeAlbums();
-    const QString readOnly
-        = m_tree.Path(QStringLiteral("Кино - 1988 - Группа крови 2/02 - Другая.mp3"));
+    const QString readOnly = m_tree.Path(
+        QStringLiteral("Кино - 1988 - Группа крови 2/02 - Другая.mp3"));
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup));
-    const QByteArray terminal
-        = UnderTerminal({"scan", "renamer", m_tree.Root()}, Out("scan.tsv"));
+    const QByteArray terminal = UnderTerminal({"scan", "renamer", m_tree.Root()}, Out("scan.tsv"));
     const QByteArray message = "CQ_Quillon: would clear the read-only attribute of \""
         + readOnly.toUtf8() + "\" (needs --yes)\r\n";
     const qsizetype at = terminal.indexOf(message);
@@ -340,8 +346,8 @@ TEST_F(BatchProgress, MessagesWipeTheLineFirst)
 TEST_F(BatchProgress, CleanNamesTheFilesItDeletes)
 {
     MakeAlbums();
-    const QByteArray terminal
-        = UnderTerminal({"--yes", "clean", m_tree.Root()}, Out("clean.tsv"), QString(), 200);
+    const QByteArray terminal = UnderTerminal({"--yes", "clean", m_tree.Root()}, Out("clean.tsv"),
+                                              QString(), 200);
     const QStringList lines = DrawnLines(terminal);
     ASSERT_FALSE(lines.isEmpty()) << terminal.toStdString();
     static const QRegularExpression progress(

@@ -189,15 +189,23 @@ TEST(BatchFrontTest, ArgumentsAreCheckedBeforeAnythingRuns)
         bool ok;
         int jobs;
         QStringList paths;
+        bool tsv = false;
+        bool quiet = false;
     } cases[] = {
         {{"--batch", "/a", "/b"}, true, 0, {"/a", "/b"}},
         {{"--batch", "--jobs", "3", "/a"}, true, 3, {"/a"}},
         {{"/a", "--batch", "--", "--jobs"}, true, 0, {"/a", "--jobs"}},
+        {{"--batch", "--tsv", "/a"}, true, 0, {"/a"}, true, false},
+        {{"--batch", "/a", "--quiet", "/b", "--tsv"}, true, 0, {"/a", "/b"}, true, true},
+        {{"-q", "--batch", "/a"}, true, 0, {"/a"}, false, true},
+        {{"--batch", "--", "--tsv", "-q"}, true, 0, {"--tsv", "-q"}},
         {{"--batch"}, false, 0, {}},
+        {{"--batch", "--tsv", "-q"}, false, 0, {}},
         {{"--batch", "--jobs", "0", "/a"}, false, 0, {}},
         {{"--batch", "--jobs", "x", "/a"}, false, 0, {}},
         {{"--batch", "/a", "--jobs"}, false, 0, {}},
         {{"--batch", "--fast", "/a"}, false, 0, {}},
+        {{"--batch", "--TSV", "/a"}, false, 0, {}},
         {{"/a"}, false, 0, {}},
     };
     for (const Case &c : cases) {
@@ -208,12 +216,16 @@ TEST(BatchFrontTest, ArgumentsAreCheckedBeforeAnythingRuns)
         if (c.ok) {
             EXPECT_EQ(options.jobs, c.jobs);
             EXPECT_EQ(options.paths, c.paths);
+            EXPECT_EQ(options.tsv, c.tsv) << c.args.join(' ').toStdString();
+            EXPECT_EQ(options.quiet, c.quiet) << c.args.join(' ').toStdString();
         } else {
             EXPECT_FALSE(error.isEmpty());
         }
     }
 }
 
+// Into pipes the program prints TSV and the summary goes to standard error;
+// the exit status follows the outcome all the same.
 TEST(BatchFrontTest, ProgramPrintsTheReportAndExitsByTheOutcome)
 {
     const QString program = QStringLiteral(TONVIK_BIN_DIR_PATH "/Tonvik");
@@ -226,16 +238,28 @@ TEST(BatchFrontTest, ProgramPrintsTheReportAndExitsByTheOutcome)
     process.start(program, {"--batch", "--jobs", "2", dir});
     ASSERT_TRUE(process.waitForFinished(60000));
     QString out = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.startsWith("[1/1]\tOK\t" + dir + "/good.flac\n1 file scanned in "))
-        << out.toStdString();
+    QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_EQ(out, "File\tResult\tError\n" + dir + "/good.flac\tpassed\t\n");
+    EXPECT_TRUE(err.startsWith("1 file scanned in ")) << err.toStdString();
+    EXPECT_TRUE(err.endsWith("\n1 file passed\n" + dir + "/good.flac\n")) << err.toStdString();
 
     fixtures::WriteAll(dir + "/cut.flac", flac.left(flac.size() / 2));
     process.start(program, {"--batch", dir});
     ASSERT_TRUE(process.waitForFinished(60000));
     out = QString::fromUtf8(process.readAllStandardOutput());
+    err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(out.contains("\n1 file failed\n" + dir + "/cut.flac\t(")) << out.toStdString();
+    EXPECT_TRUE(out.startsWith("File\tResult\tError\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n" + dir + "/good.flac\tpassed\t\n")) << out.toStdString();
+    const qsizetype cut = out.indexOf("\n" + dir + "/cut.flac\tfailed\t");
+    ASSERT_GE(cut, 0) << out.toStdString();
+    const QString damage = out.mid(cut).section('\t', 2, 2).section('\n', 0, 0);
+    EXPECT_FALSE(damage.isEmpty()) << out.toStdString();
+    EXPECT_EQ(out.count('\n'), 3) << out.toStdString();
+    EXPECT_TRUE(err.contains("\n1 file failed\n" + dir + "/cut.flac\t(" + damage + ")\n"))
+        << err.toStdString();
+    EXPECT_FALSE(out.contains("scanned")) << out.toStdString();
 
     process.start(program, {"--batch", "--jobs"});
     ASSERT_TRUE(process.waitForFinished(60000));

@@ -7,6 +7,7 @@
 #include "CDecoders.h"
 #include "CWorkerPool.h"
 #include "Fixtures.h"
+#include "TonvikRun.h"
 #include "support/EdgeTree.h"
 
 #include <QEventLoop>
@@ -22,24 +23,11 @@ namespace {
 using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunningAsRoot;
-
-QString Tonvik()
-{
-    return QStringLiteral(TONVIK_BIN_DIR_PATH "/Tonvik");
-}
-
-QuillonRun RunTonvik(const QStringList &args, bool asNobody = false)
-{
-    return cq::test::RunProgram(Tonvik(), args, asNobody);
-}
-
-std::string Show(const QuillonRun &run)
-{
-    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3")
-        .arg(run.exitCode)
-        .arg(run.out, run.err)
-        .toStdString();
-}
+using tonvik_test::RunTonvik;
+using tonvik_test::RunTonvikOnTerminal;
+using tonvik_test::Show;
+using tonvik_test::Tonvik;
+using tonvik_test::TsvRecords;
 
 } // namespace
 
@@ -51,7 +39,7 @@ TEST(TonvikEdge, HelpAndVersionNeedNoDisplay)
         const QuillonRun run = RunTonvik(args);
         EXPECT_EQ(run.exitCode, 0) << Show(run);
         EXPECT_TRUE(run.out.startsWith("Usage: Tonvik [PATH]\n")) << Show(run);
-        EXPECT_TRUE(run.out.contains("Tonvik --batch [--jobs N] PATH...\n"));
+        EXPECT_TRUE(run.out.contains("Tonvik --batch [--jobs N] [--tsv] [--quiet] PATH...\n"));
         EXPECT_TRUE(run.err.isEmpty()) << Show(run);
     }
     const QuillonRun version = RunTonvik({"--version"});
@@ -88,44 +76,69 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
     EdgeTree::SetMode(tree.Path("Shut"), 0);
     EdgeTree::SetMode(locked, 0);
 
+    // Into pipes: TSV on standard output, the summary on standard error.
     const QuillonRun run = RunTonvik({"--batch", "--jobs", "2", tree.Root()}, RunningAsRoot());
     EXPECT_EQ(run.exitCode, 1) << Show(run);
-    const QString report = run.out.mid(run.out.indexOf("files scanned in "));
-    EXPECT_TRUE(run.out.contains("\n5 files scanned in ")) << Show(run);
+    const QString &report = run.err;
+    EXPECT_TRUE(report.startsWith("5 files scanned in ")) << Show(run);
     EXPECT_TRUE(report.contains("\n1 file failed\n" + locked + "\t(UNABLE TO OPEN DECODER)\n"))
         << Show(run);
     EXPECT_TRUE(report.contains("\n4 files passed\n")) << Show(run);
     for (const QString &name : names)
         EXPECT_TRUE(report.contains("\n" + tree.Path(name) + "\n"))
             << qPrintable(name) << Show(run);
+    std::map<QString, QStringList> records;
+    for (const QStringList &record : TsvRecords(run.out))
+        records[record.value(0)] = record.mid(1);
+    EXPECT_EQ(records.size(), 5u) << Show(run);
+    EXPECT_EQ(records[locked], (QStringList {"failed", "UNABLE TO OPEN DECODER"})) << Show(run);
+    for (const QString &name : names)
+        EXPECT_EQ(records[tree.Path(name)], (QStringList {"passed", ""}))
+            << qPrintable(name) << Show(run);
     EXPECT_FALSE(run.out.contains("05.flac"));
+    EXPECT_FALSE(run.err.contains("05.flac"));
 
     EdgeTree::SetMode(tree.Path("Shut"), 0755);
     EdgeTree::SetMode(locked, 0644);
     EXPECT_EQ(tree.Snapshot(), before);
 }
 
-// Names with ESC, BEL, DEL, tabs and line breaks: the running lines, the
-// summary and a usage message show each control character as "\xNN", so
-// the terminal gets none raw and every line is the report's own.
+// Names with ESC, BEL, DEL, tabs and line breaks: on a terminal the running
+// lines, the summary and a usage message show each control character as
+// "\xNN", so the terminal gets none raw and every line is the report's own;
+// into a pipe the TSV cells carry them escaped and read back exact.
 TEST(TonvikEdge, ControlCharactersInNamesAreEscaped)
 {
     EdgeTree tree;
     const QByteArray flac = fixtures::ReadAll(fixtures::Flac(1));
-    tree.File(QStringLiteral("a\x1b]0;x\a/ok\x1b[2J\t\n.flac"), flac);
-    tree.File(QStringLiteral("a\x1b]0;x\a/bad\x7f\r.flac"), "not a flac at all");
+    const QString ok = tree.File(QStringLiteral("a\x1b]0;x\a/ok\x1b[2J\t\n.flac"), flac);
+    const QString bad = tree.File(QStringLiteral("a\x1b]0;x\a/bad\x7f\r.flac"),
+                                  "not a flac at all");
     const QuillonRun run = RunTonvik({"--batch", tree.Root()});
+    QuillonRun terminal = RunTonvikOnTerminal({"--batch", "--quiet", tree.Root()});
+    // The terminal's own line ends; a raw carriage return left is the program's.
+    terminal.out.replace("\r\n", "\n");
     const QuillonRun usage = RunTonvik({"--batch", "--frob\x1b[2J"});
     EXPECT_EQ(run.exitCode, 1) << Show(run);
+    EXPECT_EQ(terminal.exitCode, 1) << Show(terminal);
     EXPECT_EQ(usage.exitCode, 2) << Show(usage);
-    for (const QString &text : {run.out, run.err, usage.out, usage.err})
+    for (const QString &text : {run.out, run.err, terminal.out, usage.out, usage.err})
         for (const QChar c : text)
             EXPECT_FALSE((c.unicode() < 0x20 && c != '\n' && c != '\t') || c.unicode() == 0x7F)
-                << "raw " << int(c.unicode()) << Show(run) << Show(usage);
+                << "raw " << int(c.unicode()) << Show(run) << Show(terminal) << Show(usage);
     const QString folder = tree.Root() + "/a\\x1B]0;x\\x07/";
-    EXPECT_TRUE(run.out.contains("\tOK\t" + folder + "ok\\x1B[2J\\x09\\x0A.flac\n")) << Show(run);
-    EXPECT_TRUE(run.out.contains("\n1 file failed\n" + folder + "bad\\x7F\\x0D.flac\t("))
+    EXPECT_TRUE(terminal.out.contains("\tOK\t" + folder + "ok\\x1B[2J\\x09\\x0A.flac\n"))
+        << Show(terminal);
+    EXPECT_TRUE(terminal.out.contains("\n1 file failed\n" + folder + "bad\\x7F\\x0D.flac\t("))
+        << Show(terminal);
+    EXPECT_TRUE(run.err.contains("\n1 file failed\n" + folder + "bad\\x7F\\x0D.flac\t("))
         << Show(run);
+    EXPECT_TRUE(run.err.contains("\n1 file passed\n" + folder + "ok\\x1B[2J\\x09\\x0A.flac\n"))
+        << Show(run);
+    std::map<QString, QString> results;
+    for (const QStringList &record : TsvRecords(run.out))
+        results[record.value(0)] = record.value(1);
+    EXPECT_EQ(results, (std::map<QString, QString> {{ok, "passed"}, {bad, "failed"}})) << Show(run);
     EXPECT_TRUE(usage.err.contains("unknown option --frob\\x1B[2J\n")) << Show(usage);
 }
 
