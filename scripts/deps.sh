@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins
+  qt6-translations-l10n  # Qt's own Russian: the standard buttons and the folder browser
   libflac++-dev libvorbis-dev libwavpack-dev
   libavformat-dev libavcodec-dev libavutil-dev
   libgtest-dev libgmock-dev

@@ -4,6 +4,7 @@
 
 #include "platform/DisplayCheck.h"
 #include "platform/UnreadableNames.h"
+#include "ui/QtTranslations.h"
 #include "ui/TfmMain.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cq::kProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(cq::kProgramVersion));
+    cq::InstallRussianQtTranslations(app);
     // The first parameter, a folder, becomes the start folder once the window
     // is first active.
     cq::MainWindowOptions options;
