@@ -18,6 +18,14 @@ werror=OFF
 
 stage() { printf '\n== %s (%s)\n' "$1" "$(date +%H:%M:%S)"; }
 
+# Sample files of other projects' test suites: beside the clone on our CI,
+# elsewhere when QUILLON_PEER_FIXTURES names them; without them the tests that
+# read them are skipped and the fuzzers start from their own seeds.
+export QUILLON_PEER_FIXTURES="${QUILLON_PEER_FIXTURES:-$root/../shared/fixtures/peer}"
+if [ ! -d "$QUILLON_PEER_FIXTURES" ]; then
+  echo "== peer sample files not found in $QUILLON_PEER_FIXTURES: the tests that read them are skipped"
+fi
+
 stage "Formatting"
 bash "$root/scripts/style.sh"
 

@@ -1,5 +1,7 @@
 // The tags and duration batch commands, run as the built program.
 
+#include "support/PeerFixtures.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,9 +30,10 @@ Result RunBatch(const QStringList &args)
 
 TEST(TagCommands, PrintTheFieldsAndThePlayingTime)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     QTemporaryDir dir;
     const QString wma = dir.filePath(QStringLiteral("a.wma"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CQ_PEER_FIXTURES "/taglib/silence-1.wma"), wma));
+    ASSERT_TRUE(QFile::copy(cq::test::PeerFixture(QStringLiteral("taglib/silence-1.wma")), wma));
     Result r = RunBatch({QStringLiteral("tags"), wma});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out,

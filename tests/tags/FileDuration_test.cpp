@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "support/PeerFixtures.h"
 #include "TagTestSupport.h"
 
 #include "tags/FileDuration.h"
@@ -65,6 +66,7 @@ protected:
 
 TEST_F(DurationTest, AgreesWithFfprobe)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     // Not compared: taglib/lame_cbr.mp3 is a 4 KB cut of a long file whose
     // LAME header counts the frames of the whole; for mutagen/silence-44-s.mp3
     // ffprobe estimates from the bit rate and counts the ID3v1 tag as audio.
@@ -293,6 +295,7 @@ TEST_F(DurationTest, WavPackHeaders)
 
 TEST_F(DurationTest, OtherExtensionsHaveNoDuration)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     const QString ogg = m_dir.filePath(QStringLiteral("a.ogg"));
     audiotest::MakeAudio(ogg, QStringLiteral(".ogg"));
     const QString mpc = m_dir.filePath(QStringLiteral("a.mpc"));

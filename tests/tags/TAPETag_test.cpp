@@ -1,4 +1,5 @@
 #include "TagTestSupport.h"
+#include "support/PeerFixtures.h"
 
 #include "tags/TAPETag.h"
 
@@ -251,6 +252,7 @@ TEST_F(APETagTest, FailedRewriteLeavesTheOriginal)
 
 TEST_F(APETagTest, PeerFilesKeepTheirAudioAndOtherToolsReadOurTag)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     const char *files[] = {"taglib/click.wv", "taglib/click.mpc",     "taglib/mac-399.ape",
                            "taglib/ape.mp3",  "taglib/ape-id3v1.mp3", "mutagen/silence-44-s.wv"};
     for (const char *name : files) {

@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "support/PeerFixtures.h"
 #include "TagTestSupport.h"
 
 #include "tags/TFLACfile.h"
@@ -323,6 +324,7 @@ TEST_F(FlacTest, RefusesFilesItCannotWriteSafely)
 
 TEST_F(FlacTest, WritesPeerFilesAndReadOnlyFiles)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     for (const char *name :
          {"taglib/silence-44-s.flac", "taglib/sinewave.flac", "taglib/no-tags.flac"}) {
         SCOPED_TRACE(name);

@@ -1,4 +1,5 @@
 #include "TagTestSupport.h"
+#include "support/PeerFixtures.h"
 
 #include "platform/Codec1251.h"
 #include "tags/ID3Genres.h"
@@ -369,6 +370,7 @@ TEST_F(ID3v1Test, OtherToolsReadWhatWeWrite)
 
 TEST_F(ID3v1Test, PeerFilesKeepEverythingBeforeTheTag)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     const char *files[] = {"mutagen/silence-44-s.mp3", "mutagen/id3v22-test.mp3",
                            "mutagen/no-tags.mp3",      "taglib/ape-id3v1.mp3",
                            "taglib/ape.mp3",           "taglib/xing.mp3"};

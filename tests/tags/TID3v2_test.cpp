@@ -1,4 +1,5 @@
 #include "TagTestSupport.h"
+#include "support/PeerFixtures.h"
 
 #include "platform/Codec1251.h"
 #include "tags/TID3v2.h"
@@ -465,6 +466,7 @@ TEST_F(ID3v2Test, FailedRewriteLeavesTheOriginal)
 
 TEST_F(ID3v2Test, PeerFilesKeepTheirAudio)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     const char *files[] = {"mutagen/id3v22-test.mp3", "mutagen/silence-44-s.mp3",
                            "mutagen/vbri.mp3",        "mutagen/no-tags.mp3",
                            "taglib/lame_cbr.mp3",     "taglib/xing.mp3"};

@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "support/PeerFixtures.h"
 #include "TagTestSupport.h"
 
 #include "tags/OggCrc.h"
@@ -320,6 +321,7 @@ TEST_F(OggTest, RefusesWhatCannotBeRebuiltAndLeavesTheFileAlone)
 
 TEST_F(OggTest, ReadsPeerFiles)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     const QString path = tagtest::CopyPeer(QStringLiteral("taglib/test.ogg"), m_dir.path());
     TOggVorbis ogg;
     ASSERT_TRUE(ogg.LoadTag(path));

@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "support/PeerFixtures.h"
 #include "TagTestSupport.h"
 
 #include "tags/TWMAfile.h"
@@ -180,6 +181,7 @@ TEST_F(WmaTest, ACutHeaderFailsAndOtherFilesAreNotWma)
 
 TEST_F(WmaTest, AgreesWithMutagenAndFfprobe)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     QStringList files;
     for (const char *peer : {"taglib/silence-1.wma", "mutagen/silence-2.wma"})
         files << tagtest::CopyPeer(QString::fromLatin1(peer), m_dir.path());

@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "support/PeerFixtures.h"
 #include "TagTestSupport.h"
 
 #include "tags/TFLACfile.h"
@@ -90,6 +91,7 @@ protected:
 
 TEST_F(TagReadingTest, SourcesTakePrecedenceByFileType)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     const QByteArray audio = tagtest::AudioBytes(3000);
     const QByteArray mp3 = Id3v2({{"TRCK", "3/10"}, {"TIT2", "Title v2"}, {"TCON", "Rock"}})
         + tagtest::ReadAll(Audio(QStringLiteral("src.mp3"), QStringLiteral(".mp3")))

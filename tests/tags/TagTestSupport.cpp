@@ -1,5 +1,7 @@
 #include "TagTestSupport.h"
 
+#include "support/PeerFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +101,7 @@ void MakeMp3(const QString &path)
 
 QString CopyPeer(const QString &relative, const QString &dir)
 {
-    const QString source = QStringLiteral(CQ_PEER_FIXTURES "/") + relative;
+    const QString source = cq::test::PeerFixture(relative);
     const QString target = QDir(dir).filePath(QFileInfo(relative).fileName());
     QFile::remove(target);
     EXPECT_TRUE(QFile::copy(source, target)) << source.toStdString();
