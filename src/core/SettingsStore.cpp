@@ -88,6 +88,23 @@ QString SettingsFolder()
     return ChooseSettingsFolder(ProgramFolder(), config + QStringLiteral("/CQ_Quillon"));
 }
 
+QString UserListFile(const QString &name)
+{
+    return UserListFile(name, ProgramFolder(), SettingsFolder());
+}
+
+QString UserListFile(const QString &name, const QString &programFolder,
+                     const QString &settingsFolder)
+{
+    const QString user = QDir(settingsFolder).filePath(name);
+    const QString shipped = QDir(programFolder).filePath(name);
+    if (!programFolder.isEmpty() && !QFileInfo::exists(user) && QFileInfo(shipped).isFile()
+        && QFileInfo(programFolder).canonicalFilePath()
+            != QFileInfo(settingsFolder).canonicalFilePath())
+        QFile::copy(shipped, user); // a failed copy leaves the list as a missing file would
+    return QDir::toNativeSeparators(user);
+}
+
 void ReadSettings(const IniFile &ini, SettingsModel &model)
 {
     const SettingsModel defaults;

@@ -24,6 +24,15 @@ QString SettingsFolder();
 // missing.
 QString ChooseSettingsFolder(const QString &programFolder, const QString &fallbackFolder);
 
+// A list file the program reads and writes back (Genres.txt,
+// ReplUmlauts.txt): in the settings folder, like the settings. When the
+// settings live elsewhere than the program (its folder is not writable, as
+// when installed) and the user has no such file yet, the copy installed
+// beside the program is taken over first. Native path.
+QString UserListFile(const QString &name);
+QString UserListFile(const QString &name, const QString &programFolder,
+                     const QString &settingsFolder);
+
 // Fills model from Settings.ini and ReplaceStr.txt in folder (native path).
 // Every setting the files do not give takes its default. Returns whether
 // Settings.ini was there and read.

@@ -4,7 +4,7 @@
 #include "core/GenreList.h"
 #include "core/SetValue.h"
 #include "core/SettingsModel.h"
-#include "platform/ProgramFolder.h"
+#include "core/SettingsStore.h"
 #include "scan/DuplicateNames.h"
 #include "scan/OptionsFromSettings.h"
 #include "scan/ScanCommand.h"
@@ -38,14 +38,19 @@ void CheckNamesAfterEdit(CommandContext &c)
 } // namespace
 
 CellEditorDialogs::CellEditorDialogs(QWidget *parent, const QString &programFolder)
-    : m_parent(parent), m_folder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
+    : m_parent(parent), m_folder(programFolder)
 { }
+
+QString CellEditorDialogs::ListFile(const QString &name) const
+{
+    return m_folder.isEmpty() ? UserListFile(name) : QDir(m_folder).filePath(name);
+}
 
 CellEditorDialogs::~CellEditorDialogs() = default;
 
 void CellEditorDialogs::ReadUmlauts()
 {
-    m_umlauts = LoadUmlautTable(QDir(m_folder).filePath(kUmlautFileName));
+    m_umlauts = LoadUmlautTable(ListFile(kUmlautFileName));
 }
 
 TfmNewNameEditor &CellEditorDialogs::NewNameEditor(SettingsModel &settings)
@@ -67,8 +72,7 @@ TfmNewNameEditor &CellEditorDialogs::NewNameEditor(SettingsModel &settings)
 TfmValueEditor &CellEditorDialogs::ValueEditor()
 {
     if (!m_value)
-        m_value = std::make_unique<TfmValueEditor>(QDir(m_folder).filePath(kGenreFileName),
-                                                   m_parent);
+        m_value = std::make_unique<TfmValueEditor>(ListFile(kGenreFileName), m_parent);
     return *m_value;
 }
 

@@ -28,7 +28,7 @@ class CellEditorDialogs
 {
 public:
     // programFolder holds ReplUmlauts.txt and Genres.txt; empty: the
-    // program's own folder.
+    // settings folder (UserListFile).
     explicit CellEditorDialogs(QWidget *parent, const QString &programFolder = QString());
     ~CellEditorDialogs();
 
@@ -46,6 +46,7 @@ public:
 
 private:
     void ReadUmlauts();
+    QString ListFile(const QString &name) const;
 
     QWidget *m_parent;
     QString m_folder;

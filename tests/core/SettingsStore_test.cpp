@@ -526,3 +526,29 @@ TEST_F(SettingsStoreTest, SettingsFolderIsProgramFolderWhenWritable)
         EXPECT_TRUE(QFileInfo(fallback).isDir());
     }
 }
+
+// Genres.txt and ReplUmlauts.txt live with the settings; the copy installed
+// beside the program is taken over once, never written.
+TEST_F(SettingsStoreTest, ListFilesLiveWithTheSettings)
+{
+    const QString program = Path("lib/cq-quillon");
+    const QString user = Path("config/CQ_Quillon");
+    QDir().mkpath(program);
+    QDir().mkpath(user);
+    WriteBytes(program + "/Genres.txt", "Rock\r\nJazz\r\n");
+
+    // The same folder: the file itself, nothing copied.
+    EXPECT_EQ(UserListFile("Genres.txt", program, program),
+              QDir::toNativeSeparators(program + "/Genres.txt"));
+    // Settings elsewhere: the installed list taken over, then the user's own kept.
+    const QString taken = UserListFile("Genres.txt", program, user);
+    EXPECT_EQ(taken, QDir::toNativeSeparators(user + "/Genres.txt"));
+    EXPECT_EQ(ReadBytes(taken), "Rock\r\nJazz\r\n");
+    WriteBytes(taken, "Blues\r\n");
+    EXPECT_EQ(ReadBytes(UserListFile("Genres.txt", program, user)), "Blues\r\n");
+    EXPECT_EQ(ReadBytes(program + "/Genres.txt"), "Rock\r\nJazz\r\n");
+    // Nothing installed: the user's path, no file made.
+    EXPECT_EQ(UserListFile("ReplUmlauts.txt", program, user),
+              QDir::toNativeSeparators(user + "/ReplUmlauts.txt"));
+    EXPECT_FALSE(QFileInfo::exists(user + "/ReplUmlauts.txt"));
+}
