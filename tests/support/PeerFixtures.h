@@ -41,8 +41,8 @@ inline std::string PeerFixturesMissing()
 } // namespace cq::test
 
 // At the top of a test, or of a fixture's SetUp, that reads peer samples.
-#define CQ_SKIP_WITHOUT_PEER_FIXTURES()                                                          \
-    do {                                                                                         \
-        if (!cq::test::HavePeerFixtures())                                                       \
-            GTEST_SKIP() << cq::test::PeerFixturesMissing();                                     \
+#define CQ_SKIP_WITHOUT_PEER_FIXTURES()                                                            \
+    do {                                                                                           \
+        if (!cq::test::HavePeerFixtures())                                                         \
+            GTEST_SKIP() << cq::test::PeerFixturesMissing();                                       \
     } while (false)

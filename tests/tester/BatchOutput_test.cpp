@@ -205,8 +205,9 @@ TEST(BatchOutputTest, TerminalGetsTheReportLinesAndTsvOnlyOnRequest)
     for (const QStringList &record : TsvRecords(records, &header))
         results[record.value(0)] = record.value(1);
     EXPECT_EQ(header, (QStringList {"File", "Result", "Error"})) << Show(tsv);
-    EXPECT_EQ(results, (std::map<QString, QString> {{dir + "/good.flac", "passed"},
-                                                    {dir + "/cut.flac", "failed"}}))
+    EXPECT_EQ(results,
+              (std::map<QString, QString> {{dir + "/good.flac", "passed"},
+                                           {dir + "/cut.flac", "failed"}}))
         << Show(tsv);
     EXPECT_FALSE(tsv.out.contains("]\tOK\t")) << Show(tsv);
 }
