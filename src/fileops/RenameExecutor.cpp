@@ -419,26 +419,55 @@ bool MovesStartFolder(const QString &pathCell, const QString &currentName,
     return !base.isEmpty() && !IsSameOrInside(base, startFolder);
 }
 
-bool HoldsOtherAlbum(const QString &folder, const QString &album)
+namespace {
+
+// Adds folder and the folders beneath it that hold an album's files to
+// found, until it has two: two distinct folders are never both one album.
+void CollectAlbumFolders(const QString &folder, QStringList &found)
 {
     QList<FolderEntry> entries;
-    if (!ListFolder(folder, &entries))
-        return true; // what cannot be seen may well be an album
-    if (!SameFolderPath(WithoutTrailingSeparator(folder), WithoutTrailingSeparator(album))) {
-        static const QStringList masks
-            = (ImageMasks() + QStringLiteral(",*.cue")).split(QLatin1Char(','));
-        for (const FolderEntry &e : entries) {
-            if (e.isFolder)
-                continue;
-            for (const QString &mask : masks)
-                if (MatchesWildcard(e.name, mask))
-                    return true;
-        }
+    if (!ListFolder(folder, &entries)) {
+        found << QString(); // what cannot be seen may well be an album
+        return;
     }
+    static const QStringList masks
+        = (ImageMasks() + QStringLiteral(",*.cue")).split(QLatin1Char(','));
+    const auto holdsAlbum = [&entries] {
+        for (const FolderEntry &e : entries)
+            if (!e.isFolder)
+                for (const QString &mask : masks)
+                    if (MatchesWildcard(e.name, mask))
+                        return true;
+        return false;
+    };
+    if (holdsAlbum())
+        found << folder;
     for (const FolderEntry &e : entries)
-        if (e.isFolder && HoldsOtherAlbum(e.path, album))
+        if (found.size() < 2 && e.isFolder)
+            CollectAlbumFolders(e.path, found);
+}
+
+} // namespace
+
+QStringList FoldersHoldingAlbums(const QString &folder)
+{
+    QStringList found;
+    CollectAlbumFolders(folder, found);
+    return found;
+}
+
+bool HoldsOtherAlbumAmong(const QStringList &albumFolders, const QString &album)
+{
+    for (const QString &folder : albumFolders)
+        if (folder.isEmpty()
+            || !SameFolderPath(WithoutTrailingSeparator(folder), WithoutTrailingSeparator(album)))
             return true;
     return false;
+}
+
+bool HoldsOtherAlbum(const QString &folder, const QString &album)
+{
+    return HoldsOtherAlbumAmong(FoldersHoldingAlbums(folder), album);
 }
 
 bool SplitAlbumLevels(const QString &newName, QStringList *levels)

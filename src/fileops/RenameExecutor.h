@@ -55,6 +55,13 @@ bool MovesStartFolder(const QString &pathCell, const QString &currentName,
 // album lies there. A folder that cannot be listed counts as one that does.
 // Links are never entered.
 bool HoldsOtherAlbum(const QString &folder, const QString &album);
+// The same answer in two steps, for a scan that asks it of many albums
+// under one folder: the folders beneath folder (itself included) that hold
+// an album's files, at most two of them (a folder that cannot be listed
+// counts as an empty path) ...
+QStringList FoldersHoldingAlbums(const QString &folder);
+// ... and whether one of them is not album.
+bool HoldsOtherAlbumAmong(const QStringList &albumFolders, const QString &album);
 
 // The outcome of one file row: renames the file at path to newNameCell (the
 // nine forbidden characters become "_") plus its own extension, through the

@@ -90,6 +90,16 @@ public:
     { }
     void FillAlbum(AlbumTable &table, const ScanAlbum &album) override;
     int CueCount() const { return m_cueCount; }
+    // The start folder's album folders, looked for once: every album that
+    // would take the start folder along asks whether another one lies there.
+    const QStringList &AlbumFoldersUnderStart()
+    {
+        if (!m_albumFoldersKnown) {
+            m_albumFolders = FoldersHoldingAlbums(m_startFolder);
+            m_albumFoldersKnown = true;
+        }
+        return m_albumFolders;
+    }
     int Refused() const { return m_refused; }
 
 private:
@@ -104,6 +114,8 @@ private:
     Frontend &m_frontend;
     int m_cueCount = 0;
     int m_refused = 0;
+    QStringList m_albumFolders;
+    bool m_albumFoldersKnown = false;
 };
 
 void RenamerScanStep::FillAlbum(AlbumTable &table, const ScanAlbum &album)
@@ -127,7 +139,7 @@ void RenamerScanStep::FillAlbum(AlbumTable &table, const ScanAlbum &album)
     if (name.withoutContent)
         Refuse(table, row);
     else if (gen.Matched != name.name && MovesStartFolder(album.folder, currentName, m_startFolder)
-             && HoldsOtherAlbum(m_startFolder, album.folder))
+             && HoldsOtherAlbumAmong(AlbumFoldersUnderStart(), album.folder))
         Refuse(table, row); // the whole collection would move with it
     else
         SetStatus(table, row, gen.Matched == name.name);

@@ -608,3 +608,38 @@ TEST_F(RenamerExecuteTest, CueSheetsFollowRenamedImagesWithoutAQuestion)
 }
 
 } // namespace
+
+// Whether the start folder holds an album other than the one that would take
+// it along; the scan asks it once for the whole tree and answers each album
+// from the two folders it found.
+TEST(HoldsOtherAlbum, OneLookOverTheTreeAnswersEveryAlbum)
+{
+    const struct
+    {
+        const char *name;
+        QStringList files; // under the start folder
+        const char *album; // relative to it; "" is the start folder itself
+        bool holdsOther;
+    } cases[] = {
+        {"the album alone", {"a.flac"}, "", false},
+        {"the album beneath, nothing else", {"Sub/01.mp3", "Sub/cover.jpg"}, "Sub", false},
+        {"a second album beside it", {"A/01.mp3", "B/01.mp3"}, "A", true},
+        {"a disc folder inside the album", {"01.mp3", "CD2/01.mp3"}, "", true},
+        {"a sheet alone counts", {"A/01.mp3", "B/disc.cue"}, "A", true},
+        {"only covers elsewhere", {"A/01.mp3", "B/front.jpg"}, "A", false},
+        {"many albums", {"1/a.ogg", "2/a.ogg", "3/a.ogg", "4/a.ogg"}, "3", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        for (const QString &file : c.files)
+            tree.File("start/" + file, "x");
+        const QString start = tree.Path("start");
+        const QString album = QDir::toNativeSeparators(
+            QString(c.album).isEmpty() ? start : start + "/" + c.album);
+        EXPECT_EQ(HoldsOtherAlbum(start, album), c.holdsOther);
+        const QStringList found = FoldersHoldingAlbums(start);
+        EXPECT_LE(found.size(), 2);
+        EXPECT_EQ(HoldsOtherAlbumAmong(found, album + QDir::separator()), c.holdsOther);
+    }
+}
