@@ -35,15 +35,30 @@ QString TesterPath()
     return QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/Tools/tonvik/") + name);
 }
 
+QString HelpPathIn(const QString &programFolder)
+{
+    return QDir::toNativeSeparators(QDir::fromNativeSeparators(programFolder)
+                                    + QStringLiteral("/manual/index.html"));
+}
+
+QString HelpPath()
+{
+    return HelpPathIn(ProgramFolder());
+}
+
 void OpenHelp(Frontend &frontend)
 {
-    const QString path = QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/help.chm"));
-    if (QFileInfo(path).isFile()) {
-        OpenWithDesktop(path);
+    OpenHelp(HelpPath(), frontend);
+}
+
+void OpenHelp(const QString &helpPath, Frontend &frontend)
+{
+    if (QFileInfo(helpPath).isFile()) {
+        OpenWithDesktop(helpPath);
         return;
     }
     frontend.Message(CaptionMessage(),
-                     QStringLiteral("Файл справки [") + path + QStringLiteral("] не найден!"),
+                     QStringLiteral("Файл справки [") + helpPath + QStringLiteral("] не найден!"),
                      MessageIcon::Warning);
 }
 
