@@ -1,8 +1,14 @@
 // Times "Tonvik --batch" over generated collections next to the reference
-// tools: FLAC against "flac -t" one file after another and two at a time,
-// MP3 against mp3val.
+// tools, on files of real size: three minutes of stereo pink noise each
+// (sine waves compress to little and decode faster than music does).
+//   FLAC    against "flac -t", one file after another and two at a time;
+//   WavPack against "wvunpack -v -m", one after another and two at a time;
+//   MP3     against mp3val.
+// Every figure is taken several times, the two commands of a pair in turn;
+// it prints the median times and the median of the pair-by-pair ratios,
+// which hold when a shared machine's speed drifts.
 //
-// bench_tonvik_batch [--files N] [--seconds S] [--dir FOLDER] [--tonvik PATH]
+// bench_tonvik_batch [--files N] [--seconds S] [--runs R] [--dir FOLDER] [--tonvik PATH]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,16 +17,17 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
-bool Run(const QString &program, const QStringList &args, bool quiet = true)
+bool Run(const QString &program, const QStringList &args)
 {
     QProcess process;
-    if (quiet)
-        process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, args);
     if (!process.waitForFinished(-1))
@@ -36,6 +43,13 @@ double Seconds(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 QStringList Make(const QString &dir, const QString &ext, int files, int seconds)
 {
     QDir().mkpath(dir);
@@ -47,16 +61,17 @@ QStringList Make(const QString &dir, const QString &ext, int files, int seconds)
         if (QFileInfo::exists(target))
             continue;
         const QString wav = base + ".wav";
+        // Two channels of their own, so that neither format gains from their likeness.
+        const QString noise = QStringLiteral("anoisesrc=d=%1:c=pink:a=0.25:r=44100:seed=%2");
         Run("ffmpeg",
-            {"-v", "error", "-y", "-f", "lavfi", "-i",
-             QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
-                 .arg(220 + i)
-                 .arg(seconds),
-             "-f", "lavfi", "-i",
-             QStringLiteral("anoisesrc=d=%1:a=0.05:seed=%2").arg(seconds).arg(i + 1),
-             "-filter_complex", "amix=inputs=2", "-ac", "2", "-c:a", "pcm_s16le", wav});
+            {"-v", "error", "-y", "-filter_complex",
+             noise.arg(seconds).arg(2 * i + 1) + "[l];" + noise.arg(seconds).arg(2 * i + 2)
+                 + "[r];[l][r]amerge=inputs=2",
+             "-c:a", "pcm_s16le", wav});
         if (ext == "flac")
             Run("flac", {"-s", "-f", "-5", "-o", target, wav});
+        else if (ext == "wv")
+            Run("wavpack", {"-q", "-y", "-m", wav, "-o", target});
         else
             Run("lame", {"--quiet", "-b", "192", wav, target});
         QFile::remove(wav);
@@ -64,13 +79,41 @@ QStringList Make(const QString &dir, const QString &ext, int files, int seconds)
     return made;
 }
 
+struct Pair
+{
+    double ours = 0;
+    double theirs = 0;
+    double ratio = 0;
+};
+
+// Runs ours and theirs in turn, runs times each after one warm-up of both.
+Pair Compare(int runs, const std::function<void()> &ours, const std::function<void()> &theirs)
+{
+    ours();
+    theirs();
+    std::vector<double> a, b, ratios;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(Seconds(ours));
+        b.push_back(Seconds(theirs));
+        ratios.push_back(a.back() / b.back());
+    }
+    return {Median(a), Median(b), Median(ratios)};
+}
+
+void Print(const char *what, const Pair &pair, double goal, const char *goalText)
+{
+    std::printf("  %-26s %7.2f s   Tonvik %7.2f s   ratio %.2f (goal <= %s)%s\n", what, pair.theirs,
+                pair.ours, pair.ratio, goalText, pair.ratio <= goal ? "" : "  MISSED");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int files = 200;
-    int seconds = 10;
+    int files = 8;
+    int seconds = 180;
+    int runs = 5;
     QString dir = QDir::temp().filePath("tonvik_bench");
     QString tonvik = QCoreApplication::applicationDirPath() + "/../bin/Tools/tonvik/Tonvik";
     const QStringList args = app.arguments();
@@ -79,6 +122,8 @@ int main(int argc, char **argv)
             files = args[i + 1].toInt();
         else if (args[i] == "--seconds")
             seconds = args[i + 1].toInt();
+        else if (args[i] == "--runs")
+            runs = std::max(args[i + 1].toInt(), 1);
         else if (args[i] == "--dir")
             dir = args[i + 1];
         else if (args[i] == "--tonvik")
@@ -89,38 +134,52 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const QString flacDir = dir + "/flac";
-    const QString mp3Dir = dir + "/mp3";
-    std::printf("making %d FLAC and %d MP3 files of %d s in %s ...\n", files, files, seconds,
-                qPrintable(dir));
+    // The size of the files is part of the name: files of another length are made anew.
+    const QString tag = QStringLiteral("/pink%1s").arg(seconds);
+    const QString flacDir = dir + tag + "/flac";
+    const QString wvDir = dir + tag + "/wv";
+    const QString mp3Dir = dir + tag + "/mp3";
+    std::printf("making %d FLAC, WavPack and MP3 files of %d s of pink noise in %s ...\n", files,
+                seconds, qPrintable(dir + tag));
     std::fflush(stdout);
     const QStringList flacs = Make(flacDir, "flac", files, seconds);
+    const QStringList wvs = Make(wvDir, "wv", files, seconds);
     const QStringList mp3s = Make(mp3Dir, "mp3", files, seconds);
 
-    // A first pass warms the page cache for everyone alike.
-    Run(tonvik, {"--batch", flacDir});
-    Run(tonvik, {"--batch", mp3Dir});
+    const auto tonvikOn = [&](const QString &folder) {
+        return [&, folder] { Run(tonvik, {"--batch", "--quiet", folder}); };
+    };
+    const auto oneByOne = [](const QString &program, const QStringList &options,
+                             const QStringList &paths) {
+        return [=] {
+            for (const QString &f : paths)
+                Run(program, options + QStringList {f});
+        };
+    };
+    const auto twoAtATime = [](const QString &folder, const QString &pattern,
+                               const QString &command) {
+        return [=] {
+            Run("sh",
+                {"-c",
+                 QStringLiteral("ls %1/%2 | xargs -P2 -n1 %3").arg(folder, pattern, command)});
+        };
+    };
 
-    const double tonvikFlac = Seconds([&] { Run(tonvik, {"--batch", flacDir}); });
-    const double flacSequential = Seconds([&] {
-        for (const QString &f : flacs)
-            Run("flac", {"-t", "-s", f});
-    });
-    const double flacPair = Seconds([&] {
-        Run("sh", {"-c", QStringLiteral("ls %1/*.flac | xargs -P2 -n1 flac -t -s").arg(flacDir)});
-    });
-    const double tonvikMp3 = Seconds([&] { Run(tonvik, {"--batch", mp3Dir}); });
-    const double mp3val = Seconds([&] { Run("mp3val", mp3s); });
-
+    std::printf("%d runs of each, medians; ratio = Tonvik / tool, pair by pair\n", runs);
     std::printf("FLAC, %d files of %d s\n", files, seconds);
-    std::printf("  Tonvik --batch          %7.2f s\n", tonvikFlac);
-    std::printf("  flac -t, one by one     %7.2f s   (Tonvik: %.2f of it; goal <= 0.60)\n",
-                flacSequential, tonvikFlac / flacSequential);
-    std::printf("  flac -t, two at a time  %7.2f s   (Tonvik: %.2f of it; goal <= 1.00)\n",
-                flacPair, tonvikFlac / flacPair);
+    Print("flac -t, one by one",
+          Compare(runs, tonvikOn(flacDir), oneByOne("flac", {"-t", "-s"}, flacs)), 0.55, "0.55");
+    Print("flac -t, two at a time",
+          Compare(runs, tonvikOn(flacDir), twoAtATime(flacDir, "*.flac", "flac -t -s")), 1.00,
+          "1.00");
+    std::printf("WavPack, %d files of %d s\n", files, seconds);
+    Print("wvunpack -v -m, one by one",
+          Compare(runs, tonvikOn(wvDir), oneByOne("wvunpack", {"-q", "-v", "-m"}, wvs)), 0.55,
+          "0.55");
+    Print("wvunpack -v -m, two at once",
+          Compare(runs, tonvikOn(wvDir), twoAtATime(wvDir, "*.wv", "wvunpack -q -v -m")), 1.00,
+          "1.00");
     std::printf("MP3, %d files of %d s\n", files, seconds);
-    std::printf("  Tonvik --batch          %7.2f s\n", tonvikMp3);
-    std::printf("  mp3val                  %7.2f s   (Tonvik: %.2f of it; goal <= 0.50)\n", mp3val,
-                tonvikMp3 / mp3val);
+    Print("mp3val", Compare(runs, tonvikOn(mp3Dir), [&] { Run("mp3val", mp3s); }), 0.25, "0.25");
     return 0;
 }

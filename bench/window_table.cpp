@@ -94,9 +94,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString start = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                     : QApplication::applicationDirPath()
-            + QStringLiteral("/../bin/CQ_Quillon");
+    const QString program = argc > 2
+        ? QString::fromLocal8Bit(argv[2])
+        : QApplication::applicationDirPath() + QStringLiteral("/../bin/CQ_Quillon");
 
     AlbumTable table;
     table.SetupColumns(TableMode::Renamer);
@@ -152,8 +152,9 @@ int main(int argc, char *argv[])
     const long window = PeakKilobytes(RUSAGE_SELF);
     QProcess batch;
     batch.setStandardOutputFile(QProcess::nullDevice());
-    batch.start(program, {QStringLiteral("--batch"), QStringLiteral("--quiet"),
-                          QStringLiteral("scan"), QStringLiteral("renamer"), start});
+    batch.start(program,
+                {QStringLiteral("--batch"), QStringLiteral("--quiet"), QStringLiteral("scan"),
+                 QStringLiteral("renamer"), start});
     const bool ran = batch.waitForFinished(-1) && batch.exitCode() == 0;
     std::printf("peak memory: window %ld MB, batch scan %s\n", window / 1024,
                 ran ? qPrintable(QString::number(PeakKilobytes(RUSAGE_CHILDREN) / 1024) + " MB")

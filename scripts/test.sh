@@ -6,7 +6,10 @@
 #      every test through CTest in it, so a memory error, undefined behaviour
 #      or leak fails the test that met it;
 #   3. the tester with ThreadSanitizer (build-tsan/) and its worker pool tests;
-#   4. every reader's fuzz program for half a minute (scripts/fuzz.sh).
+#   4. every reader's fuzz program for half a minute (scripts/fuzz.sh);
+#   5. the Debian package: a release build in build-deb/, cpack -G DEB,
+#      lintian, then the package installed, both programs run from /usr/bin
+#      and the package removed again.
 # CI (which sets CI) fails on any compiler warning; a local build only shows them.
 # The program the README's start command runs is built in build/ (scripts/build.sh).
 set -euo pipefail
@@ -62,4 +65,35 @@ rm -rf "$tsan_run" && mkdir -p "$tsan_run"
 
 stage "Fuzzing the file readers"
 bash "$root/scripts/fuzz.sh" 30
+stage "Debian package"
+deb_build="$root/build-deb"
+# Debian's compiler flags (stack protector, format checks, RELRO), without
+# the debug information a package drops.
+deb_cxxflags="$(dpkg-buildflags --get CXXFLAGS | sed 's/-g //')"
+cmake -S "$root" -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_WERROR="$werror" \
+  -DCMAKE_CXX_FLAGS="$deb_cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow dpkg-buildflags --get LDFLAGS)" >/dev/null
+cmake --build "$deb_build" -j"$jobs"
+rm -f "$deb_build"/cq-quillon_*.deb
+(cd "$deb_build" && cpack -G DEB >/dev/null)
+deb=$(ls "$deb_build"/cq-quillon_*.deb)
+dpkg-deb --field "$deb" Package Version Depends Recommends
+lintian --fail-on error --suppress-tags-from-file "$root/data/debian/lintian-ignored" "$deb"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+# Installed like a user would, then removed again whatever the checks say.
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
+deb_checks() {
+  /usr/bin/CQ_Quillon --version
+  /usr/bin/Tonvik --version
+  /usr/bin/CQ_Quillon --help >/dev/null
+  /usr/bin/Tonvik --help >/dev/null
+  man -w CQ_Quillon Tonvik
+}
+deb_status=0
+deb_checks || deb_status=$?
+DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -qq cq-quillon >/dev/null
+[ "$deb_status" -eq 0 ] || { echo "the installed package failed its checks"; exit 1; }
+[ ! -e /usr/bin/CQ_Quillon ] || { echo "the package left /usr/bin/CQ_Quillon behind"; exit 1; }
+
 stage "All checks passed"

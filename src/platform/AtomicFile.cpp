@@ -288,7 +288,9 @@ bool AtomicFileWriter::Commit()
         struct stat mine;
         if (::fstat(fd, &mine) == 0
             && (mine.st_uid != original.st_uid || mine.st_gid != original.st_gid))
-            (void)::fchown(fd, original.st_uid, original.st_gid);
+            if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
+                // Not allowed here: the file keeps its writer as owner.
+            }
         // Without write permission the mark could not be taken off later.
         if (!(original.st_mode & S_IWUSR))
             UnmarkTemporary(fd);

@@ -1,12 +1,11 @@
 #include "BatchFront.h"
 
 #include "CTester.h"
+#include "FilePaths.h"
 #include "textformat/Tsv.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -177,11 +176,56 @@ private:
     bool m_shown = false;
 };
 
+// The TSV report: the header line first (also when no file was checked),
+// then a record per file, written through at once so that a reader at the
+// pipe's other end sees each file when it is done. The cells are escaped as
+// every TSV table of ours is; in the File cell a byte of a name that is not
+// UTF-8 is "\xNN" too (see PathField), so the cell, its escapes undone byte
+// by byte, is the file's path exactly.
+class TsvReport
+{
+public:
+    explicit TsvReport(FILE *out) : m_out(out) { }
+
+    void Record(const QString &path, bool failed, const QString &text)
+    {
+        Header();
+        Put(PathField(path) + QLatin1Char('\t')
+            + (failed ? QStringLiteral("failed") : QStringLiteral("passed")) + QLatin1Char('\t')
+            + tsv::EscapedField(text) + QLatin1Char('\n'));
+    }
+    void Finish() { Header(); }
+    // False once a line could not be written whole; nothing is written after it.
+    bool Ok() const { return m_ok; }
+
+private:
+    void Header()
+    {
+        if (!m_headerDone) {
+            m_headerDone = true;
+            Put(QStringLiteral("File\tResult\tError\n"));
+        }
+    }
+    void Put(const QString &line)
+    {
+        if (!m_ok)
+            return;
+        const QByteArray bytes = line.toUtf8();
+        m_ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out)
+                == size_t(bytes.size())
+            && std::fflush(m_out) == 0;
+    }
+
+    FILE *m_out;
+    bool m_headerDone = false;
+    bool m_ok = true;
+};
+
 } // namespace
 
 QString EscapedReportText(const QString &text)
 {
-    return EscapeControls(text, false);
+    return EscapeControls(ShownPath(text), false);
 }
 
 bool WantsBatch(const QStringList &args)
@@ -285,41 +329,23 @@ int RunBatch(const BatchOptions &options, FILE *out, FILE *err)
             progress->Stop();
     });
 
-    QFile device;
-    std::unique_ptr<tsv::Writer> writer;
-    bool reportLost = false; // some record never reached standard output
+    std::unique_ptr<TsvReport> tsvReport;
     if (options.tsv || !outIsTerminal) {
 #if defined(_WIN32)
         // Lines end in "\n" alone there too.
         _setmode(_fileno(out), _O_BINARY);
 #endif
-        device.open(out, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
-        writer = std::make_unique<tsv::Writer>(device,
-                                               QStringList {QStringLiteral("File"),
-                                                            QStringLiteral("Result"),
-                                                            QStringLiteral("Error")});
-        // Flushed record by record, so a reader at the pipe's other end
-        // sees each file when it is done. The cells get the raw texts: the
-        // writer escapes them its own way.
-        const auto flush = [&] {
-            const bool written = writer->Finish();
-            const bool flushed = device.flush();
-            if (std::fflush(out) != 0 || !written || !flushed)
-                reportLost = true;
-        };
-        QObject::connect(
-            &tester, &CTester::FileChecked,
-            [&, flush](const QString &path, bool failed, const QString &text) {
-                clearFor(out);
-                writer->Write(
-                    {path, failed ? QStringLiteral("failed") : QStringLiteral("passed"), text});
-                flush();
-            });
+        tsvReport = std::make_unique<TsvReport>(out);
+        QObject::connect(&tester, &CTester::FileChecked,
+                         [&](const QString &path, bool failed, const QString &text) {
+                             clearFor(out);
+                             tsvReport->Record(path, failed, text);
+                         });
         // The progress line is off already (connected first).
-        QObject::connect(&tester, &CTester::SummaryReady, [&, flush](const QString &summary) {
-            flush();
+        QObject::connect(&tester, &CTester::SummaryReady, [&](const QString &summary) {
+            tsvReport->Finish();
             print(err, summary);
-            if (reportLost)
+            if (!tsvReport->Ok())
                 print(err, QStringLiteral("Tonvik: the report could not be written in full\n"));
         });
     } else {
@@ -335,7 +361,7 @@ int RunBatch(const BatchOptions &options, FILE *out, FILE *err)
         loop.exec();
     // A report that could not be written in full is no proof that every
     // file passed.
-    if (reportLost)
+    if (tsvReport && !tsvReport->Ok())
         return kBatchFailed;
     return failedFiles > 0 ? kBatchFailed : kBatchPassed;
 }
@@ -354,8 +380,7 @@ int BatchMain(const QStringList &args, FILE *out, FILE *err)
     // A path that is not there is a mistake of the caller, not an empty
     // batch that passed. (A dangling link is there: it is checked and fails.)
     for (const QString &path : options.paths) {
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink()) {
+        if (KindOf(path) == FileKind::Missing) {
             Print(err,
                   QStringLiteral("Tonvik: no such file or folder: ") + EscapedReportText(path)
                       + QLatin1Char('\n'));

@@ -10,7 +10,8 @@ namespace tonvik {
 // without a window. On a terminal it prints the running lines and the
 // summary. Into a pipe or a file (or with --tsv) it prints TSV instead, one
 // record a checked file in the order the files were done, with the columns
-// File (the path as it was checked), Result ("passed" or "failed") and Error
+// File (the path as it was checked; a byte of a name that is not UTF-8 as
+// "\xNN", see PathField), Result ("passed" or "failed") and Error
 // (the damage the decoder met first; it stops there, so there is never more
 // than one; empty when the file passed), and the summary goes to standard
 // error. A terminal's standard error shows a progress line unless --quiet.
@@ -27,8 +28,9 @@ enum BatchExit { kBatchPassed = 0, kBatchFailed = 1, kBatchUsage = 2 };
 
 // A file name or error text as the batch front prints it: every control
 // character (0x00-0x1F, 0x7F; tabs and line breaks too, which would pass
-// for the report's own) as "\xNN", the rest as it is, so the terminal never
-// gets one raw and a Windows path keeps its single backslashes.
+// for the report's own) and every byte of a name that is not UTF-8 (see
+// ShownPath) as "\xNN", the rest as it is, so the terminal never gets one
+// raw and a Windows path keeps its single backslashes.
 QString EscapedReportText(const QString &text);
 
 // True when the arguments (without the program name) ask for the batch front.

@@ -1,6 +1,7 @@
 #include "CMainWindow.h"
 
 #include "CTester.h"
+#include "FilePaths.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,6 +79,8 @@ CMainWindow::CMainWindow(int workers, QWidget *parent)
         m_bars.push_back(bar);
     }
 
+    // A name that is not UTF-8 shows its odd bytes as "\xNN".
+    m_tester->SetReportTextFilter(ShownPath);
     connect(m_tester.get(), &CTester::ReportChanged, this,
             [this](const QString &text) { m_report->setPlainText(Printable(text)); });
     connect(m_tester.get(), &CTester::TitleChanged, this, &QWidget::setWindowTitle);
@@ -159,9 +162,16 @@ void CMainWindow::dropEvent(QDropEvent *event)
 {
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths << QDir::toNativeSeparators(
-                url.toLocalFile()); // whole: a cut path would name nothing
+        if (!url.isLocalFile())
+            continue;
+#if defined(_WIN32)
+        paths << QDir::toNativeSeparators(
+            url.toLocalFile()); // whole: a cut path would name nothing
+#else
+        // From the bytes the address carries: a name that is not UTF-8 keeps them.
+        paths << PathFromNative(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+#endif
     }
     event->acceptProposedAction();
     AddPaths(paths);

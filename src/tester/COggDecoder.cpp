@@ -107,15 +107,16 @@ QString COggDecoder::Position()
 
 // Walks the pages of the whole file: a page whose checksum fails is passed
 // over by the library, and a page missing from a logical stream shows as a
-// gap in its page numbers. Bytes skipped after the last page (a tag appended
-// by some editor) are no hole. Gives the time of the last good page before it.
+// gap in its page numbers. Bytes before the first page are a hole at the
+// start (the library seeks past them without a word); bytes skipped after
+// the last page (a tag appended by some editor) are none. Gives the time of
+// the last good page before the hole.
 bool COggDecoder::FindHole(int64_t &seconds)
 {
     const vorbis_info *info = ov_info(&m_file, 0);
     const long rate = info ? info->rate : 0;
     const int64_t size = m_stream.Size();
     std::map<uint32_t, uint32_t> nextPage; // per logical stream
-    bool started = false;
     bool skipped = false;
     int64_t granule = 0;
     int64_t pos = 0;
@@ -144,7 +145,7 @@ bool COggDecoder::FindHole(int64_t &seconds)
             }
         }
         if (!good) {
-            skipped = skipped || started;
+            skipped = true;
             pos = FindCapture(pos + 1);
             if (pos < 0)
                 break;
@@ -158,7 +159,6 @@ bool COggDecoder::FindHole(int64_t &seconds)
             hole = true;
             break;
         }
-        started = true;
         nextPage[serial] = number + 1;
         const int64_t pageGranule = int64_t(Le32(p + 6)) | int64_t(Le32(p + 10)) << 32;
         if (pageGranule > 0)

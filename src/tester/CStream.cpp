@@ -1,17 +1,22 @@
 #include "CStream.h"
 
+#include "FilePaths.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -20,10 +25,60 @@ namespace tonvik {
 namespace {
 std::atomic<bool> g_preloading {false};
 constexpr int64_t kPreloadPiece = 65536;
+// Copies of files up to this size are kept for the next file, at most two
+// a thread (a WavPack file and its correction file are open together).
+constexpr int64_t kKeptCopy = int64_t(512) << 20;
+constexpr size_t kKeptCopies = 2;
+
+// The memory of closed copies, kept by the thread that closed them. A new
+// allocation costs a page fault for each of its pages and the system's
+// clearing of it, on every file; for a fast decoder that is a fifth of its
+// time. A kept one has its pages in place.
+struct Copy
+{
+    std::unique_ptr<char[]> data;
+    int64_t capacity = 0;
+};
+thread_local std::vector<Copy> t_keptCopies;
+
+Copy TakeCopy(int64_t size)
+{
+    auto &kept = t_keptCopies;
+    const auto fits = std::find_if(kept.begin(), kept.end(),
+                                   [size](const Copy &c) { return c.capacity >= size; });
+    if (fits != kept.end()) {
+        Copy copy = std::move(*fits);
+        kept.erase(fits);
+        return copy;
+    }
+    // Room to spare, so that the next file of about the same size fits too.
+    const int64_t capacity = std::min(size + size / 8 + 4096, std::max(size, kKeptCopy));
+    Copy copy;
+    copy.data.reset(new (std::nothrow) char[size_t(capacity)]);
+    copy.capacity = copy.data ? capacity : 0;
+    return copy;
+}
+
+void KeepCopy(std::unique_ptr<char[]> data, int64_t capacity)
+{
+    if (!data || capacity > kKeptCopy)
+        return;
+    auto &kept = t_keptCopies;
+    kept.push_back({std::move(data), capacity});
+    if (kept.size() > kKeptCopies) {
+        // The smallest goes: the larger serves more files.
+        kept.erase(std::min_element(kept.begin(), kept.end(), [](const Copy &a, const Copy &b) {
+            return a.capacity < b.capacity;
+        }));
+    }
+}
 } // namespace
 
 CStream::CStream() = default;
-CStream::~CStream() = default;
+CStream::~CStream()
+{
+    Close();
+}
 
 void CStream::SetPreloading(bool on)
 {
@@ -64,11 +119,35 @@ uint64_t CStream::AvailableMemory()
 bool CStream::Open(const QString &path)
 {
     Close();
+    // Only a regular file is read: a FIFO would hold the worker until some
+    // writer came, a device could be read for ever. The kind is asked before
+    // opening (opening a FIFO alone wakes a writer waiting at it).
+    if (KindOf(path) != FileKind::File)
+        return false;
+#if defined(_WIN32)
     m_file = std::make_unique<QFile>(path);
     if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         m_file.reset();
         return false;
     }
+#else
+    // By the name's own bytes (see PathFromNative). Without blocking, and
+    // asked again on what was opened, should the name have changed meanwhile.
+    const int fd = ::open(NativePath(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st
+    { };
+    m_file = std::make_unique<QFile>();
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !m_file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                         QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        m_file.reset();
+        return false;
+    }
+#endif
     m_size = m_file->size();
     if (g_preloading && m_size > 0 && uint64_t(m_size) < AvailableMemory())
         Preload();
@@ -77,19 +156,21 @@ bool CStream::Open(const QString &path)
 
 bool CStream::Preload()
 {
-    std::unique_ptr<char[]> memory(new (std::nothrow) char[size_t(m_size)]);
-    if (!memory)
+    Copy copy = TakeCopy(m_size);
+    if (!copy.data)
         return false;
     for (int64_t done = 0; done < m_size;) {
         const int64_t piece = std::min(kPreloadPiece, m_size - done);
-        if (m_file->read(memory.get() + done, piece) != piece) {
+        if (m_file->read(copy.data.get() + done, piece) != piece) {
             // Fall back to reading from the file where we were.
             m_file->seek(m_pos);
+            KeepCopy(std::move(copy.data), copy.capacity);
             return false;
         }
         done += piece;
     }
-    m_memory = std::move(memory);
+    m_memory = std::move(copy.data);
+    m_capacity = copy.capacity;
     m_file.reset();
     return true;
 }
@@ -97,7 +178,9 @@ bool CStream::Preload()
 void CStream::Close()
 {
     m_file.reset();
+    KeepCopy(std::move(m_memory), m_capacity);
     m_memory.reset();
+    m_capacity = 0;
     m_size = 0;
     m_pos = 0;
     m_eof = false;

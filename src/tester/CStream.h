@@ -48,6 +48,7 @@ private:
 
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<char[]> m_memory;
+    int64_t m_capacity = 0; // of m_memory, which may be larger than the file
     int64_t m_size = 0;
     int64_t m_pos = 0;
     bool m_eof = false;

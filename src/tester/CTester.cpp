@@ -1,7 +1,8 @@
 #include "CTester.h"
 
+#include "FilePaths.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace tonvik {
 
@@ -34,27 +35,27 @@ void CTester::Stop()
 
 void CTester::AddPath(const QString &path)
 {
-    const QFileInfo info(path);
+    const FileKind kind = KindOf(path);
     // A path that names nothing is listed as a folder, which yields nothing.
-    if (info.isDir() || !info.exists())
-        CollectFolder(path);
-    else if (info.isFile() && m_decoders->Claims(path)) // a pipe or device would block the reader
-        Enqueue(info.absoluteFilePath());
+    if (kind == FileKind::Folder || kind == FileKind::Missing)
+        CollectFolder(AbsolutePath(path));
+    else if (m_decoders->Claims(path))
+        Enqueue(AbsolutePath(path));
 }
 
+// Every entry named like audio is queued, whatever it is: what cannot be
+// read as a file (a FIFO, a dangling link) fails at opening, where the report
+// names it, instead of missing from the report.
 void CTester::CollectFolder(const QString &folder)
 {
-    const QDir dir(folder);
-    // Directory order as the file system gives it, sub-folders where they are met.
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir()) {
+    // Folder order as the file system gives it, sub-folders where they are met.
+    for (const FolderEntry &entry : ListFolder(folder)) {
+        if (entry.kind == FileKind::Folder) {
             // Linked folders are not followed: a link to a parent would never end.
-            if (!entry.fileName().startsWith(QLatin1Char('.')) && !entry.isSymLink())
-                CollectFolder(entry.absoluteFilePath());
-        } else if (m_decoders->Claims(entry.fileName())) {
-            Enqueue(entry.absoluteFilePath());
+            if (!entry.name.startsWith(QLatin1Char('.')) && !entry.link)
+                CollectFolder(entry.path);
+        } else if (m_decoders->Claims(entry.name)) {
+            Enqueue(entry.path);
         }
     }
 }

@@ -66,6 +66,56 @@ int Close(void *)
     return 0;
 }
 
+constexpr int64_t kBlockHeader = 32;
+// As far as the search for the first block goes; the library gives up
+// sooner than that.
+constexpr int64_t kBlockSearch = int64_t(1) << 20;
+
+uint32_t Le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A block header as the library takes one: its id, an even size that holds
+// at least the rest of the header, and a stream version it knows.
+bool IsBlockHeader(const uint8_t *h)
+{
+    const uint32_t size = Le32(h + 4);
+    const unsigned version = unsigned(h[8]) | unsigned(h[9]) << 8;
+    return std::memcmp(h, "wvpk", 4) == 0 && size >= kBlockHeader - 8 && size < (1u << 24)
+        && size % 2 == 0 && version >= 0x402 && version <= 0x410;
+}
+
+// The index of the first sample of the first block with audio, as that
+// block's header gives it (0 when none is found). The library starts at the
+// first block it can read and counts from there as if it were the file's
+// first: without this a file that lost its first blocks would look whole.
+int64_t FirstBlockIndex(CStream &stream)
+{
+    QByteArray window;
+    int64_t windowStart = 0;
+    for (int64_t pos = 0; pos + kBlockHeader <= stream.Size() && pos < kBlockSearch;) {
+        if (pos < windowStart || pos + kBlockHeader > windowStart + window.size()) {
+            window.resize(65536);
+            windowStart = pos;
+            if (!stream.Seek(pos))
+                return 0;
+            window.resize(qsizetype(stream.Read(window.data(), window.size())));
+            if (window.size() < kBlockHeader)
+                return 0;
+        }
+        const auto *h = reinterpret_cast<const uint8_t *>(window.constData() + (pos - windowStart));
+        if (!IsBlockHeader(h)) {
+            ++pos;
+            continue;
+        }
+        if (Le32(h + 20) > 0) // block samples: a block with audio
+            return int64_t(Le32(h + 16)) | int64_t(h[10]) << 32;
+        pos += int64_t(Le32(h + 4)) + 8; // metadata alone: the next block
+    }
+    return 0;
+}
+
 WavpackStreamReader64 g_reader = {ReadBytes,    WriteBytes, GetPos,  SetPosAbs,    SetPosRel,
                                   PushBackByte, GetLength,  CanSeek, TruncateHere, Close};
 
@@ -94,6 +144,9 @@ bool CWvDecoder::Start(const QString &path)
 {
     if (!m_main.Open(path))
         return false;
+    m_missingAtStart = FirstBlockIndex(m_main);
+    if (!m_main.Seek(0))
+        return false;
     m_correction.Open(path + QLatin1Char('c'));
     char error[80] = {};
     m_context = WavpackOpenFileInputEx64(
@@ -115,8 +168,9 @@ bool CWvDecoder::Start(const QString &path)
 void CWvDecoder::Digest(const int32_t *samples, uint32_t count)
 {
     const size_t values = size_t(count) * size_t(m_channels);
-    QByteArray bytes(qsizetype(values * size_t(m_bytesPerSample)), Qt::Uninitialized);
-    char *out = bytes.data();
+    // One buffer for every step instead of an allocation each.
+    m_digestBytes.resize(qsizetype(values * size_t(m_bytesPerSample)));
+    char *out = m_digestBytes.data();
     for (size_t i = 0; i < values; ++i) {
         uint32_t v = uint32_t(samples[i]);
         if (m_bytesPerSample == 1)
@@ -124,11 +178,17 @@ void CWvDecoder::Digest(const int32_t *samples, uint32_t count)
         for (int b = 0; b < m_bytesPerSample; ++b)
             *out++ = char((v >> (8 * b)) & 0xff);
     }
-    m_hash.addData(bytes);
+    m_hash.addData(m_digestBytes);
 }
 
 int64_t CWvDecoder::Step()
 {
+    // Decoding begins at sample 0: what lies before the first block is
+    // missing at the very start, the first damage of the file.
+    if (m_missingAtStart > 0)
+        return Fail(
+            QString::asprintf("%lld MISSING SAMPLES ", static_cast<long long>(m_missingAtStart))
+            + PositionText(0));
     int32_t buffer[kBufferSamples];
     const uint32_t got = WavpackUnpackSamples(m_context, buffer,
                                               uint32_t(kBufferSamples / m_channels));

@@ -38,11 +38,13 @@ private:
     CStream m_correction;
     WavpackContext *m_context = nullptr;
     int64_t m_totalSamples = 0;
+    int64_t m_missingAtStart = 0; // samples before the first block the library can read
     int64_t m_decoded = 0;
     int m_bytesPerSample = 0;
     int m_channels = 0;
     bool m_md5 = false;
     QCryptographicHash m_hash;
+    QByteArray m_digestBytes;
 };
 
 } // namespace tonvik

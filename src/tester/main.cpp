@@ -2,9 +2,12 @@
 #include "CInstanceLink.h"
 #include "CMainWindow.h"
 #include "CWorkerPool.h"
+#include "FilePaths.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QStyle>
 
 #include <cstdio>
@@ -37,8 +40,11 @@ const char kUsage[]
       "(the first damage found, e.g. \"LOST_SYNC @ 0m 03s\"; empty when passed), and\n"
       "the summary goes to standard error. In a cell a backslash is written \\\\, a\n"
       "tab \\t, a line feed \\n, a carriage return \\r and any other control\n"
-      "character \\xNN. While standard error is a terminal a progress line shows the\n"
-      "percent done, the files done, the time and the file in hand. To read the TSV:\n"
+      "character \\xNN. A byte of a file name that is not valid UTF-8 is shown as\n"
+      "\\xNN too, in the lines, the summary and the File cell alike: the cell, its\n"
+      "escapes undone byte by byte, is the name's bytes. While standard error is a\n"
+      "terminal a progress line shows the percent done, the files done, the time and\n"
+      "the file in hand. To read the TSV:\n"
       "  Tonvik --batch ~/Music | awk -F'\\t' 'NR>1 && $2==\"failed\" {print $1}'\n"
       "  csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE)  # Python, then undo the escapes\n"
       "\n"
@@ -79,9 +85,7 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0) {
             QCoreApplication app(argc, argv);
-            QStringList args = app.arguments();
-            args.removeFirst();
-            return tonvik::BatchMain(args, stdout, stderr);
+            return tonvik::BatchMain(tonvik::PathArguments(argc, argv), stdout, stderr);
         }
     }
 
@@ -93,9 +97,15 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonvik"));
+    // Qt's own texts (the standard buttons, the file browser) in Russian like
+    // the rest of the window; without Debian's translations they stay English.
+    QTranslator russian;
+    if (russian.load(QStringLiteral("qtbase_ru"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&russian);
     // Only the first argument counts: one file or folder.
-    const QStringList args = app.arguments();
-    const QString path = args.size() > 1 ? args.at(1) : QString();
+    const QStringList args = tonvik::PathArguments(argc, argv);
+    const QString path = args.value(0);
 
     tonvik::CInstanceLink link;
     if (link.SendToRunning(path))

@@ -189,15 +189,23 @@ void AlbumGrid::SetupPart(QTableView *part)
     part->show();
 }
 
+int AlbumGrid::FixedWidth() const
+{
+    return columnWidth(kNodeColumn) + columnWidth(kCheckColumn);
+}
+
 void AlbumGrid::UpdateFixedGeometry()
 {
-    const int width = columnWidth(kNodeColumn) + columnWidth(kCheckColumn);
-    m_fixed->setGeometry(frameWidth(), frameWidth(), width,
+    m_fixed->setGeometry(frameWidth(), frameWidth(), FixedWidth(),
                          viewport()->height() + horizontalHeader()->height());
 }
 
 void AlbumGrid::OnStructureReset()
 {
+    // An empty table (a clear, a mode switch, the start of a scan) is shown
+    // from its left edge, so the table a scan fills starts there too.
+    if (Table().IsEmpty())
+        horizontalScrollBar()->setValue(0);
     ApplyColumns();
     ApplyRowHeights();
     ApplySelection(Table().Selection());
@@ -224,13 +232,20 @@ void AlbumGrid::ApplyColumns()
 
 void AlbumGrid::ApplyRowHeights()
 {
+    // A model reset keeps the sizes the header had for as many rows as there
+    // are now, so after a collapse and an expand a track row would keep the
+    // height of the separator that stood at its place: every row is given its
+    // height, the normal ones included.
     const AlbumTable &t = Table();
     const int rows = m_model->rowCount();
-    for (int v = 0; v < rows; ++v) {
-        const int height = t.RowHeight(m_model->TableRow(v));
-        if (height != kDefaultRowHeight) {
-            verticalHeader()->resizeSection(v, height);
-            m_fixed->verticalHeader()->resizeSection(v, height);
+    for (QTableView *part : {static_cast<QTableView *>(this), m_fixed}) {
+        QHeaderView *header = part->verticalHeader();
+        const int normal = header->defaultSectionSize();
+        for (int v = 0; v < rows; ++v) {
+            const int height = t.RowHeight(m_model->TableRow(v));
+            const int wanted = height == kDefaultRowHeight ? normal : height;
+            if (header->sectionSize(v) != wanted)
+                header->resizeSection(v, wanted);
         }
     }
 }
@@ -323,14 +338,24 @@ QRect AlbumGrid::CellViewRect(int column, int row) const
     return visualRect(index);
 }
 
+double ColumnScaleFor(const QFontMetrics &metrics)
+{
+    // The widths are meant for a small 8-point font, in which "Need rename!"
+    // is about 64 pixels wide; a wider font widens every column by the same
+    // factor, so that fixed widths keep their texts readable.
+    return std::max(1.0, metrics.horizontalAdvance(StatusNeedRename()) / 64.0);
+}
+
+int ScaledColumnWidth(int width, double scale)
+{
+    return std::max(1, int(std::lround(width * scale)));
+}
+
 void AlbumGrid::UpdateViewMetrics()
 {
-    // The layout's widths are meant for a small 8-point font, in which "Need
-    // rename!" is about 64 pixels wide; a wider font widens every column by
-    // the same factor, so that fixed widths keep their texts readable. The
-    // table sees widths in its own units.
+    // The table sees widths in its own units.
     const QFontMetrics metrics = fontMetrics();
-    m_scale = std::max(1.0, metrics.horizontalAdvance(StatusNeedRename()) / 64.0);
+    m_scale = ColumnScaleFor(metrics);
     const double scale = m_scale;
     Table().SetViewMetrics(
         [metrics, scale](const QString &text) {
@@ -341,7 +366,7 @@ void AlbumGrid::UpdateViewMetrics()
 
 int AlbumGrid::ScaledWidth(int width) const
 {
-    return std::max(1, int(std::lround(width * m_scale)));
+    return ScaledColumnWidth(width, m_scale);
 }
 
 void AlbumGrid::resizeEvent(QResizeEvent *event)
@@ -358,17 +383,17 @@ void AlbumGrid::scrollContentsBy(int dx, int dy)
     // The fixed part follows vertically through the scroll bar link.
 }
 
-QModelIndex AlbumGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+void AlbumGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
-    const int fixedWidth = columnWidth(kNodeColumn) + columnWidth(kCheckColumn);
-    if (cursorAction == MoveLeft && current.column() >= kFixedColumns
-        && visualRect(current).topLeft().x() < fixedWidth) {
-        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x()
-            - fixedWidth;
-        horizontalScrollBar()->setValue(newValue);
-    }
-    return current;
+    QTableView::scrollTo(index, hint);
+    // The view brings a cell in at its left edge, which the fixed columns
+    // cover: a scrolling cell is moved out beside them.
+    if (!index.isValid() || index.column() < kFixedColumns || isColumnHidden(index.column()))
+        return;
+    const int left = columnViewportPosition(index.column());
+    const int fixedWidth = FixedWidth();
+    if (left < fixedWidth)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - fixedWidth);
 }
 
 bool AlbumGrid::HandleMouse(QTableView *part, QEvent *event)

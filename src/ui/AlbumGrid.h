@@ -15,11 +15,18 @@
 
 #include <functional>
 
+class QFontMetrics;
 class QMenu;
 
 namespace cq {
 
 class AlbumTableModel;
+
+// View pixels per layout pixel for a font (1 or more): the column widths of
+// the table layouts are meant for a small 8-point font.
+double ColumnScaleFor(const QFontMetrics &metrics);
+// A layout width in view pixels (at least 1).
+int ScaledColumnWidth(int width, double scale);
 
 class AlbumGrid : public QTableView
 {
@@ -43,6 +50,8 @@ public:
     void SetCurrentCell(int column, int row);
     // The view rectangle of a table cell in viewport coordinates (null when hidden).
     QRect CellViewRect(int column, int row) const;
+    // Also keeps a scrolling cell out from under the fixed columns.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // The fixed-column part, for tests and event routing.
     QTableView *FixedPart() const { return m_fixed; }
 
@@ -72,7 +81,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void ApplyColumns();
@@ -80,6 +88,7 @@ private:
     void ApplySelection(const CellRect &rect);
     void OnStructureReset();
     void SyncSelectionToTable();
+    int FixedWidth() const; // columns 0 and 1
     void UpdateFixedGeometry();
     void SetupPart(QTableView *part);
     bool HandleMouse(QTableView *part, QEvent *event);

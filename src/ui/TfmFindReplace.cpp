@@ -131,6 +131,11 @@ TfmSetValue::TfmSetValue(QWidget *parent) : QDialog(parent)
     edValue = Named(new QLineEdit(this), "edValue");
     layout->addRow(QStringLiteral("Значение:"), edValue);
     layout->addRow(OkCancel(this));
+    // The window frame shows the caption in a bold face beside its own
+    // buttons; a dialog only as wide as its field would cut it.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + 160);
 }
 
 bool TfmSetValue::Ask()

@@ -11,6 +11,7 @@
 #include "naming/StringUtils.h"
 #include "scan/DuplicateNames.h"
 #include "scan/OptionsFromSettings.h"
+#include "ui/AlbumGrid.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -153,11 +154,17 @@ TfmFreeDBSearch::TfmFreeDBSearch(AlbumTable &table, SettingsModel &settings, Fro
          QStringLiteral("Путь")});
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line per file; a text wider than its column ends in "…".
+    m_grid->setWordWrap(false);
+    m_grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    // Widths for a small font, widened with the grid's font as in the main
+    // table.
+    const double scale = ColumnScaleFor(m_grid->fontMetrics());
     const std::pair<int, int> widths[] = {{ColNode, 20},    {ColCheck, 20},  {ColFile, 150},
                                           {ColNumber, 30},  {ColYear, 30},   {ColGenre, 50},
                                           {ColArtist, 100}, {ColAlbum, 100}, {ColTitle, 100}};
     for (const auto &[column, width] : widths)
-        m_grid->setColumnWidth(column, width);
+        m_grid->setColumnWidth(column, ScaledColumnWidth(width, scale));
     layout->addWidget(split, 1);
 
     auto *bottomBar = new QStatusBar(this);

@@ -9,6 +9,7 @@
 #include "ui/AlbumGrid.h"
 #include "ui/AlbumTableModel.h"
 #include "ui/DesktopEntry.h"
+#include "ui/FlowLayout.h"
 #include "ui/GridSort.h"
 #include "ui/Launchers.h"
 #include "ui/SettingsPage.h"
@@ -252,11 +253,10 @@ QWidget *TfmMain::BuildTopPanel()
     AddActionButtons(*this, ActionPlace::WindowButtons, panel, first);
     rows->addLayout(first);
 
-    auto *second = new QHBoxLayout;
+    auto *second = new FlowLayout(nullptr, 4);
     m_modeButtons = new QButtonGroup(this);
     m_modeButtons->setExclusive(true);
     AddActionButtons(*this, ActionPlace::Tools, panel, second, m_modeButtons);
-    second->addStretch();
     rows->addLayout(second);
     return panel;
 }
@@ -265,11 +265,9 @@ QWidget *TfmMain::BuildButtonRow()
 {
     auto *row = new QWidget(this);
     row->setObjectName(QStringLiteral("MicroPanel_1"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    // At the window's smallest width the buttons take two lines.
+    auto *layout = new FlowLayout(row, 1);
     AddActionButtons(*this, ActionPlace::ButtonRow, row, layout);
-    layout->addStretch();
     return row;
 }
 
@@ -404,6 +402,10 @@ void TfmMain::ScanNow()
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);
+    // The scan made row 1 current while it was busy, when the grid's row
+    // changes do not reach the status bar (and none comes when row 1 was
+    // current before): the current row is shown now.
+    OnCurrentRowChanged(m_grid->CurrentTableRow());
     RefreshStatusBar();
     m_grid->setFocus();
 }

@@ -3,8 +3,8 @@
 #include "ui/TfmMain.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QButtonGroup>
+#include <QLayout>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
@@ -274,7 +274,7 @@ std::span<const WindowAction> WindowActions()
     return kActions;
 }
 
-void AddActionButtons(TfmMain &window, ActionPlace place, QWidget *parent, QBoxLayout *layout,
+void AddActionButtons(TfmMain &window, ActionPlace place, QWidget *parent, QLayout *layout,
                       QButtonGroup *modes)
 {
     const WindowAction *previous = nullptr;
@@ -282,7 +282,7 @@ void AddActionButtons(TfmMain &window, ActionPlace place, QWidget *parent, QBoxL
         if (action.place != place)
             continue;
         if (place == ActionPlace::Tools && previous && previous->group != action.group)
-            layout->addSpacing(12);
+            layout->addItem(new QSpacerItem(12, 1, QSizePolicy::Fixed, QSizePolicy::Minimum));
         previous = &action;
         QToolButton *button = MakeButton(parent, action);
         if (place == ActionPlace::ButtonRow) {

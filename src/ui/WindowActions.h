@@ -8,8 +8,8 @@
 
 #include <span>
 
-class QBoxLayout;
 class QButtonGroup;
+class QLayout;
 class QMenu;
 class QWidget;
 
@@ -64,7 +64,7 @@ std::span<const WindowAction> WindowActions();
 
 // The buttons of one place, in table order, added to layout and connected to
 // their commands; mode buttons join modes.
-void AddActionButtons(TfmMain &window, ActionPlace place, QWidget *parent, QBoxLayout *layout,
+void AddActionButtons(TfmMain &window, ActionPlace place, QWidget *parent, QLayout *layout,
                       QButtonGroup *modes = nullptr);
 
 // The table's context menu, in menu order.

@@ -107,10 +107,6 @@ TEST(CTesterTest, FolderOfThreeFlacFilesAndATextFile)
     fixtures::CopyTo(flac, dir, "noextension");              // never queued
     fixtures::CopyTo(flac, dir, "flac.unknown");
     fixtures::WriteAll(dir + "/notes.txt", "not audio");
-#if !defined(_WIN32)
-    // A pipe named like audio would block whoever opened it.
-    ASSERT_EQ(mkfifo(QFile::encodeName(dir + "/pipe.flac").constData(), 0600), 0);
-#endif
 
     CTester tester(2);
     const BatchRun run = RunToSummary(tester, {dir});
@@ -147,6 +143,41 @@ TEST(CTesterTest, FailuresCarryTheirTextsAndUnopenableFilesAreReported)
                              + "/noopen.slow\t(UNABLE TO OPEN DECODER)\r\n---\r\n1 file passed"))
         << run.summary.toStdString();
 }
+
+#if !defined(_WIN32)
+// Whatever is named like audio is queued, and what no decoder can read fails
+// with the opening text instead of missing from the report: a FIFO (never
+// opened: it would hold the worker until a writer came) and a link that leads
+// nowhere, in a folder or named on their own. A link to a folder is not
+// followed and is no file.
+TEST(CTesterTest, EntriesThatAreNoFilesFailInsteadOfMissing)
+{
+    const QString dir = fixtures::ScratchDir("nofiles");
+    fixtures::CopyTo(fixtures::Flac(1), dir, "good.flac");
+    const QString pipe = dir + "/pipe.flac";
+    const QString dangling = dir + "/dangling.flac";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir + "/nothing-here", dangling));
+    QDir().mkpath(dir + "/sub");
+    ASSERT_TRUE(QFile::link(dir + "/sub", dir + "/folder.flac"));
+
+    CTester tester(2);
+    const BatchRun run = RunToSummary(tester, {dir});
+    ASSERT_TRUE(run.finished) << "a worker blocked";
+    EXPECT_EQ(run.lines.size(), 3) << run.summary.toStdString();
+    EXPECT_EQ(run.failed, 2);
+    EXPECT_EQ(run.passed, 1);
+    EXPECT_TRUE(run.summary.contains("\r\n2 files failed\r\n" + dangling
+                                     + "\t(UNABLE TO OPEN DECODER)\r\n" + pipe
+                                     + "\t(UNABLE TO OPEN DECODER)\r\n---\r\n"))
+        << run.summary.toStdString();
+
+    const BatchRun named = RunToSummary(tester, {pipe, dangling});
+    ASSERT_TRUE(named.finished) << "a worker blocked";
+    EXPECT_EQ(named.failed, 2) << named.summary.toStdString();
+    EXPECT_EQ(named.passed, 0);
+}
+#endif
 
 TEST(CTesterTest, StopEndsTheBatchAfterTheFilesBeingChecked)
 {

@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,12 @@ TEST_P(COggDecoderTest, DamageAndMissingEnd)
     const auto early = fixtures::Check(prototype, Write("early.ogg", firstAudio));
     EXPECT_LT(early.result, 0);
     EXPECT_EQ(early.text, QStringLiteral("OV_HOLE @ 0m 00s"));
+
+    // Bytes before the first page: the library seeks past them without a word.
+    const auto junk = fixtures::Check(prototype, Write("junk.ogg", "JUNK" + ogg));
+    ASSERT_TRUE(junk.opened);
+    EXPECT_LT(junk.result, 0);
+    EXPECT_EQ(junk.text, QStringLiteral("OV_HOLE @ 0m 00s"));
 
     // A tag appended after the last page is no damage.
     const auto tagged = fixtures::Check(prototype,
@@ -150,6 +157,38 @@ TEST_P(CWvDecoderTest, DamageIsCountedInBlocksAndSamples)
     EXPECT_EQ(mismatch.text, QStringLiteral("MD5 MISMATCH"));
 
     EXPECT_FALSE(prototype.Open(Write("noise.wv", QByteArray(5000, 'x'))));
+}
+
+// The library starts at the first block it can read and counts from there,
+// so a file whose first block lost its id looked whole, only shorter, and
+// without a stored MD5 nothing noticed. What lies before the first block is
+// missing at the start; bytes before a whole first block lose nothing.
+TEST_P(CWvDecoderTest, SamplesBeforeTheFirstReadableBlockAreMissingAtTheStart)
+{
+    CWvDecoder prototype;
+    for (const bool md5 : {true, false}) {
+        const QByteArray wv = fixtures::ReadAll(fixtures::WavPack(3, false, md5));
+        ASSERT_TRUE(wv.startsWith("wvpk"));
+        const qsizetype second = wv.indexOf("wvpk", 4);
+        ASSERT_GT(second, 0);
+        // The second block's header gives the index of its first sample.
+        const auto secondIndex = qFromLittleEndian<quint32>(wv.constData() + second + 16);
+        ASSERT_GT(secondIndex, 0u);
+        QByteArray broken = wv;
+        broken[3] = 'X';
+
+        const auto lost = fixtures::Check(prototype, Write("broken.wv", broken));
+        ASSERT_TRUE(lost.opened) << "md5 " << md5;
+        EXPECT_LT(lost.result, 0) << "md5 " << md5;
+        EXPECT_EQ(lost.text, QStringLiteral("%1 MISSING SAMPLES @ 0m 00s").arg(secondIndex))
+            << "md5 " << md5;
+
+        const auto prefixed = fixtures::Check(prototype,
+                                              Write("prefixed.wv", QByteArray(100, 'x') + wv));
+        ASSERT_TRUE(prefixed.opened) << "md5 " << md5;
+        EXPECT_EQ(prefixed.result, 0) << "md5 " << md5 << " " << prefixed.text.toStdString();
+        EXPECT_EQ(prefixed.covered, 3u * 44100u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, COggDecoderTest, ::testing::Values(false, true),

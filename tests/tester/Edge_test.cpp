@@ -6,6 +6,7 @@
 
 #include "CDecoders.h"
 #include "CWorkerPool.h"
+#include "FilePaths.h"
 #include "Fixtures.h"
 #include "TonvikRun.h"
 #include "support/EdgeTree.h"
@@ -13,21 +14,57 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using cq::test::EdgeTree;
 using cq::test::QuillonRun;
 using cq::test::RunningAsRoot;
+using cq::test::RunProgram;
 using tonvik_test::RunTonvik;
 using tonvik_test::RunTonvikOnTerminal;
+using tonvik_test::ShellWord;
 using tonvik_test::Show;
 using tonvik_test::Tonvik;
 using tonvik_test::TsvRecords;
+
+// The TSV cell's escapes undone byte by byte: a name's bytes.
+QByteArray CellBytes(const QString &cell)
+{
+    const QByteArray in = cell.toUtf8();
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\' || i + 1 >= in.size()) {
+            out += in[i];
+            continue;
+        }
+        const char next = in[++i];
+        if (next == 'x' && i + 2 < in.size()) {
+            out += char(in.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        }
+    }
+    return out;
+}
+
+void WriteBytes(const QByteArray &path, const QByteArray &data)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+    ::close(fd);
+}
 
 } // namespace
 
@@ -179,4 +216,80 @@ TEST(TonvikEdge, FileGoneAfterItWasQueued)
     for (const QString &path : {keep, last})
         EXPECT_FALSE(results[path].first) << qPrintable(path) << qPrintable(results[path].second);
     EXPECT_EQ(tree.Read("c.flac.old"), flac);
+}
+
+// Every file named like audio gets its record, and no damage passes: a
+// WavPack file whose first block lost its id (with a stored MD5 and
+// without), an Ogg file with bytes before its first page, a FIFO and a
+// dangling link, and a damaged FLAC in a folder named in Windows-1251 bytes,
+// shown with "\xNN" for those bytes and found again by them. A path that
+// names nothing is bad usage, its odd bytes escaped too.
+TEST(TonvikEdge, NoDamageUnseenAndNoFileUnreported)
+{
+    EdgeTree tree;
+    QByteArray wv = fixtures::ReadAll(fixtures::WavPack(3, false, true));
+    QByteArray wvPlain = fixtures::ReadAll(fixtures::WavPack(3, false, false));
+    for (QByteArray *file : {&wv, &wvPlain})
+        (*file)[3] = 'X';
+    // The first sample of the second block: as many went with the first.
+    const qsizetype second = wv.indexOf("wvpk");
+    ASSERT_GT(second, 0);
+    const QString lost = QStringLiteral("%1 MISSING SAMPLES @ 0m 00s")
+                             .arg(qFromLittleEndian<quint32>(wv.constData() + second + 16));
+    tree.File("first-block.wv", wv);
+    tree.File("first-block-no-md5.wv", wvPlain);
+    tree.File("junk.ogg", "JUNK" + fixtures::ReadAll(fixtures::Ogg(1)));
+    const QByteArray root = tonvik::NativePath(tree.Root());
+    ASSERT_EQ(::mkfifo((root + "/pipe.flac").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("nothing-here", (root + "/dangling.flac").constData()), 0);
+    const QByteArray cp1251 = root + "/\xcf\xf0\xee\xe1\xe0"; // "Проба"
+    ASSERT_EQ(::mkdir(cp1251.constData(), 0755), 0);
+    const QByteArray flac = fixtures::ReadAll(fixtures::Flac(1));
+    WriteBytes(cp1251 + "/cut.flac", flac.left(flac.size() / 2));
+    const QString shownFlac = tree.Root() + "/\\xCF\\xF0\\xEE\\xE1\\xE0/cut.flac";
+
+    const QuillonRun run = RunTonvik({"--batch", tree.Root()});
+    EXPECT_EQ(run.exitCode, 1) << Show(run);
+    std::map<QString, QStringList> records;
+    for (const QStringList &record : TsvRecords(run.out))
+        records[record.value(0)] = record.mid(1);
+    const std::map<QString, QStringList> expected {
+        {tree.Path("first-block.wv"), {"failed", lost}},
+        {tree.Path("first-block-no-md5.wv"), {"failed", lost}},
+        {tree.Path("junk.ogg"), {"failed", "OV_HOLE @ 0m 00s"}},
+        {tree.Path("pipe.flac"), {"failed", "UNABLE TO OPEN DECODER"}},
+        {tree.Path("dangling.flac"), {"failed", "UNABLE TO OPEN DECODER"}},
+    };
+    for (const auto &[path, result] : expected)
+        EXPECT_EQ(records[path], result) << qPrintable(path) << Show(run);
+    EXPECT_EQ(records.size(), expected.size() + 1) << Show(run);
+    EXPECT_TRUE(run.err.contains("\n6 files failed\n")) << Show(run);
+
+    // The odd folder's file: its raw line shows the bytes as "\xNN", which
+    // read back byte by byte name the file; the summary shows them alike.
+    const qsizetype at = run.out.indexOf("\n" + shownFlac + "\tfailed\t");
+    ASSERT_GE(at, 0) << Show(run);
+    EXPECT_FALSE(run.out.mid(at).section('\n', 1, 1).section('\t', 2).isEmpty()) << Show(run);
+    EXPECT_EQ(CellBytes(shownFlac), cp1251 + "/cut.flac");
+    EXPECT_TRUE(run.err.contains("\n" + shownFlac + "\t(")) << Show(run);
+
+    // The odd folder named on the command line by its bytes; and a path by
+    // bytes that names nothing.
+    const QString odd = ShellWord(tree.Root()) + "/\"$(printf '\\317\\360\\356\\341\\340')\"";
+    const QuillonRun named = RunProgram("sh", {"-c", ShellWord(Tonvik()) + " --batch " + odd},
+                                        false);
+    EXPECT_EQ(named.exitCode, 1) << Show(named);
+    EXPECT_TRUE(named.out.contains("\n" + shownFlac + "\tfailed\t")) << Show(named);
+    const QuillonRun missing = RunProgram(
+        "sh", {"-c", ShellWord(Tonvik()) + " --batch " + odd + "/\"$(printf '\\377')\""}, false);
+    EXPECT_EQ(missing.exitCode, 2) << Show(missing);
+    EXPECT_TRUE(missing.out.isEmpty()) << Show(missing);
+    EXPECT_EQ(missing.err,
+              "Tonvik: no such file or folder: " + tree.Root()
+                  + "/\\xCF\\xF0\\xEE\\xE1\\xE0/\\xFF\n")
+        << Show(missing);
+
+    // Removed by its bytes: the tree's own cleaning goes by names in UTF-8.
+    ::unlink((cp1251 + "/cut.flac").constData());
+    ::rmdir(cp1251.constData());
 }

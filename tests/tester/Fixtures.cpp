@@ -181,12 +181,16 @@ QString Ogg(int seconds)
     });
 }
 
-QString WavPack(int seconds, bool correction)
+QString WavPack(int seconds, bool correction, bool md5)
 {
     const QString wav = SineWav(seconds);
-    const QString name = QStringLiteral("sine%1%2.wv").arg(seconds).arg(correction ? "hybrid" : "");
+    const QString name = QStringLiteral("sine%1%2%3.wv")
+                             .arg(seconds)
+                             .arg(correction ? "hybrid" : "", md5 ? "" : "-nomd5");
     return Cached(name, [&](const QString &tmp) {
-        QStringList args {"-q", "-y", "-m"};
+        QStringList args {"-q", "-y"};
+        if (md5)
+            args << "-m";
         if (correction)
             args << "-b3"
                  << "-c";

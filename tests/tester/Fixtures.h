@@ -26,9 +26,10 @@ namespace fixtures {
 
 // Stereo 16-bit 44.1 kHz sine WAV of the given length.
 QString SineWav(int seconds);
-QString Flac(int seconds);                     // flac -8
-QString Ogg(int seconds);                      // oggenc
-QString WavPack(int seconds, bool correction); // wavpack, or wavpack -b2 -c (hybrid + .wvc)
+QString Flac(int seconds); // flac -8
+QString Ogg(int seconds);  // oggenc
+// wavpack -m, or wavpack -m -b3 -c (hybrid + .wvc); without -m when md5 is false.
+QString WavPack(int seconds, bool correction, bool md5 = true);
 // Three channels of 1 s in a WAV sample format ("pcm_u8", "pcm_s24le"), packed by wavpack -m.
 QString WavPackBits(const QString &pcmCodec);
 QString Mp3(int seconds, bool crc); // lame, or lame -p (CRC-protected frames)

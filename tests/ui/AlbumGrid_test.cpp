@@ -8,16 +8,23 @@
 #include "ui/GridSort.h"
 #include "ui/TfmMain.h"
 
+#include "support/TempTree.h"
+
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace cq;
+using cq::test::BoxWatcher;
 using cq::test::FillAlbums;
+using cq::test::SendKey;
 
 namespace {
 
@@ -261,6 +268,224 @@ TEST_F(GridTest, CleanerWidthsFollowTheWindowSize)
     // File and Path share what the window grew by.
     EXPECT_NEAR(wide - narrow, 400 / 2, 4);
     EXPECT_EQ(Grid()->columnWidth(CleanerCol::Path), wide);
+}
+
+} // namespace
+
+namespace {
+
+// Every shown row has the grid's normal height in both parts of the grid, and
+// every separator row 2 pixels.
+::testing::AssertionResult RowHeightsHold(AlbumGrid *grid)
+{
+    const AlbumTableModel *model = grid->AlbumModel();
+    const AlbumTable &t = grid->Table();
+    const int normal = grid->verticalHeader()->defaultSectionSize();
+    if (normal <= kSeparatorRowHeight)
+        return ::testing::AssertionFailure() << "normal height " << normal;
+    int wrong = 0;
+    QString first;
+    for (int v = 0; v < model->rowCount(); ++v) {
+        const int row = model->TableRow(v);
+        const int wanted = t.IsMerged(row) ? kSeparatorRowHeight : normal;
+        for (const QTableView *part : {static_cast<QTableView *>(grid), grid->FixedPart()}) {
+            if (part->rowHeight(v) != wanted && wrong++ == 0)
+                first = QStringLiteral("table row %1 (%2) is %3 pixels high, not %4")
+                            .arg(row)
+                            .arg(t.Cell(PathColumn(t.Mode()), row))
+                            .arg(part->rowHeight(v))
+                            .arg(wanted);
+        }
+    }
+    if (wrong == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " wrong heights; " << first.toStdString();
+}
+
+// Collapsing and expanding by keys, buttons and nodes leaves no row with the
+// height of a separator that stood at its place while the albums were closed.
+TEST_F(GridTest, EveryRowKeepsItsHeightThroughCollapseAndExpand)
+{
+    m_window->ToggleButtonRow();
+    Grid()->setFocus();
+    const auto key = [this](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [this, k, modifiers] { SendKey(Grid(), k, modifiers); };
+    };
+    const auto button = [this](const char *name) {
+        return [this, name] {
+            m_window->findChild<QToolButton *>(QString::fromLatin1(name))->click();
+        };
+    };
+    const Qt::KeyboardModifiers keypad = Qt::ControlModifier | Qt::KeypadModifier;
+    const struct
+    {
+        const char *name;
+        int albums;
+        std::function<void()> collapse;
+        std::function<void()> expand;
+    } cases[] = {
+        {"Ctrl+Num- Ctrl+Num+", 300, key(Qt::Key_Minus, keypad), key(Qt::Key_Plus, keypad)},
+        {"Ctrl+Num- F7", 300, key(Qt::Key_Minus, keypad), key(Qt::Key_F7)},
+        {"Ctrl+Num- F8", 300, key(Qt::Key_Minus, keypad), key(Qt::Key_F8)},
+        {"[-] [+]", 300, button("btCollapsAll"), button("btExpandAll")},
+        {"12 albums", 12, key(Qt::Key_Minus, keypad), key(Qt::Key_Plus, keypad)},
+        {"album by album", 300,
+         [this] {
+             Table().CollapseAll();
+             Table().ToggleAlbum(1);
+         },
+         [this] {
+             for (int r = 1; r < Table().RowCount(); ++r) {
+                 if (Table().IsCollapsed(r))
+                     Table().ToggleAlbum(r);
+             }
+         }},
+    };
+    for (const auto &c : cases) {
+        std::vector<int> tracks;
+        for (int i = 0; i < c.albums; ++i)
+            tracks.push_back(1 + i % 4);
+        FillAlbums(Table(), tracks, false);
+        for (int round = 0; round < 2; ++round) {
+            c.collapse();
+            EXPECT_LT(Grid()->AlbumModel()->rowCount(), Table().RowCount() - c.albums) << c.name;
+            EXPECT_TRUE(RowHeightsHold(Grid())) << c.name << ", collapsed, round " << round;
+            c.expand();
+            EXPECT_EQ(Grid()->AlbumModel()->rowCount(), Table().RowCount() - 1) << c.name;
+            EXPECT_TRUE(RowHeightsHold(Grid())) << c.name << ", expanded, round " << round;
+        }
+    }
+}
+
+// A window over a collection of album folders on disk, scanned and renamed by
+// the window's own commands.
+class CollectionGridTest : public GridTest
+{
+protected:
+    // Albums "Artist - 2001 - Album N" of `tracks` files each, named so that
+    // every file and folder needs a rename.
+    void MakeCollection(int albums, int tracks)
+    {
+        for (int a = 0; a < albums; ++a) {
+            for (int t = 1; t <= tracks; ++t)
+                m_tree.File(QStringLiteral("artist - 2001 - album %1/%2_song_%3.mp3")
+                                .arg(a, 3, 10, QLatin1Char('0'))
+                                .arg(t)
+                                .arg(t));
+        }
+        m_window->SetStartFolderText(m_tree.Root());
+    }
+
+    // Ctrl+F; a table that is not empty is scanned again after a yes.
+    void ScanByKey()
+    {
+        if (!Table().IsEmpty())
+            m_boxes.Answer(true);
+        SendKey(Grid(), Qt::Key_F, Qt::ControlModifier);
+    }
+
+    int RowsWithStatus(const QString &status)
+    {
+        int count = 0;
+        for (int r = 1; r < Table().RowCount(); ++r)
+            count += Table().Cell(RenamerCol::Status, r) == status;
+        return count;
+    }
+
+    cq::test::TempTree m_tree;
+    BoxWatcher m_boxes;
+};
+
+// A rename run collapses and expands the table: afterwards every "Renamed"
+// row is in sight, and stays so through a further collapse, execute, edit and
+// scan.
+TEST_F(CollectionGridTest, RenamedRowsStayInSightAfterExecute)
+{
+    MakeCollection(300, 2);
+    Grid()->setFocus();
+    ScanByKey();
+    ASSERT_EQ(Table().AlbumCount(), 300);
+    ASSERT_GE(RowsWithStatus(QStringLiteral("Need rename!")), 600);
+    EXPECT_TRUE(RowHeightsHold(Grid()));
+
+    SendKey(Grid(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    m_boxes.Answer(true); // rename
+    SendKey(Grid(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_GE(RowsWithStatus(QStringLiteral("Renamed")), 600);
+    EXPECT_EQ(Grid()->AlbumModel()->rowCount(), Table().RowCount() - 1);
+    EXPECT_TRUE(RowHeightsHold(Grid())) << "after the rename run";
+
+    // An edit of a cell, a collapse and a second run over the unticked table.
+    Table().SetCell(RenamerCol::NewName, 2, QStringLiteral("edited"));
+    Table().UncheckAllTracks();
+    Table().UncheckAllAlbums();
+    SendKey(Grid(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    m_boxes.Answer(true);
+    SendKey(Grid(), Qt::Key_R, Qt::ControlModifier);
+    SendKey(Grid(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_TRUE(RowHeightsHold(Grid())) << "after a second run";
+
+    SendKey(Grid(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    ScanByKey();
+    EXPECT_EQ(Table().AlbumCount(), 300);
+    EXPECT_TRUE(RowHeightsHold(Grid())) << "after a scan of the collapsed table";
+}
+
+// A scan shows the new table from its left edge: the first scrolling column
+// begins where the fixed ones end, whatever the scroll position was.
+TEST_F(CollectionGridTest, RescanStartsAtTheLeftEdge)
+{
+    MakeCollection(3, 4);
+    Grid()->setFocus();
+    ScanByKey();
+    QScrollBar *bar = Grid()->horizontalScrollBar();
+    const int fixedWidth = Grid()->FixedPart()->width();
+    ASSERT_EQ(fixedWidth, 2 * Grid()->ScaledWidth(kFixedColumnWidth));
+    for (const int scrolled : {bar->maximum(), fixedWidth + 10, fixedWidth / 2 + 3}) {
+        bar->setValue(scrolled);
+        ASSERT_EQ(bar->value(), scrolled);
+        ScanByKey();
+        EXPECT_EQ(bar->value(), 0) << scrolled;
+        EXPECT_EQ(Grid()->CellViewRect(RenamerCol::CurrentName, 1).left(), fixedWidth) << scrolled;
+        EXPECT_EQ(Grid()->CurrentColumn(), RenamerCol::CurrentName);
+        EXPECT_EQ(Grid()->CurrentTableRow(), 1);
+    }
+    // A cell made current while the table is scrolled sideways comes into
+    // sight beside the fixed columns, not under them.
+    bar->setValue(bar->maximum());
+    Grid()->SetCurrentCell(RenamerCol::CurrentName, 3);
+    EXPECT_EQ(Grid()->CellViewRect(RenamerCol::CurrentName, 3).left(), fixedWidth);
+}
+
+// After every scan the status bar shows the current row: its album's number
+// of tracks and its Path, also when row 1 was current before the scan.
+TEST_F(CollectionGridTest, StatusBarShowsTheCurrentRowAfterAScan)
+{
+    MakeCollection(3, 4);
+    Grid()->setFocus();
+    const auto expectRowOneShown = [this](const char *when) {
+        EXPECT_EQ(Grid()->CurrentTableRow(), 1) << when;
+        EXPECT_EQ(m_window->StatusPanelText(0), QStringLiteral("3")) << when;
+        EXPECT_EQ(m_window->StatusPanelText(1), QStringLiteral("4")) << when;
+        EXPECT_EQ(m_window->StatusPanelText(2), Table().Cell(RenamerCol::Path, 1)) << when;
+        EXPECT_FALSE(Table().Cell(RenamerCol::Path, 1).isEmpty()) << when;
+    };
+    ScanByKey();
+    expectRowOneShown("first scan");
+    ScanByKey();
+    expectRowOneShown("row 1 current before the scan");
+    Grid()->SetCurrentCell(RenamerCol::NewName, 8);
+    EXPECT_EQ(m_window->StatusPanelText(2), Table().Cell(RenamerCol::Path, 8));
+    ScanByKey();
+    expectRowOneShown("another row current before the scan");
+
+    // The same in the Tagger.
+    m_window->SetMode(TableMode::Tagger);
+    ScanByKey();
+    ScanByKey();
+    EXPECT_EQ(Grid()->CurrentTableRow(), 1);
+    EXPECT_EQ(m_window->StatusPanelText(1), QStringLiteral("4"));
+    EXPECT_EQ(m_window->StatusPanelText(2), Table().Cell(TaggerCol::Path, 1));
 }
 
 } // namespace

@@ -389,3 +389,37 @@ TEST_F(FreeDBWindowTest, ClosingInRenamerModeRunsTheDuplicateChecks)
 }
 
 } // namespace
+
+namespace {
+
+// In a small and in a large font the file grid shows a four-digit year whole
+// and a long title on one line, cut short with an ellipsis.
+TEST_F(FreeDBWindowTest, YearAndLongTitleFitTheirFont)
+{
+    const QFont original = QApplication::font();
+    m_readBody = ReadAnswer("Singer / Hits",
+                            {"A Title Far Too Long For Its Column (Extended Mix)", "Two"});
+    FillTracks(TableMode::Tagger);
+    for (const int points : {8, 12}) {
+        QFont font = original;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TfmFreeDBSearch w(m_table, m_settings, m_frontend);
+        w.LoadAlbum();
+        SearchAndChoose(w);
+        QTableWidget *grid = w.FileGrid();
+        ASSERT_EQ(grid->item(0, TfmFreeDBSearch::ColYear)->text(), QStringLiteral("1999"));
+        const QAbstractItemView *view = grid;
+        EXPECT_GE(grid->columnWidth(TfmFreeDBSearch::ColYear),
+                  view->sizeHintForColumn(TfmFreeDBSearch::ColYear))
+            << points;
+        EXPECT_LT(grid->columnWidth(TfmFreeDBSearch::ColTitle),
+                  view->sizeHintForColumn(TfmFreeDBSearch::ColTitle))
+            << points;
+        EXPECT_FALSE(grid->wordWrap());
+        EXPECT_EQ(grid->textElideMode(), Qt::ElideRight);
+    }
+    QApplication::setFont(original);
+}
+
+} // namespace

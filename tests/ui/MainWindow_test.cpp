@@ -6,6 +6,7 @@
 #include "ui/AlbumGrid.h"
 #include "ui/AlbumTableModel.h"
 #include "ui/DesktopEntry.h"
+#include "ui/TfmFindReplace.h"
 #include "ui/SettingsPage.h"
 #include "ui/TfmFreeDBSearch.h"
 #include "ui/TfmMain.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -32,17 +34,9 @@
 using namespace cq;
 using cq::test::BoxWatcher;
 using cq::test::FillAlbums;
+using cq::test::SendKey;
 
 namespace {
-
-void SendKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-             const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &release);
-}
 
 class MainWindowTest : public ::testing::Test
 {
@@ -515,7 +509,9 @@ namespace {
 TEST_F(MainWindowTest, DesktopEntryIsAddedAndRemoved)
 {
     const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", m_work.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_work.filePath(QStringLiteral("config")).toUtf8());
     auto w = Open();
     BoxWatcher boxes;
     w->findChild<QPushButton *>(QStringLiteral("btAddToExplorer"))->click();
@@ -524,7 +520,9 @@ TEST_F(MainWindowTest, DesktopEntryIsAddedAndRemoved)
     const QString text = QString::fromUtf8(entry.readAll());
     entry.close();
     EXPECT_TRUE(text.contains(QStringLiteral("Name=Open with CQ_Quillon\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("MimeType=inode/directory;\n")));
+    // Offered for folders through the user's associations, never declared
+    // here: a declared type would make it the folder handler.
+    EXPECT_FALSE(text.contains(QStringLiteral("MimeType=")));
     EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath()
                               + QStringLiteral("\" %f\n")))
         << text.toStdString();
@@ -539,6 +537,10 @@ TEST_F(MainWindowTest, DesktopEntryIsAddedAndRemoved)
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(DesktopEntryText, QuotesAProgramPathForTheExecKey)
@@ -568,6 +570,22 @@ TEST_F(MainWindowTest, EscWhileBusyLeavesTheOperationRunningAndTheWindowOpen)
             EXPECT_TRUE(progress->isVisible()) << target->objectName().toStdString();
             EXPECT_TRUE(w->Operations().Busy());
         }
+        // As a keyboard delivers it: to the active window, twice.
+        for (QWidget *active :
+             {static_cast<QWidget *>(progress), static_cast<QWidget *>(w.get())}) {
+            QApplication::setActiveWindow(active);
+            for (int i = 0; i < 2; ++i) {
+                SendKey(active->windowHandle(), Qt::Key_Escape);
+                frame.ProcessEvents();
+            }
+            EXPECT_FALSE(frame.StopRequested()) << active->objectName().toStdString();
+            EXPECT_TRUE(progress->isVisible());
+            EXPECT_TRUE(w->isVisible());
+        }
+        // The close box stops it.
+        progress->close();
+        EXPECT_TRUE(frame.StopRequested());
+        EXPECT_TRUE(w->isVisible());
         ran = true;
     };
     w->SetStartFolderText(m_work.path());
@@ -730,6 +748,47 @@ TEST(WindowActionKeys, NoKeyIsTakenTwice)
             EXPECT_EQ(ActionForKey(k.key, modifiers, focus), &action) << action.name;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// At the window's smallest size, in a small and in a large desktop font, no
+// button of the top panel or the table's button row is narrower than its
+// caption needs, and the set-value dialog is wide enough for its caption in
+// the bold face of a window frame.
+TEST_F(MainWindowTest, CaptionsFitAtTheSmallestSize)
+{
+    const QFont original = QApplication::font();
+    for (const int points : {9, 11}) {
+        QFont font = original;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        auto w = Open();
+        w->ToggleButtonRow();
+        w->resize(w->minimumSize());
+        w->show();
+        QApplication::processEvents();
+        ASSERT_EQ(w->width(), 754);
+        for (const char *panel : {"TopPanel", "MicroPanel_1"}) {
+            for (const QToolButton *b : Child<QWidget>(*w, panel)->findChildren<QToolButton *>()) {
+                EXPECT_GE(b->width(), b->sizeHint().width())
+                    << points << "pt " << b->objectName().toStdString();
+                EXPECT_TRUE(w->rect().contains(QRect(b->mapTo(w.get(), QPoint(0, 0)), b->size())))
+                    << points << "pt " << b->objectName().toStdString();
+            }
+        }
+        TfmSetValue dialog(w.get());
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        EXPECT_GT(
+            dialog.minimumWidth(),
+            QFontMetrics(bold).horizontalAdvance(QStringLiteral("Значение для выделенных ячеек")));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Значение для выделенных ячеек"));
+        w->hide();
+    }
+    QApplication::setFont(original);
 }
 
 } // namespace

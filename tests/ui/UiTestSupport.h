@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -13,6 +14,17 @@
 #include <vector>
 
 namespace cq::test {
+
+// A key pressed and released on a widget, or on a window, which hands it to
+// its focus widget as a keyboard's key.
+inline void SendKey(QObject *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                    const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
 
 // Album i has Path "<root>/A<i>" and name "A<i>", its tracks "<root>/A<i>/<j>.mp3";
 // a separator row between albums, every row with a check box in the given state.

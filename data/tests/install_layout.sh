@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs the build folder into a temporary DESTDIR with a prefix of its own
+# and checks the layout: the programs under lib/cq-quillon as in the build
+# folder, relative links in bin/ that still lead there once the tree is moved
+# elsewhere, the data files, and that both programs run through the links.
+#   install_layout.sh BUILD_FOLDER
+set -euo pipefail
+build=$1
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+prefix=/opt/cq-test
+DESTDIR="$stage/dest" cmake --install "$build" --prefix "$prefix" >"$stage/install.log" \
+  || { cat "$stage/install.log"; exit 1; }
+root="$stage/dest$prefix"
+fail=0
+expect() { # description test...
+  local what=$1
+  shift
+  if ! "$@" >/dev/null; then
+    echo "not so: $what"
+    fail=1
+  fi
+}
+lib=lib/cq-quillon
+expect "the main program in $lib" test -x "$root/$lib/CQ_Quillon" -a ! -L "$root/$lib/CQ_Quillon"
+expect "the tester beside it" test -x "$root/$lib/Tools/tonvik/Tonvik"
+expect "bin/CQ_Quillon a relative link" test "$(readlink "$root/bin/CQ_Quillon")" = "../$lib/CQ_Quillon"
+expect "bin/Tonvik a relative link" test "$(readlink "$root/bin/Tonvik")" = "../$lib/Tools/tonvik/Tonvik"
+for f in share/applications/io.github.cqquillon.CQ_Quillon.desktop \
+  share/applications/io.github.cqquillon.Tonvik.desktop \
+  share/icons/hicolor/scalable/apps/io.github.cqquillon.CQ_Quillon.svg \
+  share/icons/hicolor/scalable/apps/io.github.cqquillon.Tonvik.svg \
+  share/metainfo/io.github.cqquillon.CQ_Quillon.metainfo.xml \
+  share/metainfo/io.github.cqquillon.Tonvik.metainfo.xml \
+  share/doc/cq-quillon/copyright; do
+  expect "$f installed" test -f "$root/$f"
+done
+expect "manual pages installed" test -n "$(ls "$root"/share/man/man1/CQ_Quillon.1* "$root"/share/man/man1/Tonvik.1* 2>/dev/null)"
+# Nothing outside the prefix, nothing written into the build folder's tree.
+expect "only the prefix under DESTDIR" test "$(cd "$stage/dest" && ls -d opt/*)" = "opt/cq-test"
+
+# Moved elsewhere, as a DESTDIR staging is: the links still work.
+mv "$root" "$stage/moved"
+root="$stage/moved"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}"
+expect "bin/CQ_Quillon --version runs" "$root/bin/CQ_Quillon" --version
+expect "bin/Tonvik --version runs" "$root/bin/Tonvik" --version
+expect "bin/CQ_Quillon --help runs" "$root/bin/CQ_Quillon" --help
+expect "bin/Tonvik --help runs" "$root/bin/Tonvik" --help
+# Started through its link, the main program takes its real folder as its
+# own (settings and the tester live there): settings put there are the ones
+# a batch run through the link reads.
+printf '[GenMasks]\r\nMask0=%%B ~ installed layout ~ %%A\r\n' >"$root/$lib/Settings.ini"
+expect "bin/CQ_Quillon reads the settings beside its real executable" \
+  grep -q "installed layout" <("$root/bin/CQ_Quillon" --batch settings)
+[ $fail -eq 0 ] && echo "install layout: fine"
+exit $fail

@@ -1,0 +1,270 @@
+#include "FilePaths.h"
+
+#include "textformat/Tsv.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#if defined(_WIN32)
+#include <QCoreApplication>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tonvik {
+
+namespace {
+
+constexpr char16_t kKeptByte = 0xDC00;
+
+// The length of the valid UTF-8 sequence at bytes[i] (shortest form, no
+// surrogates, nothing past U+10FFFF), or 0.
+int SequenceLength(const QByteArray &bytes, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return k < bytes.size() ? uchar(bytes[k]) : 0; };
+    const uchar lead = at(i);
+    const auto follows = [&](qsizetype k, uchar low, uchar high) {
+        return at(k) >= low && at(k) <= high;
+    };
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return follows(i + 1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
+        const uchar high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(i + 1, low, high) && follows(i + 2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const uchar low = lead == 0xF0 ? 0x90 : 0x80;
+        const uchar high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(i + 1, low, high) && follows(i + 2, 0x80, 0xBF)
+                && follows(i + 3, 0x80, 0xBF)
+            ? 4
+            : 0;
+    }
+    return 0;
+}
+
+// A lone surrogate at i: the byte it keeps (0x80 to 0xFF), or -1 for any
+// other one. Characters and whole pairs give -2.
+int KeptByteAt(const QString &text, qsizetype i)
+{
+    const QChar ch = text[i];
+    if (ch.isHighSurrogate())
+        return i + 1 < text.size() && text[i + 1].isLowSurrogate() ? -2 : -1;
+    if (!ch.isLowSurrogate())
+        return -2;
+    if (i > 0 && text[i - 1].isHighSurrogate())
+        return -2;
+#if defined(_WIN32)
+    return -1; // a real unit of a Windows name
+#else
+    const char16_t c = ch.unicode();
+    return c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF ? int(c - kKeptByte) : -1;
+#endif
+}
+
+// The text with every lone surrogate written out, and the runs between them
+// passed through plain().
+QString WithSurrogatesEscaped(const QString &text, QString (*plain)(const QString &))
+{
+    QString out;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int kept = KeptByteAt(text, i);
+        if (kept == -2)
+            continue;
+        out += plain(text.mid(runStart, i - runStart));
+        out += kept >= 0 ? QString::asprintf("\\x%02X", kept)
+                         : QString::asprintf("\\u%04X", unsigned(text[i].unicode()));
+        runStart = i + 1;
+    }
+    if (runStart == 0)
+        return plain(text);
+    return out + plain(text.mid(runStart));
+}
+
+QString Unchanged(const QString &text)
+{
+    return text;
+}
+
+#if !defined(_WIN32)
+FileKind KindOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return FileKind::Folder;
+    if (S_ISREG(mode))
+        return FileKind::File;
+    return FileKind::Other;
+}
+
+// What name names inside the folder dirFd (or relative to the working
+// folder), links followed; a link that leads nowhere is Other.
+FileKind KindAt(int dirFd, const char *name, bool *link = nullptr)
+{
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileKind::Missing;
+    const bool isLink = S_ISLNK(st.st_mode);
+    if (link)
+        *link = isLink;
+    if (!isLink)
+        return KindOfMode(st.st_mode);
+    if (::fstatat(dirFd, name, &st, 0) != 0)
+        return FileKind::Other;
+    return KindOfMode(st.st_mode);
+}
+#endif
+
+} // namespace
+
+QString PathFromNative(const QByteArray &bytes)
+{
+#if defined(_WIN32)
+    return QString::fromUtf8(bytes);
+#else
+    QString out;
+    out.reserve(bytes.size());
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = SequenceLength(bytes, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        out += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
+        out += QChar(char16_t(kKeptByte + uchar(bytes[i])));
+        runStart = ++i;
+    }
+    out += QString::fromUtf8(bytes.constData() + runStart, bytes.size() - runStart);
+    return out;
+#endif
+}
+
+QByteArray NativePath(const QString &path)
+{
+    QByteArray out;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const int kept = KeptByteAt(path, i);
+        if (kept < 0)
+            continue;
+        out += path.mid(runStart, i - runStart).toUtf8();
+        out += char(kept);
+        runStart = i + 1;
+    }
+    return out + path.mid(runStart).toUtf8();
+}
+
+QStringList PathArguments(int argc, char **argv)
+{
+#if defined(_WIN32)
+    // The application object has them in UTF-16 from the system.
+    (void)argc;
+    (void)argv;
+    return QCoreApplication::arguments().mid(1);
+#else
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << PathFromNative(QByteArray(argv[i]));
+    return args;
+#endif
+}
+
+QString ShownPath(const QString &path)
+{
+    return WithSurrogatesEscaped(path, Unchanged);
+}
+
+QString PathField(const QString &path)
+{
+    return WithSurrogatesEscaped(path, tsv::EscapedField);
+}
+
+FileKind KindOf(const QString &path)
+{
+#if defined(_WIN32)
+    const QFileInfo info(path);
+    if (info.isDir())
+        return FileKind::Folder;
+    if (info.isFile())
+        return FileKind::File;
+    return info.exists() || info.isSymLink() ? FileKind::Other : FileKind::Missing;
+#else
+    return KindAt(AT_FDCWD, NativePath(path).constData());
+#endif
+}
+
+std::vector<FolderEntry> ListFolder(const QString &folder)
+{
+    std::vector<FolderEntry> entries;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+#if defined(_WIN32)
+    const QFileInfoList infos = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo &info : infos) {
+        FolderEntry entry;
+        entry.name = info.fileName();
+        entry.path = prefix + entry.name;
+        entry.link = info.isSymLink();
+        entry.kind = info.isDir() ? FileKind::Folder
+            : info.isFile()       ? FileKind::File
+                                  : FileKind::Other;
+        entries.push_back(std::move(entry));
+    }
+#else
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(NativePath(folder).constData()),
+                                                   ::closedir);
+    if (!dir)
+        return entries;
+    while (const dirent *found = ::readdir(dir.get())) {
+        const char *name = found->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        FolderEntry entry;
+        entry.name = PathFromNative(QByteArray(name));
+        entry.path = prefix + entry.name;
+        // The listing tells the kind of most entries; links and file systems
+        // that do not tell are asked.
+        if (found->d_type == DT_DIR)
+            entry.kind = FileKind::Folder;
+        else if (found->d_type == DT_REG)
+            entry.kind = FileKind::File;
+        else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN)
+            entry.kind = KindAt(::dirfd(dir.get()), name, &entry.link);
+        else
+            entry.kind = FileKind::Other;
+        // Gone between the listing and the question: named all the same, so
+        // that it fails where it would have been checked.
+        if (entry.kind == FileKind::Missing)
+            entry.kind = FileKind::Other;
+        entries.push_back(std::move(entry));
+    }
+#endif
+    return entries;
+}
+
+QString AbsolutePath(const QString &path)
+{
+#if defined(_WIN32)
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+#else
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    const std::unique_ptr<char, void (*)(void *)> cwd(::getcwd(nullptr, 0), std::free);
+    if (!cwd)
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(PathFromNative(QByteArray(cwd.get())) + QLatin1Char('/') + path);
+#endif
+}
+
+} // namespace tonvik
