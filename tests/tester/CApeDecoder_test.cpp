@@ -1,4 +1,5 @@
 #include "CApeDecoder.h"
+#include "support/PeerFixtures.h"
 #include "CStream.h"
 #include "Fixtures.h"
 
@@ -11,8 +12,8 @@ using tonvik::CApeDecoder;
 
 namespace {
 
-const QString kApe399 = QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-399.ape");
-const QString kApe396 = QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape");
+const QString kApe399 = cq::test::PeerFixture(QStringLiteral("taglib/mac-399.ape"));
+const QString kApe396 = cq::test::PeerFixture(QStringLiteral("taglib/mac-396.ape"));
 
 // mac-399.ape: descriptor 52, header 24, seek table 29128 bytes, then the frame data.
 constexpr int kFrameData = 52 + 24 + 29128;
@@ -22,6 +23,7 @@ class CApeDecoderTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
+        CQ_SKIP_WITHOUT_PEER_FIXTURES();
         tonvik::CStream::SetPreloading(GetParam());
         m_dir = fixtures::ScratchDir("ape");
         m_ape = fixtures::ReadAll(kApe399);

@@ -1,4 +1,5 @@
 #include "CMP3Decoder.h"
+#include "support/PeerFixtures.h"
 #include "CStream.h"
 #include "Fixtures.h"
 
@@ -285,6 +286,7 @@ namespace {
 
 TEST(CMP3DecoderPeerTest, FilesWrittenByOtherProgramsAreJudgedLikeMp3val)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     struct Case
     {
         const char *file;
@@ -297,7 +299,7 @@ TEST(CMP3DecoderPeerTest, FilesWrittenByOtherProgramsAreJudgedLikeMp3val)
     };
     CMP3Decoder prototype;
     for (const Case &c : cases) {
-        const auto outcome = fixtures::Check(prototype, QStringLiteral(CQ_PEER_FIXTURES) + c.file);
+        const auto outcome = fixtures::Check(prototype, cq::test::PeerFixtures() + c.file);
         ASSERT_TRUE(outcome.opened) << c.file;
         EXPECT_EQ(outcome.result == 0, *c.text == 0) << c.file;
         EXPECT_EQ(outcome.result == 0 ? QString() : outcome.text, QString::fromLatin1(c.text))

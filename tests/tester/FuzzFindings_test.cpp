@@ -2,6 +2,7 @@
 // files. Each case states what the tester does with them.
 
 #include "CApeDecoder.h"
+#include "support/PeerFixtures.h"
 #include "CStream.h"
 #include "Fixtures.h"
 
@@ -176,9 +177,10 @@ void CheckApeHeaders(const QString &dir, std::initializer_list<ApeCase> cases,
 // real file they are made from still opens.
 TEST(ApeSizesFromTheFile, TablesLargerThanTheFileAreRefusedBeforeDecoding)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape_tables"));
     const QByteArray real = fixtures::ReadAll(
-        QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
+        cq::test::PeerFixture(QStringLiteral("taglib/mac-396.ape")));
     ASSERT_EQ(real.size(), 104);
     auto with = [&real](int at, uint32_t value) {
         return QByteArray(real).replace(at, 4, Le(value, 4));
@@ -220,9 +222,10 @@ TEST(ApeSizesFromTheFile, FrameSizeFromTheSeekTableIsNoAllocationOfThatSize)
 // every try and ran for seconds. A last frame larger than a frame is refused.
 TEST(ApeSizesFromTheFile, LastFrameLargerThanAFrameIsRefused)
 {
+    CQ_SKIP_WITHOUT_PEER_FIXTURES();
     const QString dir = fixtures::ScratchDir(QStringLiteral("fuzz_ape_final"));
     const QByteArray real = fixtures::ReadAll(
-        QStringLiteral(CQ_PEER_FIXTURES "/taglib/mac-396.ape"));
+        cq::test::PeerFixture(QStringLiteral("taglib/mac-396.ape")));
     ASSERT_EQ(real.size(), 104);
     CStream probe;
     fixtures::WriteAll(dir + QStringLiteral("/real.ape"), real);
