@@ -45,8 +45,7 @@ int SequenceLength(const QByteArray &bytes, qsizetype i)
     if (lead >= 0xF0 && lead <= 0xF4) {
         const uchar low = lead == 0xF0 ? 0x90 : 0x80;
         const uchar high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(i + 1, low, high) && follows(i + 2, 0x80, 0xBF)
-                && follows(i + 3, 0x80, 0xBF)
+        return follows(i + 1, low, high) && follows(i + 2, 0x80, 0xBF) && follows(i + 3, 0x80, 0xBF)
             ? 4
             : 0;
     }
@@ -111,7 +110,8 @@ FileKind KindOfMode(mode_t mode)
 // folder), links followed; a link that leads nowhere is Other.
 FileKind KindAt(int dirFd, const char *name, bool *link = nullptr)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return FileKind::Missing;
     const bool isLink = S_ISLNK(st.st_mode);

@@ -71,14 +71,16 @@ public:
     // The folder handler as xdg-mime names it ("" for none).
     QString XdgDefault() const
     {
-        return Run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                                QStringLiteral("inode/directory")})
+        return Run(QStringLiteral("xdg-mime"),
+                   {QStringLiteral("query"), QStringLiteral("default"),
+                    QStringLiteral("inode/directory")})
             .trimmed();
     }
     // gio mime's report: its first line names the default.
     QString GioReport() const
     {
-        return Run(QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("inode/directory")});
+        return Run(QStringLiteral("gio"),
+                   {QStringLiteral("mime"), QStringLiteral("inode/directory")});
     }
     QString GioDefault() const
     {
@@ -189,7 +191,8 @@ TEST(FolderEntry, NeverChangesWhatOpensAFolder)
         EXPECT_FALSE(home.GioReport().contains(QLatin1String("cq_quillon")));
         EXPECT_EQ(home.Tree().Read(QStringLiteral("user/config/mimeapps.list")).toStdString(),
                   userList.toStdString());
-        EXPECT_FALSE(home.Tree().Exists(QStringLiteral("user/data/applications/cq_quillon-open-folder.desktop")));
+        EXPECT_FALSE(home.Tree().Exists(
+            QStringLiteral("user/data/applications/cq_quillon-open-folder.desktop")));
     }
 }
 
@@ -201,13 +204,14 @@ TEST(FolderEntry, AddIsIdempotentAndRemoveKeepsTheUsersLines)
     home.Tree().File(QStringLiteral("user/config/mimeapps.list"), kUserList);
     ASSERT_TRUE(AddFolderEntry(QStringLiteral("/opt/cq/CQ_Quillon")));
     ASSERT_TRUE(AddFolderEntry(QStringLiteral("/opt/cq/CQ_Quillon")));
-    const QString list = QString::fromUtf8(home.Tree().Read(QStringLiteral("user/config/mimeapps.list")));
+    const QString list = QString::fromUtf8(
+        home.Tree().Read(QStringLiteral("user/config/mimeapps.list")));
     EXPECT_EQ(list.count(QLatin1String("cq_quillon-open-folder.desktop")), 1) << list.toStdString();
     EXPECT_TRUE(list.contains(QLatin1String("[Added Associations]\ntext/plain=filer.desktop;\n"
                                             "inode/directory=cq_quillon-open-folder.desktop;\n")))
         << list.toStdString();
-    const QString entry =
-        QString::fromUtf8(home.Tree().Read(QStringLiteral("user/data/applications/cq_quillon-open-folder.desktop")));
+    const QString entry = QString::fromUtf8(
+        home.Tree().Read(QStringLiteral("user/data/applications/cq_quillon-open-folder.desktop")));
     EXPECT_TRUE(entry.contains(QLatin1String("Exec=\"/opt/cq/CQ_Quillon\" %f\n")));
     EXPECT_FALSE(entry.contains(QLatin1String("MimeType")));
     ASSERT_TRUE(RemoveFolderEntry());
