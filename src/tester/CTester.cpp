@@ -36,20 +36,27 @@ void CTester::Stop()
 void CTester::AddPath(const QString &path)
 {
     const FileKind kind = KindOf(path);
-    // A path that names nothing is listed as a folder, which yields nothing.
-    if (kind == FileKind::Folder || kind == FileKind::Missing)
+    // A path that names nothing yields nothing, as an empty folder would (the
+    // command-line front refuses one before it comes here).
+    if (kind == FileKind::Folder)
         CollectFolder(AbsolutePath(path));
-    else if (m_decoders->Claims(path))
+    else if (kind != FileKind::Missing && m_decoders->Claims(path))
         Enqueue(AbsolutePath(path));
 }
 
 // Every entry named like audio is queued, whatever it is: what cannot be
 // read as a file (a FIFO, a dangling link) fails at opening, where the report
-// names it, instead of missing from the report.
+// names it, instead of missing from the report. A folder that cannot be
+// listed (no read permission, a listing that breaks off) may hold files that
+// would never be seen: it is queued itself and fails with the read error.
 void CTester::CollectFolder(const QString &folder)
 {
+    bool readable = true;
+    const std::vector<FolderEntry> entries = ListFolder(folder, &readable);
+    if (!readable)
+        Enqueue(folder, QStringLiteral("I/O READ ERROR"));
     // Folder order as the file system gives it, sub-folders where they are met.
-    for (const FolderEntry &entry : ListFolder(folder)) {
+    for (const FolderEntry &entry : entries) {
         if (entry.kind == FileKind::Folder) {
             // Linked folders are not followed: a link to a parent would never end.
             if (!entry.name.startsWith(QLatin1Char('.')) && !entry.link)
@@ -60,9 +67,9 @@ void CTester::CollectFolder(const QString &folder)
     }
 }
 
-void CTester::Enqueue(const QString &path)
+void CTester::Enqueue(const QString &path, const QString &failure)
 {
-    m_pool.Enqueue(QDir::toNativeSeparators(path));
+    m_pool.Enqueue(QDir::toNativeSeparators(path), failure);
     m_report.AddQueued();
 }
 

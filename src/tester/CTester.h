@@ -58,7 +58,7 @@ signals:
 private:
     void AddPath(const QString &path);
     void CollectFolder(const QString &folder);
-    void Enqueue(const QString &path);
+    void Enqueue(const QString &path, const QString &failure = QString());
     void OnFileChecked(const QString &path, bool failed, const QString &text);
     void OnBatchComplete();
 

@@ -74,10 +74,10 @@ CWorkerPool::~CWorkerPool()
         worker->thread.join();
 }
 
-void CWorkerPool::Enqueue(const QString &path)
+void CWorkerPool::Enqueue(const QString &path, const QString &failure)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_queue.push_back(path);
+    m_queue.push_back({path, failure});
 }
 
 void CWorkerPool::Wake()
@@ -123,10 +123,10 @@ void CWorkerPool::Run(int index)
                 m_work = false;
                 break;
             }
-            const QString path = m_queue.front();
+            const Queued item = m_queue.front();
             m_queue.pop_front();
             ++m_taken;
-            Check(index, path, lock);
+            Check(index, item, lock);
         }
         self.busy = false;
         self.progress = 0;
@@ -140,20 +140,23 @@ void CWorkerPool::Run(int index)
 }
 
 // Called with the lock held; opens under it and decodes outside it.
-void CWorkerPool::Check(int index, const QString &path, std::unique_lock<std::mutex> &lock)
+void CWorkerPool::Check(int index, const Queued &item, std::unique_lock<std::mutex> &lock)
 {
     Worker &self = *m_workers[index];
+    const QString &path = item.path;
     // Posted before the result's own call, so it always arrives first.
     QMetaObject::invokeMethod(
         this, [this, path] { emit FileStarted(path); }, Qt::QueuedConnection);
-    const CDecoder *prototype = m_decoders.Find(path);
+    const CDecoder *prototype = item.failure.isEmpty() ? m_decoders.Find(path) : nullptr;
     std::unique_ptr<CDecoder> decoder = prototype ? prototype->Open(path) : nullptr;
     lock.unlock();
 
     bool failed = true;
     QString text;
     bool interrupted = false;
-    if (decoder) {
+    if (!item.failure.isEmpty()) {
+        text = item.failure;
+    } else if (decoder) {
         const uint64_t length = decoder->GetLength();
         self.range = std::max(ProgressUnits(length ? length : 16777215), 1);
         uint64_t position = 0;

@@ -34,8 +34,11 @@ public:
 
     int WorkerCount() const { return int(m_workers.size()); }
 
-    // Appends one file to the queue.
-    void Enqueue(const QString &path);
+    // Appends one file to the queue. With a failure text the path is not
+    // opened: its turn reports it failed with that text (what the collector
+    // could not look into, such as a folder it may not list, is reported in
+    // the batch's order and counts like any file).
+    void Enqueue(const QString &path, const QString &failure = QString());
     // Wakes the workers; files queued later join the running batch.
     void Wake();
     // Drops every file not yet taken; files being checked run to their end.
@@ -63,14 +66,20 @@ private:
         bool busy = false; // guarded by m_lock
     };
 
+    struct Queued
+    {
+        QString path;
+        QString failure; // set: fails with it unopened
+    };
+
     void Run(int index);
-    void Check(int index, const QString &path, std::unique_lock<std::mutex> &lock);
+    void Check(int index, const Queued &item, std::unique_lock<std::mutex> &lock);
     void OnWorkerIdle();
 
     const CDecoders &m_decoders;
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<QString> m_queue;
+    std::deque<Queued> m_queue;
     std::atomic<bool> m_quit {false}; // written under m_lock, read freely between steps
     bool m_work = false;              // there may be queued files; guarded by m_lock
     uint64_t m_taken = 0;             // files taken from the queue, guarded by m_lock

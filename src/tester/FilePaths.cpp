@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -204,12 +205,17 @@ FileKind KindOf(const QString &path)
 #endif
 }
 
-std::vector<FolderEntry> ListFolder(const QString &folder)
+std::vector<FolderEntry> ListFolder(const QString &folder, bool *readable)
 {
     std::vector<FolderEntry> entries;
+    if (readable)
+        *readable = true;
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 #if defined(_WIN32)
-    const QFileInfoList infos = QDir(folder).entryInfoList(
+    const QDir dir(folder);
+    if (readable && !(dir.exists() && dir.isReadable()))
+        *readable = false;
+    const QFileInfoList infos = dir.entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo &info : infos) {
         FolderEntry entry;
@@ -224,9 +230,20 @@ std::vector<FolderEntry> ListFolder(const QString &folder)
 #else
     const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(NativePath(folder).constData()),
                                                    ::closedir);
-    if (!dir)
+    if (!dir) {
+        if (readable)
+            *readable = false;
         return entries;
-    while (const dirent *found = ::readdir(dir.get())) {
+    }
+    for (;;) {
+        // readdir tells its end from a failure only by errno.
+        errno = 0;
+        const dirent *found = ::readdir(dir.get());
+        if (!found) {
+            if (errno != 0 && readable)
+                *readable = false;
+            break;
+        }
         const char *name = found->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;

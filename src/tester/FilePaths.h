@@ -51,8 +51,9 @@ struct FolderEntry
 };
 
 // The entries of a folder in the file system's order, "." and ".." left
-// out; an empty list when it cannot be read.
-std::vector<FolderEntry> ListFolder(const QString &folder);
+// out. When the folder cannot be opened or its listing breaks off, readable
+// (if given) becomes false and the list holds what was read before.
+std::vector<FolderEntry> ListFolder(const QString &folder, bool *readable = nullptr);
 
 // The path made absolute against the working folder, with "." and ".."
 // parts taken out.

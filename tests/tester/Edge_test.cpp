@@ -92,8 +92,10 @@ TEST(TonvikEdge, HelpAndVersionNeedNoDisplay)
 }
 
 // One batch over a tree with every kind of trouble: each file gets its line,
-// the unreadable one fails with the opening text, the unreadable folder
-// yields no file, and no byte changes. (A path that names nothing is bad
+// the unreadable one fails with the opening text, the folder that cannot be
+// listed fails with the read error in place of the files it hides (inside
+// the tree and named on its own), and no byte changes. As root the child
+// runs as nobody, for whom the modes hold. (A path that names nothing is bad
 // usage: see HelpAndVersionNeedNoDisplay.)
 TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
 {
@@ -117,8 +119,10 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
     const QuillonRun run = RunTonvik({"--batch", "--jobs", "2", tree.Root()}, RunningAsRoot());
     EXPECT_EQ(run.exitCode, 1) << Show(run);
     const QString &report = run.err;
-    EXPECT_TRUE(report.startsWith("5 files scanned in ")) << Show(run);
-    EXPECT_TRUE(report.contains("\n1 file failed\n" + locked + "\t(UNABLE TO OPEN DECODER)\n"))
+    const QString shut = tree.Path("Shut");
+    EXPECT_TRUE(report.startsWith("6 files scanned in ")) << Show(run);
+    EXPECT_TRUE(report.contains("\n2 files failed\n" + locked + "\t(UNABLE TO OPEN DECODER)\n"
+                                + shut + "\t(I/O READ ERROR)\n"))
         << Show(run);
     EXPECT_TRUE(report.contains("\n4 files passed\n")) << Show(run);
     for (const QString &name : names)
@@ -127,13 +131,22 @@ TEST(TonvikEdge, BatchOverOddNamesAndUnreadablePlaces)
     std::map<QString, QStringList> records;
     for (const QStringList &record : TsvRecords(run.out))
         records[record.value(0)] = record.mid(1);
-    EXPECT_EQ(records.size(), 5u) << Show(run);
+    EXPECT_EQ(records.size(), 6u) << Show(run);
     EXPECT_EQ(records[locked], (QStringList {"failed", "UNABLE TO OPEN DECODER"})) << Show(run);
+    EXPECT_EQ(records[shut], (QStringList {"failed", "I/O READ ERROR"})) << Show(run);
     for (const QString &name : names)
         EXPECT_EQ(records[tree.Path(name)], (QStringList {"passed", ""}))
             << qPrintable(name) << Show(run);
     EXPECT_FALSE(run.out.contains("05.flac"));
     EXPECT_FALSE(run.err.contains("05.flac"));
+
+    // Named on the command line, beside a file that passes.
+    const QuillonRun named = RunTonvik({"--batch", shut, tree.Path(names[0])}, RunningAsRoot());
+    EXPECT_EQ(named.exitCode, 1) << Show(named);
+    EXPECT_EQ(named.out.count('\n'), 3) << Show(named);
+    EXPECT_TRUE(named.out.contains("\n" + shut + "\tfailed\tI/O READ ERROR\n")) << Show(named);
+    EXPECT_TRUE(named.err.contains("\n1 file failed\n" + shut + "\t(I/O READ ERROR)\n"))
+        << Show(named);
 
     EdgeTree::SetMode(tree.Path("Shut"), 0755);
     EdgeTree::SetMode(locked, 0644);

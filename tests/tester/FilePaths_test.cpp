@@ -92,7 +92,11 @@ TEST(FilePathsTest, FolderListsEveryEntryWithItsKind)
         EXPECT_EQ(entries[i].link, expected[i].link) << entries[i].name.toStdString();
     }
     EXPECT_EQ(KindOf(dir + "/missing"), FileKind::Missing);
-    EXPECT_TRUE(ListFolder(dir + "/missing").empty());
+    bool readable = false;
+    EXPECT_EQ(ListFolder(dir, &readable).size(), std::size(expected));
+    EXPECT_TRUE(readable);
+    EXPECT_TRUE(ListFolder(dir + "/missing", &readable).empty());
+    EXPECT_FALSE(readable);
 
     // The stream opens the odd name by its bytes, and never the FIFO: opening
     // one for reading would wait here for a writer.
