@@ -48,10 +48,15 @@ expect "bin/Tonvik --version runs" "$root/bin/Tonvik" --version
 expect "bin/CQ_Quillon --help runs" "$root/bin/CQ_Quillon" --help
 expect "bin/Tonvik --help runs" "$root/bin/Tonvik" --help
 # Started through its link, the main program takes its real folder as its
-# own (settings and the tester live there): settings put there are the ones
-# a batch run through the link reads.
-printf '[GenMasks]\r\nMask0=%%B ~ installed layout ~ %%A\r\n' >"$root/$lib/Settings.ini"
-expect "bin/CQ_Quillon reads the settings beside its real executable" \
-  grep -q "installed layout" <("$root/bin/CQ_Quillon" --batch settings)
+# own (the tester and the manual live there), but as an installed copy it
+# keeps no settings there, not even when the folder is writable (root): the
+# user's configuration folder holds them.
+expect "the installed copy is marked" test -f "$root/$lib/installed-copy.txt"
+export XDG_CONFIG_HOME="$stage/config"
+mkdir -p "$XDG_CONFIG_HOME/CQ_Quillon"
+printf '[GenMasks]\r\nMask0=%%B ~ user settings ~ %%A\r\n' >"$XDG_CONFIG_HOME/CQ_Quillon/Settings.ini"
+printf '[GenMasks]\r\nMask0=%%B ~ beside the program ~ %%A\r\n' >"$root/$lib/Settings.ini"
+expect "bin/CQ_Quillon reads the user's settings, not those beside the installed program" \
+  grep -q "user settings" <("$root/bin/CQ_Quillon" --batch settings)
 [ $fail -eq 0 ] && echo "install layout: fine"
 exit $fail

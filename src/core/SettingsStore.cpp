@@ -76,7 +76,8 @@ bool ReplaceFile(const QString &path, const QByteArray &data)
 QString ChooseSettingsFolder(const QString &programFolder, const QString &fallbackFolder)
 {
     const QFileInfo program(programFolder);
-    if (!programFolder.isEmpty() && program.isDir() && program.isWritable())
+    if (!programFolder.isEmpty() && program.isDir() && program.isWritable()
+        && !QFileInfo::exists(QDir(programFolder).filePath(kInstalledMarkerName)))
         return QDir::toNativeSeparators(programFolder);
     QDir().mkpath(fallbackFolder);
     return QDir::toNativeSeparators(fallbackFolder);

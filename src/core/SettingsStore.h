@@ -16,9 +16,15 @@ namespace cq {
 inline constexpr QLatin1String kSettingsFileName {"Settings.ini"};
 inline constexpr QLatin1String kReplaceListFileName {"ReplaceStr.txt"};
 
+// Installed beside a program that was installed for the whole system (the
+// install step writes it): such a folder never holds settings, even when the
+// user may write to it (root running the installed program), so the system's
+// files stay as the package left them.
+inline constexpr QLatin1String kInstalledMarkerName {"installed-copy.txt"};
+
 // The folder the settings live in: the program's own folder when it is
-// writable, otherwise the user's configuration folder "CQ_Quillon" (created
-// when missing). Native path.
+// writable and no installed copy, otherwise the user's configuration folder
+// "CQ_Quillon" (created when missing). Native path.
 QString SettingsFolder();
 // The same choice between the two folders given; the fallback is created when
 // missing.

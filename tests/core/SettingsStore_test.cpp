@@ -518,9 +518,13 @@ TEST_F(SettingsStoreTest, SettingsFolderIsProgramFolderWhenWritable)
     EXPECT_EQ(ChooseSettingsFolder(base, fallback), QDir::toNativeSeparators(base));
     EXPECT_FALSE(QFileInfo::exists(fallback));
 
-    // Not a usable folder: the fallback, created on the way.
+    // Not a usable folder, or an installed copy that only root may write to
+    // (and root runs): the fallback, created on the way.
     WriteBytes(Path("plain-file"), "x");
-    for (const QString &program : {Path("plain-file"), Path("no-such-folder"), QString()}) {
+    QDir().mkpath(Path("installed"));
+    WriteBytes(Path("installed/") + kInstalledMarkerName, "x");
+    for (const QString &program :
+         {Path("plain-file"), Path("no-such-folder"), QString(), Path("installed")}) {
         SCOPED_TRACE(program.toStdString());
         EXPECT_EQ(ChooseSettingsFolder(program, fallback), QDir::toNativeSeparators(fallback));
         EXPECT_TRUE(QFileInfo(fallback).isDir());
