@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace cq {
 
@@ -82,6 +85,80 @@ public:
     }
 };
 
+// A text's width as the sum of its characters' advances, each character
+// measured once. Laying out every text of a 240,000-row column took seconds
+// (and came again with every resize of the window); adding cached advances
+// takes milliseconds. Advances are summed unrounded, as the layout does;
+// kerning, which the sum leaves out, moves a text by a pixel or so, within
+// the margin a column gets beside its widest text.
+class CharAdvances
+{
+public:
+    explicit CharAdvances(const QFont &font) : m_metrics(font), m_bmp(0x10000, -1.0f) { }
+
+    int Width(const QString &text)
+    {
+        const QChar *chars = text.constData();
+        const qsizetype count = text.size();
+        double width = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QChar c = chars[i];
+            if (c.isHighSurrogate() && i + 1 < count && chars[i + 1].isLowSurrogate()) {
+                width += m_metrics.horizontalAdvance(QString(chars + i, 2));
+                ++i;
+                continue;
+            }
+            float &advance = m_bmp[c.unicode()];
+            if (advance < 0)
+                advance = float(std::max<qreal>(m_metrics.horizontalAdvance(c), 0));
+            width += advance;
+        }
+        return int(std::ceil(width));
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    std::vector<float> m_bmp; // below 0: not measured yet
+};
+
+// Whether any of the view rows first..last lies in the view's viewport.
+bool RowsInSight(const QTableView *view, int first, int last)
+{
+    const int top = view->rowAt(0);
+    if (top < 0)
+        return true; // nothing laid out yet: the view decides
+    int bottom = view->rowAt(view->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = view->model()->rowCount() - 1;
+    return last >= top && first <= bottom;
+}
+
+// A stock table view repaints its whole viewport for a change of more than
+// one cell, wherever the cells are. A pass over a big table (the name marks
+// after every edit) reports a change every few hundred rows and lets events
+// run after each, so it repainted the window a thousand times; changes out
+// of sight are left out.
+bool RepaintsFor(const QTableView *view, const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    return topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()
+        || RowsInSight(view, topLeft.row(), bottomRight.row());
+}
+
+// The fixed columns' view, with the same rule.
+class FixedColumnsView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles) override
+    {
+        if (RepaintsFor(this, topLeft, bottomRight))
+            QTableView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 int TextRowHeight(const QWidget *widget)
 {
     return widget->fontMetrics().height() + 4;
@@ -90,7 +167,7 @@ int TextRowHeight(const QWidget *widget)
 } // namespace
 
 AlbumGrid::AlbumGrid(AlbumTableModel *model, QWidget *parent)
-    : QTableView(parent), m_model(model), m_fixed(new QTableView(this))
+    : QTableView(parent), m_model(model), m_fixed(new FixedColumnsView(this))
 {
     setObjectName(QStringLiteral("Grid"));
     setModel(m_model);
@@ -236,17 +313,26 @@ void AlbumGrid::ApplyRowHeights()
     // are now, so after a collapse and an expand a track row would keep the
     // height of the separator that stood at its place: every row is given its
     // height, the normal ones included.
+    //
+    // A header that updates itself works out where each resized section now
+    // starts, a walk over every section: at a separator every dozen rows
+    // that made filling or expanding 20,000 albums quadratic (minutes).
+    // Without updates a resize only stores the size, and the positions are
+    // worked out once, on the next paint.
     const AlbumTable &t = Table();
     const int rows = m_model->rowCount();
     for (QTableView *part : {static_cast<QTableView *>(this), m_fixed}) {
         QHeaderView *header = part->verticalHeader();
         const int normal = header->defaultSectionSize();
+        const bool updates = header->updatesEnabled();
+        header->setUpdatesEnabled(false);
         for (int v = 0; v < rows; ++v) {
             const int height = t.RowHeight(m_model->TableRow(v));
             const int wanted = height == kDefaultRowHeight ? normal : height;
             if (header->sectionSize(v) != wanted)
                 header->resizeSection(v, wanted);
         }
+        header->setUpdatesEnabled(updates);
     }
 }
 
@@ -357,9 +443,10 @@ void AlbumGrid::UpdateViewMetrics()
     const QFontMetrics metrics = fontMetrics();
     m_scale = ColumnScaleFor(metrics);
     const double scale = m_scale;
+    auto advances = std::make_shared<CharAdvances>(font());
     Table().SetViewMetrics(
-        [metrics, scale](const QString &text) {
-            return int(std::ceil(metrics.horizontalAdvance(text) / scale));
+        [advances, scale](const QString &text) {
+            return int(std::ceil(advances->Width(text) / scale));
         },
         int(viewport()->width() / scale));
 }
@@ -381,6 +468,13 @@ void AlbumGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     // The fixed part follows vertically through the scroll bar link.
+}
+
+void AlbumGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                            const QList<int> &roles)
+{
+    if (RepaintsFor(this, topLeft, bottomRight))
+        QTableView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void AlbumGrid::scrollTo(const QModelIndex &index, ScrollHint hint)

@@ -163,6 +163,81 @@ TEST_F(GridTest, FixedColumnsStayWhenScrolledSideways)
               Grid()->fontMetrics().horizontalAdvance(QStringLiteral("Need rename!")));
 }
 
+// A column sized by its content is never narrower than its widest text, in
+// whatever script; the grid works out text widths from cached character
+// advances rather than laying out every text.
+TEST_F(GridTest, ContentColumnHoldsItsWidestText)
+{
+    const QString texts[] = {
+        QStringLiteral("/m/AVATAR To Wawa/ffi fl Tj.flac"),
+        QStringLiteral("/m/Кино - 1988 - Группа крови/01 - Группа крови.flac"),
+        QStringLiteral("/m/Sigur Ro\u0301s - A\u0301gaetis byrjun/Svefn-g-englar.flac"),
+        QStringLiteral("/m/\U0001F3B5 \U0001D11E music/WWWWWWWWWWWWWWWWWWWW.flac"),
+        QStringLiteral("/m/iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii.flac"),
+    };
+    FillAlbums(Table(), {int(std::size(texts))}, false);
+    for (const QString &text : texts) {
+        for (int r = 1; r < Table().RowCount(); ++r)
+            Table().SetCell(RenamerCol::Path, r, r == 2 ? text : QStringLiteral("/m"));
+        Table().ApplyColumnWidths();
+        EXPECT_GE(Grid()->columnWidth(RenamerCol::Path),
+                  Grid()->fontMetrics().horizontalAdvance(text))
+            << text.toStdString();
+    }
+}
+
+// A change of many cells repaints the grid when any of them is in sight and
+// leaves it alone when all are out of sight.
+TEST_F(GridTest, RangeChangesRepaintWhatIsInSight)
+{
+    FillAlbums(Table(), std::vector<int>(100, 4), false);
+    QApplication::processEvents();
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    Grid()->viewport()->installEventFilter(&counter);
+    Grid()->FixedPart()->viewport()->installEventFilter(&counter);
+    Grid()->ScrollToTableRow(201);
+    QApplication::processEvents();
+    const int top = Grid()->FirstVisibleTableRow();
+    ASSERT_EQ(top, 201);
+    // The lowest row, shown in part.
+    const int bottom = Grid()->AlbumModel()->TableRow(
+        Grid()->rowAt(Grid()->viewport()->height() - 1));
+    ASSERT_GT(bottom, top);
+
+    const struct
+    {
+        const char *name;
+        int first;
+        int last;
+        bool repaint;
+    } cases[] = {
+        {"above the view", 1, 150, false},
+        {"below the view", 400, Table().LastRow(), false},
+        {"the row at the top", top, top, true},
+        {"the row at the bottom", bottom, bottom, true},
+        {"just below the view", bottom + 1, bottom + 60, false},
+        {"from above into the view", 1, top + 2, true},
+        {"over the whole table", 1, Table().LastRow(), true},
+    };
+    for (const auto &c : cases) {
+        QApplication::processEvents();
+        counter.paints = 0;
+        for (int r = c.first; r <= c.last; r += 50)
+            Table().SetRowBackground(r, TableColors::Yellow);
+        Table().SetRowBackground(c.last, TableColors::Yellow);
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, c.repaint) << c.name;
+    }
+}
+
 TEST_F(GridTest, HeaderClicksSelect)
 {
     m_window->SetMode(TableMode::Tagger);
