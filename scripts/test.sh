@@ -67,9 +67,9 @@ stage "Fuzzing the file readers"
 bash "$root/scripts/fuzz.sh" 30
 stage "Debian package"
 deb_build="$root/build-deb"
-# Debian's compiler flags (stack protector, format checks, RELRO), without
-# the debug information a package drops.
-deb_cxxflags="$(dpkg-buildflags --get CXXFLAGS | sed 's/-g //')"
+# Debian's compiler flags (stack protector, format checks, fortified
+# library calls, RELRO), without the debug information a package drops.
+deb_cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS | sed 's/-g //')"
 cmake -S "$root" -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_WERROR="$werror" \
   -DCMAKE_CXX_FLAGS="$deb_cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow dpkg-buildflags --get LDFLAGS)" >/dev/null
@@ -95,5 +95,6 @@ deb_checks || deb_status=$?
 DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -qq cq-quillon >/dev/null
 [ "$deb_status" -eq 0 ] || { echo "the installed package failed its checks"; exit 1; }
 [ ! -e /usr/bin/CQ_Quillon ] || { echo "the package left /usr/bin/CQ_Quillon behind"; exit 1; }
+[ ! -e /usr/lib/cq-quillon ] || { echo "the package left /usr/lib/cq-quillon behind"; exit 1; }
 
 stage "All checks passed"
