@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -176,48 +177,48 @@ private:
     bool m_shown = false;
 };
 
-// The TSV report: the header line first (also when no file was checked),
-// then a record per file, written through at once so that a reader at the
-// pipe's other end sees each file when it is done. The cells are escaped as
-// every TSV table of ours is; in the File cell a byte of a name that is not
-// UTF-8 is "\xNN" too (see PathField), so the cell, its escapes undone byte
-// by byte, is the file's path exactly.
+// The TSV report over the stream: the header line first (also when no file
+// was checked), then a record per file, written through at once so that a
+// reader at the pipe's other end sees each file when it is done. The cells
+// are escaped as every TSV table of ours is; a byte of a name that is not
+// UTF-8 is "\xNN" there, so the File cell, its escapes undone byte by byte,
+// is the file's path exactly.
 class TsvReport
 {
 public:
-    explicit TsvReport(FILE *out) : m_out(out) { }
+    explicit TsvReport(FILE *out)
+    {
+        // Unbuffered: each record goes on to the stream as it is written.
+        m_ok = m_file.open(out, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                           QFileDevice::DontCloseHandle);
+    }
 
     void Record(const QString &path, bool failed, const QString &text)
     {
-        Header();
-        Put(PathField(path) + QLatin1Char('\t')
-            + (failed ? QStringLiteral("failed") : QStringLiteral("passed")) + QLatin1Char('\t')
-            + tsv::EscapedField(text) + QLatin1Char('\n'));
+        if (!Ok())
+            return;
+        m_writer.Write({path, failed ? QStringLiteral("failed") : QStringLiteral("passed"), text});
+        Flush();
     }
-    void Finish() { Header(); }
+    void Finish()
+    {
+        if (Ok())
+            m_writer.Finish();
+        Flush();
+    }
     // False once a line could not be written whole; nothing is written after it.
-    bool Ok() const { return m_ok; }
+    bool Ok() const { return m_ok && m_writer.Ok(); }
 
 private:
-    void Header()
+    void Flush()
     {
-        if (!m_headerDone) {
-            m_headerDone = true;
-            Put(QStringLiteral("File\tResult\tError\n"));
-        }
-    }
-    void Put(const QString &line)
-    {
-        if (!m_ok)
-            return;
-        const QByteArray bytes = line.toUtf8();
-        m_ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out)
-                == size_t(bytes.size())
-            && std::fflush(m_out) == 0;
+        if (Ok())
+            m_ok = m_writer.Flush() && m_file.flush();
     }
 
-    FILE *m_out;
-    bool m_headerDone = false;
+    QFile m_file;
+    tsv::Writer m_writer {
+        m_file, {QStringLiteral("File"), QStringLiteral("Result"), QStringLiteral("Error")}};
     bool m_ok = true;
 };
 

@@ -11,7 +11,7 @@ namespace tonvik {
 // summary. Into a pipe or a file (or with --tsv) it prints TSV instead, one
 // record a checked file in the order the files were done, with the columns
 // File (the path as it was checked; a byte of a name that is not UTF-8 as
-// "\xNN", see PathField), Result ("passed" or "failed") and Error
+// "\xNN", see ShownPath), Result ("passed" or "failed") and Error
 // (the damage the decoder met first; it stops there, so there is never more
 // than one; empty when the file passed), and the summary goes to standard
 // error. A terminal's standard error shows a progress line unless --quiet.

@@ -1,7 +1,5 @@
 #include "FilePaths.h"
 
-#include "textformat/Tsv.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -70,31 +68,6 @@ int KeptByteAt(const QString &text, qsizetype i)
     const char16_t c = ch.unicode();
     return c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF ? int(c - kKeptByte) : -1;
 #endif
-}
-
-// The text with every lone surrogate written out, and the runs between them
-// passed through plain().
-QString WithSurrogatesEscaped(const QString &text, QString (*plain)(const QString &))
-{
-    QString out;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int kept = KeptByteAt(text, i);
-        if (kept == -2)
-            continue;
-        out += plain(text.mid(runStart, i - runStart));
-        out += kept >= 0 ? QString::asprintf("\\x%02X", kept)
-                         : QString::asprintf("\\u%04X", unsigned(text[i].unicode()));
-        runStart = i + 1;
-    }
-    if (runStart == 0)
-        return plain(text);
-    return out + plain(text.mid(runStart));
-}
-
-QString Unchanged(const QString &text)
-{
-    return text;
 }
 
 #if !defined(_WIN32)
@@ -181,14 +154,22 @@ QStringList PathArguments(int argc, char **argv)
 #endif
 }
 
-QString ShownPath(const QString &path)
+QString ShownPath(const QString &text)
 {
-    return WithSurrogatesEscaped(path, Unchanged);
-}
-
-QString PathField(const QString &path)
-{
-    return WithSurrogatesEscaped(path, tsv::EscapedField);
+    QString out;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int kept = KeptByteAt(text, i);
+        if (kept == -2)
+            continue;
+        out += QStringView(text).mid(runStart, i - runStart);
+        out += kept >= 0 ? QString::asprintf("\\x%02X", kept)
+                         : QString::asprintf("\\u%04X", unsigned(text[i].unicode()));
+        runStart = i + 1;
+    }
+    if (runStart == 0)
+        return text;
+    return out + text.mid(runStart);
 }
 
 FileKind KindOf(const QString &path)

@@ -25,12 +25,10 @@ QStringList PathArguments(int argc, char **argv);
 
 // The path for people: each byte kept from a name that is not UTF-8 as
 // "\xNN" (two capital hex digits); any other lone surrogate (a Windows name
-// may hold one) as "\uXXXX". Everything else stays as it is.
+// may hold one) as "\uXXXX". Everything else stays as it is. A cell of a
+// TSV report writes them alike (tsv::EscapedField), so a reader that undoes
+// its escapes byte by byte gets the name's bytes exactly.
 QString ShownPath(const QString &path);
-// The same for a cell of the TSV report: the TSV cell escapes, and each kept
-// byte as "\xNN", so a reader that undoes the escapes byte by byte gets the
-// name's bytes exactly.
-QString PathField(const QString &path);
 
 enum class FileKind {
     Missing, // nothing, not even a link

@@ -27,14 +27,60 @@ int HexDigit(QChar ch)
     return -1;
 }
 
+constexpr char16_t kKeptByte = 0xDC00;
+
+void AppendHex(QString &out, unsigned value, int digitCount)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (int shift = 4 * (digitCount - 1); shift >= 0; shift -= 4)
+        out += QLatin1Char(digits[(value >> shift) & 0xF]);
+}
+
+// The unit at i is half a surrogate pair without its other half.
+bool IsLoneSurrogate(const QString &text, qsizetype i)
+{
+    const QChar ch = text[i];
+    if (ch.isHighSurrogate())
+        return !(i + 1 < text.size() && text[i + 1].isLowSurrogate());
+    if (ch.isLowSurrogate())
+        return !(i > 0 && text[i - 1].isHighSurrogate());
+    return false;
+}
+
+// The byte a lone surrogate keeps (0x80 to 0xFF), or -1.
+int KeptByte(char16_t c)
+{
+#if defined(_WIN32)
+    (void)c;
+    return -1;
+#else
+    return c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF ? int(c - kKeptByte) : -1;
+#endif
+}
+
+// The value of count hex digits at field[at], or -1.
+int HexDigits(const QString &field, qsizetype at, int count)
+{
+    if (at + count > field.size())
+        return -1;
+    int value = 0;
+    for (int k = 0; k < count; ++k) {
+        const int digit = HexDigit(field[at + k]);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 } // namespace
 
 QString EscapedField(const QString &text)
 {
-    static const char digits[] = "0123456789ABCDEF";
     QString out;
     out.reserve(text.size());
-    for (const QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
         const char16_t c = ch.unicode();
         switch (c) {
         case '\\': out += QLatin1String("\\\\"); break;
@@ -44,8 +90,11 @@ QString EscapedField(const QString &text)
         default:
             if (IsControl(c)) {
                 out += QLatin1String("\\x");
-                out += QLatin1Char(digits[(c >> 4) & 0xF]);
-                out += QLatin1Char(digits[c & 0xF]);
+                AppendHex(out, c, 2);
+            } else if (ch.isSurrogate() && IsLoneSurrogate(text, i)) {
+                const int kept = KeptByte(c);
+                out += kept >= 0 ? QLatin1String("\\x") : QLatin1String("\\u");
+                AppendHex(out, kept >= 0 ? unsigned(kept) : unsigned(c), kept >= 0 ? 2 : 4);
             } else {
                 out += ch;
             }
@@ -71,10 +120,13 @@ QString UnescapedField(const QString &field)
                 : next == QLatin1Char('n')  ? QChar('\n')
                                             : QChar('\\');
             ++i;
-        } else if (next == QLatin1Char('x') && i + 3 < field.size() && HexDigit(field[i + 2]) >= 0
-                   && HexDigit(field[i + 3]) >= 0) {
-            out += QChar(char16_t(HexDigit(field[i + 2]) * 16 + HexDigit(field[i + 3])));
+        } else if (next == QLatin1Char('x') && HexDigits(field, i + 2, 2) >= 0) {
+            const int byte = HexDigits(field, i + 2, 2);
+            out += QChar(char16_t(byte < 0x80 ? byte : kKeptByte + byte));
             i += 3;
+        } else if (next == QLatin1Char('u') && HexDigits(field, i + 2, 4) >= 0) {
+            out += QChar(char16_t(HexDigits(field, i + 2, 4)));
+            i += 5;
         } else {
             out += field[i];
         }

@@ -6,6 +6,13 @@
 // control character (0x00-0x1F, 0x7F) "\xNN" with two capital hex digits;
 // everything else stands as it is. A reader splits a line at its tabs and
 // undoes the escapes of each cell.
+//
+// UTF-8 cannot carry a lone surrogate. Where a file name's bytes are not
+// UTF-8 the tester keeps each stray byte as the lone surrogate U+DC00 + byte
+// (U+DC80 to U+DCFF): such a unit is written "\xNN" with the byte, so a
+// reader that undoes the escapes byte by byte gets the name's bytes exactly.
+// Any other lone surrogate (and on Windows, where names are UTF-16 and carry
+// no bytes, every one) is written "\uXXXX" with four capital hex digits.
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +25,7 @@ namespace tsv {
 // One cell made safe for a field.
 QString EscapedField(const QString &text);
 // The cell back from a field; an escape it does not know stands as it is.
+// "\xNN" from 80 up gives back the lone surrogate U+DC00 + NN.
 QString UnescapedField(const QString &field);
 
 // Writes the header line before the first record (or at Finish() when
@@ -37,11 +45,12 @@ public:
     bool Write(const QStringList &cells);
     // The header when nothing was written yet, then everything buffered.
     bool Finish();
+    // Everything buffered, now (for a reader that follows the output).
+    bool Flush();
     bool Ok() const { return m_ok; }
 
 private:
     void Append(const QStringList &cells);
-    bool Flush();
 
     QIODevice &m_out;
     QStringList m_header;

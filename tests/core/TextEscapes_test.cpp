@@ -67,6 +67,36 @@ TEST(Tsv, EveryCellComesBackAndEveryOutputStartsWithItsHeader)
         EXPECT_EQ(tsv::UnescapedField(tsv::EscapedField(cell)), cell);
     }
 
+    // The tester keeps each byte of a name that is not UTF-8 as a lone
+    // surrogate U+DC80..U+DCFF: a cell writes the byte, and reading it gives
+    // the surrogate back. Pairs stay as they are; any other lone surrogate
+    // (UTF-8 has no form for it) is written with its unit.
+    const auto units = [](std::initializer_list<char16_t> list) {
+        QString text;
+        for (const char16_t c : list)
+            text += QChar(c);
+        return text;
+    };
+    const struct
+    {
+        QString cell;
+        const char *field;
+    } surrogates[] = {
+        {"/m/" + units({0xDCCF, 0xDCF0}) + "/x.flac", "/m/\\xCF\\xF0/x.flac"},
+        {units({0xDC80, 'a', 0xDCFF}), "\\x80a\\xFF"},
+        {units({0xD83C, 0xDFB5}), "\U0001F3B5"}, // a pair: one character
+        {units({0xD83C}) + "x", "\\uD83Cx"},
+        {units({0xDC7F, 0xDD00}), "\\uDC7F\\uDD00"},
+        {units({0xDFB5, 0xD83C}), "\\uDFB5\\uD83C"}, // a pair the wrong way round
+    };
+    for (const auto &c : surrogates) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(tsv::EscapedField(c.cell), QString::fromUtf8(c.field));
+        EXPECT_EQ(tsv::UnescapedField(tsv::EscapedField(c.cell)), c.cell);
+    }
+    // Below 0x80 "\xNN" is the control character as ever.
+    EXPECT_EQ(tsv::UnescapedField("\\x1B\\x7F\\x80"), units({0x1B, 0x7F, 0xDC80}));
+
     QBuffer none;
     none.open(QIODevice::WriteOnly);
     {

@@ -5,6 +5,7 @@
 #include "CStream.h"
 #include "FilePaths.h"
 #include "Fixtures.h"
+#include "textformat/Tsv.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,8 @@ TEST(FilePathsTest, NamesThatAreNotUtf8KeepTheirBytes)
         const QString path = PathFromNative(c.bytes);
         EXPECT_EQ(NativePath(path), c.bytes) << c.bytes.toStdString();
         EXPECT_EQ(ShownPath(path), c.shown) << c.bytes.toStdString();
-        EXPECT_EQ(PathField(path), c.field) << c.bytes.toStdString();
+        EXPECT_EQ(tsv::EscapedField(path), c.field) << c.bytes.toStdString();
+        EXPECT_EQ(tsv::UnescapedField(c.field), path) << c.bytes.toStdString();
     }
 }
 
