@@ -134,7 +134,11 @@ TEST(CInstanceLinkTest, ProgramStartedWhileAnotherRunsEndsAfterHandingOver)
 {
     const QString program = QStringLiteral(TONVIK_BIN_DIR_PATH "/Tonvik");
     ASSERT_TRUE(QFile::exists(program)) << "build the Tonvik target first";
-    CInstanceLink running; // stands in for the first copy
+    // The link's name comes from the user's name: one of this test's own, so
+    // that a Tonvik running meanwhile (another test program's, or the
+    // developer's) neither takes the path nor hands one over here.
+    const QString user = QStringLiteral("linktest%1").arg(QCoreApplication::applicationPid());
+    CInstanceLink running(QStringLiteral("Tonvik-") + user); // stands in for the first copy
     ASSERT_TRUE(running.Listen());
     QStringList received;
     QObject::connect(&running, &CInstanceLink::PathReceived,
@@ -143,6 +147,8 @@ TEST(CInstanceLinkTest, ProgramStartedWhileAnotherRunsEndsAfterHandingOver)
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("USER", user);
+    env.remove("USERNAME");
     second.setProcessEnvironment(env);
     second.start(program, {"/some/album", "ignored"});
     ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));

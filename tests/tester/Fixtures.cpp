@@ -11,11 +11,13 @@
 #include <vector>
 
 #if defined(_WIN32)
+#include <QLockFile>
 #include <QProcess>
 #else
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char **environ;
@@ -32,28 +34,79 @@ QString FixtureDir()
     return dir;
 }
 
+// An exclusive lock on a file of its own, held while the object lives: one
+// test process makes a cache entry, and any other that wants the same entry
+// meanwhile waits and then finds it made. The system drops the lock of a
+// process that is killed while it holds one.
+class MakerLock
+{
+public:
+    explicit MakerLock(const QString &path)
+#if defined(_WIN32)
+        : m_lock(path)
+    {
+        m_lock.setStaleLockTime(0); // making an entry may take long
+        m_lock.lock();
+    }
+#else
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~MakerLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+#endif
+    MakerLock(const MakerLock &) = delete;
+    MakerLock &operator=(const MakerLock &) = delete;
+
+private:
+#if defined(_WIN32)
+    QLockFile m_lock;
+#else
+    int m_fd = -1;
+#endif
+};
+
+// Moves a made file to its place in one step: a reader sees it whole or not
+// at all. (QFile::rename may copy instead, and a reader would then see a
+// file half written.)
+void PutInPlace(const QString &from, const QString &to)
+{
+#if defined(_WIN32)
+    const bool moved = QFile::rename(from, to);
+#else
+    const bool moved
+        = ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+    EXPECT_TRUE(moved) << "could not rename " << from.toStdString() << " to " << to.toStdString();
+}
+
 // Returns the cached file, making it with make(tmpPath) when it is missing.
+// Test programs run side by side (ctest -j) share the cache: the entry is
+// made under its lock, into a temporary name, and renamed into place.
 QString Cached(const QString &name, const std::function<void(const QString &)> &make)
 {
     const QString path = FixtureDir() + QLatin1Char('/') + name;
     if (QFile::exists(path))
         return path;
-    // The temporary name keeps the extension: some encoders add their own otherwise.
+    const MakerLock lock(FixtureDir() + QStringLiteral("/.lock-") + name);
+    // Made by the process that held the lock before.
+    if (QFile::exists(path))
+        return path;
+    // The temporary name keeps the extension: some encoders add their own
+    // otherwise.
     const QString tmp = FixtureDir()
         + QStringLiteral("/part%1-").arg(QCoreApplication::applicationPid()) + name;
     make(tmp);
-    // Put in place by a hard link, which never replaces a file: another test
-    // process may have made the same file meanwhile and be reading it now.
-    // (QFile::rename falls back to truncating and copying over a file that
-    // appeared after its check, and a reader then sees it half written.)
-    const auto placeOnce = [](const QString &from, const QString &to) {
-        if (QFile::exists(from))
-            ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
-        QFile::remove(from);
-    };
-    // A correction file made beside the temporary name moves along, first.
-    placeOnce(tmp + QLatin1Char('c'), path + QLatin1Char('c'));
-    placeOnce(tmp, path);
+    // A correction file made beside the temporary name moves along, first:
+    // whoever finds the file finds its correction file with it.
+    if (QFile::exists(tmp + QLatin1Char('c')))
+        PutInPlace(tmp + QLatin1Char('c'), path + QLatin1Char('c'));
+    if (QFile::exists(tmp))
+        PutInPlace(tmp, path);
     return path;
 }
 

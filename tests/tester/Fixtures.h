@@ -21,8 +21,9 @@ namespace fixtures {
 
 // Audio made once per build tree by the real encoders and kept in
 // ./tonvik_fixtures (the test programs run in the build's tests folder).
-// Each maker writes to a temporary name and renames, so test processes
-// running side by side never see half a file.
+// Test processes running side by side share them: one makes a file while
+// the others wait for it, writing to a temporary name and renaming it into
+// place, so none ever sees half a file.
 
 // Stereo 16-bit 44.1 kHz sine WAV of the given length.
 QString SineWav(int seconds);
