@@ -4,6 +4,7 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "fileops/CleanerSearch.h"
+#include "fileops/RunJournal.h"
 #include "naming/SettingsLists.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
@@ -35,6 +36,11 @@ const QString kSearchFirst = QStringLiteral(
 const QString kConfirmDelete = QStringLiteral(
     "ВНИМАНИЕ!\r\nВыбранные папки и файлы будут удалены.\r\nЗакройте все приложения, "
     "использующие выбранные файлы в стартовой директории!\r\nПродолжить?");
+// Without the trash: what is deleted is beyond an undo, and the user is told.
+const QString kConfirmDeleteForGood = QStringLiteral(
+    "ВНИМАНИЕ!\r\nВыбранные папки и файлы будут удалены.\r\nЗакройте все приложения, "
+    "использующие выбранные файлы в стартовой директории!\r\nУдалённые безвозвратно файлы "
+    "нельзя будет вернуть отменой.\r\nПродолжить?");
 const QString kCdRefused = QStringLiteral(
     "Чистка невозможна!\r\nСкопируйте альбомы на жёсткий диск.");
 const QString kCleaningDone = QStringLiteral("Чистка завершена!");
@@ -138,6 +144,7 @@ Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &opti
     AlbumTable &table = context.table;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(options.startFolder);
+    const RunJournalScope journal(QStringLiteral("clean"), options.startFolder);
     OperationFrame frame(context.state, context.frontend, kDeleteOperation);
     Outcome outcome;
     const int rows = table.LastRow();
@@ -187,7 +194,9 @@ Outcome RunCleanerExecute(OperationContext &context, const CleanerOptions &optio
     Frontend &frontend = context.frontend;
     if (!HoldsFoundFiles(context.table))
         return Outcome::Of(Outcome::NothingToDo);
-    if (!frontend.Ask(CaptionAttention(), kConfirmDelete, QuestionButtons::YesNo))
+    if (!frontend.Ask(CaptionAttention(),
+                      options.delToRecycle ? kConfirmDelete : kConfirmDeleteForGood,
+                      QuestionButtons::YesNo))
         return Outcome::Of(Outcome::Declined);
     if (IsCdFileSystem(options.startFolder)) {
         frontend.Message(CaptionAttention(), kCdRefused, MessageIcon::Warning);

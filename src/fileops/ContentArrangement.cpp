@@ -4,6 +4,7 @@
 #include "core/OperationFrame.h"
 #include "fileops/FolderMerge.h"
 #include "fileops/ListByMask.h"
+#include "fileops/RunJournal.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderChanges.h"
@@ -230,6 +231,7 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
     Outcome outcome;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolderText);
+    const RunJournalScope journal(QStringLiteral("arrange"), startFolderText);
     {
         OperationFrame frame(context.state, frontend, kOperation);
         const QStringList albums = ArrangeAlbumFolders(startFolderText);

@@ -7,6 +7,7 @@
 #include "fileops/CueSheet.h"
 #include "fileops/FolderMerge.h"
 #include "fileops/ListByMask.h"
+#include "fileops/RunJournal.h"
 #include "naming/StringUtils.h"
 #include "naming/TextNormaliser.h"
 #include "platform/FileAttributes.h"
@@ -128,6 +129,7 @@ Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &op
     QString error;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolder);
+    const RunJournalScope journal(QStringLiteral("cue-case"), startFolder);
     {
         OperationFrame frame(context.state, frontend, CueCaseOperationText());
         const QStringList sheets = SheetsUnder(startFolder);
@@ -173,6 +175,7 @@ Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &op
     QString error;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolder);
+    const RunJournalScope journal(QStringLiteral("cue-images"), startFolder);
     {
         OperationFrame frame(context.state, frontend, CueImagesOperationText());
         const QStringList sheets = SheetsUnder(startFolder);

@@ -6,6 +6,7 @@
 #include "fileops/CueImages.h"
 #include "fileops/FolderMerge.h"
 #include "fileops/InterruptedRename.h"
+#include "fileops/RunJournal.h"
 #include "naming/NameTemplate.h"
 #include "naming/StringUtils.h"
 #include "naming/WildcardMask.h"
@@ -537,6 +538,7 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
     result.ran = true;
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(startFolder);
+    const RunJournalScope journal(QStringLiteral("rename"), startFolder);
     try {
         RenameRun(table, startFolder, state, frontend, result).Execute();
     } catch (...) {
@@ -581,6 +583,8 @@ Outcome RunRenamerExecute(OperationContext &context, const RenamerExecuteOptions
         frontend.Message(CaptionAttention(), kCdRefused, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
+    // The CUE corrections after the renames belong to the same run.
+    const RunJournalScope journal(QStringLiteral("rename"), options.startFolder);
     const RenameRunResult run = RenameCheckedRows(context.table, options.startFolder, context.state,
                                                   frontend);
     Outcome outcome = Outcome::Of(run.stopped ? Outcome::Stopped : Outcome::Done);

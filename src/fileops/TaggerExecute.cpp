@@ -4,6 +4,7 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "fileops/CueTagLines.h"
+#include "fileops/RunJournal.h"
 #include "naming/StringUtils.h"
 #include "platform/TreeAnchor.h"
 #include "tags/AudioFormats.h"
@@ -131,6 +132,7 @@ Outcome RunTaggerExecute(OperationContext &context, const TaggerExecuteOptions &
     }
     // Every change of the run is resolved beneath the start folder.
     const AnchorScope anchor(options.startFolder.trimmed());
+    const RunJournalScope journal(QStringLiteral("tag"), options.startFolder.trimmed());
     return WriteCheckedTags(context, options);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformErrors.h"
 #include "platform/FolderChanges.h"
+#include "platform/ChangeJournal.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/TreeAnchor.h"
 
@@ -161,6 +162,8 @@ bool AtomicFileWriter::Open()
         return true;
     if (m_temp == m_target)
         return Fail(QStringLiteral("the temporary file must differ from the target"));
+    // The temporary's own steps are no change of the user's files.
+    const JournalQuiet quiet;
 #ifndef Q_OS_WIN
     m_tempAt = std::make_unique<ChangePath>(m_temp);
     m_targetAt = std::make_unique<ChangePath>(m_target);
@@ -248,6 +251,7 @@ bool AtomicFileWriter::Commit()
 {
     if (!Open())
         return false;
+    const JournalQuiet quiet;
     if (!m_file->flush()) {
         const QString why
             = QStringLiteral("cannot write %1: %2").arg(m_temp, m_file->errorString());

@@ -2,6 +2,7 @@
 #include "platform/FileCopy.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ChangeJournal.h"
 #include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/RenameNoReplace.h"
@@ -66,7 +67,9 @@ bool CopyFileTo(const QString &src, const QString &dst, bool replace, QString *e
     return true;
 }
 
-bool MoveFileNoReplace(const QString &src, const QString &dst, QString *error)
+namespace {
+
+bool MoveFileUnrecorded(const QString &src, const QString &dst, QString *error)
 {
     if (RenameNoReplace(src, dst, error))
         return true;
@@ -80,6 +83,21 @@ bool MoveFileNoReplace(const QString &src, const QString &dst, QString *error)
         RemoveFile(dst);
         return Fail(error, QStringLiteral("cannot remove %1 after copying it").arg(src));
     }
+    return true;
+}
+
+} // namespace
+
+bool MoveFileNoReplace(const QString &src, const QString &dst, QString *error)
+{
+    // A move across volumes (a copy and a removal) is one move in the journal.
+    JournalEntry entry = JournalEntry::Renamed(src, dst);
+    if (!entry.Ok())
+        return Fail(error, JournalFailureText(src));
+    const JournalQuiet quiet;
+    if (!MoveFileUnrecorded(src, dst, error))
+        return false;
+    entry.Done();
     return true;
 }
 

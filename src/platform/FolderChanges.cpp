@@ -1,5 +1,6 @@
 #include "platform/FolderChanges.h"
 
+#include "platform/ChangeJournal.h"
 #include "platform/PlatformErrors.h"
 #include "platform/TreeAnchor.h"
 
@@ -7,9 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+#include <vector>
+
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,19 +73,69 @@ bool IsRealFolderAt(int dir, const char *name)
     return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A real folder without entries: only those are worth a journal record, as
+// every other removal fails.
+bool IsEmptyFolderAt(int dir, const char *name)
+{
+    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return false;
+    }
+    bool empty = true;
+    while (const dirent *e = ::readdir(listing)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return empty;
+}
+
+// The levels of the path that do not exist yet, the outermost first.
+QStringList MissingLevels(const QString &nativePath)
+{
+    QStringList missing;
+    QString level = QDir::cleanPath(nativePath);
+    struct stat st;
+    while (!level.isEmpty() && ::lstat(QFile::encodeName(level).constData(), &st) != 0
+           && errno == ENOENT) {
+        missing.prepend(QDir::toNativeSeparators(level));
+        const QString parent = QFileInfo(level).path();
+        if (parent == level)
+            break;
+        level = parent;
+    }
+    return missing;
+}
+
 } // namespace
 
 bool MakeFolder(const QString &nativePath, QString *error)
 {
     const ChangePath at(nativePath);
-    if (!at.Ok() || ::mkdirat(at.Dir(), at.Name(), 0777) != 0)
+    if (!at.Ok())
         return Fail(error,
                     QStringLiteral("cannot create the folder %1: %2")
-                        .arg(nativePath, ErrorText(at.Ok() ? errno : at.Error())));
+                        .arg(nativePath, ErrorText(at.Error())));
+    JournalEntry entry = JournalEntry::FolderMade(nativePath);
+    if (!entry.Ok())
+        return Fail(error, JournalFailureText(nativePath));
+    if (::mkdirat(at.Dir(), at.Name(), 0777) != 0)
+        return Fail(
+            error,
+            QStringLiteral("cannot create the folder %1: %2").arg(nativePath, ErrorText(errno)));
+    entry.Done();
     return true;
 }
 
-bool MakeFolderPath(const QString &nativePath, QString *error)
+namespace {
+
+bool MakeFolderPathUnrecorded(const QString &nativePath, QString *error)
 {
     const TreeAnchor *anchor = ActiveAnchor();
     if (!anchor) {
@@ -120,20 +175,58 @@ bool MakeFolderPath(const QString &nativePath, QString *error)
     return true;
 }
 
+} // namespace
+
+bool MakeFolderPath(const QString &nativePath, QString *error)
+{
+    // Every level it is about to make is recorded first.
+    std::vector<JournalEntry> entries;
+    if (ActiveRecorder()) {
+        for (const QString &level : MissingLevels(nativePath)) {
+            entries.push_back(JournalEntry::FolderMade(level));
+            if (!entries.back().Ok())
+                return Fail(error, JournalFailureText(level));
+        }
+    }
+    const bool made = MakeFolderPathUnrecorded(nativePath, error);
+    if (made)
+        for (JournalEntry &entry : entries)
+            entry.Done();
+    return made;
+}
+
 bool RemoveFolderIfEmpty(const QString &nativePath)
 {
     const ChangePath at(nativePath);
-    return at.Ok() && IsRealFolderAt(at.Dir(), at.Name())
-        && ::unlinkat(at.Dir(), at.Name(), AT_REMOVEDIR) == 0;
+    if (!at.Ok() || !IsRealFolderAt(at.Dir(), at.Name()))
+        return false;
+    std::optional<JournalEntry> entry;
+    if (ActiveRecorder() && IsEmptyFolderAt(at.Dir(), at.Name())) {
+        entry.emplace(JournalEntry::FolderRemoved(nativePath));
+        if (!entry->Ok())
+            return false;
+    }
+    if (::unlinkat(at.Dir(), at.Name(), AT_REMOVEDIR) != 0)
+        return false;
+    if (entry)
+        entry->Done();
+    return true;
 }
 
 bool RemoveFile(const QString &nativePath, QString *error)
 {
     const ChangePath at(nativePath);
-    if (!at.Ok() || ::unlinkat(at.Dir(), at.Name(), 0) != 0)
+    if (!at.Ok())
         return Fail(error,
-                    QStringLiteral("cannot delete %1: %2")
-                        .arg(nativePath, ErrorText(at.Ok() ? errno : at.Error())));
+                    QStringLiteral("cannot delete %1: %2").arg(nativePath, ErrorText(at.Error())));
+    // A file removed is gone for good: recorded as what no undo brings back.
+    JournalEntry entry = JournalEntry::DeletedForGood(nativePath);
+    if (!entry.Ok())
+        return Fail(error, JournalFailureText(nativePath));
+    if (::unlinkat(at.Dir(), at.Name(), 0) != 0)
+        return Fail(error,
+                    QStringLiteral("cannot delete %1: %2").arg(nativePath, ErrorText(errno)));
+    entry.Done();
     return true;
 }
 

@@ -20,4 +20,12 @@ QString ProgramFolder()
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
+QString StateFolder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::toNativeSeparators(QDir::cleanPath(state + QStringLiteral("/CQ_Quillon")));
+}
+
 } // namespace cq

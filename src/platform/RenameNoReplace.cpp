@@ -1,3 +1,4 @@
+#include "platform/ChangeJournal.h"
 #include "platform/PlatformErrors.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/TreeAnchor.h"
@@ -5,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -57,6 +60,11 @@ bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString 
 }
 
 bool RenameNoReplaceOutOfTree(const QString &from, const QString &to, QString *error)
+{
+    return RenameNoReplace(from, to, error);
+}
+
+bool RenameNoReplaceIntoTree(const QString &from, const QString &to, QString *error)
 {
     return RenameNoReplace(from, to, error);
 }
@@ -135,8 +143,8 @@ int RenameByLinkOrCheck(const ChangePath &from, const ChangePath &to)
 
 namespace {
 
-bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath::Mode targetMode,
-                QString *error)
+bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath::Mode sourceMode,
+                ChangePath::Mode targetMode, QString *error)
 {
     t_crossedDevices = false;
     if (from.isEmpty() || to.isEmpty())
@@ -144,12 +152,19 @@ bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath
     if (QFile::encodeName(from) == QFile::encodeName(to))
         return Fail(error, QStringLiteral("cannot rename %1 onto itself").arg(from));
     // Both ends resolved beneath the run's anchor, when one is installed.
-    const ChangePath f(from);
+    const ChangePath f(from, sourceMode);
     const ChangePath t(to, targetMode);
     if (!f.Ok() || !t.Ok())
         return Fail(error,
                     QStringLiteral("cannot rename %1 to %2: %3")
                         .arg(from, to, ErrnoText(f.Ok() ? t.Error() : f.Error())));
+    // A move in or out of the trash is recorded by the trash's own helpers.
+    std::optional<JournalQuiet> quiet;
+    if (sourceMode != ChangePath::Anchored || targetMode != ChangePath::Anchored)
+        quiet.emplace();
+    JournalEntry entry = JournalEntry::Renamed(from, to);
+    if (!entry.Ok())
+        return Fail(error, JournalFailureText(from));
 
     int code = useFlag ? RenameAtomicNoReplace(f, t) : ENOSYS;
     if (code == EINVAL || code == ENOSYS || code == ENOTSUP)
@@ -161,8 +176,10 @@ bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath
         // links spelt differently are two entries and stay refused.)
         code = ::renameat(f.Dir(), f.Name(), t.Dir(), t.Name()) == 0 ? 0 : errno;
     }
-    if (code == 0)
+    if (code == 0) {
+        entry.Done();
         return true;
+    }
     t_crossedDevices = code == EXDEV;
     if (code == EEXIST || code == ENOTEMPTY)
         return Fail(error, QStringLiteral("cannot rename %1: %2 already exists").arg(from, to));
@@ -173,17 +190,22 @@ bool RenameImpl(const QString &from, const QString &to, bool useFlag, ChangePath
 
 bool RenameNoReplace(const QString &from, const QString &to, QString *error)
 {
-    return RenameImpl(from, to, true, ChangePath::Anchored, error);
+    return RenameImpl(from, to, true, ChangePath::Anchored, ChangePath::Anchored, error);
 }
 
 bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString *error)
 {
-    return RenameImpl(from, to, false, ChangePath::Anchored, error);
+    return RenameImpl(from, to, false, ChangePath::Anchored, ChangePath::Anchored, error);
 }
 
 bool RenameNoReplaceOutOfTree(const QString &from, const QString &to, QString *error)
 {
-    return RenameImpl(from, to, true, ChangePath::Unanchored, error);
+    return RenameImpl(from, to, true, ChangePath::Anchored, ChangePath::Unanchored, error);
+}
+
+bool RenameNoReplaceIntoTree(const QString &from, const QString &to, QString *error)
+{
+    return RenameImpl(from, to, true, ChangePath::Unanchored, ChangePath::Anchored, error);
 }
 
 #endif

@@ -24,6 +24,9 @@ bool RenameNoReplaceWithoutFlag(const QString &from, const QString &to, QString 
 // The same with the target outside the run's anchor (TreeAnchor.h): the
 // trash. The source is still resolved beneath the anchor.
 bool RenameNoReplaceOutOfTree(const QString &from, const QString &to, QString *error = nullptr);
+// The way back: the source outside the anchor (an entry in the trash), the
+// target resolved beneath it.
+bool RenameNoReplaceIntoTree(const QString &from, const QString &to, QString *error = nullptr);
 
 // True when the last failed RenameNoReplace of this thread failed because
 // source and target lie on different file systems (a copy is needed).

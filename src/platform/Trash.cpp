@@ -1,6 +1,7 @@
 #include "platform/PlatformErrors.h"
 #include "platform/Trash.h"
 
+#include "platform/ChangeJournal.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
@@ -52,10 +53,10 @@ QString HomeTrashFolder()
     return QDir::cleanPath(data + QStringLiteral("/Trash"));
 }
 
-bool DeleteForGood(const QString &nativePath, QString *error)
+namespace {
+
+bool DeleteTree(const QString &nativePath, QString *error)
 {
-    if (!PathExists(nativePath))
-        return Fail(error, QStringLiteral("%1 does not exist").arg(nativePath));
     if (IsRealFolder(nativePath)) {
         // A folder without the owner's write bit would keep its entries; it
         // is going anyway, so it is made writable first.
@@ -65,7 +66,9 @@ bool DeleteForGood(const QString &nativePath, QString *error)
             return Fail(error, QStringLiteral("cannot read the folder %1").arg(nativePath));
         bool ok = true;
         for (const FolderEntry &e : entries)
-            ok = DeleteForGood(e.path, error) && ok;
+            ok = (PathExists(e.path) ? DeleteTree(e.path, error)
+                                     : Fail(error, QStringLiteral("%1 does not exist").arg(e.path)))
+                && ok;
         if (!ok)
             return false;
         if (!RemoveFolderIfEmpty(nativePath))
@@ -77,6 +80,23 @@ bool DeleteForGood(const QString &nativePath, QString *error)
 #endif
     // A link is removed itself, never what it leads to.
     return RemoveFile(nativePath, error);
+}
+
+} // namespace
+
+bool DeleteForGood(const QString &nativePath, QString *error)
+{
+    if (!PathExists(nativePath))
+        return Fail(error, QStringLiteral("%1 does not exist").arg(nativePath));
+    // One record for the whole item; the entries of a folder go with it.
+    JournalEntry entry = JournalEntry::DeletedForGood(nativePath);
+    if (!entry.Ok())
+        return Fail(error, JournalFailureText(nativePath));
+    const JournalQuiet quiet;
+    if (!DeleteTree(nativePath, error))
+        return false;
+    entry.Done();
+    return true;
 }
 
 #ifdef Q_OS_WIN
@@ -249,10 +269,20 @@ bool MoveToTrash(const QString &nativePath, QString *error)
             return false;
         const QString infoPath = trash + QStringLiteral("/info/") + name
             + QStringLiteral(".trashinfo");
+        const QString entryPath = trash + QStringLiteral("/files/") + name;
+        // Recorded with the entry it is about to take, before it moves.
+        JournalEntry entry = JournalEntry::Trashed(QDir::toNativeSeparators(given.filePath()),
+                                                   entryPath, infoPath);
+        if (!entry.Ok()) {
+            QFile::remove(infoPath);
+            return Fail(error, JournalFailureText(nativePath));
+        }
         // The trash lies outside the start folder; the item itself is still
         // resolved beneath it.
-        if (RenameNoReplaceOutOfTree(item, trash + QStringLiteral("/files/") + name, &why))
+        if (RenameNoReplaceOutOfTree(item, entryPath, &why)) {
+            entry.Done();
             return true;
+        }
         QFile::remove(infoPath);
         // Another program took the name between the two steps: try the next.
         if (!PathExists(trash + QStringLiteral("/files/") + name))

@@ -224,6 +224,16 @@ const TreeAnchor *ActiveAnchor()
     return t_active;
 }
 
+AnchorPause::AnchorPause() : m_paused(t_active)
+{
+    t_active = nullptr;
+}
+
+AnchorPause::~AnchorPause()
+{
+    t_active = m_paused;
+}
+
 void ResolveWithOpenat2(bool use)
 {
 #ifdef Q_OS_LINUX

@@ -99,6 +99,20 @@ private:
 // The innermost anchor installed on this thread, nullptr when none is.
 const TreeAnchor *ActiveAnchor();
 
+// Lifts the thread's anchor until it goes out of scope: for the program's own
+// files outside the start folder (the run's journal), never for the user's.
+class AnchorPause
+{
+public:
+    AnchorPause();
+    ~AnchorPause();
+    AnchorPause(const AnchorPause &) = delete;
+    AnchorPause &operator=(const AnchorPause &) = delete;
+
+private:
+    const TreeAnchor *m_paused;
+};
+
 // Where the system has no openat2 (Linux before 5.6, other systems), paths are
 // resolved beneath the anchor level by level with O_NOFOLLOW. false makes
 // every anchor of the process resolve that way; tests check the walk with it.

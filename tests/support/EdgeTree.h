@@ -184,10 +184,16 @@ inline QuillonRun RunProgram(const QString &program, const QStringList &args, bo
     // Trash and settings stay inside /tmp for nobody as well.
     options.extraEnv.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
     options.workingDirectory = QStringLiteral("/tmp");
-    if (asNobody && RunningAsRoot())
+    if (asNobody && RunningAsRoot()) {
         options.launcher = QStringList {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                                         QStringLiteral("--regid=65534"),
                                         QStringLiteral("--clear-groups"), QStringLiteral("--")};
+        // The journal of the run goes where nobody may write it.
+        const QString state = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/nobody");
+        QDir().mkpath(state);
+        EXPECT_EQ(::chown(QFile::encodeName(state).constData(), kNobody, kNobody), 0);
+        options.extraEnv.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    }
     return RunQuillon(args, options);
 }
 

@@ -1,0 +1,336 @@
+#include "fileops/RunJournal.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TreeAnchor.h"
+#include "textformat/Tsv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cq {
+
+namespace {
+
+const QString kMagic = QStringLiteral("CQ_Quillon journal");
+const QString kVersion = QStringLiteral("1");
+const QString kDone = QStringLiteral("done");
+
+// "000042-20261214T031500.tsv": the number, then the start time.
+const QRegularExpression &JournalName()
+{
+    static const QRegularExpression name(QStringLiteral("^(\\d{6,})-\\d{8}T\\d{6}\\.tsv$"));
+    return name;
+}
+
+struct JournalFile
+{
+    int number;
+    QString path;
+};
+
+// The journals in the folder, oldest first.
+std::vector<JournalFile> JournalFiles(const QString &folder)
+{
+    std::vector<JournalFile> files;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.tsv")}, QDir::Files);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = JournalName().match(name);
+        if (m.hasMatch())
+            files.push_back({m.captured(1).toInt(), QDir(folder).filePath(name)});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const JournalFile &a, const JournalFile &b) { return a.number < b.number; });
+    return files;
+}
+
+QString Octal(unsigned mode)
+{
+    return QString::number(mode & 07777, 8);
+}
+
+// Holds the folder's lock file locked: one process at a time numbers a run.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+    {
+        m_fd = ::open(QFile::encodeName(folder + QStringLiteral("/.lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+int JournalRun::DoneCount() const
+{
+    return int(std::count_if(changes.begin(), changes.end(),
+                             [](const JournalRecord &r) { return r.done; }));
+}
+
+bool JournalRun::PartlyNotUndoable() const
+{
+    return std::any_of(changes.begin(), changes.end(),
+                       [](const JournalRecord &r) { return r.kind == QLatin1String("deleted"); });
+}
+
+QString JournalFolder()
+{
+    return QDir::toNativeSeparators(StateFolder() + QStringLiteral("/journal"));
+}
+
+QString EntryState(const QString &nativePath)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(nativePath).constData(), &st) != 0)
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("d");
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return QStringLiteral("%1 %2 %3")
+        .arg(S_ISLNK(st.st_mode) ? QLatin1Char('l') : QLatin1Char('f'))
+        .arg(qint64(st.st_size))
+        .arg(mtime);
+}
+
+RunJournal::RunJournal(const QString &command, const QString &startFolder, int undoes,
+                       const QString &folder, int keep)
+    : m_command(command), m_startFolder(startFolder), m_undoes(undoes),
+      m_folder(folder.isEmpty() ? JournalFolder() : folder), m_keep(keep)
+{ }
+
+RunJournal::~RunJournal()
+{
+    Finish();
+}
+
+bool RunJournal::Create()
+{
+    if (m_failed)
+        return false;
+    if (m_fd >= 0)
+        return true;
+    // The journal lies outside the start folder, and writing it is no change
+    // of the user's.
+    const AnchorPause outside;
+    const JournalQuiet quiet;
+    m_failed = true;
+    if (!QDir().mkpath(m_folder))
+        return false;
+    const FolderLock lock(m_folder);
+    // The oldest go first, so that this one is among the kept.
+    PruneJournals(m_folder, std::max(0, m_keep - 1));
+    const std::vector<JournalFile> files = JournalFiles(m_folder);
+    m_number = files.empty() ? 1 : files.back().number + 1;
+    const QDateTime now = QDateTime::currentDateTime();
+    m_path = QDir(m_folder).filePath(QStringLiteral("%1-%2.tsv")
+                                         .arg(m_number, 6, 10, QLatin1Char('0'))
+                                         .arg(now.toString(QStringLiteral("yyyyMMdd'T'HHmmss"))));
+    QStringList header {kMagic, kVersion, m_command, m_startFolder, now.toString(Qt::ISODate)};
+    if (m_undoes > 0)
+        header << QStringLiteral("undoes %1").arg(m_undoes);
+    QStringList fields;
+    for (const QString &h : header)
+        fields << tsv::EscapedField(h);
+    AtomicFileWriter writer(m_path);
+    writer.SetReplaceExisting(false);
+    if (!writer.Write(fields.join(QLatin1Char('\t')).toUtf8() + '\n') || !writer.Commit())
+        return false;
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    m_failed = m_fd < 0;
+    return !m_failed;
+}
+
+bool RunJournal::WriteLine(const QStringList &fields)
+{
+    QStringList escaped;
+    for (const QString &f : fields)
+        escaped << tsv::EscapedField(f);
+    const QByteArray line = escaped.join(QLatin1Char('\t')).toUtf8() + '\n';
+    // One write of the whole line: a kill leaves it whole or not at all.
+    ssize_t n;
+    do
+        n = ::write(m_fd, line.constData(), size_t(line.size()));
+    while (n < 0 && errno == EINTR);
+    if (n == line.size())
+        return true;
+    m_failed = true;
+    return false;
+}
+
+int RunJournal::Append(const QString &kind, const QString &path, const QString &target,
+                       const QString &extra)
+{
+    if (!Create() || !WriteLine({kind, path, target, extra}))
+        return -1;
+    return m_changes++;
+}
+
+int RunJournal::Renamed(const QString &from, const QString &to)
+{
+    // A file is known again by its size and time: a rename keeps both.
+    const QString state = EntryState(from);
+    return Append(QStringLiteral("renamed"), from, to,
+                  state.startsWith(QLatin1Char('d')) ? QStringLiteral("d") : state);
+}
+
+int RunJournal::FolderMade(const QString &path)
+{
+    return Append(QStringLiteral("folder-made"), path, QString(), QString());
+}
+
+int RunJournal::FolderRemoved(const QString &path)
+{
+    struct stat st;
+    const bool known = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return Append(QStringLiteral("folder-removed"), path, QString(),
+                  known ? Octal(st.st_mode) : QString());
+}
+
+int RunJournal::Trashed(const QString &path, const QString &trashFile, const QString &infoFile)
+{
+    (void)infoFile; // always info/<entry>.trashinfo beside the entry's files/
+    return Append(QStringLiteral("trashed"), path, trashFile, EntryState(path));
+}
+
+int RunJournal::DeletedForGood(const QString &path)
+{
+    return Append(QStringLiteral("deleted"), path, QString(), EntryState(path));
+}
+
+int RunJournal::Restored(const QString &path, const QString &trashFile)
+{
+    return Append(QStringLiteral("restored"), path, trashFile, EntryState(trashFile));
+}
+
+void RunJournal::Done(int change)
+{
+    if (m_fd >= 0 && WriteLine({kDone, QString::number(change)}))
+        ++m_done;
+}
+
+void RunJournal::Finish()
+{
+    if (m_fd < 0)
+        return;
+    ::fdatasync(m_fd);
+    ::close(m_fd);
+    m_fd = -1;
+    // Nothing it recorded was made: no run to take back.
+    if (m_done == 0 && !m_failed)
+        QFile::remove(m_path);
+}
+
+RunJournalScope::RunJournalScope(const QString &command, const QString &startFolder)
+{
+    if (ActiveRecorder())
+        return;
+    m_journal = std::make_unique<RunJournal>(command, startFolder);
+    m_scope = std::make_unique<JournalScope>(m_journal.get());
+}
+
+RunJournalScope::~RunJournalScope()
+{
+    m_scope.reset();
+    m_journal.reset();
+}
+
+bool ReadJournal(const QString &file, JournalRun *run)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    // A last line without its end was torn by a kill: left out.
+    QList<QByteArray> lines = data.split('\n');
+    lines.removeLast();
+    if (lines.isEmpty())
+        return false;
+    const auto fieldsOf = [](const QByteArray &line) {
+        QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        for (QString &f : fields)
+            f = tsv::UnescapedField(f);
+        return fields;
+    };
+    const QStringList header = fieldsOf(lines.front());
+    if (header.size() < 5 || header[0] != kMagic || header[1] != kVersion)
+        return false;
+    *run = JournalRun();
+    run->file = file;
+    const QRegularExpressionMatch m = JournalName().match(QFileInfo(file).fileName());
+    run->number = m.hasMatch() ? m.captured(1).toInt() : 0;
+    run->command = header[2];
+    run->folder = header[3];
+    run->time = QDateTime::fromString(header[4], Qt::ISODate);
+    if (header.size() > 5 && header[5].startsWith(QLatin1String("undoes ")))
+        run->undoes = header[5].mid(7).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QStringList fields = fieldsOf(lines[i]);
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == kDone) {
+            const int change = fields[1].toInt();
+            if (change >= 0 && change < int(run->changes.size()))
+                run->changes[std::size_t(change)].done = true;
+            continue;
+        }
+        while (fields.size() < 4)
+            fields << QString();
+        run->changes.push_back({fields[0], fields[1], fields[2], fields[3], false});
+    }
+    return true;
+}
+
+std::vector<JournalRun> ReadJournals(const QString &folder)
+{
+    std::vector<JournalRun> runs;
+    for (const JournalFile &f : JournalFiles(folder.isEmpty() ? JournalFolder() : folder)) {
+        JournalRun run;
+        if (ReadJournal(f.path, &run))
+            runs.push_back(run);
+    }
+    return runs;
+}
+
+std::vector<bool> UndoneRuns(const std::vector<JournalRun> &runs)
+{
+    std::vector<bool> undone(runs.size(), false);
+    // From the newest back: whether a later undo is itself undone is known
+    // before the run it took back is looked at.
+    for (std::size_t i = runs.size(); i-- > 0;) {
+        for (std::size_t j = i + 1; j < runs.size(); ++j)
+            if (runs[j].undoes == runs[i].number && !undone[j])
+                undone[i] = true;
+    }
+    return undone;
+}
+
+void PruneJournals(const QString &folder, int keep)
+{
+    const std::vector<JournalFile> files = JournalFiles(folder);
+    for (std::size_t i = 0; i + std::size_t(std::max(keep, 0)) < files.size(); ++i)
+        QFile::remove(files[i].path);
+}
+
+} // namespace cq

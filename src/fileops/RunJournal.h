@@ -1,0 +1,150 @@
+#pragma once
+// The journal of one run: every change the run makes to the user's files,
+// written before the change is made (platform/ChangeJournal.h), so that the
+// run can be taken back (UndoRun.h), also after it was killed half way.
+//
+// One file per run in JournalFolder(), named after the run's number (six
+// digits, increasing, never reused while a newer journal is kept) and its
+// start time. The format is the program's TSV (textformat/Tsv.h) without a
+// column header: a first line
+//     CQ_Quillon journal  1  <command>  <start folder>  <time>  [undoes N]
+// and then one line per record: kind, path, target, extra. A change is
+// recorded by its intent line; a line "done <n>" follows once change n (the
+// count of intent lines before it) succeeded. Kinds and their extras:
+//     renamed         path -> target; extra: the entry's state (below)
+//     folder-made     path
+//     folder-removed  path; extra: its permission bits, octal
+//     trashed         path -> its entry in the trash's files/ (the .trashinfo
+//                     record is info/<entry name>.trashinfo beside it);
+//                     extra: the entry's state
+//     restored        path taken back from the trash entry target
+//     deleted         path, gone for good (no undo brings it back)
+// A state is "f <size> <mtime ns>" for a file, "l <size> <mtime ns>" for a
+// link, "d" for a folder: what the entry looked like when the run left it.
+// Content changes will take a kind of their own whose extra names a side
+// file beside the journal holding the old bytes.
+//
+// The file is created complete with its first line by the atomic writer
+// when the run records its first change (a run that changes nothing leaves
+// no journal); each record is then appended as one write(2) of the whole
+// line with O_APPEND. There is no flush per record: the journal survives a
+// killed program, not a power cut; the end of the run flushes it to disk. A
+// torn last line (a line without its "\n") is ignored when read.
+
+#include "platform/ChangeJournal.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace cq {
+
+inline constexpr int kJournalsKept = 100;
+
+struct JournalRecord
+{
+    QString kind;
+    QString path;
+    QString target;
+    QString extra;
+    bool done = false; // its "done" line was written
+};
+
+struct JournalRun
+{
+    int number = 0;
+    QString file;
+    QString command;
+    QString folder;
+    QDateTime time;
+    int undoes = 0; // the run this one took back, 0 for none
+    std::vector<JournalRecord> changes;
+
+    int DoneCount() const;
+    // A change it made cannot be taken back (deleted for good).
+    bool PartlyNotUndoable() const;
+};
+
+// $XDG_STATE_HOME/CQ_Quillon/journal (native path).
+QString JournalFolder();
+
+class RunJournal : public ChangeRecorder
+{
+public:
+    // folder: where the journal goes, JournalFolder() by default; keep: how
+    // many journals stay when this one is created (the oldest go).
+    RunJournal(const QString &command, const QString &startFolder, int undoes = 0,
+               const QString &folder = QString(), int keep = kJournalsKept);
+    ~RunJournal() override;
+    RunJournal(const RunJournal &) = delete;
+    RunJournal &operator=(const RunJournal &) = delete;
+
+    // 0 until the first change is recorded.
+    int Number() const { return m_number; }
+    const QString &FilePath() const { return m_path; }
+    // Flushes the journal to disk and closes it; a journal without a change
+    // made goes. Called by the destructor.
+    void Finish();
+
+    int Renamed(const QString &from, const QString &to) override;
+    int FolderMade(const QString &path) override;
+    int FolderRemoved(const QString &path) override;
+    int Trashed(const QString &path, const QString &trashFile, const QString &infoFile) override;
+    int DeletedForGood(const QString &path) override;
+    // Not a platform helper's change: a trash entry taken back by an undo.
+    int Restored(const QString &path, const QString &trashFile);
+    void Done(int change) override;
+
+private:
+    int Append(const QString &kind, const QString &path, const QString &target,
+               const QString &extra);
+    bool Create();
+    bool WriteLine(const QStringList &fields);
+
+    QString m_command;
+    QString m_startFolder;
+    int m_undoes;
+    QString m_folder;
+    int m_keep;
+    int m_number = 0;
+    QString m_path;
+    int m_fd = -1;
+    int m_changes = 0;
+    int m_done = 0;
+    bool m_failed = false;
+};
+
+// What an entry is now, in the form of the journal's states; empty when the
+// path does not exist.
+QString EntryState(const QString &nativePath);
+
+// Installs a journal for a run of the command on its start folder until it
+// goes out of scope; inside the scope of another run's journal (a rename's
+// CUE corrections) the changes go to that one.
+class RunJournalScope
+{
+public:
+    RunJournalScope(const QString &command, const QString &startFolder);
+    ~RunJournalScope();
+    RunJournalScope(const RunJournalScope &) = delete;
+    RunJournalScope &operator=(const RunJournalScope &) = delete;
+
+private:
+    std::unique_ptr<RunJournal> m_journal;
+    std::unique_ptr<JournalScope> m_scope;
+};
+
+// Reads one journal; false when it is no journal of this program. Records
+// of a torn last line are left out.
+bool ReadJournal(const QString &file, JournalRun *run);
+// Every journal in the folder, oldest first.
+std::vector<JournalRun> ReadJournals(const QString &folder = QString());
+// Whether each run of the list has been taken back: by a later run that
+// undoes it and is not taken back itself.
+std::vector<bool> UndoneRuns(const std::vector<JournalRun> &runs);
+// Removes the oldest journals until at most keep remain.
+void PruneJournals(const QString &folder, int keep);
+
+} // namespace cq

@@ -1,0 +1,267 @@
+#include "fileops/UndoRun.h"
+
+#include "core/Frontend.h"
+#include "core/OperationFrame.h"
+#include "fileops/RunJournal.h"
+#include "naming/StringUtils.h"
+#include "platform/FileCopy.h"
+#include "platform/FolderChanges.h"
+#include "platform/FolderListing.h"
+#include "platform/RenameNoReplace.h"
+#include "platform/Trash.h"
+#include "platform/TreeAnchor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace cq {
+
+namespace {
+
+const QString kUndoOperation = QStringLiteral("Отмена операции...");
+const QString kNoRuns = QStringLiteral("Нет операций, которые можно отменить.");
+
+const QString kNotThere = QStringLiteral("нет на месте");
+const QString kChanged = QStringLiteral("изменён после операции");
+const QString kOldNameTaken = QStringLiteral("прежнее имя занято");
+const QString kNoFolder = QStringLiteral("нет папки");
+const QString kNotEmpty = QStringLiteral("папка не пуста");
+const QString kNotInTrash = QStringLiteral("нет в корзине");
+const QString kDeletedForGood = QStringLiteral("удалено безвозвратно");
+const QString kFailed = QStringLiteral("ошибка");
+
+// The entry is as the run left it: a folder is known by being one, a file or
+// a link by its size and time.
+bool AsLeft(const QString &now, const QString &recorded)
+{
+    if (now.isEmpty())
+        return false;
+    if (recorded.isEmpty())
+        return true;
+    return now == recorded;
+}
+
+bool ParentIsFolder(const QString &path)
+{
+    return EntryState(QFileInfo(path).path()) == QLatin1String("d");
+}
+
+// The .trashinfo record of an entry in a trash's files/.
+QString TrashInfoOf(const QString &trashFile)
+{
+    const QFileInfo entry(trashFile);
+    return QFileInfo(entry.path()).path() + QStringLiteral("/info/") + entry.fileName()
+        + QStringLiteral(".trashinfo");
+}
+
+class Undo
+{
+public:
+    explicit Undo(RunJournal &journal) : m_journal(journal) { }
+
+    QString Step(const JournalRecord &r)
+    {
+        const QString &kind = r.kind;
+        if (kind == QLatin1String("renamed"))
+            return Renamed(r);
+        if (kind == QLatin1String("folder-made"))
+            return FolderMade(r);
+        if (kind == QLatin1String("folder-removed"))
+            return FolderRemoved(r);
+        if (kind == QLatin1String("trashed"))
+            return Trashed(r);
+        if (kind == QLatin1String("restored"))
+            return Restored(r);
+        return UndoSkippedStatus(kDeletedForGood);
+    }
+
+private:
+    // path was moved to target: back again.
+    QString Renamed(const JournalRecord &r)
+    {
+        const QString now = EntryState(r.target);
+        const bool oldTaken = !EntryState(r.path).isEmpty();
+        if (!r.done && oldTaken && !AsLeft(now, r.extra))
+            return UndoNotMadeStatus();
+        if (now.isEmpty())
+            return UndoSkippedStatus(kNotThere);
+        if (!AsLeft(now, r.extra))
+            return UndoSkippedStatus(kChanged);
+        if (oldTaken)
+            return UndoSkippedStatus(kOldNameTaken);
+        if (!ParentIsFolder(r.path))
+            return UndoSkippedStatus(kNoFolder);
+        const bool back = now == QLatin1String("d") ? RenameNoReplace(r.target, r.path)
+                                                    : MoveFileNoReplace(r.target, r.path);
+        return back ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
+    }
+
+    QString FolderMade(const JournalRecord &r)
+    {
+        const QString now = EntryState(r.path);
+        if (now.isEmpty())
+            return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
+        if (now != QLatin1String("d"))
+            return UndoSkippedStatus(kNotThere);
+        return RemoveFolderIfEmpty(r.path) ? UndoDoneStatus() : UndoSkippedStatus(kNotEmpty);
+    }
+
+    QString FolderRemoved(const JournalRecord &r)
+    {
+        const QString now = EntryState(r.path);
+        if (!now.isEmpty())
+            return !r.done && now == QLatin1String("d") ? UndoNotMadeStatus()
+                                                        : UndoSkippedStatus(kOldNameTaken);
+        if (!ParentIsFolder(r.path))
+            return UndoSkippedStatus(kNoFolder);
+        if (!MakeFolder(r.path))
+            return UndoSkippedStatus(kFailed);
+        bool octal = false;
+        const uint mode = r.extra.toUInt(&octal, 8);
+        const ChangePath at(r.path);
+        if (octal && at.Ok())
+            ::fchmodat(at.Dir(), at.Name(), mode, 0);
+        return UndoDoneStatus();
+    }
+
+    // path went to the trash entry target: out of the trash again, and its
+    // .trashinfo record with it.
+    QString Trashed(const JournalRecord &r)
+    {
+        const QString now = EntryState(r.target);
+        const bool oldTaken = !EntryState(r.path).isEmpty();
+        const QString info = TrashInfoOf(r.target);
+        if (now.isEmpty()) {
+            if (r.done || !oldTaken)
+                return UndoSkippedStatus(kNotInTrash);
+            // Killed between claiming the entry and the move: the record the
+            // claim wrote names nothing.
+            QFile::remove(info);
+            return UndoNotMadeStatus();
+        }
+        if (!AsLeft(now, r.extra))
+            return UndoSkippedStatus(kChanged);
+        if (oldTaken)
+            return UndoSkippedStatus(kOldNameTaken);
+        if (!ParentIsFolder(r.path))
+            return UndoSkippedStatus(kNoFolder);
+        const int change = m_journal.Restored(r.path, r.target);
+        if (change < 0 || !RenameNoReplaceIntoTree(r.target, r.path))
+            return UndoSkippedStatus(kFailed);
+        m_journal.Done(change);
+        QFile::remove(info);
+        return UndoDoneStatus();
+    }
+
+    // An undo took path back from the trash: into the trash again.
+    QString Restored(const JournalRecord &r)
+    {
+        const QString now = EntryState(r.path);
+        if (now.isEmpty())
+            return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
+        if (!AsLeft(now, r.extra))
+            return UndoSkippedStatus(kChanged);
+        return MoveToTrash(r.path) ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
+    }
+
+    RunJournal &m_journal;
+};
+
+} // namespace
+
+QString UndoDoneStatus()
+{
+    return QStringLiteral("Отменено");
+}
+
+QString UndoNotMadeStatus()
+{
+    return QStringLiteral("Не было сделано");
+}
+
+QString UndoSkippedStatus(const QString &reason)
+{
+    return QStringLiteral("Пропущено: ") + reason;
+}
+
+int NewestRunToUndo(const std::vector<JournalRun> &runs)
+{
+    const std::vector<bool> undone = UndoneRuns(runs);
+    for (std::size_t i = runs.size(); i-- > 0;)
+        if (!undone[i])
+            return runs[i].number;
+    return 0;
+}
+
+Outcome UndoRun(OperationState &state, Frontend &frontend, int number, UndoReport *report,
+                const QString &journalFolder)
+{
+    const std::vector<JournalRun> runs = ReadJournals(journalFolder);
+    if (number <= 0)
+        number = NewestRunToUndo(runs);
+    const std::vector<bool> undone = UndoneRuns(runs);
+    std::size_t index = 0;
+    while (index < runs.size() && runs[index].number != number)
+        ++index;
+    if (number <= 0 || index == runs.size()) {
+        frontend.Message(CaptionAttention(),
+                         number <= 0 ? kNoRuns
+                                     : QStringLiteral("Операции %1 нет в журнале.").arg(number),
+                         MessageIcon::Warning);
+        return Outcome::Of(Outcome::NothingToDo);
+    }
+    const JournalRun &run = runs[index];
+    report->run = run.number;
+    if (undone[index]) {
+        frontend.Message(CaptionAttention(),
+                         QStringLiteral("Операция %1 уже отменена.").arg(run.number),
+                         MessageIcon::Warning);
+        return Outcome::Of(Outcome::Refused);
+    }
+    QString question = QStringLiteral("Отменить операцию %1 (%2, %3)?\r\nПапка: %4")
+                           .arg(run.number)
+                           .arg(run.command,
+                                run.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                run.folder);
+    if (run.PartlyNotUndoable())
+        question += QStringLiteral("\r\nУдалённые безвозвратно файлы вернуть нельзя.");
+    if (!frontend.Ask(CaptionAttention(), question, QuestionButtons::YesNo))
+        return Outcome::Of(Outcome::Declined);
+    if (!IsRealFolder(run.folder)) {
+        frontend.Message(CaptionAttention(),
+                         QStringLiteral("Папки операции больше нет:\r\n%1").arg(run.folder),
+                         MessageIcon::Warning);
+        return Outcome::Of(Outcome::Refused);
+    }
+
+    // The way back is resolved beneath the run's start folder like the way there.
+    const AnchorScope anchor(run.folder);
+    RunJournal journal(QStringLiteral("undo"), run.folder, run.number, journalFolder);
+    const JournalScope recording(&journal);
+    OperationFrame frame(state, frontend, kUndoOperation);
+    Undo undo(journal);
+    Outcome outcome;
+    const int total = int(run.changes.size());
+    for (int i = total - 1; i >= 0; --i) {
+        if (frame.StopRequested()) {
+            outcome.result = Outcome::Stopped;
+            break;
+        }
+        const JournalRecord &r = run.changes[std::size_t(i)];
+        const QString status = undo.Step(r);
+        if (status == UndoDoneStatus())
+            ++outcome.done;
+        else if (status != UndoNotMadeStatus())
+            ++outcome.failed;
+        report->steps.push_back({r.kind, r.path, r.target, status});
+        frame.SetProgress(Percent(total, total - i), total - i, total, r.path);
+        frame.ProcessEvents();
+    }
+    return outcome;
+}
+
+} // namespace cq

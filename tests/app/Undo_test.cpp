@@ -1,0 +1,329 @@
+// history and undo, run as the built program: a run that changed a
+// collection, taken back, gives the tree back exactly (names, contents,
+// modes), also when the run was killed half way; what the user changed since
+// is skipped and reported, never forced.
+
+#include "support/QuillonRun.h"
+#include "support/TempTree.h"
+#include "support/TreeSnapshot.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using cq::test::TempTree;
+using cq::test::TreeSnapshot;
+
+namespace {
+
+// The rows of a TSV output after its header, split into cells.
+QList<QStringList> Rows(const QString &out)
+{
+    QList<QStringList> rows;
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        rows << lines[i].split(QLatin1Char('\t'));
+    return rows;
+}
+
+QString Show(const cq::test::QuillonRun &run)
+{
+    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err);
+}
+
+QString Show(const QStringList &differences)
+{
+    return differences.join(QLatin1Char('\n'));
+}
+
+class Undo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(cq::test::QuillonProgram()).isExecutable())
+            GTEST_SKIP() << "CQ_Quillon is not built";
+        Settings("");
+    }
+
+    void Settings(const QByteArray &ini) { m_tree.File("Settings.ini", ini); }
+
+    // The journal and the trash live in the test's own tree.
+    cq::test::QuillonRunOptions Options() const
+    {
+        cq::test::QuillonRunOptions options;
+        options.extraEnv.insert(QStringLiteral("XDG_STATE_HOME"), m_tree.Path("state"));
+        options.extraEnv.insert(QStringLiteral("XDG_DATA_HOME"), m_tree.Path("data"));
+        options.workingDirectory = m_tree.Root();
+        return options;
+    }
+
+    cq::test::QuillonRun Quillon(const QStringList &args) const
+    {
+        return cq::test::RunQuillon(
+            QStringList {QStringLiteral("--batch"), QStringLiteral("--quiet"),
+                         QStringLiteral("--settings"), m_tree.Path("Settings.ini")}
+                + args,
+            Options());
+    }
+
+    TreeSnapshot Music() const { return TreeSnapshot::Of(m_tree.Path("Music")); }
+
+    // An album tree the Renamer changes: a nested album that becomes one
+    // folder and meets an existing folder of that name (its cover clashes
+    // and is kept as a "Копия" copy), a flat album whose tracks are renamed,
+    // files and folders with modes of their own.
+    void MakeCollection() const
+    {
+        m_tree.File("Music/Artist/1999 - Album/01_first.mp3", "first");
+        m_tree.File("Music/Artist/1999 - Album/02_second.mp3", "second");
+        m_tree.File("Music/Artist/1999 - Album/cover.jpg", "their cover");
+        m_tree.File("Music/Artist/1999 - Album/Scans/front.jpg", "front");
+        m_tree.File("Music/Artist - 1999 - Album/cover.jpg", "existing cover");
+        m_tree.File("Music/Band - 2001 - Live/01_one.mp3", "one");
+        m_tree.File("Music/Band - 2001 - Live/02_two.mp3", "two");
+        Mode("Music/Band - 2001 - Live/02_two.mp3", 0600);
+        Mode("Music/Artist/1999 - Album/Scans", 0750);
+    }
+
+    void Mode(const QString &relative, mode_t mode) const
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(m_tree.Path(relative)).constData(), mode), 0);
+    }
+
+    // Takes back the newest run; every change it lists has the status expected.
+    void UndoAll(const QString &expected = QStringLiteral("Отменено")) const
+    {
+        const cq::test::QuillonRun undo = Quillon({"--yes", "undo"});
+        ASSERT_EQ(undo.exitCode, 0) << qPrintable(Show(undo));
+        const QList<QStringList> rows = Rows(undo.out);
+        EXPECT_FALSE(rows.isEmpty());
+        for (const QStringList &row : rows)
+            EXPECT_EQ(row.value(3), expected) << qPrintable(row.join(QLatin1Char(' ')));
+    }
+
+    TempTree m_tree;
+};
+
+TEST_F(Undo, RenameOfACollectionIsTakenBackExactly)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray settings;
+        const char *renamed; // a path only the rename makes
+    };
+    const Case cases[] = {
+        {"flat template", "", "Music/Artist - 1999 - Album/Копия cover.jpg"},
+        {"two-level template", "[IDXs]\r\nNewAlbMAskIDX=1\r\n",
+         "Music/Band/2001 - Live/01 - one.mp3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_tree.Path("Music")).removeRecursively();
+        QDir(m_tree.Path("state")).removeRecursively();
+        Settings(c.settings);
+        MakeCollection();
+        const TreeSnapshot before = Music();
+
+        const cq::test::QuillonRun rename = Quillon({"--yes", "rename", m_tree.Path("Music")});
+        ASSERT_EQ(rename.exitCode, 0) << qPrintable(Show(rename));
+        ASSERT_TRUE(m_tree.Exists(c.renamed)) << qPrintable(Show(before.Differences(Music())));
+
+        // Undo asks first, and a plan of it is refused.
+        const cq::test::QuillonRun asked = Quillon({"undo"});
+        EXPECT_EQ(asked.exitCode, 2) << qPrintable(Show(asked));
+        EXPECT_TRUE(asked.err.contains("Отменить операцию 1 (rename")) << qPrintable(asked.err);
+        EXPECT_EQ(Quillon({"--dry-run", "undo"}).exitCode, 2);
+        EXPECT_FALSE(before == Music());
+
+        UndoAll();
+        EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+    }
+}
+
+TEST_F(Undo, ArrangementIsTakenBack)
+{
+    Settings(
+        "[Controls]\r\nCovers=1\r\nLyrics=1\r\nData=0\r\nCoverFold=Cover\r\nLyricsFold=Text\r\n"
+        "[CoverExts]\r\nExt0=*.jpg\r\n[LyricsExts]\r\nExt0=*.txt\r\n");
+    m_tree.File("Music/Artist - 1999 - Album/01 - first.mp3", "first");
+    m_tree.File("Music/Artist - 1999 - Album/front.jpg", "front");
+    m_tree.File("Music/Artist - 1999 - Album/back.jpg", "back");
+    m_tree.File("Music/Artist - 1999 - Album/words.txt", "words");
+    m_tree.File("Music/Other - 2000 - Two/01 - x.mp3", "x");
+    m_tree.File("Music/Other - 2000 - Two/Cover/front.jpg", "there already");
+    m_tree.File("Music/Other - 2000 - Two/front.jpg", "clashes");
+    Mode("Music/Artist - 1999 - Album/back.jpg", 0640);
+    const TreeSnapshot before = Music();
+
+    const cq::test::QuillonRun arrange = Quillon({"--yes", "arrange", m_tree.Path("Music")});
+    ASSERT_EQ(arrange.exitCode, 0) << qPrintable(Show(arrange));
+    ASSERT_TRUE(m_tree.Exists("Music/Artist - 1999 - Album/Cover/back.jpg"))
+        << qPrintable(Show(before.Differences(Music())));
+
+    UndoAll();
+    EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+}
+
+TEST_F(Undo, CleanerToTheTrashIsTakenBackAndTheTrashEmptied)
+{
+    Settings("[Controls]\r\nAndExcluded=1\r\nFindBlankFolders=1\r\nDelToRecycle=1\r\n"
+             "[FindIncudeExts]\r\nExt0=*.tmp\r\nExt1=*.log\r\n[FindExcudeExts]\r\nExt0=keep*\r\n");
+    m_tree.File("Music/A/01.mp3", "audio");
+    m_tree.File("Music/A/x.tmp", "1234");
+    m_tree.File("Music/A/Sub/y.tmp", "5678");
+    m_tree.File("Music/B/c.log", "log");
+    m_tree.File("Music/B/keep.log", "mine");
+    Mode("Music/B/c.log", 0604);
+    const TreeSnapshot before = Music();
+
+    const cq::test::QuillonRun clean = Quillon({"--yes", "clean", m_tree.Path("Music")});
+    ASSERT_EQ(clean.exitCode, 0) << qPrintable(Show(clean));
+    ASSERT_FALSE(m_tree.Exists("Music/A/x.tmp"));
+    ASSERT_FALSE(m_tree.Exists("Music/A/Sub")) << "the emptied folder went too";
+    ASSERT_EQ(QDir(m_tree.Path("data/Trash/files")).count() - 2, 3);
+
+    UndoAll();
+    EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+    EXPECT_TRUE(QDir(m_tree.Path("data/Trash/files")).isEmpty());
+    EXPECT_TRUE(QDir(m_tree.Path("data/Trash/info")).isEmpty());
+}
+
+TEST_F(Undo, ARunKilledAtRandomMomentsIsTakenBackToTheTreeBeforeIt)
+{
+    const quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+    QRandomGenerator random(seed);
+    // Enough albums that a kill falls in the middle of the run.
+    const auto make = [&] {
+        QDir(m_tree.Path("Music")).removeRecursively();
+        for (int a = 0; a < 12; ++a) {
+            const QString n = QStringLiteral("%1").arg(a, 2, 10, QLatin1Char('0'));
+            const QString album = "Music/Artist " + n + "/1999 - Album " + n + "/";
+            for (int t = 1; t <= 4; ++t)
+                m_tree.File(album + QStringLiteral("0%1_track %1.mp3").arg(t),
+                            (album + n).toUtf8());
+            m_tree.File(album + "Scans/front.jpg", "front " + n.toUtf8());
+            if (a % 3 == 0)
+                m_tree.File("Music/Artist " + n + " - 1999 - Album " + n + "/cover.jpg",
+                            "existing");
+        }
+    };
+    const auto runFor = [&](int killAfterMs) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(Options().extraEnv);
+        process.setProcessEnvironment(env);
+        process.start(cq::test::QuillonProgram(),
+                      {"--batch", "--yes", "--quiet", "--settings", m_tree.Path("Settings.ini"),
+                       "rename", m_tree.Path("Music")});
+        EXPECT_TRUE(process.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        if (killAfterMs >= 0) {
+            QThread::msleep(ulong(killAfterMs));
+            process.kill();
+        }
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return clock.elapsed();
+    };
+    make();
+    const qint64 full = std::max<qint64>(runFor(-1), 2);
+
+    for (int round = 0; round < 6; ++round) {
+        const int killAfter = int(random.bounded(quint32(full)));
+        SCOPED_TRACE(QStringLiteral("seed %1, round %2, killed after %3 of %4 ms")
+                         .arg(seed)
+                         .arg(round)
+                         .arg(killAfter)
+                         .arg(full)
+                         .toStdString());
+        make();
+        const TreeSnapshot before = Music();
+        const qsizetype runs = Rows(Quillon({"history"}).out).size();
+        runFor(killAfter);
+        const QList<QStringList> history = Rows(Quillon({"history"}).out);
+        // Killed before its first change, the run left no journal.
+        if (history.size() == runs) {
+            EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+            continue;
+        }
+        const cq::test::QuillonRun undo = Quillon({"--yes", "undo", history.last().value(0)});
+        EXPECT_EQ(undo.exitCode, 0) << qPrintable(Show(undo));
+        EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+        for (const QStringList &row : Rows(undo.out))
+            EXPECT_TRUE(row.value(3) == "Отменено" || row.value(3) == "Не было сделано")
+                << qPrintable(row.join(' '));
+    }
+}
+
+TEST_F(Undo, AFileChangedSinceIsSkippedAndReportedTheRestUndone)
+{
+    MakeCollection();
+    const TreeSnapshot before = Music();
+    ASSERT_EQ(Quillon({"--yes", "rename", m_tree.Path("Music")}).exitCode, 0);
+    m_tree.File("Music/Band - 2001 - Live/01 - one.mp3", "edited by the user");
+
+    const cq::test::QuillonRun undo = Quillon({"--yes", "undo"});
+    EXPECT_EQ(undo.exitCode, 1) << qPrintable(Show(undo));
+    QStringList skipped;
+    for (const QStringList &row : Rows(undo.out))
+        if (row.value(3) != "Отменено")
+            skipped << QFileInfo(row.value(2)).fileName() + ": " + row.value(3);
+    // The edited file, and the step before it that would take its
+    // temporary name back.
+    EXPECT_EQ(skipped,
+              (QStringList {"01 - one.mp3: Пропущено: изменён после операции",
+                            "~01 - one.mp3: Пропущено: нет на месте"}));
+    const QStringList differences = before.Differences(Music());
+    EXPECT_EQ(differences,
+              (QStringList {"-Band - 2001 - Live/01_one.mp3", "+Band - 2001 - Live/01 - one.mp3"}));
+    EXPECT_EQ(m_tree.Read("Music/Band - 2001 - Live/01 - one.mp3"), "edited by the user");
+}
+
+TEST_F(Undo, AnUndoIsUndoneAndHistoryTellsWhichRunsStandUndone)
+{
+    MakeCollection();
+    const TreeSnapshot before = Music();
+    ASSERT_EQ(Quillon({"--yes", "rename", m_tree.Path("Music")}).exitCode, 0);
+    const TreeSnapshot renamed = Music();
+
+    UndoAll();
+    ASSERT_TRUE(before == Music());
+    UndoAll(); // the newest run not undone is the undo itself
+    EXPECT_TRUE(renamed == Music()) << qPrintable(Show(renamed.Differences(Music())));
+
+    const cq::test::QuillonRun history = Quillon({"history"});
+    ASSERT_EQ(history.exitCode, 0) << qPrintable(Show(history));
+    EXPECT_TRUE(history.out.startsWith("Number\tTime\tCommand\tFolder\tChanges\tUndone\n"));
+    const QList<QStringList> rows = Rows(history.out);
+    ASSERT_EQ(rows.size(), 3);
+    QStringList summary;
+    for (const QStringList &row : rows) {
+        EXPECT_EQ(row.value(3), m_tree.Path("Music"));
+        EXPECT_TRUE(QDateTime::fromString(row.value(1), "yyyy-MM-dd HH:mm:ss").isValid());
+        EXPECT_GT(row.value(4).toInt(), 0);
+        summary << row.value(0) + ' ' + row.value(2) + ' ' + row.value(5);
+    }
+    // The rename stands again: the undo that took it back is undone.
+    EXPECT_EQ(summary, (QStringList {"1 rename no", "2 undo 1 yes", "3 undo 2 no"}));
+
+    // Run 1 is not undone, so it can be taken back by number once more.
+    const cq::test::QuillonRun again = Quillon({"--yes", "undo", "1"});
+    EXPECT_EQ(again.exitCode, 0) << qPrintable(Show(again));
+    EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+    const cq::test::QuillonRun twice = Quillon({"--yes", "undo", "1"});
+    EXPECT_EQ(twice.exitCode, 2) << qPrintable(Show(twice));
+    EXPECT_TRUE(twice.err.contains("Операция 1 уже отменена.")) << qPrintable(twice.err);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// The journal of a run: written ahead of each change, read back whole lines
+// only, numbered runs of which the newest are kept, and which runs stand
+// undone.
+
+#include "fileops/RunJournal.h"
+#include "platform/FolderChanges.h"
+#include "platform/RenameNoReplace.h"
+#include "support/TempTree.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using cq::test::TempTree;
+
+namespace {
+
+// One run of the command that makes a folder under the tree, recorded in a
+// journal in the tree's "journal" folder that keeps `keep` runs.
+int MakeFolderRun(const TempTree &tree, const QString &name, int keep = cq::kJournalsKept)
+{
+    cq::RunJournal journal(QStringLiteral("arrange"), tree.Root(), 0, tree.Path("journal"), keep);
+    const cq::JournalScope scope(&journal);
+    EXPECT_TRUE(cq::MakeFolder(tree.Path(name)));
+    return journal.Number();
+}
+
+QStringList Numbers(const std::vector<cq::JournalRun> &runs)
+{
+    QStringList out;
+    for (const cq::JournalRun &run : runs)
+        out << QString::number(run.number);
+    return out;
+}
+
+TEST(RunJournal, RecordsEachChangeBeforeAndDoneAfterAndReadsItBack)
+{
+    TempTree tree;
+    tree.File("a.txt", "abc");
+    {
+        cq::RunJournal journal(QStringLiteral("rename"), tree.Root(), 0, tree.Path("journal"));
+        const cq::JournalScope scope(&journal);
+        ASSERT_TRUE(cq::MakeFolder(tree.Path("New")));
+        ASSERT_TRUE(cq::RenameNoReplace(tree.Path("a.txt"), tree.Path("New/b\tc.txt")));
+        EXPECT_FALSE(cq::RenameNoReplace(tree.Path("gone"), tree.Path("x")));
+        EXPECT_FALSE(cq::RemoveFolderIfEmpty(tree.Path("New")));
+    }
+    const std::vector<cq::JournalRun> runs = cq::ReadJournals(tree.Path("journal"));
+    ASSERT_EQ(runs.size(), 1u);
+    const cq::JournalRun &run = runs[0];
+    EXPECT_EQ(run.number, 1);
+    EXPECT_EQ(run.command, "rename");
+    EXPECT_EQ(run.folder, tree.Root());
+    EXPECT_EQ(run.undoes, 0);
+    // The failed rename was recorded ahead and never done; a folder that is
+    // not empty is not even tried.
+    ASSERT_EQ(run.changes.size(), 3u);
+    EXPECT_EQ(run.changes[0].kind, "folder-made");
+    EXPECT_TRUE(run.changes[0].done);
+    EXPECT_EQ(run.changes[1].kind, "renamed");
+    EXPECT_EQ(run.changes[1].target, tree.Path("New/b\tc.txt")) << "a tab in a name survives";
+    EXPECT_TRUE(run.changes[1].extra.startsWith("f 3 "));
+    EXPECT_EQ(run.changes[2].path, tree.Path("gone"));
+    EXPECT_FALSE(run.changes[2].done);
+    EXPECT_EQ(run.DoneCount(), 2);
+    EXPECT_FALSE(run.PartlyNotUndoable());
+}
+
+TEST(RunJournal, ATornLastLineIsIgnoredAndAnIntentWithoutDoneIsKept)
+{
+    TempTree tree;
+    QString file;
+    {
+        cq::RunJournal journal(QStringLiteral("clean"), tree.Root(), 0, tree.Path("journal"));
+        const cq::JournalScope scope(&journal);
+        ASSERT_TRUE(cq::MakeFolder(tree.Path("A")));
+        file = journal.FilePath();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("folder-made\t" + tree.Path("B").toUtf8() + "\t\t\n"); // killed before its done
+    f.write("deleted\t" + tree.Path("C").toUtf8());                // killed while writing
+    f.close();
+    cq::JournalRun run;
+    ASSERT_TRUE(cq::ReadJournal(file, &run));
+    ASSERT_EQ(run.changes.size(), 2u);
+    EXPECT_TRUE(run.changes[0].done);
+    EXPECT_FALSE(run.changes[1].done);
+    EXPECT_FALSE(run.PartlyNotUndoable()) << "the torn deletion line is no record";
+}
+
+TEST(RunJournal, ARunThatChangedNothingLeavesNoJournal)
+{
+    TempTree tree;
+    {
+        cq::RunJournal journal(QStringLiteral("tag"), tree.Root(), 0, tree.Path("journal"));
+        const cq::JournalScope scope(&journal);
+        EXPECT_FALSE(cq::MakeFolder(tree.Path("missing/deeper")));
+        EXPECT_EQ(journal.Number(), 1) << "the attempt was recorded ahead";
+    }
+    EXPECT_TRUE(cq::ReadJournals(tree.Path("journal")).empty());
+}
+
+TEST(RunJournal, NumbersIncreaseAndOnlyTheNewestRunsAreKept)
+{
+    TempTree tree;
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(MakeFolderRun(tree, QStringLiteral("F%1").arg(i), 3), i);
+    EXPECT_EQ(Numbers(cq::ReadJournals(tree.Path("journal"))), (QStringList {"3", "4", "5"}));
+    // A pruned number is never given again: the next follows the newest.
+    EXPECT_EQ(MakeFolderRun(tree, QStringLiteral("F6"), 3), 6);
+    EXPECT_EQ(QDir(tree.Path("journal")).entryList({"*.tsv"}).size(), 3);
+}
+
+TEST(RunJournal, ARunStandsUndoneWhileItsUndoIsNotUndoneItself)
+{
+    const auto run = [](int number, int undoes) {
+        cq::JournalRun r;
+        r.number = number;
+        r.undoes = undoes;
+        return r;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<cq::JournalRun> runs;
+        std::vector<bool> undone;
+    };
+    const Case cases[] = {
+        {"nothing undone", {run(1, 0), run(2, 0)}, {false, false}},
+        {"undone", {run(1, 0), run(2, 1)}, {true, false}},
+        {"the undo undone", {run(1, 0), run(2, 1), run(3, 2)}, {false, true, false}},
+        {"undone again", {run(1, 0), run(2, 1), run(3, 2), run(4, 1)}, {true, true, false, false}},
+        {"its undo pruned", {run(5, 0), run(7, 6)}, {false, false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cq::UndoneRuns(c.runs), c.undone) << c.name;
+}
+
+} // namespace
