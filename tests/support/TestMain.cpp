@@ -12,8 +12,9 @@ int main(int argc, char **argv)
     // The journals of the runs the tests make (and of the programs they
     // start) never reach the developer's own.
     QTemporaryDir state;
-    QFile::setPermissions(state.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                            | QFile::ExeGroup | QFile::ExeOther);
+    QFile::setPermissions(state.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                              | QFile::ExeOther);
     qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
