@@ -3,6 +3,7 @@
 #include "core/Frontend.h"
 #include "core/SettingsModel.h"
 #include "core/Operation.h"
+#include "fileops/UndoRun.h"
 #include "scan/OptionsFromSettings.h"
 #include "ui/TfmFreeDBSearch.h"
 #include "ui/TfmValueEditorCommands.h"
@@ -37,6 +38,32 @@ void ShowArrangeFault(CommandContext &c, const ArrangeOptions &options)
                    fault.fault == ArrangeFault::NoKinds
                        ? QString()
                        : QString::fromLatin1(kFolderBoxes[int(fault.kind)]));
+}
+
+// The changes an undo left as they were, each with its reason; the table of
+// every step is the command line's.
+void ReportSkippedSteps(Frontend &frontend, const UndoReport &report, const Outcome &outcome)
+{
+    constexpr int kListed = 20;
+    QStringList lines;
+    for (const UndoStep &step : report.steps) {
+        if (step.status == UndoDoneStatus() || step.status == UndoNotMadeStatus())
+            continue;
+        if (lines.size() == kListed) {
+            lines << QStringLiteral("...");
+            break;
+        }
+        const QString change = step.target.isEmpty()
+            ? step.path
+            : step.path + QStringLiteral(" -> ") + step.target;
+        lines << change + QStringLiteral(": ") + step.status;
+    }
+    frontend.Message(CaptionAttention(),
+                     QStringLiteral("Отменено изменений: %1, пропущено: %2.\r\n\r\n")
+                             .arg(outcome.done)
+                             .arg(outcome.failed)
+                         + lines.join(QStringLiteral("\r\n")),
+                     MessageIcon::Warning);
 }
 
 } // namespace
@@ -101,6 +128,17 @@ WindowCommands BindWindowCommands(CellEditorDialogs &editors, QWidget *window)
     commands.editRow = [&editors](CommandContext &c) { editors.EditRow(c); };
     commands.findReplace = [&editors](CommandContext &c) { editors.FindReplace(c); };
     commands.setValueForSelection = [&editors](CommandContext &c) { editors.SetValue(c); };
+    commands.undoLast = [](CommandContext &c) {
+        UndoReport report;
+        const Outcome outcome = UndoRun(c.operations, c.frontend, 0, &report);
+        if (outcome.result != Outcome::Done && outcome.result != Outcome::Stopped)
+            return;
+        if (outcome.failed > 0)
+            ReportSkippedSteps(c.frontend, report, outcome);
+        // The table shows the folder as the undo left it.
+        if (c.scan)
+            c.scan();
+    };
     return commands;
 }
 

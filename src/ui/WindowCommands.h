@@ -48,6 +48,7 @@ struct WindowCommands
     WindowCommand editRow; // new-name editor (Renamer) or tag value editor (Tagger)
     WindowCommand setValueForSelection;
     WindowCommand findReplace;
+    WindowCommand undoLast; // takes back the newest run not undone yet, then scans
 
     WindowCommand &ScanFor(TableMode mode) { return scan[int(mode)]; }
     WindowCommand &ExecuteFor(TableMode mode) { return execute[int(mode)]; }

@@ -219,6 +219,7 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
     w->Commands().findReplace = record("find");
     w->Commands().setValueForSelection = record("value");
     w->Commands().editRow = record("edit");
+    w->Commands().undoLast = record("undo");
     w->ToggleButtonRow();
     w->show();
     w->Grid()->setFocus();
@@ -234,6 +235,7 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
         {"btFindReplace", Qt::Key_L, "Поиск - замена", "find"},
         {"btSetValueForSel", Qt::Key_N, "Задать значение для выделенных ячеек", "value"},
         {"btSetValue", Qt::Key_V, "Редактировать значение", "edit"},
+        {"btUndoLast", Qt::Key_Z, "Отменить последнюю операцию", "undo"},
     };
     QStringList menuEntries;
     for (const auto &c : cases) {
@@ -262,7 +264,9 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
                                  QStringLiteral("Задать значение для выделенных ячеек"),
                                  QStringLiteral("Поиск - замена"),
                                  QStringLiteral("Выделить всё"),
-                                 QStringLiteral("Копировать в буфер")};
+                                 QStringLiteral("Копировать в буфер"),
+                                 QStringLiteral("-"),
+                                 QStringLiteral("Отменить последнюю операцию")};
     EXPECT_EQ(menuEntries, menuOrder);
     w->hide();
 }

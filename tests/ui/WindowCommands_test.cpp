@@ -4,6 +4,9 @@
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "core/SettingsModel.h"
+#include "fileops/RunJournal.h"
+#include "platform/RenameNoReplace.h"
+#include "platform/TreeAnchor.h"
 #include "support/ScriptedFrontend.h"
 #include "support/TempTree.h"
 
@@ -103,6 +106,65 @@ TEST(WindowExecuteOnEmptyTable, CleanerSearchesThenAsksBeforeDeleting)
     EXPECT_TRUE(front.Questions()[1].text.startsWith(
         QStringLiteral("ВНИМАНИЕ!\r\nВыбранные папки и файлы")));
     EXPECT_TRUE(tree.Exists("a.tmp"));
+}
+
+// The window's undo takes back the newest run after a Yes that names it,
+// tells which changes it had to leave, and scans the folder afterwards.
+TEST(WindowUndoLast, TakesBackTheNewestRunAndScans)
+{
+    QTemporaryDir state;
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    TempTree tree;
+    tree.File("a.flac", "a");
+    tree.File("b.flac", "b");
+    {
+        const AnchorScope anchor(tree.Root());
+        const RunJournalScope journal(QStringLiteral("rename"), tree.Root());
+        ASSERT_TRUE(RenameNoReplace(tree.Path("a.flac"), tree.Path("01 a.flac")));
+        ASSERT_TRUE(RenameNoReplace(tree.Path("b.flac"), tree.Path("02 b.flac")));
+    }
+    AlbumTable table;
+    OperationState operations;
+    ScriptedFrontend front;
+    SettingsModel settings;
+    QTemporaryDir programFolder;
+    CellEditorDialogs editors(nullptr, programFolder.path());
+    WindowCommands commands = BindWindowCommands(editors, nullptr);
+    int scans = 0;
+    CommandContext context {table, operations, front, settings, tree.Root()};
+    context.scan = [&] { ++scans; };
+
+    // No: nothing changes, nothing is scanned.
+    front.Script({false});
+    commands.undoLast(context);
+    ASSERT_EQ(front.Questions().size(), 1u);
+    EXPECT_TRUE(front.Questions()[0].text.startsWith(QStringLiteral("Отменить операцию 1 (rename")))
+        << front.Questions()[0].text.toStdString();
+    EXPECT_TRUE(tree.Exists("01 a.flac"));
+    EXPECT_EQ(scans, 0);
+
+    // Yes, after the user renamed one of the files himself: that one stays,
+    // is named in the message, and the rest is taken back.
+    ASSERT_TRUE(QFile::rename(tree.Path("02 b.flac"), tree.Path("mine.flac")));
+    front.Script({true});
+    commands.undoLast(context);
+    EXPECT_TRUE(tree.Exists("a.flac"));
+    EXPECT_TRUE(tree.Exists("mine.flac"));
+    EXPECT_FALSE(tree.Exists("b.flac"));
+    ASSERT_EQ(front.Messages().size(), 1u);
+    EXPECT_TRUE(
+        front.Messages()[0].text.startsWith(QStringLiteral("Отменено изменений: 1, пропущено: 1.")))
+        << front.Messages()[0].text.toStdString();
+    EXPECT_TRUE(front.Messages()[0].text.contains(QStringLiteral("02 b.flac")));
+    EXPECT_EQ(scans, 1);
+
+    // The undo is a run of its own: undoing it renames a.flac forward again.
+    front.Script({true});
+    commands.undoLast(context);
+    EXPECT_TRUE(tree.Exists("01 a.flac"));
+    EXPECT_EQ(scans, 2);
+    qputenv("XDG_STATE_HOME", oldState);
 }
 
 } // namespace
