@@ -5,6 +5,7 @@
 #include "platform/TreeAnchor.h"
 #include "textformat/Tsv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -219,6 +220,29 @@ int RunJournal::DeletedForGood(const QString &path)
     return Append(QStringLiteral("deleted"), path, QString(), EntryState(path));
 }
 
+int RunJournal::Rewritten(const QString &path)
+{
+    if (!Create())
+        return -1;
+    const QString state = EntryState(path);
+    QString side;
+    if (QFileInfo(path).size() <= kRewriteKeptBytes) {
+        // The old bytes beside the journal, before the intent names them.
+        const AnchorPause outside;
+        const JournalQuiet quiet;
+        side = SideFolderOf(m_path) + QLatin1Char('/') + QString::number(m_changes);
+        QFile::remove(side);
+        if (!QDir().mkpath(SideFolderOf(m_path)) || !QFile::copy(path, side)) {
+            m_failed = true;
+            return -1;
+        }
+    }
+    const int change = Append(QStringLiteral("rewritten"), path, side, state);
+    if (change >= 0)
+        m_rewrites[change] = path;
+    return change;
+}
+
 int RunJournal::Restored(const QString &path, const QString &trashFile)
 {
     return Append(QStringLiteral("restored"), path, trashFile, EntryState(trashFile));
@@ -226,8 +250,27 @@ int RunJournal::Restored(const QString &path, const QString &trashFile)
 
 void RunJournal::Done(int change)
 {
-    if (m_fd >= 0 && WriteLine({kDone, QString::number(change)}))
+    // A rewrite is known again by the bytes it wrote.
+    const auto rewrite = m_rewrites.find(change);
+    const QString after = rewrite == m_rewrites.end() ? QString() : FileDigest(rewrite->second);
+    if (m_fd >= 0 && WriteLine({kDone, QString::number(change), after}))
         ++m_done;
+}
+
+QString FileDigest(const QString &nativePath)
+{
+    QFile f(nativePath);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString SideFolderOf(const QString &journalFile)
+{
+    return journalFile.endsWith(QLatin1String(".tsv"))
+        ? journalFile.chopped(4) + QStringLiteral(".d")
+        : journalFile + QStringLiteral(".d");
 }
 
 void RunJournal::Finish()
@@ -238,8 +281,10 @@ void RunJournal::Finish()
     ::close(m_fd);
     m_fd = -1;
     // Nothing it recorded was made: no run to take back.
-    if (m_done == 0 && !m_failed)
+    if (m_done == 0 && !m_failed) {
         QFile::remove(m_path);
+        QDir(SideFolderOf(m_path)).removeRecursively();
+    }
 }
 
 RunJournalScope::RunJournalScope(const QString &command, const QString &startFolder)
@@ -291,13 +336,15 @@ bool ReadJournal(const QString &file, JournalRun *run)
             continue;
         if (fields[0] == kDone) {
             const int change = fields[1].toInt();
-            if (change >= 0 && change < int(run->changes.size()))
+            if (change >= 0 && change < int(run->changes.size())) {
                 run->changes[std::size_t(change)].done = true;
+                run->changes[std::size_t(change)].after = fields.value(2);
+            }
             continue;
         }
         while (fields.size() < 4)
             fields << QString();
-        run->changes.push_back({fields[0], fields[1], fields[2], fields[3], false});
+        run->changes.push_back({fields[0], fields[1], fields[2], fields[3], false, QString()});
     }
     return true;
 }
@@ -329,8 +376,10 @@ std::vector<bool> UndoneRuns(const std::vector<JournalRun> &runs)
 void PruneJournals(const QString &folder, int keep)
 {
     const std::vector<JournalFile> files = JournalFiles(folder);
-    for (std::size_t i = 0; i + std::size_t(std::max(keep, 0)) < files.size(); ++i)
+    for (std::size_t i = 0; i + std::size_t(std::max(keep, 0)) < files.size(); ++i) {
         QFile::remove(files[i].path);
+        QDir(SideFolderOf(files[i].path)).removeRecursively();
+    }
 }
 
 } // namespace cq

@@ -19,10 +19,17 @@
 //                     extra: the entry's state
 //     restored        path taken back from the trash entry target
 //     deleted         path, gone for good (no undo brings it back)
+//     rewritten       path's content replaced as a whole; target: the side
+//                     file that holds the old bytes (empty for a file larger
+//                     than kRewriteKeptBytes: not undoable); extra: the
+//                     state before. Its "done" line carries the MD5 of the
+//                     new content, so an undo tells whether it was changed
+//                     since.
 // A state is "f <size> <mtime ns>" for a file, "l <size> <mtime ns>" for a
 // link, "d" for a folder: what the entry looked like when the run left it.
-// Content changes will take a kind of their own whose extra names a side
-// file beside the journal holding the old bytes.
+// Side files live in a folder beside the journal named like it with ".d"
+// for ".tsv", one file per change, named by the change's number. Tag writes
+// that patch a file in place are not recorded yet.
 //
 // The file is created complete with its first line by the atomic writer
 // when the run records its first change (a run that changes nothing leaves
@@ -36,12 +43,16 @@
 #include <QDateTime>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace cq {
 
 inline constexpr int kJournalsKept = 100;
+// The old bytes of a rewritten file are kept up to this size (CUE sheets,
+// small files); a larger one is recorded as not undoable.
+inline constexpr qint64 kRewriteKeptBytes = 1 << 20;
 
 struct JournalRecord
 {
@@ -50,6 +61,7 @@ struct JournalRecord
     QString target;
     QString extra;
     bool done = false; // its "done" line was written
+    QString after;     // what the "done" line says of the result (a rewrite's MD5)
 };
 
 struct JournalRun
@@ -93,6 +105,7 @@ public:
     int FolderRemoved(const QString &path) override;
     int Trashed(const QString &path, const QString &trashFile, const QString &infoFile) override;
     int DeletedForGood(const QString &path) override;
+    int Rewritten(const QString &path) override;
     // Not a platform helper's change: a trash entry taken back by an undo.
     int Restored(const QString &path, const QString &trashFile);
     void Done(int change) override;
@@ -114,7 +127,13 @@ private:
     int m_changes = 0;
     int m_done = 0;
     bool m_failed = false;
+    std::map<int, QString> m_rewrites; // change number -> the file rewritten
 };
+
+// The MD5 of a file's bytes, hex; empty when it cannot be read.
+QString FileDigest(const QString &nativePath);
+// The folder of a journal's side files.
+QString SideFolderOf(const QString &journalFile);
 
 // What an entry is now, in the form of the journal's states; empty when the
 // path does not exist.

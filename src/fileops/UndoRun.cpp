@@ -4,6 +4,7 @@
 #include "core/OperationFrame.h"
 #include "fileops/RunJournal.h"
 #include "naming/StringUtils.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
@@ -33,6 +34,7 @@ const QString kNotEmpty = QStringLiteral("папка не пуста");
 const QString kNotInTrash = QStringLiteral("нет в корзине");
 const QString kDeletedForGood = QStringLiteral("удалено безвозвратно");
 const QString kFailed = QStringLiteral("ошибка");
+const QString kContentNotKept = QStringLiteral("прежнее содержимое не сохранено");
 
 // The entry is as the run left it: a folder is known by being one, a file or
 // a link by its size and time.
@@ -76,6 +78,8 @@ public:
             return Trashed(r);
         if (kind == QLatin1String("restored"))
             return Restored(r);
+        if (kind == QLatin1String("rewritten"))
+            return Rewritten(r);
         return UndoSkippedStatus(kDeletedForGood);
     }
 
@@ -166,6 +170,47 @@ private:
         if (!AsLeft(now, r.extra))
             return UndoSkippedStatus(kChanged);
         return MoveToTrash(r.path) ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
+    }
+
+    // path's content was replaced: the old bytes back from the side file,
+    // and the old modification time with them, so that the file is known
+    // again by the changes before it.
+    QString Rewritten(const JournalRecord &r)
+    {
+        if (EntryState(r.path).isEmpty())
+            return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
+        const QString old = r.target.isEmpty() ? QString() : FileDigest(r.target);
+        if (old.isEmpty())
+            return UndoSkippedStatus(kContentNotKept);
+        const QString now = FileDigest(r.path);
+        if (now == old) {
+            SetModificationTime(r.path, r.extra);
+            return r.done ? UndoDoneStatus() : UndoNotMadeStatus();
+        }
+        if (!r.done || now != r.after)
+            return UndoSkippedStatus(kChanged);
+        QFile side(r.target);
+        if (!side.open(QIODevice::ReadOnly))
+            return UndoSkippedStatus(kContentNotKept);
+        AtomicFileWriter writer(r.path);
+        if (!writer.Write(side.readAll()) || !writer.Commit())
+            return UndoSkippedStatus(kFailed);
+        SetModificationTime(r.path, r.extra);
+        return UndoDoneStatus();
+    }
+
+    // The time of a journal state ("f <size> <mtime ns>") given back to the file.
+    static void SetModificationTime(const QString &path, const QString &state)
+    {
+        const QStringList parts = state.split(QLatin1Char(' '));
+        bool ok = false;
+        const qint64 ns = parts.value(2).toLongLong(&ok);
+        const ChangePath at(path);
+        if (!ok || !at.Ok())
+            return;
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {time_t(ns / 1000000000), long(ns % 1000000000)}};
+        ::utimensat(at.Dir(), at.Name(), times, AT_SYMLINK_NOFOLLOW);
     }
 
     RunJournal &m_journal;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
@@ -251,6 +253,20 @@ bool AtomicFileWriter::Commit()
 {
     if (!Open())
         return false;
+    // Replacing a file changes its content: recorded ahead, as every change.
+    std::optional<JournalEntry> entry;
+#ifndef Q_OS_WIN
+    struct stat existing;
+    if (m_replace && ActiveRecorder()
+        && ::fstatat(m_targetAt->Dir(), m_targetAt->Name(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(existing.st_mode)) {
+        entry.emplace(JournalEntry::Rewritten(m_target));
+        if (!entry->Ok()) {
+            RemoveTemp();
+            return Fail(JournalFailureText(m_target));
+        }
+    }
+#endif
     const JournalQuiet quiet;
     if (!m_file->flush()) {
         const QString why
@@ -343,6 +359,8 @@ bool AtomicFileWriter::Commit()
     m_file = nullptr;
     m_committed = true;
     m_error.clear();
+    if (entry)
+        entry->Done();
     return true;
 }
 

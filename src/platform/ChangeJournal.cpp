@@ -73,6 +73,12 @@ JournalEntry JournalEntry::DeletedForGood(const QString &path)
     return JournalEntry(recorder ? recorder->DeletedForGood(path) : kNotRecorded);
 }
 
+JournalEntry JournalEntry::Rewritten(const QString &path)
+{
+    ChangeRecorder *recorder = Taking();
+    return JournalEntry(recorder ? recorder->Rewritten(path) : kNotRecorded);
+}
+
 void JournalEntry::Done()
 {
     // The recorder that took the intent is still in force: entries live

@@ -30,6 +30,9 @@ public:
     // its .trashinfo record.
     virtual int Trashed(const QString &path, const QString &trashFile, const QString &infoFile) = 0;
     virtual int DeletedForGood(const QString &path) = 0;
+    // The file's content is about to be replaced as a whole (the atomic
+    // writer's commit over an existing file).
+    virtual int Rewritten(const QString &path) = 0;
     // The change of that number has been made.
     virtual void Done(int change) = 0;
 };
@@ -74,6 +77,7 @@ public:
     static JournalEntry Trashed(const QString &path, const QString &trashFile,
                                 const QString &infoFile);
     static JournalEntry DeletedForGood(const QString &path);
+    static JournalEntry Rewritten(const QString &path);
 
     bool Ok() const { return m_change != -1; }
     void Done();

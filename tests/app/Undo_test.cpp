@@ -81,9 +81,14 @@ protected:
     // An album tree the Renamer changes: a nested album that becomes one
     // folder and meets an existing folder of that name (its cover clashes
     // and is kept as a "Копия" copy), a flat album whose tracks are renamed,
-    // files and folders with modes of their own.
+    // files and folders with modes of their own, and a CD image whose new
+    // name the CUE sheet beside it is corrected to (its bytes rewritten).
     void MakeCollection() const
     {
+        m_tree.File("Music/Singer - 2005 - Live/image.ape", "image");
+        m_tree.File("Music/Singer - 2005 - Live/image.cue",
+                    "FILE \"image.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+        Mode("Music/Singer - 2005 - Live/image.cue", 0640);
         m_tree.File("Music/Artist/1999 - Album/01_first.mp3", "first");
         m_tree.File("Music/Artist/1999 - Album/02_second.mp3", "second");
         m_tree.File("Music/Artist/1999 - Album/cover.jpg", "their cover");
@@ -121,11 +126,13 @@ TEST_F(Undo, RenameOfACollectionIsTakenBackExactly)
         const char *name;
         QByteArray settings;
         const char *renamed; // a path only the rename makes
+        const char *sheet;   // the corrected CUE sheet
     };
     const Case cases[] = {
-        {"flat template", "", "Music/Artist - 1999 - Album/Копия cover.jpg"},
+        {"flat template", "", "Music/Artist - 1999 - Album/Копия cover.jpg",
+         "Music/Singer - 2005 - Live/CDImage.cue"},
         {"two-level template", "[IDXs]\r\nNewAlbMAskIDX=1\r\n",
-         "Music/Band/2001 - Live/01 - one.mp3"},
+         "Music/Band/2001 - Live/01 - one.mp3", "Music/Singer/2005 - Live/CDImage.cue"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +145,7 @@ TEST_F(Undo, RenameOfACollectionIsTakenBackExactly)
         const cq::test::QuillonRun rename = Quillon({"--yes", "rename", m_tree.Path("Music")});
         ASSERT_EQ(rename.exitCode, 0) << qPrintable(Show(rename));
         ASSERT_TRUE(m_tree.Exists(c.renamed)) << qPrintable(Show(before.Differences(Music())));
+        ASSERT_TRUE(m_tree.Read(c.sheet).contains("CDImage.ape")) << m_tree.Read(c.sheet).data();
 
         // Undo asks first, and a plan of it is refused.
         const cq::test::QuillonRun asked = Quillon({"undo"});
@@ -146,6 +154,23 @@ TEST_F(Undo, RenameOfACollectionIsTakenBackExactly)
         EXPECT_EQ(Quillon({"--dry-run", "undo"}).exitCode, 2);
         EXPECT_FALSE(before == Music());
 
+        UndoAll();
+        EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+    }
+}
+
+TEST_F(Undo, CueSheetsRewrittenByTheCueToolsGetTheirBytesBack)
+{
+    m_tree.File("Music/A - 2000 - B/Image.ape", "image");
+    m_tree.File("Music/A - 2000 - B/a.cue", "file \"Image.ape\" wave\r\n  track 01 audio\r\n");
+    m_tree.File("Music/C - 2001 - D/c.ape", "image");
+    m_tree.File("Music/C - 2001 - D/c.cue", "FILE \"other.ape\" WAVE\r\n  TRACK 01 AUDIO\r\n");
+    const TreeSnapshot before = Music();
+    for (const char *tool : {"cue-case", "cue-images"}) {
+        SCOPED_TRACE(tool);
+        const cq::test::QuillonRun run = Quillon({"--yes", tool, m_tree.Path("Music")});
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(Show(run));
+        ASSERT_FALSE(before == Music());
         UndoAll();
         EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
     }

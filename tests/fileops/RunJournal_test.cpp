@@ -3,12 +3,14 @@
 // undone.
 
 #include "fileops/RunJournal.h"
+#include "platform/AtomicFile.h"
 #include "platform/FolderChanges.h"
 #include "platform/RenameNoReplace.h"
 #include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,36 @@ TEST(RunJournal, RecordsEachChangeBeforeAndDoneAfterAndReadsItBack)
     EXPECT_FALSE(run.changes[2].done);
     EXPECT_EQ(run.DoneCount(), 2);
     EXPECT_FALSE(run.PartlyNotUndoable());
+}
+
+TEST(RunJournal, ARewriteKeepsTheOldBytesOfASmallFileBesideTheJournal)
+{
+    TempTree tree;
+    tree.File("small.cue", "old sheet");
+    tree.File("large.flac", QByteArray(cq::kRewriteKeptBytes + 1, 'x'));
+    QString file;
+    {
+        cq::RunJournal journal(QStringLiteral("cue-case"), tree.Root(), 0, tree.Path("journal"));
+        const cq::JournalScope scope(&journal);
+        ASSERT_TRUE(cq::WriteFileAtomically(tree.Path("small.cue"), "new sheet"));
+        ASSERT_TRUE(cq::WriteFileAtomically(tree.Path("large.flac"), "shorter"));
+        ASSERT_TRUE(cq::WriteFileAtomically(tree.Path("created.txt"), "a new file"));
+        file = journal.FilePath();
+    }
+    cq::JournalRun run;
+    ASSERT_TRUE(cq::ReadJournal(file, &run));
+    ASSERT_EQ(run.changes.size(), 2u) << "a file made anew is no rewrite";
+    const cq::JournalRecord &small = run.changes[0];
+    EXPECT_EQ(small.kind, "rewritten");
+    EXPECT_TRUE(small.extra.startsWith("f 9 "));
+    QFile side(small.target);
+    ASSERT_TRUE(side.open(QIODevice::ReadOnly)) << qPrintable(small.target);
+    EXPECT_EQ(side.readAll(), "old sheet");
+    EXPECT_EQ(small.after, cq::FileDigest(tree.Path("small.cue")));
+    EXPECT_TRUE(run.changes[1].target.isEmpty()) << "too large to keep";
+
+    cq::PruneJournals(tree.Path("journal"), 0);
+    EXPECT_FALSE(QFileInfo::exists(cq::SideFolderOf(file)));
 }
 
 TEST(RunJournal, ATornLastLineIsIgnoredAndAnIntentWithoutDoneIsKept)
