@@ -238,7 +238,8 @@ int RunJournal::Rewritten(const QString &path)
         }
     }
     const int change = Append(QStringLiteral("rewritten"), path, side, state);
-    if (change >= 0)
+    // Only a rewrite that can be taken back needs to know its result.
+    if (change >= 0 && !side.isEmpty())
         m_rewrites[change] = path;
     return change;
 }

@@ -42,41 +42,41 @@ JournalQuiet::~JournalQuiet()
     --t_quiet;
 }
 
-JournalEntry JournalEntry::Renamed(const QString &from, const QString &to)
+template<typename Call> JournalEntry JournalEntry::Take(Call call)
 {
     ChangeRecorder *recorder = Taking();
-    return JournalEntry(recorder ? recorder->Renamed(from, to) : kNotRecorded);
+    return JournalEntry(recorder ? call(*recorder) : kNotRecorded);
+}
+
+JournalEntry JournalEntry::Renamed(const QString &from, const QString &to)
+{
+    return Take([&](ChangeRecorder &r) { return r.Renamed(from, to); });
 }
 
 JournalEntry JournalEntry::FolderMade(const QString &path)
 {
-    ChangeRecorder *recorder = Taking();
-    return JournalEntry(recorder ? recorder->FolderMade(path) : kNotRecorded);
+    return Take([&](ChangeRecorder &r) { return r.FolderMade(path); });
 }
 
 JournalEntry JournalEntry::FolderRemoved(const QString &path)
 {
-    ChangeRecorder *recorder = Taking();
-    return JournalEntry(recorder ? recorder->FolderRemoved(path) : kNotRecorded);
+    return Take([&](ChangeRecorder &r) { return r.FolderRemoved(path); });
 }
 
 JournalEntry JournalEntry::Trashed(const QString &path, const QString &trashFile,
                                    const QString &infoFile)
 {
-    ChangeRecorder *recorder = Taking();
-    return JournalEntry(recorder ? recorder->Trashed(path, trashFile, infoFile) : kNotRecorded);
+    return Take([&](ChangeRecorder &r) { return r.Trashed(path, trashFile, infoFile); });
 }
 
 JournalEntry JournalEntry::DeletedForGood(const QString &path)
 {
-    ChangeRecorder *recorder = Taking();
-    return JournalEntry(recorder ? recorder->DeletedForGood(path) : kNotRecorded);
+    return Take([&](ChangeRecorder &r) { return r.DeletedForGood(path); });
 }
 
 JournalEntry JournalEntry::Rewritten(const QString &path)
 {
-    ChangeRecorder *recorder = Taking();
-    return JournalEntry(recorder ? recorder->Rewritten(path) : kNotRecorded);
+    return Take([&](ChangeRecorder &r) { return r.Rewritten(path); });
 }
 
 void JournalEntry::Done()

@@ -84,6 +84,8 @@ public:
 
 private:
     explicit JournalEntry(int change) : m_change(change) { }
+    // The record the call makes with the recorder that takes changes now.
+    template<typename Call> static JournalEntry Take(Call call);
     int m_change; // -2: nothing recorded
 };
 

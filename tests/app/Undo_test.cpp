@@ -217,11 +217,36 @@ TEST_F(Undo, CleanerToTheTrashIsTakenBackAndTheTrashEmptied)
     ASSERT_FALSE(m_tree.Exists("Music/A/x.tmp"));
     ASSERT_FALSE(m_tree.Exists("Music/A/Sub")) << "the emptied folder went too";
     ASSERT_EQ(QDir(m_tree.Path("data/Trash/files")).count() - 2, 3);
+    const TreeSnapshot cleaned = Music();
 
     UndoAll();
     EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
     EXPECT_TRUE(QDir(m_tree.Path("data/Trash/files")).isEmpty());
     EXPECT_TRUE(QDir(m_tree.Path("data/Trash/info")).isEmpty());
+
+    // Undone in turn, the files go back into the trash.
+    UndoAll();
+    EXPECT_TRUE(cleaned == Music()) << qPrintable(Show(cleaned.Differences(Music())));
+    EXPECT_EQ(QDir(m_tree.Path("data/Trash/info")).count() - 2, 3);
+}
+
+TEST_F(Undo, FilesDeletedForGoodAreToldBeforeAndReportedByTheUndo)
+{
+    Settings("[Controls]\r\nDelToRecycle=0\r\n[FindIncudeExts]\r\nExt0=*.tmp\r\n");
+    m_tree.File("Music/A/01.mp3", "audio");
+    m_tree.File("Music/A/x.tmp", "1234");
+
+    const cq::test::QuillonRun clean = Quillon({"--yes", "clean", m_tree.Path("Music")});
+    ASSERT_EQ(clean.exitCode, 0) << qPrintable(Show(clean));
+    EXPECT_TRUE(clean.err.contains("Удалённые безвозвратно файлы нельзя будет вернуть отменой."))
+        << qPrintable(clean.err);
+    ASSERT_FALSE(m_tree.Exists("Music/A/x.tmp"));
+
+    const cq::test::QuillonRun undo = Quillon({"--yes", "undo"});
+    EXPECT_EQ(undo.exitCode, 1) << qPrintable(Show(undo));
+    EXPECT_EQ(Rows(undo.out),
+              (QList<QStringList> {{"deleted", m_tree.Path("Music/A/x.tmp"), "",
+                                    "Пропущено: удалено безвозвратно"}}));
 }
 
 TEST_F(Undo, ARunKilledAtRandomMomentsIsTakenBackToTheTreeBeforeIt)
