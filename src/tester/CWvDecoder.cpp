@@ -170,13 +170,38 @@ void CWvDecoder::Digest(const int32_t *samples, uint32_t count)
     const size_t values = size_t(count) * size_t(m_channels);
     // One buffer for every step instead of an allocation each.
     m_digestBytes.resize(qsizetype(values * size_t(m_bytesPerSample)));
-    char *out = m_digestBytes.data();
-    for (size_t i = 0; i < values; ++i) {
-        uint32_t v = uint32_t(samples[i]);
-        if (m_bytesPerSample == 1)
-            v += 128;
-        for (int b = 0; b < m_bytesPerSample; ++b)
-            *out++ = char((v >> (8 * b)) & 0xff);
+    // Little-endian PCM as the MD5 was taken of it, 8-bit samples unsigned.
+    // One loop per width, so that the compiler can vectorise each.
+    auto *out = reinterpret_cast<uint8_t *>(m_digestBytes.data());
+    switch (m_bytesPerSample) {
+    case 1:
+        for (size_t i = 0; i < values; ++i)
+            out[i] = uint8_t(uint32_t(samples[i]) + 128);
+        break;
+    case 2:
+        for (size_t i = 0; i < values; ++i) {
+            const uint32_t v = uint32_t(samples[i]);
+            out[2 * i] = uint8_t(v);
+            out[2 * i + 1] = uint8_t(v >> 8);
+        }
+        break;
+    case 3:
+        for (size_t i = 0; i < values; ++i) {
+            const uint32_t v = uint32_t(samples[i]);
+            out[3 * i] = uint8_t(v);
+            out[3 * i + 1] = uint8_t(v >> 8);
+            out[3 * i + 2] = uint8_t(v >> 16);
+        }
+        break;
+    default:
+        for (size_t i = 0; i < values; ++i) {
+            const uint32_t v = uint32_t(samples[i]);
+            out[4 * i] = uint8_t(v);
+            out[4 * i + 1] = uint8_t(v >> 8);
+            out[4 * i + 2] = uint8_t(v >> 16);
+            out[4 * i + 3] = uint8_t(v >> 24);
+        }
+        break;
     }
     m_hash.addData(m_digestBytes);
 }
