@@ -256,7 +256,7 @@ TEST_F(Undo, ARunKilledAtRandomMomentsIsTakenBackToTheTreeBeforeIt)
     // Enough albums that a kill falls in the middle of the run.
     const auto make = [&] {
         QDir(m_tree.Path("Music")).removeRecursively();
-        for (int a = 0; a < 12; ++a) {
+        for (int a = 0; a < 30; ++a) {
             const QString n = QStringLiteral("%1").arg(a, 2, 10, QLatin1Char('0'));
             const QString album = "Music/Artist " + n + "/1999 - Album " + n + "/";
             for (int t = 1; t <= 4; ++t)
@@ -289,7 +289,7 @@ TEST_F(Undo, ARunKilledAtRandomMomentsIsTakenBackToTheTreeBeforeIt)
     make();
     const qint64 full = std::max<qint64>(runFor(-1), 2);
 
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const int killAfter = int(random.bounded(quint32(full)));
         SCOPED_TRACE(QStringLiteral("seed %1, round %2, killed after %3 of %4 ms")
                          .arg(seed)
