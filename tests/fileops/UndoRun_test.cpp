@@ -1,0 +1,164 @@
+// Undo from journals as a killed run leaves them: intents without their
+// "done", a trash record claimed for a move that never came, and a stop
+// request in the middle.
+
+#include "core/OperationFrame.h"
+#include "fileops/RunJournal.h"
+#include "fileops/UndoRun.h"
+#include "support/ScriptedFrontend.h"
+#include "support/TempTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using cq::test::TempTree;
+
+namespace {
+
+// A journal written by hand, as the run would have written it up to its kill.
+class KilledRun
+{
+public:
+    explicit KilledRun(const TempTree &tree)
+    {
+        QDir().mkpath(tree.Path("journal"));
+        m_file = tree.Path("journal/000001-20261214T010000.tsv");
+        Line({"CQ_Quillon journal", "1", "clean", tree.Path("Music"), "2026-12-14T01:00:00"});
+    }
+    void Line(const QStringList &fields) const
+    {
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(fields.join('\t').toUtf8() + '\n');
+    }
+
+private:
+    QString m_file;
+};
+
+struct Undone
+{
+    cq::Outcome outcome;
+    QStringList steps; // "kind name: status", last change first
+};
+
+Undone UndoFirstRun(const TempTree &tree, cq::test::ScriptedFrontend &frontend)
+{
+    cq::OperationState state;
+    cq::UndoReport report;
+    Undone undone;
+    undone.outcome = cq::UndoRun(state, frontend, 1, &report, tree.Path("journal"));
+    for (const cq::UndoStep &step : report.steps)
+        undone.steps << step.kind + ' ' + QFileInfo(step.path).fileName() + ": " + step.status;
+    return undone;
+}
+
+TEST(UndoRun, IntentsAKillCutShortAreToldFromWhatIsOnDisk)
+{
+    TempTree tree;
+    tree.File("Music/A/kept.mp3", "never moved");
+    tree.File("Music/A/moved.mp3", "moved");
+    tree.File("trash/info/gone.tmp.trashinfo", "[Trash Info]\n");
+    tree.File("Music/A/gone.tmp", "still here");
+    const KilledRun run(tree);
+    run.Line({"renamed", tree.Path("Music/A/kept.mp3"), tree.Path("Music/B/kept.mp3"), ""});
+    run.Line({"folder-made", tree.Path("Music/B"), "", ""});
+    run.Line({"done", "1"});
+    run.Line({"renamed", tree.Path("Music/A/old.mp3"), tree.Path("Music/A/moved.mp3"), ""});
+    run.Line({"trashed", tree.Path("Music/A/gone.tmp"), tree.Path("trash/files/gone.tmp"), ""});
+    QDir().mkpath(tree.Path("Music/B"));
+
+    cq::test::ScriptedFrontend frontend;
+    frontend.Script(true);
+    const Undone undone = UndoFirstRun(tree, frontend);
+    EXPECT_EQ(undone.steps,
+              (QStringList {"trashed gone.tmp: Не было сделано",
+                            "renamed old.mp3: Отменено", // moved, killed before its "done"
+                            "folder-made B: Отменено",
+                            "renamed kept.mp3: Не было сделано"}));
+    EXPECT_EQ(undone.outcome.done, 2);
+    EXPECT_EQ(undone.outcome.failed, 0);
+    EXPECT_EQ(tree.Read("Music/A/old.mp3"), "moved");
+    EXPECT_EQ(tree.Read("Music/A/kept.mp3"), "never moved");
+    EXPECT_FALSE(tree.Exists("Music/B"));
+    EXPECT_FALSE(tree.Exists("trash/info/gone.tmp.trashinfo")) << "the claim of the move that never came";
+    EXPECT_TRUE(frontend.Questions().front().text.startsWith("Отменить операцию 1 (clean, "));
+}
+
+TEST(UndoRun, WhatOthersTookMeanwhileIsSkippedNeverForced)
+{
+    TempTree tree;
+    tree.File("Music/new.mp3", "moved by the run");
+    tree.File("Music/old.mp3", "a file of the same old name came since");
+    tree.File("Music/Made/mine.txt", "the user's");
+    tree.File("Music/Removed", "a file where the run removed a folder");
+    const KilledRun run(tree);
+    run.Line({"folder-removed", tree.Path("Music/Removed"), "", "755"});
+    run.Line({"done", "0"});
+    run.Line({"folder-made", tree.Path("Music/Made"), "", ""});
+    run.Line({"done", "1"});
+    run.Line({"renamed", tree.Path("Music/old.mp3"), tree.Path("Music/new.mp3"), ""});
+    run.Line({"done", "2"});
+    run.Line({"trashed", tree.Path("Music/x.tmp"), tree.Path("trash/files/x.tmp"), ""});
+    run.Line({"done", "3"});
+    run.Line({"deleted", tree.Path("Music/y.tmp"), "", ""});
+    run.Line({"done", "4"});
+
+    cq::test::ScriptedFrontend frontend;
+    frontend.Script(true);
+    const Undone undone = UndoFirstRun(tree, frontend);
+    EXPECT_EQ(undone.steps, (QStringList {"deleted y.tmp: Пропущено: удалено безвозвратно",
+                                          "trashed x.tmp: Пропущено: нет в корзине",
+                                          "renamed old.mp3: Пропущено: прежнее имя занято",
+                                          "folder-made Made: Пропущено: папка не пуста",
+                                          "folder-removed Removed: Пропущено: прежнее имя занято"}));
+    EXPECT_EQ(undone.outcome.failed, 5);
+    EXPECT_EQ(tree.Read("Music/new.mp3"), "moved by the run");
+    EXPECT_EQ(tree.Read("Music/old.mp3"), "a file of the same old name came since");
+    EXPECT_TRUE(frontend.Questions().front().text.contains("вернуть нельзя"));
+}
+
+TEST(UndoRun, AStopRequestEndsItAfterTheChangeInHand)
+{
+    TempTree tree;
+    const KilledRun run(tree);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("F%1").arg(i);
+        QDir().mkpath(tree.Path("Music/" + name));
+        run.Line({"folder-made", tree.Path("Music/" + name), "", ""});
+        run.Line({"done", QString::number(i)});
+    }
+    cq::test::ScriptedFrontend frontend;
+    frontend.Script(true);
+    cq::OperationState state;
+    frontend.onProcessEvents = [&state] { state.RequestStop(); };
+    cq::UndoReport report;
+    const cq::Outcome outcome = cq::UndoRun(state, frontend, 1, &report, tree.Path("journal"));
+    EXPECT_EQ(outcome.result, cq::Outcome::Stopped);
+    EXPECT_EQ(report.steps.size(), 1u);
+    EXPECT_FALSE(tree.Exists("Music/F2"));
+    EXPECT_TRUE(tree.Exists("Music/F1"));
+    EXPECT_EQ(frontend.progressCloses, 1);
+}
+
+TEST(UndoRun, NoSuchRunAndANoAnswerChangeNothing)
+{
+    TempTree tree;
+    QDir().mkpath(tree.Path("Music/F"));
+    const KilledRun run(tree);
+    run.Line({"folder-made", tree.Path("Music/F"), "", ""});
+    cq::test::ScriptedFrontend frontend;
+    cq::OperationState state;
+    cq::UndoReport report;
+    EXPECT_EQ(cq::UndoRun(state, frontend, 7, &report, tree.Path("journal")).result,
+              cq::Outcome::NothingToDo);
+    EXPECT_EQ(cq::UndoRun(state, frontend, 0, &report, tree.Path("journal")).result,
+              cq::Outcome::Declined);
+    EXPECT_TRUE(tree.Exists("Music/F"));
+    EXPECT_TRUE(report.steps.empty());
+}
+
+} // namespace
