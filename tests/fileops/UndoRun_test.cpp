@@ -77,14 +77,14 @@ TEST(UndoRun, IntentsAKillCutShortAreToldFromWhatIsOnDisk)
     EXPECT_EQ(undone.steps,
               (QStringList {"trashed gone.tmp: Не было сделано",
                             "renamed old.mp3: Отменено", // moved, killed before its "done"
-                            "folder-made B: Отменено",
-                            "renamed kept.mp3: Не было сделано"}));
+                            "folder-made B: Отменено", "renamed kept.mp3: Не было сделано"}));
     EXPECT_EQ(undone.outcome.done, 2);
     EXPECT_EQ(undone.outcome.failed, 0);
     EXPECT_EQ(tree.Read("Music/A/old.mp3"), "moved");
     EXPECT_EQ(tree.Read("Music/A/kept.mp3"), "never moved");
     EXPECT_FALSE(tree.Exists("Music/B"));
-    EXPECT_FALSE(tree.Exists("trash/info/gone.tmp.trashinfo")) << "the claim of the move that never came";
+    EXPECT_FALSE(tree.Exists("trash/info/gone.tmp.trashinfo"))
+        << "the claim of the move that never came";
     EXPECT_TRUE(frontend.Questions().front().text.startsWith("Отменить операцию 1 (clean, "));
 }
 
@@ -110,11 +110,12 @@ TEST(UndoRun, WhatOthersTookMeanwhileIsSkippedNeverForced)
     cq::test::ScriptedFrontend frontend;
     frontend.Script(true);
     const Undone undone = UndoFirstRun(tree, frontend);
-    EXPECT_EQ(undone.steps, (QStringList {"deleted y.tmp: Пропущено: удалено безвозвратно",
-                                          "trashed x.tmp: Пропущено: нет в корзине",
-                                          "renamed old.mp3: Пропущено: прежнее имя занято",
-                                          "folder-made Made: Пропущено: папка не пуста",
-                                          "folder-removed Removed: Пропущено: прежнее имя занято"}));
+    EXPECT_EQ(undone.steps,
+              (QStringList {"deleted y.tmp: Пропущено: удалено безвозвратно",
+                            "trashed x.tmp: Пропущено: нет в корзине",
+                            "renamed old.mp3: Пропущено: прежнее имя занято",
+                            "folder-made Made: Пропущено: папка не пуста",
+                            "folder-removed Removed: Пропущено: прежнее имя занято"}));
     EXPECT_EQ(undone.outcome.failed, 5);
     EXPECT_EQ(tree.Read("Music/new.mp3"), "moved by the run");
     EXPECT_EQ(tree.Read("Music/old.mp3"), "a file of the same old name came since");
