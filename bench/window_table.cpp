@@ -2,7 +2,9 @@
 // model and both views attached, the way the window holds them), then 50
 // repaints while scrolling through it, Collapse All and Expand All, and the
 // duplicate-name checks that follow an edit of a new name. Prints each step,
-// the slowest single repaint, and the peak memory next to the batch scan's.
+// the slowest single repaint, the longest stretch the scan and the checks
+// went without letting events run, and the peak memory next to the batch
+// scan's. Any of them over a second is marked: the window would stand still.
 //
 //     bench_window_table START [PROGRAM]
 //
@@ -43,7 +45,16 @@ class SilentFrontend : public Frontend
 {
 public:
     SilentFrontend() { m_sinceEvents.start(); }
-    double LongestWithoutEventsMs() const { return m_longest; }
+    // The longest stretch since Restart, the one still open included.
+    double LongestWithoutEventsMs() const
+    {
+        return std::max(m_longest, double(m_sinceEvents.nsecsElapsed()) / 1e6);
+    }
+    void Restart()
+    {
+        m_longest = 0;
+        m_sinceEvents.restart();
+    }
 
     bool Ask(const QString &, const QString &, QuestionButtons, MessageIcon) override
     {
@@ -113,13 +124,14 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     const Outcome scan = RunRenamerScan(context, RenamerScanOptionsFrom(settings, start));
+    const double scanLongest = frontend.LongestWithoutEventsMs();
     QApplication::processEvents();
     std::printf("%-34s %9.1f ms\n", "fill from a Renamer scan", double(timer.nsecsElapsed()) / 1e6);
     timer.restart();
     std::printf("%d albums, %d rows\n", scan.done, table.RowCount());
     // The scan is long by nature; what must stay short is each stretch
     // between two chances for the window to answer.
-    g_slowest = frontend.LongestWithoutEventsMs();
+    g_slowest = scanLongest;
     std::printf("%-34s %9.1f ms%s\n", "  longest without events", g_slowest,
                 g_slowest > 1000 ? "   OVER A SECOND" : "");
 
@@ -145,9 +157,18 @@ int main(int argc, char *argv[])
 
     const int row = std::min(table.LastRow(), 2);
     table.SetCell(RenamerCol::NewName, row, QStringLiteral("01 - Edited"));
+    frontend.Restart();
     CheckDuplicateNames(table, frontend, true);
+    const double checksLongest = frontend.LongestWithoutEventsMs();
     QApplication::processEvents();
-    Report("duplicate checks after an edit", timer);
+    // The checks let events run as they go; their whole time is no stretch
+    // the window stands still.
+    std::printf("%-34s %9.1f ms\n", "duplicate checks after an edit",
+                double(timer.nsecsElapsed()) / 1e6);
+    std::printf("%-34s %9.1f ms%s\n", "  longest without events", checksLongest,
+                checksLongest > 1000 ? "   OVER A SECOND" : "");
+    g_slowest = std::max(g_slowest, checksLongest);
+    timer.restart();
 
     const long window = PeakKilobytes(RUSAGE_SELF);
     QProcess batch;
