@@ -5,12 +5,14 @@
 #include "fileops/RunJournal.h"
 #include "naming/StringUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
 #include "platform/FileCopy.h"
 #include "platform/FolderChanges.h"
 #include "platform/FolderListing.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/Trash.h"
 #include "platform/TreeAnchor.h"
+#include "tags/TagFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +82,14 @@ public:
             return Restored(r);
         if (kind == QLatin1String("rewritten"))
             return Rewritten(r);
+        if (kind == QLatin1String("content"))
+            return Content(r);
+        if (kind == QLatin1String("file-made"))
+            return FileMade(r);
+        if (kind == QLatin1String("file-removed"))
+            return FileRemoved(r);
+        if (kind == QLatin1String("mode"))
+            return Mode(r);
         return UndoSkippedStatus(kDeletedForGood);
     }
 
@@ -127,8 +137,9 @@ private:
         bool octal = false;
         const uint mode = r.extra.toUInt(&octal, 8);
         const ChangePath at(r.path);
-        if (octal && at.Ok())
-            ::fchmodat(at.Dir(), at.Name(), mode, 0);
+        // Made again without its old permissions is not quite what the run removed.
+        if (octal && (!at.Ok() || ::fchmodat(at.Dir(), at.Name(), mode, 0) != 0))
+            return UndoSkippedStatus(kFailed);
         return UndoDoneStatus();
     }
 
@@ -197,6 +208,110 @@ private:
             return UndoSkippedStatus(kFailed);
         SetModificationTime(r.path, r.extra);
         return UndoDoneStatus();
+    }
+
+    // Regions of path were replaced (a tag write): when each holds the bytes
+    // the run wrote, the old bytes go back in their place through the same
+    // splicing, and the old time with them.
+    QString Content(const JournalRecord &r)
+    {
+        if (EntryState(r.path).isEmpty())
+            return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
+        ContentRecord record;
+        QFile side(r.target);
+        if (!ParseContentRecord(r.extra, &record) || !side.open(QIODevice::ReadOnly))
+            return UndoSkippedStatus(kContentNotKept);
+        const QByteArray kept = side.readAll();
+        QFile file;
+        if (!OpenForRead(file, r.path))
+            return UndoSkippedStatus(kFailed);
+        bool asLeft = file.size() == record.newSize;
+        bool asBefore = file.size() == record.oldSize;
+        QList<FileSplice> back;
+        qint64 shift = 0; // where the regions lie in the file the run left
+        qint64 offset = 0;
+        for (const ContentRecord::Region &region : record.regions) {
+            const QByteArray old = kept.mid(offset, region.oldLength);
+            offset += region.oldLength;
+            QByteArray now;
+            asLeft = asLeft && ReadAt(file, region.at + shift, region.newLength, now)
+                && BytesDigest(now) == region.newDigest;
+            asBefore = asBefore && ReadAt(file, region.at, region.oldLength, now) && now == old;
+            back.append({region.at + shift, region.newLength, old});
+            shift += region.newLength - region.oldLength;
+        }
+        file.close();
+        if (offset != kept.size())
+            return UndoSkippedStatus(kContentNotKept);
+        if (!asLeft)
+            return !r.done && asBefore ? UndoNotMadeStatus() : UndoSkippedStatus(kChanged);
+        if (!SpliceFile(r.path, back))
+            return UndoSkippedStatus(kFailed);
+        SetModificationTime(r.path, record.state);
+        return UndoDoneStatus();
+    }
+
+    // The run made path: it goes when it still holds what the run wrote. A
+    // small file keeps its bytes beside this undo's journal, so that taking
+    // the undo back makes it again; a larger one goes to the trash.
+    QString FileMade(const JournalRecord &r)
+    {
+        const QString now = EntryState(r.path);
+        if (now.isEmpty())
+            return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
+        const QStringList made = r.extra.split(QLatin1Char(' '));
+        if (!now.startsWith(QLatin1String("f ")) || made.size() != 2
+            || now.section(QLatin1Char(' '), 1, 1) != made[0] || FileDigest(r.path) != made[1])
+            return UndoSkippedStatus(kChanged);
+        if (made[0].toLongLong() > kRewriteKeptBytes)
+            return MoveToTrash(r.path) ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
+        const int change = m_journal.FileRemoved(r.path);
+        if (change < 0)
+            return UndoSkippedStatus(kFailed);
+        const JournalQuiet quiet;
+        if (!RemoveFile(r.path))
+            return UndoSkippedStatus(kFailed);
+        m_journal.Done(change);
+        return UndoDoneStatus();
+    }
+
+    // An undo removed a file its run had made: made again with its bytes
+    // and time.
+    QString FileRemoved(const JournalRecord &r)
+    {
+        if (!EntryState(r.path).isEmpty())
+            return r.done ? UndoSkippedStatus(kOldNameTaken) : UndoNotMadeStatus();
+        QFile side(r.target);
+        if (!side.open(QIODevice::ReadOnly))
+            return UndoSkippedStatus(kContentNotKept);
+        if (!ParentIsFolder(r.path))
+            return UndoSkippedStatus(kNoFolder);
+        AtomicFileWriter writer(r.path);
+        writer.SetReplaceExisting(false);
+        if (!writer.Write(side.readAll()) || !writer.Commit())
+            return UndoSkippedStatus(kFailed);
+        SetModificationTime(r.path, r.extra);
+        return UndoDoneStatus();
+    }
+
+    // path's permission bits were changed (a read-only file made writable
+    // for a write): the old bits back when it still has the new ones.
+    QString Mode(const JournalRecord &r)
+    {
+        const QStringList bits = r.extra.split(QLatin1Char(' '));
+        bool oldOk = false;
+        bool newOk = false;
+        const uint oldMode = bits.value(0).toUInt(&oldOk, 8);
+        const uint newMode = bits.value(1).toUInt(&newOk, 8);
+        struct stat st;
+        if (::lstat(QFile::encodeName(r.path).constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
+        if (!oldOk || !newOk)
+            return UndoSkippedStatus(kFailed);
+        const uint now = st.st_mode & 07777;
+        if (now != newMode)
+            return !r.done && now == oldMode ? UndoNotMadeStatus() : UndoSkippedStatus(kChanged);
+        return SetPermissionBits(r.path, oldMode) ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
     }
 
     // The time of a journal state ("f <size> <mtime ns>") given back to the file.
