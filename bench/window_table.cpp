@@ -4,7 +4,8 @@
 // duplicate-name checks that follow an edit of a new name. Prints each step,
 // the slowest single repaint, the longest stretch the scan and the checks
 // went without letting events run, and the peak memory next to the batch
-// scan's. Any of them over a second is marked: the window would stand still.
+// scan's (run before the window fills). Any of them over a second is marked:
+// the window would stand still.
 //
 //     bench_window_table START [PROGRAM]
 //
@@ -109,6 +110,19 @@ int main(int argc, char *argv[])
         ? QString::fromLocal8Bit(argv[2])
         : QApplication::applicationDirPath() + QStringLiteral("/../bin/CQ_Quillon");
 
+    // The batch scan runs first: a child started later would count the
+    // pages of the filled window it was forked from as its own.
+    long batchPeak = 0;
+    {
+        QProcess batch;
+        batch.setStandardOutputFile(QProcess::nullDevice());
+        batch.start(program,
+                    {QStringLiteral("--batch"), QStringLiteral("--quiet"), QStringLiteral("scan"),
+                     QStringLiteral("renamer"), start});
+        if (batch.waitForFinished(-1) && batch.exitCode() == 0)
+            batchPeak = PeakKilobytes(RUSAGE_CHILDREN);
+    }
+
     AlbumTable table;
     table.SetupColumns(TableMode::Renamer);
     AlbumTableModel model(table);
@@ -171,15 +185,8 @@ int main(int argc, char *argv[])
     timer.restart();
 
     const long window = PeakKilobytes(RUSAGE_SELF);
-    QProcess batch;
-    batch.setStandardOutputFile(QProcess::nullDevice());
-    batch.start(program,
-                {QStringLiteral("--batch"), QStringLiteral("--quiet"), QStringLiteral("scan"),
-                 QStringLiteral("renamer"), start});
-    const bool ran = batch.waitForFinished(-1) && batch.exitCode() == 0;
     std::printf("peak memory: window %ld MB, batch scan %s\n", window / 1024,
-                ran ? qPrintable(QString::number(PeakKilobytes(RUSAGE_CHILDREN) / 1024) + " MB")
-                    : "not run");
+                batchPeak > 0 ? qPrintable(QString::number(batchPeak / 1024) + " MB") : "not run");
     std::printf("slowest step: %.1f ms\n", g_slowest);
     return 0;
 }
