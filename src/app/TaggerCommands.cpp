@@ -7,6 +7,7 @@
 #include "core/Operation.h"
 #include "core/ScanTableWriter.h"
 #include "fileops/PlannedChanges.h"
+#include "fileops/RunJournal.h"
 #include "scan/OptionsFromSettings.h"
 
 #include <optional>
@@ -33,6 +34,11 @@ int RunTag(BatchContext &context)
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
 
+    // The scan gives a read-only file the write bit back for the writing:
+    // one run with the writing, so that its undo makes the file read-only again.
+    std::optional<RunJournalScope> journal;
+    if (!context.dryRun)
+        journal.emplace(QStringLiteral("tag"), start);
     OperationContext operation {context.table, context.operations, context.frontend};
     context.table.SetupColumns(TableMode::Tagger);
     const Outcome scan = RunTaggerScan(operation, TaggerScanOptionsFrom(context.settings, start));

@@ -244,9 +244,69 @@ int RunJournal::Rewritten(const QString &path)
     return change;
 }
 
+QString RunJournal::KeepBytes(const QByteArray &bytes)
+{
+    const AnchorPause outside;
+    const JournalQuiet quiet;
+    const QString side = SideFolderOf(m_path) + QLatin1Char('/') + QString::number(m_changes);
+    QFile::remove(side);
+    QFile out(side);
+    if (!QDir().mkpath(SideFolderOf(m_path)) || !out.open(QIODevice::WriteOnly)
+        || out.write(bytes) != bytes.size() || !out.flush()) {
+        m_failed = true;
+        return QString();
+    }
+    out.close();
+    return side;
+}
+
+int RunJournal::ContentChanged(const QString &path, qint64 /*oldSize: in the state*/,
+                               qint64 newSize, const std::vector<ContentSplice> &splices)
+{
+    if (!Create())
+        return -1;
+    QByteArray old;
+    QStringList extra {EntryState(path), QString::number(newSize)};
+    for (const ContentSplice &splice : splices) {
+        old += splice.oldBytes;
+        extra << QStringLiteral("%1:%2:%3:%4")
+                     .arg(splice.at)
+                     .arg(splice.oldBytes.size())
+                     .arg(splice.newBytes.size())
+                     .arg(BytesDigest(splice.newBytes));
+    }
+    const QString side = KeepBytes(old);
+    if (side.isEmpty())
+        return -1;
+    return Append(QStringLiteral("content"), path, side, extra.join(QLatin1Char(' ')));
+}
+
+int RunJournal::FileMade(const QString &path, qint64 size, const QString &md5)
+{
+    return Append(QStringLiteral("file-made"), path, QString(),
+                  QStringLiteral("%1 %2").arg(size).arg(md5));
+}
+
+int RunJournal::ModeChanged(const QString &path, unsigned oldMode, unsigned newMode)
+{
+    return Append(QStringLiteral("mode"), path, QString(),
+                  Octal(oldMode) + QLatin1Char(' ') + Octal(newMode));
+}
+
 int RunJournal::Restored(const QString &path, const QString &trashFile)
 {
     return Append(QStringLiteral("restored"), path, trashFile, EntryState(trashFile));
+}
+
+int RunJournal::FileRemoved(const QString &path)
+{
+    QFile in(path);
+    if (!Create() || !in.open(QIODevice::ReadOnly) || in.size() > kRewriteKeptBytes)
+        return -1;
+    const QString side = KeepBytes(in.readAll());
+    if (side.isEmpty())
+        return -1;
+    return Append(QStringLiteral("file-removed"), path, side, EntryState(path));
 }
 
 void RunJournal::Done(int change)
@@ -265,6 +325,36 @@ QString FileDigest(const QString &nativePath)
     if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
         return QString();
     return QString::fromLatin1(hash.result().toHex());
+}
+
+QString BytesDigest(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+bool ParseContentRecord(const QString &extra, ContentRecord *record)
+{
+    const QStringList parts = extra.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 4 || parts[0] != QLatin1String("f"))
+        return false;
+    bool ok = true;
+    const auto number = [&ok](const QString &text) {
+        bool good = false;
+        const qint64 n = text.toLongLong(&good);
+        ok = ok && good && n >= 0;
+        return n;
+    };
+    *record = ContentRecord();
+    record->state = parts.mid(0, 3).join(QLatin1Char(' '));
+    record->oldSize = number(parts[1]);
+    record->newSize = number(parts[3]);
+    for (qsizetype i = 4; i < parts.size(); ++i) {
+        const QStringList f = parts[i].split(QLatin1Char(':'));
+        if (f.size() != 4)
+            return false;
+        record->regions.push_back({number(f[0]), number(f[1]), number(f[2]), f[3]});
+    }
+    return ok;
 }
 
 QString SideFolderOf(const QString &journalFile)

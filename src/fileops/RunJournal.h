@@ -25,11 +25,21 @@
 //                     state before. Its "done" line carries the MD5 of the
 //                     new content, so an undo tells whether it was changed
 //                     since.
+//     content         regions of path's content replaced (a tag write);
+//                     target: the side file holding the old bytes of every
+//                     region one after the other; extra: the state before,
+//                     the new size, then per region "<position in the old
+//                     file>:<old length>:<new length>:<MD5 of the new bytes>"
+//     file-made       path made where nothing was; extra: "<size> <MD5>"
+//     file-removed    path, a file an earlier run made, removed by an undo;
+//                     target: the side file with its bytes; extra: its state
+//     mode            path's permission bits changed; extra: "<old> <new>",
+//                     octal
 // A state is "f <size> <mtime ns>" for a file, "l <size> <mtime ns>" for a
 // link, "d" for a folder: what the entry looked like when the run left it.
 // Side files live in a folder beside the journal named like it with ".d"
-// for ".tsv", one file per change, named by the change's number. Tag writes
-// that patch a file in place are not recorded yet.
+// for ".tsv", one file per change, named by the change's number; each is
+// written and closed before the intent line that names it.
 //
 // The file is created complete with its first line by the atomic writer
 // when the run records its first change (a run that changes nothing leaves
@@ -106,14 +116,23 @@ public:
     int Trashed(const QString &path, const QString &trashFile, const QString &infoFile) override;
     int DeletedForGood(const QString &path) override;
     int Rewritten(const QString &path) override;
-    // Not a platform helper's change: a trash entry taken back by an undo.
+    int ContentChanged(const QString &path, qint64 oldSize, qint64 newSize,
+                       const std::vector<ContentSplice> &splices) override;
+    int FileMade(const QString &path, qint64 size, const QString &md5) override;
+    int ModeChanged(const QString &path, unsigned oldMode, unsigned newMode) override;
+    // Not platform helpers' changes: a trash entry taken back by an undo, and
+    // a file a run made removed by its undo (its bytes kept beside the
+    // journal; -1 when they cannot be).
     int Restored(const QString &path, const QString &trashFile);
+    int FileRemoved(const QString &path);
     void Done(int change) override;
 
 private:
     int Append(const QString &kind, const QString &path, const QString &target,
                const QString &extra);
     bool Create();
+    // The side file of the next change, holding bytes; empty on failure.
+    QString KeepBytes(const QByteArray &bytes);
     bool WriteLine(const QStringList &fields);
 
     QString m_command;
@@ -132,6 +151,25 @@ private:
 
 // The MD5 of a file's bytes, hex; empty when it cannot be read.
 QString FileDigest(const QString &nativePath);
+// The MD5 of bytes, hex, as FileDigest gives it for a file of these bytes.
+QString BytesDigest(const QByteArray &bytes);
+
+// A content record's extra read back (see the kinds above).
+struct ContentRecord
+{
+    struct Region
+    {
+        qint64 at = 0; // in the old file
+        qint64 oldLength = 0;
+        qint64 newLength = 0;
+        QString newDigest;
+    };
+    QString state; // before the change
+    qint64 oldSize = 0;
+    qint64 newSize = 0;
+    std::vector<Region> regions;
+};
+bool ParseContentRecord(const QString &extra, ContentRecord *record);
 // The folder of a journal's side files.
 QString SideFolderOf(const QString &journalFile);
 

@@ -6,6 +6,7 @@
 #include "platform/RenameNoReplace.h"
 #include "platform/TreeAnchor.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,9 @@ bool AtomicFileWriter::Open()
         return true;
     if (m_temp == m_target)
         return Fail(QStringLiteral("the temporary file must differ from the target"));
+    // What is written is summed up for the record of a file made.
+    if (JournalRecording())
+        m_digest = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
     // The temporary's own steps are no change of the user's files.
     const JournalQuiet quiet;
 #ifndef Q_OS_WIN
@@ -241,6 +245,9 @@ bool AtomicFileWriter::Write(const char *data, qint64 size)
         }
         done += n;
     }
+    if (m_digest)
+        m_digest->addData(QByteArrayView(data, size));
+    m_written += size;
     return true;
 }
 
@@ -254,14 +261,20 @@ bool AtomicFileWriter::Commit()
     if (!Open())
         return false;
     // Replacing a file changes its content: recorded ahead, as every change.
+    // A file made where none was is recorded with what it holds, so that it
+    // is known again when the run is taken back.
     std::optional<JournalEntry> entry;
 #ifndef Q_OS_WIN
-    struct stat existing;
-    if (m_replace && ActiveRecorder()
-        && ::fstatat(m_targetAt->Dir(), m_targetAt->Name(), &existing, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISREG(existing.st_mode)) {
-        entry.emplace(JournalEntry::Rewritten(m_target));
-        if (!entry->Ok()) {
+    if (ActiveRecorder()) {
+        struct stat existing;
+        const bool exists
+            = ::fstatat(m_targetAt->Dir(), m_targetAt->Name(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && m_replace && S_ISREG(existing.st_mode))
+            entry.emplace(JournalEntry::Rewritten(m_target));
+        else if (!exists && errno == ENOENT && m_digest)
+            entry.emplace(JournalEntry::FileMade(m_target, m_written,
+                                                 QString::fromLatin1(m_digest->result().toHex())));
+        if (entry && !entry->Ok()) {
             RemoveTemp();
             return Fail(JournalFailureText(m_target));
         }

@@ -24,6 +24,7 @@
 
 #include <memory>
 
+class QCryptographicHash;
 class QFile;
 
 namespace cq {
@@ -83,6 +84,8 @@ private:
     bool m_failed = false;
     bool m_committed = false;
     bool m_unnamed = false; // the data is in a file without a name yet
+    qint64 m_written = 0;
+    std::unique_ptr<QCryptographicHash> m_digest; // of what is written, while journalled
 #ifndef Q_OS_WIN
     // The temporary and the target as the system calls take them, resolved
     // once by open().

@@ -32,6 +32,11 @@ ChangeRecorder *ActiveRecorder()
     return t_recorder;
 }
 
+bool JournalRecording()
+{
+    return Taking() != nullptr;
+}
+
 JournalQuiet::JournalQuiet()
 {
     ++t_quiet;
@@ -77,6 +82,23 @@ JournalEntry JournalEntry::DeletedForGood(const QString &path)
 JournalEntry JournalEntry::Rewritten(const QString &path)
 {
     return Take([&](ChangeRecorder &r) { return r.Rewritten(path); });
+}
+
+JournalEntry JournalEntry::ContentChanged(const QString &path, qint64 oldSize, qint64 newSize,
+                                          const std::vector<ContentSplice> &splices)
+{
+    return Take(
+        [&](ChangeRecorder &r) { return r.ContentChanged(path, oldSize, newSize, splices); });
+}
+
+JournalEntry JournalEntry::FileMade(const QString &path, qint64 size, const QString &md5)
+{
+    return Take([&](ChangeRecorder &r) { return r.FileMade(path, size, md5); });
+}
+
+JournalEntry JournalEntry::ModeChanged(const QString &path, unsigned oldMode, unsigned newMode)
+{
+    return Take([&](ChangeRecorder &r) { return r.ModeChanged(path, oldMode, newMode); });
 }
 
 void JournalEntry::Done()

@@ -11,9 +11,21 @@
 // a folder deleted for good is every entry in it) records its own change once
 // and keeps the inner ones quiet (JournalQuiet).
 
+#include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace cq {
+
+// One region of a file's content replaced: the bytes [at, at + oldBytes.size())
+// of the file before the change become newBytes (of any length).
+struct ContentSplice
+{
+    qint64 at = 0;
+    QByteArray oldBytes;
+    QByteArray newBytes;
+};
 
 class ChangeRecorder
 {
@@ -33,6 +45,15 @@ public:
     // The file's content is about to be replaced as a whole (the atomic
     // writer's commit over an existing file).
     virtual int Rewritten(const QString &path) = 0;
+    // Regions of the file's content are about to be replaced (a tag write):
+    // splices sorted by position in the old file, not overlapping.
+    virtual int ContentChanged(const QString &path, qint64 oldSize, qint64 newSize,
+                               const std::vector<ContentSplice> &splices)
+        = 0;
+    // A file is about to be made where none was: size bytes of that MD5 (hex).
+    virtual int FileMade(const QString &path, qint64 size, const QString &md5) = 0;
+    // The file's permission bits are about to change.
+    virtual int ModeChanged(const QString &path, unsigned oldMode, unsigned newMode) = 0;
     // The change of that number has been made.
     virtual void Done(int change) = 0;
 };
@@ -53,6 +74,9 @@ private:
 
 // The recorder in force on this thread, nullptr when none is.
 ChangeRecorder *ActiveRecorder();
+// Whether a change made now would be recorded (a recorder is in force and no
+// JournalQuiet holds): a helper gathers what a record needs only then.
+bool JournalRecording();
 
 // Keeps the changes made in its lifetime out of the journal: the inner steps
 // of a change recorded as one, and the program's own temporary files.
@@ -78,6 +102,10 @@ public:
                                 const QString &infoFile);
     static JournalEntry DeletedForGood(const QString &path);
     static JournalEntry Rewritten(const QString &path);
+    static JournalEntry ContentChanged(const QString &path, qint64 oldSize, qint64 newSize,
+                                       const std::vector<ContentSplice> &splices);
+    static JournalEntry FileMade(const QString &path, qint64 size, const QString &md5);
+    static JournalEntry ModeChanged(const QString &path, unsigned oldMode, unsigned newMode);
 
     bool Ok() const { return m_change != -1; }
     void Done();

@@ -6,6 +6,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include "platform/ChangeJournal.h"
 #include "platform/TreeAnchor.h"
 
 #include <cerrno>
@@ -68,11 +69,15 @@ bool ReadFileAttributes(const QString &nativePath, FileAttributes *attributes)
     return true;
 }
 
-bool SetReadOnly(const QString &nativePath, bool readOnly)
+namespace {
+
+// Gives the entry the permission bits change(its bits) makes of its own,
+// recorded in the run's journal ahead. Resolved beneath the run's anchor when
+// one is installed; the entry is opened itself (never what a link leads to)
+// and changed through that handle, so a name swapped for a link meanwhile
+// changes nothing else.
+template<typename Change> bool ChangeMode(const QString &nativePath, Change change)
 {
-    // Resolved beneath the run's anchor when one is installed; the entry is
-    // opened itself (never what a link leads to) and changed through that
-    // handle, so a name swapped for a link meanwhile changes nothing else.
     const ChangePath at(nativePath);
     if (!at.Ok())
         return false;
@@ -82,18 +87,37 @@ bool SetReadOnly(const QString &nativePath, bool readOnly)
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0;
     if (ok && !S_ISLNK(st.st_mode)) { // a link has no permissions of its own
-        mode_t mode = st.st_mode & 07777;
-        mode = readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-        if (mode != (st.st_mode & 07777)) {
+        const mode_t old = st.st_mode & 07777;
+        const mode_t mode = change(old) & 07777;
+        if (mode != old) {
+            JournalEntry entry = JournalEntry::ModeChanged(nativePath, old, mode);
+            ok = entry.Ok();
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-            ok = ::chmod(self.constData(), mode) == 0;
-            if (!ok && errno == ENOENT) // no /proc: by name, checked once more
+            if (ok)
+                ok = ::chmod(self.constData(), mode) == 0;
+            if (!ok && entry.Ok() && errno == ENOENT) // no /proc: by name, checked once more
                 ok = ::fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0
                     && !S_ISLNK(st.st_mode) && ::fchmodat(at.Dir(), at.Name(), mode, 0) == 0;
+            if (ok)
+                entry.Done();
         }
     }
     ::close(fd);
     return ok;
+}
+
+} // namespace
+
+bool SetReadOnly(const QString &nativePath, bool readOnly)
+{
+    return ChangeMode(nativePath, [readOnly](mode_t mode) {
+        return readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    });
+}
+
+bool SetPermissionBits(const QString &nativePath, unsigned mode)
+{
+    return ChangeMode(nativePath, [mode](mode_t) { return mode_t(mode); });
 }
 
 bool ResetToArchiveOnly(const QString &nativePath)

@@ -28,4 +28,9 @@ bool ResetToArchiveOnly(const QString &nativePath);
 
 bool SetReadOnly(const QString &nativePath, bool readOnly);
 
+#ifndef Q_OS_WIN
+// Gives a file or folder (never a link) exactly these permission bits.
+bool SetPermissionBits(const QString &nativePath, unsigned mode);
+#endif
+
 } // namespace cq

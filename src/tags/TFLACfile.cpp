@@ -1,6 +1,5 @@
 #include "tags/TFLACfile.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "tags/ByteReader.h"
 #include "tags/StreamIO.h"
@@ -318,15 +317,15 @@ template<typename Build> bool TFLACfile::WriteComment(const QString &path, Build
         if (!ReadAt(file, 0, metaStart, front))
             return false;
         front[int(layout.streamStart) + 4] = char(uchar(front[int(layout.streamStart) + 4]) & 0x7F);
-        AtomicFileWriter writer(path);
-        if (!writer.Write(front + keptBlocks + commentBlock
-                          + BlockHeader(0x80 | kPadding, kRewritePadding)
-                          + QByteArray(kRewritePadding, '\0')))
-            return false;
-        if (!CopyFileRange(file, layout.scanEnd, file.size(), writer))
-            return false;
+        // Everything from STREAMINFO's block header up to the audio is laid
+        // out anew; what comes before "fLaC" and the audio stay.
+        const qint64 from = layout.streamStart + 4;
         file.close();
-        if (!writer.Commit())
+        if (!SpliceFile(path,
+                        {{from, layout.scanEnd - from,
+                          front.mid(from) + keptBlocks + commentBlock
+                              + BlockHeader(0x80 | kPadding, kRewritePadding)
+                              + QByteArray(kRewritePadding, '\0')}}))
             return false;
         m_lastWay = WriteWay::Rewrite;
     }

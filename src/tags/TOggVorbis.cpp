@@ -1,6 +1,5 @@
 #include "tags/TOggVorbis.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "tags/ByteReader.h"
 #include "tags/StreamIO.h"
@@ -296,12 +295,10 @@ template<typename Build> bool TOggVorbis::WriteComments(const QString &path, Bui
     const QByteArray pageData = comment + restOfPage;
     const QByteArray header = page.Serialise(OggPageChecksum(page.Serialise(0), pageData));
 
-    AtomicFileWriter writer(path);
-    if (!CopyFileRange(file, 0, layout.secondPagePos, writer) || !writer.Write(header)
-        || !writer.Write(pageData) || !CopyFileRange(file, pageEnd, layout.fileSize, writer))
-        return false;
+    // The second page is replaced as a whole; the pages around it stay.
     file.close();
-    return writer.Commit();
+    return SpliceFile(path,
+                      {{layout.secondPagePos, pageEnd - layout.secondPagePos, header + pageData}});
 }
 
 } // namespace cq

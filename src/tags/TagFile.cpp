@@ -1,11 +1,16 @@
 #include "tags/TagFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ChangeJournal.h"
 #include "platform/FileAttributes.h"
 #include "platform/TreeAnchor.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace cq {
 
@@ -79,8 +84,8 @@ bool CopyRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writer)
 }
 
 // The whole file written anew through a temporary: its own bytes with the
-// patches laid over them (sorted, not overlapping, inside the file).
-bool RewritePatched(const QString &path, const QList<FilePatch> &patches)
+// splices (sorted, not overlapping, inside the file) made.
+bool RewriteSpliced(const QString &path, const QList<FileSplice> &splices)
 {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
@@ -88,10 +93,10 @@ bool RewritePatched(const QString &path, const QList<FilePatch> &patches)
     const qint64 size = source.size();
     AtomicFileWriter writer(path);
     qint64 pos = 0;
-    for (const FilePatch &patch : patches) {
-        if (!CopyRange(source, pos, patch.pos, writer) || !writer.Write(patch.bytes))
+    for (const FileSplice &splice : splices) {
+        if (!CopyRange(source, pos, splice.pos, writer) || !writer.Write(splice.bytes))
             return false;
-        pos = patch.pos + patch.bytes.size();
+        pos = splice.pos + splice.length;
     }
     if (!CopyRange(source, pos, size, writer))
         return false;
@@ -99,17 +104,34 @@ bool RewritePatched(const QString &path, const QList<FilePatch> &patches)
     return writer.Commit();
 }
 
-bool Rewrite(const QString &path, const QByteArray &head, qint64 keepFrom, qint64 keepTo,
-             const QByteArray &tail)
+// Records the splices in the run's journal ahead of them, each with the old
+// bytes it replaces; a splice that changes nothing is left out, and *entry
+// stays empty when nothing changes or nothing is recorded. False when the
+// file cannot be read or the record not written: nothing may be changed.
+bool RecordSplices(const QString &path, const QList<FileSplice> &splices,
+                   std::optional<JournalEntry> *entry)
 {
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!JournalRecording())
+        return true;
+    QFile file;
+    if (!OpenForRead(file, path))
         return false;
-    AtomicFileWriter writer(path);
-    if (!writer.Write(head) || !CopyRange(source, keepFrom, keepTo, writer))
-        return false;
-    source.close();
-    return writer.Write(tail) && writer.Commit();
+    const qint64 oldSize = file.size();
+    qint64 newSize = oldSize;
+    std::vector<ContentSplice> changes;
+    for (const FileSplice &splice : splices) {
+        QByteArray old;
+        if (!ReadAt(file, splice.pos, splice.length, old))
+            return false;
+        newSize += splice.bytes.size() - splice.length;
+        if (old != splice.bytes)
+            changes.push_back({splice.pos, old, splice.bytes});
+    }
+    file.close();
+    if (changes.empty())
+        return true;
+    entry->emplace(JournalEntry::ContentChanged(path, oldSize, newSize, changes));
+    return (*entry)->Ok();
 }
 
 } // namespace
@@ -147,10 +169,43 @@ bool MakeWritable(const QString &path)
 
 bool PatchFile(const QString &path, const QList<FilePatch> &patches)
 {
+    QList<FileSplice> splices;
+    for (const FilePatch &patch : patches)
+        splices.append({patch.pos, patch.bytes.size(), patch.bytes});
+    std::optional<JournalEntry> entry;
+    if (!RecordSplices(path, splices, &entry))
+        return false;
+    // One record for the change, however it is made.
+    const JournalQuiet quiet;
     bool tooLarge = false;
-    if (PatchInPlace(path, patches, &tooLarge))
-        return true;
-    return tooLarge && RewritePatched(path, patches);
+    if (!PatchInPlace(path, patches, &tooLarge) && !(tooLarge && RewriteSpliced(path, splices)))
+        return false;
+    if (entry)
+        entry->Done();
+    return true;
+}
+
+bool SpliceFile(const QString &path, const QList<FileSplice> &splices)
+{
+    const bool sameLength = std::all_of(splices.begin(), splices.end(), [](const FileSplice &s) {
+        return s.length == s.bytes.size();
+    });
+    if (sameLength) {
+        QList<FilePatch> patches;
+        for (const FileSplice &splice : splices)
+            if (!splice.bytes.isEmpty())
+                patches.append({splice.pos, splice.bytes});
+        return PatchFile(path, patches);
+    }
+    std::optional<JournalEntry> entry;
+    if (!RecordSplices(path, splices, &entry))
+        return false;
+    const JournalQuiet quiet;
+    if (!RewriteSpliced(path, splices))
+        return false;
+    if (entry)
+        entry->Done();
+    return true;
 }
 
 bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom, qint64 keepTo,
@@ -163,15 +218,12 @@ bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keep
     const qint64 size = QFileInfo(path).size();
     if (keepFrom < 0 || keepFrom > keepTo || keepTo > size)
         return false;
-    if (head.size() == keepFrom && size - keepTo == tail.size()) {
-        QList<FilePatch> patches;
-        if (!head.isEmpty())
-            patches.append({0, head});
-        if (!tail.isEmpty())
-            patches.append({keepTo, tail});
-        return PatchFile(path, patches);
-    }
-    return Rewrite(path, head, keepFrom, keepTo, tail);
+    QList<FileSplice> splices;
+    if (keepFrom > 0 || !head.isEmpty())
+        splices.append({0, keepFrom, head});
+    if (keepTo < size || !tail.isEmpty())
+        splices.append({keepTo, size - keepTo, tail});
+    return SpliceFile(path, splices);
 }
 
 } // namespace cq

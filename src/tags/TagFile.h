@@ -33,6 +33,20 @@ struct FilePatch
 // file is rewritten through a temporary file. False on any failure, with the
 // original left as it was.
 bool PatchFile(const QString &path, const QList<FilePatch> &patches);
+// A region [pos, pos + length) of a file replaced by bytes of any length.
+struct FileSplice
+{
+    qint64 pos = 0;
+    qint64 length = 0;
+    QByteArray bytes;
+};
+// Replaces the regions (sorted by position, not overlapping, inside the file)
+// of the file at path. When every region keeps its length this is PatchFile;
+// otherwise the whole file is rewritten through a temporary file. Every
+// content change of a tag goes through here or PatchFile, which record it in
+// the run's journal ahead of making it (the old bytes of the changed regions
+// only). False on any failure, with the original left as it was.
+bool SpliceFile(const QString &path, const QList<FileSplice> &splices);
 // Makes the file at path hold head, then its own bytes [keepFrom, keepTo),
 // then tail. When head and tail fit exactly where the old bytes around the
 // kept range were, they are written as by PatchFile; otherwise the whole file

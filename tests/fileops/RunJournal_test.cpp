@@ -85,7 +85,7 @@ TEST(RunJournal, ARewriteKeepsTheOldBytesOfASmallFileBesideTheJournal)
     }
     cq::JournalRun run;
     ASSERT_TRUE(cq::ReadJournal(file, &run));
-    ASSERT_EQ(run.changes.size(), 2u) << "a file made anew is no rewrite";
+    ASSERT_EQ(run.changes.size(), 3u);
     const cq::JournalRecord &small = run.changes[0];
     EXPECT_EQ(small.kind, "rewritten");
     EXPECT_TRUE(small.extra.startsWith("f 9 "));
@@ -94,6 +94,9 @@ TEST(RunJournal, ARewriteKeepsTheOldBytesOfASmallFileBesideTheJournal)
     EXPECT_EQ(side.readAll(), "old sheet");
     EXPECT_EQ(small.after, cq::FileDigest(tree.Path("small.cue")));
     EXPECT_TRUE(run.changes[1].target.isEmpty()) << "too large to keep";
+    // A file made anew is no rewrite: it is known again by its size and bytes.
+    EXPECT_EQ(run.changes[2].kind, "file-made");
+    EXPECT_EQ(run.changes[2].extra, "10 " + cq::BytesDigest("a new file"));
 
     cq::PruneJournals(tree.Path("journal"), 0);
     EXPECT_FALSE(QFileInfo::exists(cq::SideFolderOf(file)));

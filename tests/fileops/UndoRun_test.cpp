@@ -7,12 +7,17 @@
 #include "fileops/UndoRun.h"
 #include "support/ScriptedFrontend.h"
 #include "support/TempTree.h"
+#include "support/TreeSnapshot.h"
+#include "platform/AtomicFile.h"
+#include "tags/TagFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using cq::test::TempTree;
 
@@ -160,6 +165,82 @@ TEST(UndoRun, NoSuchRunAndANoAnswerChangeNothing)
               cq::Outcome::Declined);
     EXPECT_TRUE(tree.Exists("Music/F"));
     EXPECT_TRUE(report.steps.empty());
+}
+
+// A tag write: a read-only file made writable and its head and tail
+// replaced by bytes of other lengths, another patched in two places a block
+// apart (rewritten whole), and a file made anew. Each is recorded once, and
+// the undo, and the undo of the undo, give the trees back exactly.
+TEST(UndoRun, ContentChangesModesAndFilesMadeAreTakenBackBothWays)
+{
+    TempTree tree;
+    QByteArray audio(10000, '\0');
+    for (int i = 0; i < audio.size(); ++i)
+        audio[i] = char(i * 7);
+    tree.File("Music/a.mp3", "OLDHEAD" + audio + "OLDTAIL");
+    tree.File("Music/b.flac", audio);
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("Music/a.mp3")).constData(), 0444), 0);
+    const cq::test::TreeSnapshot before = cq::test::TreeSnapshot::Of(tree.Path("Music"));
+    {
+        cq::RunJournal journal(QStringLiteral("tag"), tree.Path("Music"), 0, tree.Path("journal"));
+        const cq::JournalScope scope(&journal);
+        ASSERT_TRUE(cq::ReplaceFileContent(tree.Path("Music/a.mp3"), "NEW", 7, 7 + audio.size(),
+                                           "A LONGER TAIL"));
+        ASSERT_TRUE(cq::PatchFile(tree.Path("Music/b.flac"), {{10, "xy"}, {9000, "zz"}}));
+        ASSERT_TRUE(cq::WriteFileAtomically(tree.Path("Music/b.xmcd"), "# xmcd"));
+    }
+    const cq::test::TreeSnapshot written = cq::test::TreeSnapshot::Of(tree.Path("Music"));
+    ASSERT_FALSE(written == before);
+    std::vector<cq::JournalRun> runs = cq::ReadJournals(tree.Path("journal"));
+    ASSERT_EQ(runs.size(), 1u);
+    QStringList kinds;
+    for (const cq::JournalRecord &r : runs[0].changes)
+        kinds << r.kind + (r.done ? "" : " (not done)");
+    EXPECT_EQ(kinds, (QStringList {"mode", "content", "content", "file-made"}));
+
+    cq::test::ScriptedFrontend frontend;
+    frontend.Script(true);
+    const Undone undone = UndoFirstRun(tree, frontend);
+    EXPECT_EQ(undone.outcome.failed, 0) << qPrintable(undone.steps.join('\n'));
+    EXPECT_EQ(undone.outcome.done, 4) << qPrintable(undone.steps.join('\n'));
+    EXPECT_TRUE(before == cq::test::TreeSnapshot::Of(tree.Path("Music"))) << qPrintable(
+        before.Differences(cq::test::TreeSnapshot::Of(tree.Path("Music"))).join('\n'));
+
+    cq::OperationState state;
+    cq::UndoReport report;
+    frontend.Script(true);
+    const cq::Outcome again = cq::UndoRun(state, frontend, 2, &report, tree.Path("journal"));
+    EXPECT_EQ(again.failed, 0);
+    EXPECT_EQ(again.done, 4);
+    EXPECT_TRUE(written == cq::test::TreeSnapshot::Of(tree.Path("Music"))) << qPrintable(
+        written.Differences(cq::test::TreeSnapshot::Of(tree.Path("Music"))).join('\n'));
+}
+
+// What the user changed after the run stays: a file made and then edited, a
+// tag region written over, a mode changed once more.
+TEST(UndoRun, ContentModesAndFilesMadeChangedSinceAreSkipped)
+{
+    TempTree tree;
+    tree.File("Music/a.mp3", "OLDHEAD and the audio");
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("Music/a.mp3")).constData(), 0444), 0);
+    {
+        cq::RunJournal journal(QStringLiteral("tag"), tree.Path("Music"), 0, tree.Path("journal"));
+        const cq::JournalScope scope(&journal);
+        ASSERT_TRUE(cq::ReplaceFileContent(tree.Path("Music/a.mp3"), "NEW", 7, 21, QByteArray()));
+        ASSERT_TRUE(cq::WriteFileAtomically(tree.Path("Music/a.xmcd"), "# xmcd"));
+    }
+    tree.File("Music/a.mp3", "NEX and the audio");
+    tree.File("Music/a.xmcd", "# mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("Music/a.mp3")).constData(), 0600), 0);
+    cq::test::ScriptedFrontend frontend;
+    frontend.Script(true);
+    const Undone undone = UndoFirstRun(tree, frontend);
+    EXPECT_EQ(undone.steps,
+              (QStringList {"file-made a.xmcd: Пропущено: изменён после операции",
+                            "content a.mp3: Пропущено: изменён после операции",
+                            "mode a.mp3: Пропущено: изменён после операции"}));
+    EXPECT_EQ(tree.Read("Music/a.mp3"), "NEX and the audio");
+    EXPECT_EQ(tree.Read("Music/a.xmcd"), "# mine");
 }
 
 } // namespace
