@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -374,6 +375,155 @@ TEST_F(Undo, AnUndoIsUndoneAndHistoryTellsWhichRunsStandUndone)
     const cq::test::QuillonRun twice = Quillon({"--yes", "undo", "1"});
     EXPECT_EQ(twice.exitCode, 2) << qPrintable(Show(twice));
     EXPECT_TRUE(twice.err.contains("Операция 1 уже отменена.")) << qPrintable(twice.err);
+}
+
+// An album of every format the Tagger writes, made at test time: MP3 with
+// ID3v2 and ID3v1, MP3 without a tag, FLAC with padding (read-only) and
+// without (rewritten whole), Ogg Vorbis, WavPack and Monkey's Audio.
+class UndoTags : public Undo
+{
+protected:
+    void SetUp() override
+    {
+        Undo::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *tool : {"ffmpeg", "lame", "flac", "oggenc", "wavpack", "/usr/bin/python3"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()
+                && !QFileInfo(QString::fromLatin1(tool)).isExecutable())
+                GTEST_SKIP() << tool << " is not installed";
+        if (Tool("/usr/bin/python3", {"-c", "import mutagen"}) != 0)
+            GTEST_SKIP() << "mutagen is not installed";
+    }
+
+    static int Tool(const QString &program, const QStringList &args)
+    {
+        QProcess process;
+        process.start(program, args);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process.exitCode();
+    }
+
+    QString Album(const QString &name = QString()) const
+    {
+        return m_tree.Path("Music/Artist - 2001 - Album/" + name);
+    }
+
+    void MakeAlbum() const
+    {
+        const QString wav = m_tree.Path("sine.wav");
+        ASSERT_EQ(Tool("ffmpeg",
+                       {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
+                        "-ac", "2", "-ar", "44100", "-fflags", "+bitexact", wav}),
+                  0);
+        QDir().mkpath(Album());
+        ASSERT_EQ(Tool("lame",
+                       {"--quiet", "--add-id3v2", "--tt", "Old title", "--ta", "Old artist", "--ty",
+                        "1980", wav, Album("01 - One.mp3")}),
+                  0);
+        ASSERT_EQ(Tool("lame", {"--quiet", "-t", wav, Album("02 - Two.mp3")}), 0);
+        ASSERT_EQ(Tool("flac",
+                       {"-s", "-f", "-T", "TITLE=Old title", "-T", "ARTIST=Old artist", "-o",
+                        Album("03 - Three.flac"), wav}),
+                  0);
+        ASSERT_EQ(Tool("flac",
+                       {"-s", "-f", "--no-padding", "-T", "TITLE=Old title", "-o",
+                        Album("04 - Four.flac"), wav}),
+                  0);
+        ASSERT_EQ(Tool("oggenc", {"-Q", "-t", "Old title", "-o", Album("05 - Five.ogg"), wav}), 0);
+        ASSERT_EQ(Tool("wavpack", {"-q", wav, "-o", Album("06 - Six.wv")}), 0);
+        m_tree.File("Music/Artist - 2001 - Album/07 - Seven.ape",
+                    QByteArray("MAC \x96\x0f", 6) + QByteArray(4096, '\0'));
+        Mode("Music/Artist - 2001 - Album/03 - Three.flac", 0444);
+        QFile::remove(wav);
+        ASSERT_EQ(m_tree.Read("Music/Artist - 2001 - Album/01 - One.mp3").right(128).left(3),
+                  "TAG");
+    }
+
+    // The tags of every file as mutagen reads them, one line a file.
+    QString TagValues() const
+    {
+        QProcess process;
+        process.start("/usr/bin/python3",
+                      {"-c",
+                       "import sys, glob, mutagen, mutagen.apev2\n"
+                       "for f in sorted(glob.glob(sys.argv[1] + '/*')):\n"
+                       "    try:\n"
+                       "        t = mutagen.File(f)\n"
+                       "    except Exception:\n"
+                       "        t = None\n"
+                       "    if f.endswith('.ape'):\n"
+                       "        try:\n"
+                       "            t = mutagen.apev2.APEv2(f)\n"
+                       "        except Exception:\n"
+                       "            t = {}\n"
+                       "    items = sorted((k, str(v)) for k, v in (t.tags if hasattr(t, 'tags') "
+                       "and t.tags is not None else (t or {})).items())\n"
+                       "    print(f.rsplit('/', 1)[1], items)\n",
+                       Album()});
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    cq::test::QuillonRun Tag() const
+    {
+        return Quillon({"--yes", "tag", m_tree.Path("Music"), "--mode", "full"});
+    }
+};
+
+TEST_F(UndoTags, AFullTagUpdateOfEveryFormatIsTakenBackByteForByteAndAgain)
+{
+    MakeAlbum();
+    const TreeSnapshot before = Music();
+    const QString valuesBefore = TagValues();
+    ASSERT_TRUE(valuesBefore.contains("Old title")) << qPrintable(valuesBefore);
+
+    const cq::test::QuillonRun tag = Tag();
+    ASSERT_EQ(tag.exitCode, 0) << qPrintable(Show(tag));
+    const TreeSnapshot tagged = Music();
+    EXPECT_EQ(before.Differences(tagged).size(), 7) << qPrintable(Show(before.Differences(tagged)));
+    const QString valuesTagged = TagValues();
+    ASSERT_NE(valuesTagged, valuesBefore);
+    ASSERT_TRUE(QFileInfo(Album("03 - Three.flac")).isWritable()) << "the write needed the bit";
+
+    UndoAll();
+    EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+    EXPECT_EQ(TagValues(), valuesBefore);
+
+    // The undo taken back writes the Tagger's bytes once more.
+    UndoAll();
+    EXPECT_TRUE(tagged == Music()) << qPrintable(Show(tagged.Differences(Music())));
+    EXPECT_EQ(TagValues(), valuesTagged);
+}
+
+TEST_F(UndoTags, AFileRetaggedSinceIsSkippedAndReportedTheRestUndone)
+{
+    MakeAlbum();
+    const TreeSnapshot before = Music();
+    ASSERT_EQ(Tag().exitCode, 0);
+    // The user's own player writes another title into one file.
+    ASSERT_EQ(Tool("/usr/bin/python3",
+                   {"-c",
+                    "import sys, mutagen\n"
+                    "f = mutagen.File(sys.argv[1])\n"
+                    "f['title'] = 'Mine'\n"
+                    "f.save()\n",
+                    Album("05 - Five.ogg")}),
+              0);
+    const QByteArray mine = m_tree.Read("Music/Artist - 2001 - Album/05 - Five.ogg");
+
+    const cq::test::QuillonRun undo = Quillon({"--yes", "undo"});
+    EXPECT_EQ(undo.exitCode, 1) << qPrintable(Show(undo));
+    QStringList notUndone;
+    for (const QStringList &row : Rows(undo.out))
+        if (row.value(3) != "Отменено")
+            notUndone << row.value(0) + ' ' + QFileInfo(row.value(1)).fileName() + ": "
+                    + row.value(3);
+    EXPECT_EQ(notUndone,
+              (QStringList {"content 05 - Five.ogg: Пропущено: изменён после операции"}));
+    EXPECT_EQ(before.Differences(Music()), (QStringList {"~Artist - 2001 - Album/05 - Five.ogg"}));
+    EXPECT_EQ(m_tree.Read("Music/Artist - 2001 - Album/05 - Five.ogg"), mine);
 }
 
 } // namespace
