@@ -102,7 +102,15 @@ int DeleteDuplicateCuesInTree(const QString &start, const std::function<bool()> 
                               const MayDeleteCue &mayDelete)
 {
     QStringList sheets;
-    ListByMask(CueMask(), start, true, &sheets);
+    bool stopped = false;
+    const auto listing = [&keepGoing, &stopped] {
+        stopped = !keepGoing();
+        return !stopped;
+    };
+    ListByMask(CueMask(), start, true, &sheets,
+               keepGoing ? std::function<bool()>(listing) : std::function<bool()>());
+    if (stopped)
+        return 0;
     QString lastFolder;
     bool haveFolder = false;
     int deleted = 0;

@@ -31,8 +31,8 @@ using MayDeleteCue = std::function<bool(const QString &nativePath)>;
 int DeleteDuplicateCues(const QString &nativePath, const MayDeleteCue &mayDelete = {});
 
 // Runs DeleteDuplicateCues for every folder under start that holds a sheet.
-// keepGoing is called after each sheet of the listing (it lets pending events
-// run); returning false ends the pass. Returns the number of sheets deleted.
+// keepGoing is called after each folder the listing reads and after each
+// sheet of it (it lets pending events run); returning false ends the pass. Returns the number of sheets deleted.
 int DeleteDuplicateCuesInTree(const QString &start, const std::function<bool()> &keepGoing = {},
                               const MayDeleteCue &mayDelete = {});
 

@@ -94,13 +94,16 @@ bool EmptyStagingFolder(const QString &staging, InterruptedRenameOutcome &outcom
 
 } // namespace
 
-InterruptedRenameLeftovers FindInterruptedRename(const QString &startFolder)
+InterruptedRenameLeftovers FindInterruptedRename(const QString &startFolder,
+                                                 const std::function<bool()> &keepGoing)
 {
     InterruptedRenameLeftovers found;
     if (startFolder.isEmpty() || !IsRealFolder(startFolder))
         return found;
-    WalkTree(startFolder, [&found](const FolderEntry &e) {
+    WalkTree(startFolder, [&found, &keepGoing](const FolderEntry &e) {
         RenameMark mark;
+        if (e.isFolder && keepGoing && !keepGoing())
+            return false;
         if (e.isFolder && IsStagingName(e.name))
             found.stagingFolders << e.path;
         else if (!e.isFolder && !e.isLink && IsOurTemporary(e.path, e.name, &mark))
@@ -156,7 +159,10 @@ QString InterruptedRenameNote(const InterruptedRenameLeftovers &leftovers)
 
 bool ReportInterruptedRename(const QString &startFolder, Frontend &frontend)
 {
-    const InterruptedRenameLeftovers leftovers = FindInterruptedRename(startFolder);
+    const InterruptedRenameLeftovers leftovers = FindInterruptedRename(startFolder, [&frontend] {
+        frontend.ProcessEvents();
+        return true;
+    });
     if (leftovers.IsEmpty())
         return false;
     frontend.Message(CaptionAttention(), InterruptedRenameNote(leftovers), MessageIcon::Warning);

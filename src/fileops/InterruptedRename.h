@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace cq {
 
 class Frontend;
@@ -25,8 +27,10 @@ struct InterruptedRenameLeftovers
 
 // The leftovers beneath startFolder (native; the folder itself is not
 // counted as a staging folder, as its base folder lies outside it). Links
-// are never entered.
-InterruptedRenameLeftovers FindInterruptedRename(const QString &startFolder);
+// are never entered. keepGoing, when given, is called at each folder the walk
+// meets (it lets pending events run); false ends the search with what it found.
+InterruptedRenameLeftovers FindInterruptedRename(const QString &startFolder,
+                                                 const std::function<bool()> &keepGoing = {});
 
 struct InterruptedRenameOutcome
 {
@@ -53,6 +57,7 @@ InterruptedRenameOutcome FinishInterruptedRename(const QString &startFolder);
 QString InterruptedRenameNote(const InterruptedRenameLeftovers &leftovers);
 
 // Shows the note when there are leftovers beneath startFolder; true then.
+// Pending events run while it searches.
 bool ReportInterruptedRename(const QString &startFolder, Frontend &frontend);
 
 } // namespace cq

@@ -13,26 +13,32 @@ namespace cq {
 
 namespace {
 
-void ListInto(const QString &mask, const QString &folder, bool recursive, QStringList *result)
+// false once keepGoing ended the listing.
+bool ListInto(const QString &mask, const QString &folder, bool recursive, QStringList *result,
+              const std::function<bool()> &keepGoing)
 {
     QList<FolderEntry> entries;
     if (!ListFolder(folder, &entries))
-        return;
+        return true;
+    if (keepGoing && !keepGoing())
+        return false;
     for (const FolderEntry &e : entries) {
         if (MatchesWildcard(e.name, mask))
             result->append(e.path);
-        if (recursive && e.isFolder)
-            ListInto(mask, e.path, recursive, result);
+        if (recursive && e.isFolder && !ListInto(mask, e.path, recursive, result, keepGoing))
+            return false;
     }
+    return true;
 }
 
 } // namespace
 
-void ListByMask(const QString &mask, const QString &folder, bool recursive, QStringList *result)
+void ListByMask(const QString &mask, const QString &folder, bool recursive, QStringList *result,
+                const std::function<bool()> &keepGoing)
 {
     if (folder.isEmpty() || !result)
         return;
-    ListInto(mask, folder, recursive, result);
+    ListInto(mask, folder, recursive, result, keepGoing);
 }
 
 QStringList ListFilesByMasksSorted(const QStringList &masks, const QString &folder, bool recursive)

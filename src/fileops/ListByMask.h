@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace cq {
 
 // Appends to *result the full native path of every entry of folder (files and
@@ -15,8 +17,10 @@ namespace cq {
 // first, so a folder's own matches may be split by the listing of a
 // sub-folder; a sub-folder whose own name matches is listed too. Symbolic
 // links to folders are listed by their name but not entered. An empty or
-// unreadable folder adds nothing.
-void ListByMask(const QString &mask, const QString &folder, bool recursive, QStringList *result);
+// unreadable folder adds nothing. keepGoing, when given, is called after each
+// folder is listed (it lets pending events run); false ends the listing.
+void ListByMask(const QString &mask, const QString &folder, bool recursive, QStringList *result,
+                const std::function<bool()> &keepGoing = {});
 
 // The files (not folders) of ListByMask over folder whose names match one of
 // the masks, full paths sorted case-insensitively in the user's collation

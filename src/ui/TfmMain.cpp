@@ -44,6 +44,19 @@ namespace cq {
 
 namespace {
 
+// Counts a running command for as long as it is in scope.
+class CommandRunning
+{
+public:
+    explicit CommandRunning(int &count) : m_count(count) { ++m_count; }
+    ~CommandRunning() { --m_count; }
+    CommandRunning(const CommandRunning &) = delete;
+    CommandRunning &operator=(const CommandRunning &) = delete;
+
+private:
+    int &m_count;
+};
+
 QString ModeName(TableMode mode)
 {
     switch (mode) {
@@ -218,7 +231,7 @@ Frontend &TfmMain::Front()
 
 bool TfmMain::IsBusy() const
 {
-    return m_operations.Busy() || m_operations.Running();
+    return m_operations.Busy() || m_operations.Running() || m_commandsRunning > 0;
 }
 
 QString TfmMain::ModeCaption() const
@@ -366,7 +379,10 @@ void TfmMain::RunCommand(WindowCommand &command, int column, int row)
         if (QWidget *target = m_settingsPage->findChild<QWidget *>(control))
             target->setFocus();
     };
-    command(context);
+    {
+        const CommandRunning running(m_commandsRunning);
+        command(context);
+    }
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);
@@ -398,14 +414,18 @@ void TfmMain::ScanNow()
     if (!command)
         return;
     CommandContext context {m_table, m_operations, *m_progress, m_settings, m_startFolder};
-    command(context);
+    {
+        const CommandRunning running(m_commandsRunning);
+        command(context);
+    }
     const QString home = ProgramFolder();
     if (!home.isEmpty())
         QDir::setCurrent(home);
     // The scan made row 1 current while it was busy, when the grid's row
     // changes do not reach the status bar (and none comes when row 1 was
-    // current before): the current row is shown now.
-    OnCurrentRowChanged(m_grid->CurrentTableRow());
+    // current before): the current row is shown now, also when the scan ran
+    // inside another command.
+    m_table.ShowRowInStatus(m_grid->CurrentTableRow());
     RefreshStatusBar();
     m_grid->setFocus();
 }

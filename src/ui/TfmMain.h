@@ -125,6 +125,10 @@ private:
     std::unique_ptr<CellEditorDialogs> m_editors; // the cell editors, bound into commands_
     TableMode m_mode = TableMode::Renamer;
     QString m_startFolder;
+    // Commands running now: a command is busy from its start to its end, also
+    // in the steps after its operations (the checks after a scan let events
+    // run too), so no key or click starts a second one meanwhile.
+    int m_commandsRunning = 0;
     QString m_browserFolder;
     bool m_commandLineTaken = false;
     bool m_settingsSaved = false;

@@ -91,13 +91,26 @@ TEST(CueDuplicates, TreePassVisitsEveryFolderAndStopsOnRequest)
     for (const char *folder : {"A", "B", "B/C"})
         EXPECT_EQ(t.Names(QString::fromLatin1(folder)), QStringList {QStringLiteral("1.cue")});
 
-    TempTree s;
-    s.File(QStringLiteral("A/1.cue"), kSheet);
-    s.File(QStringLiteral("A/2.cue"), kSheet);
-    int calls = 0;
-    EXPECT_EQ(DeleteDuplicateCuesInTree(s.Root(), [&calls] { return ++calls < 1; }), 1);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(DeleteDuplicateCuesInTree(s.Path(QStringLiteral("none"))), 0);
+    // The pass lets events run at each folder it lists (the start folder, A
+    // and B here) and after each sheet; a stop while it lists deletes
+    // nothing, a stop later keeps what was not reached.
+    const auto stopAfter = [](int allowed) {
+        TempTree s;
+        for (const char *folder : {"A", "B"}) {
+            s.File(QString::fromLatin1(folder) + QStringLiteral("/1.cue"), kSheet);
+            s.File(QString::fromLatin1(folder) + QStringLiteral("/2.cue"), kSheet);
+        }
+        int calls = 0;
+        const int deleted = DeleteDuplicateCuesInTree(
+            s.Root(), [&calls, allowed] { return ++calls <= allowed; });
+        EXPECT_EQ(calls, allowed + 1);
+        EXPECT_EQ(s.Names(QStringLiteral("B")).size(), 2);
+        return deleted;
+    };
+    EXPECT_EQ(stopAfter(0), 0);
+    EXPECT_EQ(stopAfter(2), 0);
+    EXPECT_EQ(stopAfter(3), 1);
+    EXPECT_EQ(DeleteDuplicateCuesInTree(t.Path(QStringLiteral("none"))), 0);
 }
 
 } // namespace

@@ -140,6 +140,15 @@ TEST(InterruptedRename, StagingFoldersEmptyIntoTheirBaseDeepestFirst)
         QFile::link(tree.Path("outside/RENAMED ALBUMS"), tree.Path("start/Linked/RENAMED ALBUMS")));
 
     EXPECT_EQ(FindInterruptedRename(tree.Path("start")).stagingFolders.size(), 3);
+    // The search lets events run at each folder it meets, and a stop ends it
+    // with what it found so far.
+    int folders = 0;
+    FindInterruptedRename(tree.Path("start"), [&folders] { return ++folders > 0; });
+    EXPECT_GE(folders, 9);
+    int calls = 0;
+    EXPECT_TRUE(
+        FindInterruptedRename(tree.Path("start"), [&calls] { return ++calls < 1; }).IsEmpty());
+    EXPECT_EQ(calls, 1);
     const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.Path("start"));
     EXPECT_EQ(outcome.stagingEmptied, 3);
     EXPECT_TRUE(outcome.stagingLeft.isEmpty());

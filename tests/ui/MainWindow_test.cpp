@@ -175,6 +175,30 @@ TEST_F(MainWindowTest, ScanChecksTheStartFolderFirst)
               QStringList {QStringLiteral("0:") + QDir::toNativeSeparators(m_work.path())});
 }
 
+// A command is busy from its start to its end, also in steps that let events
+// run after its operations ended (the checks after a scan): keys, buttons and
+// the close box that would start or end something else wait for its end.
+TEST_F(MainWindowTest, ACommandStaysBusyUntilItEnds)
+{
+    auto w = Open();
+    w->SetStartFolderText(m_work.path());
+    w->show();
+    w->Grid()->setFocus();
+    bool busyInside = false;
+    w->Commands().findReplace = [&](CommandContext &) {
+        busyInside = w->IsBusy();
+        SendKey(w->Grid(), Qt::Key_F, Qt::ControlModifier);
+        Child<QToolButton>(*w, "btScan")->click();
+        SendKey(w->Grid(), Qt::Key_R, Qt::ControlModifier);
+    };
+    w->RunWindowCommand(&WindowCommands::findReplace);
+    EXPECT_TRUE(busyInside);
+    EXPECT_TRUE(m_scans.isEmpty());
+    SendKey(w->Grid(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(m_scans.size(), 1);
+    w->hide();
+}
+
 // Ctrl+B and the FreeDB button open the FreeDB window in Renamer and Tagger
 // (which first asks for a scanned album) and do nothing in Cleaner.
 TEST_F(MainWindowTest, FreeDbKeyAndButtonOpenTheSearchOutsideTheCleaner)
