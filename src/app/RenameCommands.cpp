@@ -6,9 +6,12 @@
 #include "core/Operation.h"
 #include "core/ScanTableWriter.h"
 #include "fileops/PlannedChanges.h"
+#include "fileops/RunJournal.h"
 #include "scan/OptionsFromSettings.h"
 
 #include <QIODevice>
+
+#include <optional>
 
 namespace cq {
 
@@ -23,6 +26,11 @@ int RunRename(BatchContext &context)
     int exitCode = kExitDone;
     if (!BatchStartFolder(context, &start, &exitCode))
         return exitCode;
+    // The scan gives a read-only file the write bit back: one run with the
+    // rename, so that its undo makes the file read-only again.
+    std::optional<RunJournalScope> journal;
+    if (!context.dryRun)
+        journal.emplace(QStringLiteral("rename"), start);
     OperationContext operation {context.table, context.operations, context.frontend};
     context.table.SetupColumns(TableMode::Renamer);
     const Outcome scan = RunRenamerScan(operation, RenamerScanOptionsFrom(context.settings, start));

@@ -98,6 +98,7 @@ protected:
         m_tree.File("Music/Band - 2001 - Live/01_one.mp3", "one");
         m_tree.File("Music/Band - 2001 - Live/02_two.mp3", "two");
         Mode("Music/Band - 2001 - Live/02_two.mp3", 0600);
+        Mode("Music/Artist/1999 - Album/02_second.mp3", 0444); // the scan makes it writable
         Mode("Music/Artist/1999 - Album/Scans", 0750);
     }
 
