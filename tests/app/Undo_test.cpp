@@ -212,6 +212,7 @@ TEST_F(Undo, CleanerToTheTrashIsTakenBackAndTheTrashEmptied)
     m_tree.File("Music/B/c.log", "log");
     m_tree.File("Music/B/keep.log", "mine");
     Mode("Music/B/c.log", 0604);
+    Mode("Music/A/Sub/y.tmp", 0444); // made writable to go
     const TreeSnapshot before = Music();
 
     const cq::test::QuillonRun clean = Quillon({"--yes", "clean", m_tree.Path("Music")});
