@@ -6,7 +6,8 @@
 //   MP3     against mp3val.
 // Every figure is taken several times, the two commands of a pair in turn;
 // it prints the median times and the median of the pair-by-pair ratios,
-// which hold when a shared machine's speed drifts.
+// which hold when a shared machine's speed drifts, and the same ratio of the
+// processor time both took, which holds even while other work takes a core.
 //
 // bench_tonvik_batch [--files N] [--seconds S] [--runs R] [--dir FOLDER] [--tonvik PATH]
 
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,12 +38,30 @@ bool Run(const QString &program, const QStringList &args)
     return process.exitStatus() == QProcess::NormalExit;
 }
 
-double Seconds(const std::function<void()> &work)
+// Processor seconds (user and system) of every child process ended so far.
+double ChildCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing Seconds(const std::function<void()> &work)
 {
     QElapsedTimer timer;
+    const double cpuBefore = ChildCpuSeconds();
     timer.start();
     work();
-    return double(timer.nsecsElapsed()) / 1e9;
+    return {double(timer.nsecsElapsed()) / 1e9, ChildCpuSeconds() - cpuBefore};
 }
 
 double Median(std::vector<double> values)
@@ -84,6 +105,9 @@ struct Pair
     double ours = 0;
     double theirs = 0;
     double ratio = 0;
+    // The processor time both took: it holds on a busy machine, where the
+    // wall times depend on what else runs.
+    double cpuRatio = 0;
 };
 
 // Runs ours and theirs in turn, runs times each after one warm-up of both.
@@ -91,19 +115,24 @@ Pair Compare(int runs, const std::function<void()> &ours, const std::function<vo
 {
     ours();
     theirs();
-    std::vector<double> a, b, ratios;
+    std::vector<double> a, b, ratios, cpuRatios;
     for (int i = 0; i < runs; ++i) {
-        a.push_back(Seconds(ours));
-        b.push_back(Seconds(theirs));
-        ratios.push_back(a.back() / b.back());
+        const Timing mine = Seconds(ours);
+        const Timing other = Seconds(theirs);
+        a.push_back(mine.wall);
+        b.push_back(other.wall);
+        ratios.push_back(mine.wall / other.wall);
+        cpuRatios.push_back(other.cpu > 0 ? mine.cpu / other.cpu : 0);
     }
-    return {Median(a), Median(b), Median(ratios)};
+    return {Median(a), Median(b), Median(ratios), Median(cpuRatios)};
 }
 
 void Print(const char *what, const Pair &pair, double goal, const char *goalText)
 {
-    std::printf("  %-26s %7.2f s   Tonvik %7.2f s   ratio %.2f (goal <= %s)%s\n", what, pair.theirs,
-                pair.ours, pair.ratio, goalText, pair.ratio <= goal ? "" : "  MISSED");
+    std::printf("  %-26s %7.2f s   Tonvik %7.2f s   ratio %.2f (goal <= %s)%s   processor time "
+                "ratio %.2f\n",
+                what, pair.theirs, pair.ours, pair.ratio, goalText,
+                pair.ratio <= goal ? "" : "  MISSED", pair.cpuRatio);
 }
 
 } // namespace
