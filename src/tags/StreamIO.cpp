@@ -1,6 +1,5 @@
 #include "tags/StreamIO.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "tags/TID3v2.h"
 #include "tags/TagFile.h"
@@ -24,21 +23,6 @@ QByteArray LeBytes32(quint32 value)
     QByteArray bytes(4, '\0');
     qToLittleEndian(value, bytes.data());
     return bytes;
-}
-
-bool CopyFileRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writer)
-{
-    constexpr qint64 kChunk = 1 << 20;
-    if (!source.seek(from))
-        return false;
-    for (qint64 pos = from; pos < to;) {
-        const qint64 want = qMin(kChunk, to - pos);
-        const QByteArray chunk = source.read(want);
-        if (chunk.size() != want || !writer.Write(chunk))
-            return false;
-        pos += want;
-    }
-    return true;
 }
 
 bool OverwriteInPlace(const QString &path, qint64 pos, const QByteArray &bytes)

@@ -7,10 +7,6 @@
 class QFile;
 
 namespace cq {
-class AtomicFileWriter;
-}
-
-namespace cq {
 
 // Size of an ID3v2 tag at the start of the open file: the header's size plus
 // 10, plus 10 more with a footer; 0 without a tag or when it would be larger
@@ -19,9 +15,6 @@ qint64 LeadingId3v2Size(QFile &file);
 
 // The four little-endian bytes of value.
 QByteArray LeBytes32(quint32 value);
-
-// Copies the bytes [from, to) of source to writer.
-bool CopyFileRange(QFile &source, qint64 from, qint64 to, AtomicFileWriter &writer);
 
 // Writes bytes over the file's own bytes at pos; the write must end inside the
 // file, so its length never changes. The file is made writable first. Written
