@@ -8,6 +8,7 @@
 #include "fileops/CueFileLine.h"
 #include "fileops/InterruptedRename.h"
 #include "fileops/RenameExecutor.h"
+#include "fileops/RunJournal.h"
 #include "naming/GeneratorMask.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
@@ -197,8 +198,12 @@ Outcome RunRenamerScan(OperationContext &context, const RenamerScanOptions &opti
     Outcome outcome;
     if (table.Mode() != TableMode::Renamer)
         table.SetupColumns(TableMode::Renamer);
-    // Every change of the run is resolved beneath the start folder.
+    // Every change of the run is resolved beneath the start folder, and the
+    // changes the scan makes on its own (duplicate sheets deleted, read-only
+    // files made writable) are a run of their own that can be undone, or part
+    // of the run that asked for the scan.
     const AnchorScope anchor(startFolder);
+    const RunJournalScope journal(QStringLiteral("scan renamer"), startFolder);
     {
         // One frame over the sheet deletion and the scan keeps the busy flag
         // up between them; the scan frame nests in it.

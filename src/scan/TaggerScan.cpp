@@ -4,6 +4,7 @@
 #include "core/RowRules.h"
 #include "naming/GeneratorMask.h"
 #include "naming/StringUtils.h"
+#include "fileops/RunJournal.h"
 #include "platform/FileAttributes.h"
 #include "scan/ScanFrame.h"
 #include "platform/TreeAnchor.h"
@@ -144,8 +145,11 @@ Outcome RunTaggerScan(OperationContext &context, const TaggerScanOptions &option
         return Outcome::Of(Outcome::Declined);
     if (context.table.Mode() != TableMode::Tagger)
         context.table.SetupColumns(TableMode::Tagger);
-    // Every change of the run is resolved beneath the start folder.
+    // Every change of the run is resolved beneath the start folder, and the
+    // read-only files the scan makes writable are a run of their own that
+    // can be undone, or part of the run that asked for the scan.
     const AnchorScope anchor(options.startFolder);
+    const RunJournalScope journal(QStringLiteral("scan tagger"), options.startFolder);
     TaggerScanStep step(options, context.frontend);
     const ScanOutcome scan = RunScanFrame(context.table, context.state, context.frontend,
                                           options.startFolder, step);

@@ -167,4 +167,41 @@ TEST(WindowUndoLast, TakesBackTheNewestRunAndScans)
     qputenv("XDG_STATE_HOME", oldState);
 }
 
+// What a scan changes on its own (the write bit given back to a read-only
+// file) is a run of its own in the window, taken back like any other.
+TEST(WindowUndoLast, TheChangesOfAScanAreARunOfTheirOwn)
+{
+    QTemporaryDir state;
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    TempTree tree;
+    const QString track = tree.File("Artist - 2000 - Album/01 - Song.mp3", "not really audio");
+    QFile::setPermissions(track, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    OperationState operations;
+    ScriptedFrontend front;
+    SettingsModel settings;
+    QTemporaryDir programFolder;
+    CellEditorDialogs editors(nullptr, programFolder.path());
+    WindowCommands commands = BindWindowCommands(editors, nullptr);
+
+    const auto writable = [&track] {
+        return QFile::permissions(track).testFlag(QFileDevice::WriteOwner);
+    };
+    for (const TableMode mode : {TableMode::Tagger, TableMode::Renamer}) {
+        SCOPED_TRACE(int(mode));
+        AlbumTable table;
+        CommandContext context {table, operations, front, settings, tree.Root()};
+        commands.ScanFor(mode)(context);
+        EXPECT_TRUE(writable());
+        const std::vector<JournalRun> runs = ReadJournals();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_TRUE(runs.back().command.startsWith(QStringLiteral("scan ")))
+            << runs.back().command.toStdString();
+        front.Script({true});
+        commands.undoLast(context);
+        EXPECT_FALSE(writable());
+    }
+    qputenv("XDG_STATE_HOME", oldState);
+}
+
 } // namespace
