@@ -1,6 +1,8 @@
 #include "fileops/RunJournal.h"
 
+#include "platform/AppendFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TreeAnchor.h"
 #include "textformat/Tsv.h"
@@ -12,11 +14,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace cq {
 
@@ -59,29 +56,6 @@ QString Octal(unsigned mode)
     return QString::number(mode & 07777, 8);
 }
 
-// Holds the folder's lock file locked: one process at a time numbers a run.
-class FolderLock
-{
-public:
-    explicit FolderLock(const QString &folder)
-    {
-        m_fd = ::open(QFile::encodeName(folder + QStringLiteral("/.lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 int JournalRun::DoneCount() const
@@ -103,16 +77,15 @@ QString JournalFolder()
 
 QString EntryState(const QString &nativePath)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(nativePath).constData(), &st) != 0)
+    EntryStatus st;
+    if (!ReadEntryStatus(nativePath, &st))
         return QString();
-    if (S_ISDIR(st.st_mode))
+    if (st.kind == EntryStatus::Folder)
         return QStringLiteral("d");
-    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return QStringLiteral("%1 %2 %3")
-        .arg(S_ISLNK(st.st_mode) ? QLatin1Char('l') : QLatin1Char('f'))
-        .arg(qint64(st.st_size))
-        .arg(mtime);
+        .arg(st.kind == EntryStatus::Link ? QLatin1Char('l') : QLatin1Char('f'))
+        .arg(st.size)
+        .arg(st.modifiedNs);
 }
 
 RunJournal::RunJournal(const QString &command, const QString &startFolder, int undoes,
@@ -130,7 +103,7 @@ bool RunJournal::Create()
 {
     if (m_failed)
         return false;
-    if (m_fd >= 0)
+    if (m_file.IsOpen())
         return true;
     // The journal lies outside the start folder, and writing it is no change
     // of the user's.
@@ -139,7 +112,8 @@ bool RunJournal::Create()
     m_failed = true;
     if (!QDir().mkpath(m_folder))
         return false;
-    const FolderLock lock(m_folder);
+    // One process at a time numbers a run.
+    const FileLock lock(m_folder + QStringLiteral("/.lock"));
     // The oldest go first, so that this one is among the kept.
     PruneJournals(m_folder, std::max(0, m_keep - 1));
     const std::vector<JournalFile> files = JournalFiles(m_folder);
@@ -158,8 +132,7 @@ bool RunJournal::Create()
     writer.SetReplaceExisting(false);
     if (!writer.Write(fields.join(QLatin1Char('\t')).toUtf8() + '\n') || !writer.Commit())
         return false;
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    m_failed = m_fd < 0;
+    m_failed = !m_file.Open(m_path);
     return !m_failed;
 }
 
@@ -168,13 +141,8 @@ bool RunJournal::WriteLine(const QStringList &fields)
     QStringList escaped;
     for (const QString &f : fields)
         escaped << tsv::EscapedField(f);
-    const QByteArray line = escaped.join(QLatin1Char('\t')).toUtf8() + '\n';
-    // One write of the whole line: a kill leaves it whole or not at all.
-    ssize_t n;
-    do
-        n = ::write(m_fd, line.constData(), size_t(line.size()));
-    while (n < 0 && errno == EINTR);
-    if (n == line.size())
+    // The whole line in one write: a kill leaves it whole or not at all.
+    if (m_file.Append(escaped.join(QLatin1Char('\t')).toUtf8() + '\n'))
         return true;
     m_failed = true;
     return false;
@@ -203,10 +171,10 @@ int RunJournal::FolderMade(const QString &path)
 
 int RunJournal::FolderRemoved(const QString &path)
 {
-    struct stat st;
-    const bool known = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    EntryStatus st;
+    const bool known = ReadEntryStatus(path, &st);
     return Append(QStringLiteral("folder-removed"), path, QString(),
-                  known ? Octal(st.st_mode) : QString());
+                  known ? Octal(st.mode) : QString());
 }
 
 int RunJournal::Trashed(const QString &path, const QString &trashFile, const QString &infoFile)
@@ -314,7 +282,7 @@ void RunJournal::Done(int change)
     // A rewrite is known again by the bytes it wrote.
     const auto rewrite = m_rewrites.find(change);
     const QString after = rewrite == m_rewrites.end() ? QString() : FileDigest(rewrite->second);
-    if (m_fd >= 0 && WriteLine({kDone, QString::number(change), after}))
+    if (m_file.IsOpen() && WriteLine({kDone, QString::number(change), after}))
         ++m_done;
 }
 
@@ -366,11 +334,9 @@ QString SideFolderOf(const QString &journalFile)
 
 void RunJournal::Finish()
 {
-    if (m_fd < 0)
+    if (!m_file.IsOpen())
         return;
-    ::fdatasync(m_fd);
-    ::close(m_fd);
-    m_fd = -1;
+    m_file.Close();
     // Nothing it recorded was made: no run to take back.
     if (m_done == 0 && !m_failed) {
         QFile::remove(m_path);
@@ -380,7 +346,8 @@ void RunJournal::Finish()
 
 RunJournalScope::RunJournalScope(const QString &command, const QString &startFolder)
 {
-    if (ActiveRecorder())
+    // Where no journal can be kept the run's changes go unrecorded.
+    if (ActiveRecorder() || !AppendFile::Supported())
         return;
     m_journal = std::make_unique<RunJournal>(command, startFolder);
     m_scope = std::make_unique<JournalScope>(m_journal.get());

@@ -43,11 +43,12 @@
 //
 // The file is created complete with its first line by the atomic writer
 // when the run records its first change (a run that changes nothing leaves
-// no journal); each record is then appended as one write(2) of the whole
-// line with O_APPEND. There is no flush per record: the journal survives a
+// no journal); each record is then appended as one write of the whole line
+// (platform/AppendFile.h). There is no flush per record: the journal survives a
 // killed program, not a power cut; the end of the run flushes it to disk. A
 // torn last line (a line without its "\n") is ignored when read.
 
+#include "platform/AppendFile.h"
 #include "platform/ChangeJournal.h"
 
 #include <QDateTime>
@@ -142,7 +143,7 @@ private:
     int m_keep;
     int m_number = 0;
     QString m_path;
-    int m_fd = -1;
+    AppendFile m_file;
     int m_changes = 0;
     int m_done = 0;
     bool m_failed = false;
@@ -179,7 +180,8 @@ QString EntryState(const QString &nativePath);
 
 // Installs a journal for a run of the command on its start folder until it
 // goes out of scope; inside the scope of another run's journal (a rename's
-// CUE corrections) the changes go to that one.
+// CUE corrections) the changes go to that one. Where the system cannot keep
+// a journal (AppendFile::Supported) nothing is installed.
 class RunJournalScope
 {
 public:

@@ -18,8 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <utility>
 
 namespace cq {
 
@@ -54,14 +53,6 @@ bool ParentIsFolder(const QString &path)
     return EntryState(QFileInfo(path).path()) == QLatin1String("d");
 }
 
-// The .trashinfo record of an entry in a trash's files/.
-QString TrashInfoOf(const QString &trashFile)
-{
-    const QFileInfo entry(trashFile);
-    return QFileInfo(entry.path()).path() + QStringLiteral("/info/") + entry.fileName()
-        + QStringLiteral(".trashinfo");
-}
-
 class Undo
 {
 public:
@@ -69,27 +60,24 @@ public:
 
     QString Step(const JournalRecord &r)
     {
-        const QString &kind = r.kind;
-        if (kind == QLatin1String("renamed"))
-            return Renamed(r);
-        if (kind == QLatin1String("folder-made"))
-            return FolderMade(r);
-        if (kind == QLatin1String("folder-removed"))
-            return FolderRemoved(r);
-        if (kind == QLatin1String("trashed"))
-            return Trashed(r);
-        if (kind == QLatin1String("restored"))
-            return Restored(r);
-        if (kind == QLatin1String("rewritten"))
-            return Rewritten(r);
-        if (kind == QLatin1String("content"))
-            return Content(r);
-        if (kind == QLatin1String("file-made"))
-            return FileMade(r);
-        if (kind == QLatin1String("file-removed"))
-            return FileRemoved(r);
-        if (kind == QLatin1String("mode"))
-            return Mode(r);
+        using UndoOf = QString (Undo::*)(const JournalRecord &);
+        static const std::pair<QLatin1String, UndoOf> kUndoes[] = {
+            {QLatin1String("renamed"), &Undo::Renamed},
+            {QLatin1String("folder-made"), &Undo::FolderMade},
+            {QLatin1String("folder-removed"), &Undo::FolderRemoved},
+            {QLatin1String("trashed"), &Undo::Trashed},
+            {QLatin1String("restored"), &Undo::Restored},
+            {QLatin1String("rewritten"), &Undo::Rewritten},
+            {QLatin1String("content"), &Undo::Content},
+            {QLatin1String("file-made"), &Undo::FileMade},
+            {QLatin1String("file-removed"), &Undo::FileRemoved},
+            {QLatin1String("mode"), &Undo::Mode},
+        };
+        for (const auto &[kind, undo] : kUndoes)
+            if (r.kind == kind)
+                return (this->*undo)(r);
+        // Deleted for good, or a kind this program does not know: nothing
+        // brings it back.
         return UndoSkippedStatus(kDeletedForGood);
     }
 
@@ -136,9 +124,8 @@ private:
             return UndoSkippedStatus(kFailed);
         bool octal = false;
         const uint mode = r.extra.toUInt(&octal, 8);
-        const ChangePath at(r.path);
         // Made again without its old permissions is not quite what the run removed.
-        if (octal && (!at.Ok() || ::fchmodat(at.Dir(), at.Name(), mode, 0) != 0))
+        if (octal && !SetModeOfNew(r.path, mode))
             return UndoSkippedStatus(kFailed);
         return UndoDoneStatus();
     }
@@ -149,7 +136,7 @@ private:
     {
         const QString now = EntryState(r.target);
         const bool oldTaken = !EntryState(r.path).isEmpty();
-        const QString info = TrashInfoOf(r.target);
+        const QString info = TrashInfoPathOf(r.target);
         if (now.isEmpty()) {
             if (r.done || !oldTaken)
                 return UndoSkippedStatus(kNotInTrash);
@@ -195,7 +182,7 @@ private:
             return UndoSkippedStatus(kContentNotKept);
         const QString now = FileDigest(r.path);
         if (now == old) {
-            SetModificationTime(r.path, r.extra);
+            GiveBackTime(r.path, r.extra);
             return r.done ? UndoDoneStatus() : UndoNotMadeStatus();
         }
         if (!r.done || now != r.after)
@@ -206,7 +193,7 @@ private:
         AtomicFileWriter writer(r.path);
         if (!writer.Write(side.readAll()) || !writer.Commit())
             return UndoSkippedStatus(kFailed);
-        SetModificationTime(r.path, r.extra);
+        GiveBackTime(r.path, r.extra);
         return UndoDoneStatus();
     }
 
@@ -247,7 +234,7 @@ private:
             return !r.done && asBefore ? UndoNotMadeStatus() : UndoSkippedStatus(kChanged);
         if (!SpliceFile(r.path, back))
             return UndoSkippedStatus(kFailed);
-        SetModificationTime(r.path, record.state);
+        GiveBackTime(r.path, record.state);
         return UndoDoneStatus();
     }
 
@@ -290,7 +277,7 @@ private:
         writer.SetReplaceExisting(false);
         if (!writer.Write(side.readAll()) || !writer.Commit())
             return UndoSkippedStatus(kFailed);
-        SetModificationTime(r.path, r.extra);
+        GiveBackTime(r.path, r.extra);
         return UndoDoneStatus();
     }
 
@@ -303,29 +290,24 @@ private:
         bool newOk = false;
         const uint oldMode = bits.value(0).toUInt(&oldOk, 8);
         const uint newMode = bits.value(1).toUInt(&newOk, 8);
-        struct stat st;
-        if (::lstat(QFile::encodeName(r.path).constData(), &st) != 0 || S_ISLNK(st.st_mode))
+        EntryStatus st;
+        if (!ReadEntryStatus(r.path, &st) || st.kind == EntryStatus::Link)
             return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
         if (!oldOk || !newOk)
             return UndoSkippedStatus(kFailed);
-        const uint now = st.st_mode & 07777;
+        const uint now = st.mode;
         if (now != newMode)
             return !r.done && now == oldMode ? UndoNotMadeStatus() : UndoSkippedStatus(kChanged);
         return SetPermissionBits(r.path, oldMode) ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
     }
 
     // The time of a journal state ("f <size> <mtime ns>") given back to the file.
-    static void SetModificationTime(const QString &path, const QString &state)
+    static void GiveBackTime(const QString &path, const QString &state)
     {
-        const QStringList parts = state.split(QLatin1Char(' '));
         bool ok = false;
-        const qint64 ns = parts.value(2).toLongLong(&ok);
-        const ChangePath at(path);
-        if (!ok || !at.Ok())
-            return;
-        const struct timespec times[2] = {{0, UTIME_OMIT},
-                                          {time_t(ns / 1000000000), long(ns % 1000000000)}};
-        ::utimensat(at.Dir(), at.Name(), times, AT_SYMLINK_NOFOLLOW);
+        const qint64 ns = state.section(QLatin1Char(' '), 2, 2).toLongLong(&ok);
+        if (ok)
+            SetModificationTime(path, ns);
     }
 
     RunJournal &m_journal;

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
+#include "platform/FolderListing.h"
+
+#include <QDateTime>
 #include <windows.h>
 #else
 #include "platform/ChangeJournal.h"
@@ -51,16 +54,85 @@ bool SetReadOnly(const QString &nativePath, bool readOnly)
         p, readOnly ? (a | FILE_ATTRIBUTE_READONLY) : (a & ~DWORD(FILE_ATTRIBUTE_READONLY)));
 }
 
+bool ReadEntryStatus(const QString &nativePath, EntryStatus *status)
+{
+    if (!PathExists(nativePath))
+        return false;
+    const QFileInfo info(nativePath);
+    EntryStatus r;
+    r.kind = IsSymbolicLink(nativePath) ? EntryStatus::Link
+        : info.isDir()                  ? EntryStatus::Folder
+                                        : EntryStatus::File;
+    r.size = r.kind == EntryStatus::Folder ? 0 : info.size();
+    r.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    if (status)
+        *status = r;
+    return true;
+}
+
+bool SetModificationTime(const QString &nativePath, qint64 modifiedNs)
+{
+    QFile f(nativePath);
+    return f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)
+        && f.setFileTime(QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000),
+                         QFileDevice::FileModificationTime);
+}
+
+bool SetPermissionBits(const QString &nativePath, unsigned mode)
+{
+    Q_UNUSED(nativePath);
+    Q_UNUSED(mode);
+    return false;
+}
+
+bool SetModeOfNew(const QString &nativePath, unsigned mode)
+{
+    return SetPermissionBits(nativePath, mode);
+}
+
 #else
 
-bool ReadFileAttributes(const QString &nativePath, FileAttributes *attributes)
+bool ReadEntryStatus(const QString &nativePath, EntryStatus *status)
 {
     struct stat st;
     if (nativePath.isEmpty() || ::lstat(QFile::encodeName(nativePath).constData(), &st) != 0)
         return false;
+    EntryStatus r;
+    r.kind = S_ISDIR(st.st_mode) ? EntryStatus::Folder
+        : S_ISLNK(st.st_mode)    ? EntryStatus::Link
+                                 : EntryStatus::File;
+    r.size = qint64(st.st_size);
+    r.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    r.mode = st.st_mode & 07777;
+    if (status)
+        *status = r;
+    return true;
+}
+
+bool SetModificationTime(const QString &nativePath, qint64 modifiedNs)
+{
+    const ChangePath at(nativePath);
+    if (!at.Ok())
+        return false;
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT}, {time_t(modifiedNs / 1000000000), long(modifiedNs % 1000000000)}};
+    return ::utimensat(at.Dir(), at.Name(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool SetModeOfNew(const QString &nativePath, unsigned mode)
+{
+    const ChangePath at(nativePath);
+    return at.Ok() && ::fchmodat(at.Dir(), at.Name(), mode_t(mode), 0) == 0;
+}
+
+bool ReadFileAttributes(const QString &nativePath, FileAttributes *attributes)
+{
+    EntryStatus st;
+    if (!ReadEntryStatus(nativePath, &st))
+        return false;
     FileAttributes r;
-    r.folder = S_ISDIR(st.st_mode);
-    r.readOnly = !(st.st_mode & S_IWUSR);
+    r.folder = st.kind == EntryStatus::Folder;
+    r.readOnly = !(st.mode & S_IWUSR);
     r.hidden = QFileInfo(nativePath).fileName().startsWith(QLatin1Char('.'));
     r.system = false;
     r.archive = !r.folder;

@@ -28,9 +28,33 @@ bool ResetToArchiveOnly(const QString &nativePath);
 
 bool SetReadOnly(const QString &nativePath, bool readOnly);
 
-#ifndef Q_OS_WIN
-// Gives a file or folder (never a link) exactly these permission bits.
+// Gives a file or folder (never a link) exactly these permission bits; false
+// where the system has none.
 bool SetPermissionBits(const QString &nativePath, unsigned mode);
-#endif
+
+// An entry as the system keeps it; a symbolic link is judged itself.
+struct EntryStatus
+{
+    enum Kind { File, Folder, Link }; // anything else (a device, a pipe) counts as a file
+    Kind kind = File;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // the modification time, nanoseconds since the epoch
+    unsigned mode = 0;     // the permission bits (07777); 0 where the system has none
+};
+// false when the path does not exist.
+bool ReadEntryStatus(const QString &nativePath, EntryStatus *status);
+
+// Gives the entry (a link itself, never what it leads to) this modification
+// time, nanoseconds since the epoch, and leaves its access time. Resolved
+// beneath the run's anchor when one is installed; not a change the journal
+// records: an undo gives a file back the time it had. (On Windows a plain
+// Qt fallback, through links and without the anchor.)
+bool SetModificationTime(const QString &nativePath, qint64 modifiedNs);
+
+// Gives an entry the run has just made these permission bits, resolved
+// beneath the run's anchor, without a record of its own: the record of its
+// making covers it (a folder an undo makes again gets its old bits). false
+// where the system has no permission bits.
+bool SetModeOfNew(const QString &nativePath, unsigned mode);
 
 } // namespace cq

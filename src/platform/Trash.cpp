@@ -45,6 +45,13 @@ QByteArray EncodeTrashPath(const QByteArray &path)
     return out;
 }
 
+QString TrashInfoPathOf(const QString &entryInFiles)
+{
+    const QFileInfo entry(entryInFiles);
+    return QFileInfo(entry.path()).path() + QStringLiteral("/info/") + entry.fileName()
+        + QStringLiteral(".trashinfo");
+}
+
 QString HomeTrashFolder()
 {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
@@ -186,10 +193,10 @@ QString ClaimTrashName(const QString &trash, const QString &fileName, const QByt
     const QString ext = stem == fileName ? QString() : QLatin1Char('.') + suffix;
     for (int n = 1; n < 100000; ++n) {
         const QString name = n == 1 ? fileName : stem + QLatin1Char('.') + QString::number(n) + ext;
-        if (PathExists(trash + QStringLiteral("/files/") + name))
+        const QString entry = trash + QStringLiteral("/files/") + name;
+        if (PathExists(entry))
             continue;
-        const QByteArray info = QFile::encodeName(trash + QStringLiteral("/info/") + name
-                                                  + QStringLiteral(".trashinfo"));
+        const QByteArray info = QFile::encodeName(TrashInfoPathOf(entry));
         const int fd = ::open(info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -267,9 +274,8 @@ bool MoveToTrash(const QString &nativePath, QString *error)
         const QString name = ClaimTrashName(trash, fileName, record, error);
         if (name.isEmpty())
             return false;
-        const QString infoPath = trash + QStringLiteral("/info/") + name
-            + QStringLiteral(".trashinfo");
         const QString entryPath = trash + QStringLiteral("/files/") + name;
+        const QString infoPath = TrashInfoPathOf(entryPath);
         // Recorded with the entry it is about to take, before it moves.
         JournalEntry entry = JournalEntry::Trashed(QDir::toNativeSeparators(given.filePath()),
                                                    entryPath, infoPath);
@@ -285,7 +291,7 @@ bool MoveToTrash(const QString &nativePath, QString *error)
         }
         QFile::remove(infoPath);
         // Another program took the name between the two steps: try the next.
-        if (!PathExists(trash + QStringLiteral("/files/") + name))
+        if (!PathExists(entryPath))
             break;
     }
     return Fail(error, QStringLiteral("cannot move %1 to the trash: %2").arg(nativePath, why));

@@ -23,6 +23,10 @@ bool DeleteForGood(const QString &nativePath, QString *error = nullptr);
 // default ~/.local/share/Trash).
 QString HomeTrashFolder();
 
+// The .trashinfo record of an entry in a trash's files/:
+// <trash>/info/<entry's name>.trashinfo.
+QString TrashInfoPathOf(const QString &entryInFiles);
+
 // The path as a .trashinfo Path value: bytes outside the unreserved set
 // (letters, digits, - . _ ~) and '/' are written as %XX.
 QByteArray EncodeTrashPath(const QByteArray &path);
