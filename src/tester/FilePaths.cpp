@@ -1,5 +1,7 @@
 #include "FilePaths.h"
 
+#include "textformat/Tsv.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,8 +22,6 @@
 namespace tonvik {
 
 namespace {
-
-constexpr char16_t kKeptByte = 0xDC00;
 
 // The length of the valid UTF-8 sequence at bytes[i] (shortest form, no
 // surrogates, nothing past U+10FFFF), or 0.
@@ -49,25 +49,6 @@ int SequenceLength(const QByteArray &bytes, qsizetype i)
             : 0;
     }
     return 0;
-}
-
-// A lone surrogate at i: the byte it keeps (0x80 to 0xFF), or -1 for any
-// other one. Characters and whole pairs give -2.
-int KeptByteAt(const QString &text, qsizetype i)
-{
-    const QChar ch = text[i];
-    if (ch.isHighSurrogate())
-        return i + 1 < text.size() && text[i + 1].isLowSurrogate() ? -2 : -1;
-    if (!ch.isLowSurrogate())
-        return -2;
-    if (i > 0 && text[i - 1].isHighSurrogate())
-        return -2;
-#if defined(_WIN32)
-    return -1; // a real unit of a Windows name
-#else
-    const char16_t c = ch.unicode();
-    return c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF ? int(c - kKeptByte) : -1;
-#endif
 }
 
 #if !defined(_WIN32)
@@ -116,7 +97,7 @@ QString PathFromNative(const QByteArray &bytes)
             continue;
         }
         out += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
-        out += QChar(char16_t(kKeptByte + uchar(bytes[i])));
+        out += tsv::KeptByteUnit(uchar(bytes[i]));
         runStart = ++i;
     }
     out += QString::fromUtf8(bytes.constData() + runStart, bytes.size() - runStart);
@@ -129,7 +110,7 @@ QByteArray NativePath(const QString &path)
     QByteArray out;
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < path.size(); ++i) {
-        const int kept = KeptByteAt(path, i);
+        const int kept = tsv::LoneSurrogateByte(path, i);
         if (kept < 0)
             continue;
         out += path.mid(runStart, i - runStart).toUtf8();
@@ -154,22 +135,9 @@ QStringList PathArguments(int argc, char **argv)
 #endif
 }
 
-QString ShownPath(const QString &text)
+QString ShownPath(const QString &path)
 {
-    QString out;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int kept = KeptByteAt(text, i);
-        if (kept == -2)
-            continue;
-        out += QStringView(text).mid(runStart, i - runStart);
-        out += kept >= 0 ? QString::asprintf("\\x%02X", kept)
-                         : QString::asprintf("\\u%04X", unsigned(text[i].unicode()));
-        runStart = i + 1;
-    }
-    if (runStart == 0)
-        return text;
-    return out + text.mid(runStart);
+    return tsv::EscapedLoneSurrogates(path);
 }
 
 FileKind KindOf(const QString &path)

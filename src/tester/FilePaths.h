@@ -26,8 +26,8 @@ QStringList PathArguments(int argc, char **argv);
 // The path for people: each byte kept from a name that is not UTF-8 as
 // "\xNN" (two capital hex digits); any other lone surrogate (a Windows name
 // may hold one) as "\uXXXX". Everything else stays as it is. A cell of a
-// TSV report writes them alike (tsv::EscapedField), so a reader that undoes
-// its escapes byte by byte gets the name's bytes exactly.
+// TSV report writes them alike, by the same rule (textformat/Tsv.h), so a
+// reader that undoes its escapes byte by byte gets the name's bytes exactly.
 QString ShownPath(const QString &path);
 
 enum class FileKind {

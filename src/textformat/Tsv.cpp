@@ -27,8 +27,6 @@ int HexDigit(QChar ch)
     return -1;
 }
 
-constexpr char16_t kKeptByte = 0xDC00;
-
 void AppendHex(QString &out, unsigned value, int digitCount)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -47,15 +45,17 @@ bool IsLoneSurrogate(const QString &text, qsizetype i)
     return false;
 }
 
-// The byte a lone surrogate keeps (0x80 to 0xFF), or -1.
-int KeptByte(char16_t c)
+// The escape of the lone surrogate at text[i].
+void AppendLoneSurrogate(QString &out, const QString &text, qsizetype i)
 {
-#if defined(_WIN32)
-    (void)c;
-    return -1;
-#else
-    return c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF ? int(c - kKeptByte) : -1;
-#endif
+    const int kept = LoneSurrogateByte(text, i);
+    if (kept >= 0) {
+        out += QLatin1String("\\x");
+        AppendHex(out, unsigned(kept), 2);
+    } else {
+        out += QLatin1String("\\u");
+        AppendHex(out, text[i].unicode(), 4);
+    }
 }
 
 // The value of count hex digits at field[at], or -1.
@@ -92,14 +92,44 @@ QString EscapedField(const QString &text)
                 out += QLatin1String("\\x");
                 AppendHex(out, c, 2);
             } else if (ch.isSurrogate() && IsLoneSurrogate(text, i)) {
-                const int kept = KeptByte(c);
-                out += kept >= 0 ? QLatin1String("\\x") : QLatin1String("\\u");
-                AppendHex(out, kept >= 0 ? unsigned(kept) : unsigned(c), kept >= 0 ? 2 : 4);
+                AppendLoneSurrogate(out, text, i);
             } else {
                 out += ch;
             }
         }
     }
+    return out;
+}
+
+int LoneSurrogateByte(const QString &text, qsizetype i)
+{
+#if defined(_WIN32)
+    // Names are UTF-16 there: a lone surrogate is a unit of the name.
+    (void)text;
+    (void)i;
+    return -1;
+#else
+    const int byte = int(text[i].unicode()) - int(KeptByteUnit(0).unicode());
+    if (byte < 0x80 || byte > 0xFF || (i > 0 && text[i - 1].isHighSurrogate()))
+        return -1;
+    return byte;
+#endif
+}
+
+QString EscapedLoneSurrogates(const QString &text)
+{
+    QString out;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate() || !IsLoneSurrogate(text, i))
+            continue;
+        out += QStringView(text).mid(runStart, i - runStart);
+        AppendLoneSurrogate(out, text, i);
+        runStart = i + 1;
+    }
+    if (runStart == 0)
+        return text;
+    out += QStringView(text).mid(runStart);
     return out;
 }
 
@@ -122,7 +152,7 @@ QString UnescapedField(const QString &field)
             ++i;
         } else if (next == QLatin1Char('x') && HexDigits(field, i + 2, 2) >= 0) {
             const int byte = HexDigits(field, i + 2, 2);
-            out += QChar(char16_t(byte < 0x80 ? byte : kKeptByte + byte));
+            out += byte < 0x80 ? QChar(char16_t(byte)) : KeptByteUnit(uchar(byte));
             i += 3;
         } else if (next == QLatin1Char('u') && HexDigits(field, i + 2, 4) >= 0) {
             out += QChar(char16_t(HexDigits(field, i + 2, 4)));

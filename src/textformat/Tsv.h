@@ -28,6 +28,19 @@ QString EscapedField(const QString &text);
 // "\xNN" from 80 up gives back the lone surrogate U+DC00 + NN.
 QString UnescapedField(const QString &field);
 
+// The unit that keeps the byte 0x80 to 0xFF of a name that is not UTF-8.
+inline QChar KeptByteUnit(uchar byte)
+{
+    return QChar(char16_t(0xDC00 + byte));
+}
+// The byte kept by the unit at text[i], when it is such a lone surrogate
+// (U+DC80 to U+DCFF, no high surrogate before it); -1 for any other unit,
+// and for every unit on Windows.
+int LoneSurrogateByte(const QString &text, qsizetype i);
+// The text with only its lone surrogates escaped as a field writes them
+// ("\xNN" for a kept byte, "\uXXXX" for any other): a file name for people.
+QString EscapedLoneSurrogates(const QString &text);
+
 // Writes the header line before the first record (or at Finish() when
 // there is none), so every output starts with its column names. Records are
 // buffered and written in blocks; after a refused write nothing more is
