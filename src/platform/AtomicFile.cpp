@@ -224,7 +224,7 @@ bool AtomicFileWriter::Open()
             : QStringLiteral("cannot create %1: %2").arg(m_temp, m_file->errorString());
         delete m_file;
         m_file = nullptr;
-        return fail(why);
+        return Fail(why);
     }
 #endif
     return true;
@@ -290,8 +290,8 @@ bool AtomicFileWriter::Commit()
     const int fd = m_file->handle();
 #ifdef Q_OS_WIN
     if (::_commit(fd) != 0) {
-        removeTemp();
-        return fail(QStringLiteral("cannot flush %1 to disk").arg(m_temp));
+        RemoveTemp();
+        return Fail(QStringLiteral("cannot flush %1 to disk").arg(m_temp));
     }
     m_file->close();
     if (!m_permissionSource.isEmpty())
@@ -299,15 +299,17 @@ bool AtomicFileWriter::Commit()
     if (!m_replace) {
         QString why;
         if (!RenameNoReplace(m_temp, m_target, &why)) {
-            removeTemp();
-            return fail(why);
+            RemoveTemp();
+            return Fail(why);
         }
     } else if (!::MoveFileExW(reinterpret_cast<const wchar_t *>(m_temp.utf16()),
                               reinterpret_cast<const wchar_t *>(m_target.utf16()),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        removeTemp();
-        return fail(
-            QStringLiteral("cannot replace %1 (error %2)").arg(m_target).arg(::GetLastError()));
+        // The error code first: removing the temporary sets one of its own.
+        const QString why
+            = QStringLiteral("cannot replace %1 (error %2)").arg(m_target).arg(::GetLastError());
+        RemoveTemp();
+        return Fail(why);
     }
 #else
     struct stat original;
