@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -23,8 +24,9 @@
 namespace tonvik {
 
 namespace {
-std::atomic<bool> g_preloading {false};
-constexpr int64_t kPreloadPiece = 65536;
+std::atomic<CStream::Preload> g_preload {CStream::Preload::Off};
+// The files are read in pieces of this size, into memory or for a decoder.
+constexpr int64_t kPiece = 65536;
 // Copies of files up to this size are kept for the next file, at most two
 // a thread (a WavPack file and its correction file are open together).
 constexpr int64_t kKeptCopy = int64_t(512) << 20;
@@ -72,6 +74,40 @@ void KeepCopy(std::unique_ptr<char[]> data, int64_t capacity)
         }));
     }
 }
+// True when every page of the open file is in the system's cache, so that
+// reading it touches no disk. The mapping is only asked about, never read,
+// so a file cut short meanwhile cannot fault. Elsewhere nothing is known,
+// and the answer is no.
+bool HeldInMemory(int fd, int64_t size)
+{
+#if defined(__linux__)
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (fd < 0 || page <= 0 || size <= 0 || uint64_t(size) > std::numeric_limits<size_t>::max())
+        return false;
+    void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        return false;
+    const size_t pages = size_t((size + page - 1) / page);
+    constexpr size_t kPagesAsked = 65536; // at a time, so that a huge file needs no huge answer
+    std::vector<unsigned char> resident(std::min(pages, kPagesAsked));
+    bool all = true;
+    for (size_t first = 0; all && first < pages; first += kPagesAsked) {
+        const size_t count = std::min(kPagesAsked, pages - first);
+        all = ::mincore(static_cast<char *>(map) + first * size_t(page), count * size_t(page),
+                        resident.data())
+                == 0
+            && std::all_of(resident.begin(), resident.begin() + ptrdiff_t(count),
+                           [](unsigned char r) { return (r & 1) != 0; });
+    }
+    ::munmap(map, size_t(size));
+    return all;
+#else
+    (void)fd;
+    (void)size;
+    return false;
+#endif
+}
+
 } // namespace
 
 CStream::CStream() = default;
@@ -80,13 +116,9 @@ CStream::~CStream()
     Close();
 }
 
-void CStream::SetPreloading(bool on)
+void CStream::SetPreloading(Preload mode)
 {
-    g_preloading = on;
-}
-bool CStream::Preloading()
-{
-    return g_preloading;
+    g_preload = mode;
 }
 
 uint64_t CStream::AvailableMemory()
@@ -149,21 +181,22 @@ bool CStream::Open(const QString &path)
     }
 #endif
     m_size = m_file->size();
-    if (g_preloading && m_size > 0 && uint64_t(m_size) < AvailableMemory())
-        Preload();
+    const Preload mode = g_preload;
+    if (mode != Preload::Off && m_size > 0 && uint64_t(m_size) < AvailableMemory()
+        && (mode == Preload::Always || !HeldInMemory(m_file->handle(), m_size)))
+        CopyToMemory();
     return true;
 }
 
-bool CStream::Preload()
+bool CStream::CopyToMemory()
 {
     Copy copy = TakeCopy(m_size);
     if (!copy.data)
         return false;
     for (int64_t done = 0; done < m_size;) {
-        const int64_t piece = std::min(kPreloadPiece, m_size - done);
-        if (m_file->read(copy.data.get() + done, piece) != piece) {
-            // Fall back to reading from the file where we were.
-            m_file->seek(m_pos);
+        const int64_t piece = std::min(kPiece, m_size - done);
+        if (ReadFileAt(done, copy.data.get() + done, piece) != piece) {
+            // Fall back to reading from the file.
             KeepCopy(std::move(copy.data), copy.capacity);
             return false;
         }
@@ -178,6 +211,8 @@ bool CStream::Preload()
 void CStream::Close()
 {
     m_file.reset();
+    m_pieceStart = 0;
+    m_pieceLength = 0;
     KeepCopy(std::move(m_memory), m_capacity);
     m_memory.reset();
     m_capacity = 0;
@@ -195,15 +230,16 @@ int64_t CStream::Read(void *buffer, int64_t count)
 {
     if (count <= 0 || !IsOpen())
         return 0;
+    // Never past the size seen at Open, should the file grow meanwhile:
+    // both ways of reading answer alike.
+    const int64_t wanted = m_pos < m_size ? std::min(count, m_size - m_pos) : 0;
     int64_t got = 0;
     if (m_memory) {
-        got = m_pos < m_size ? std::min(count, m_size - m_pos) : 0;
+        got = wanted;
         if (got > 0)
             std::memcpy(buffer, m_memory.get() + m_pos, size_t(got));
     } else {
-        got = m_file->read(static_cast<char *>(buffer), count);
-        if (got < 0)
-            got = 0;
+        got = ReadFromFile(static_cast<char *>(buffer), wanted);
     }
     m_pos += got;
     if (got < count)
@@ -232,11 +268,48 @@ bool CStream::Seek(int64_t offset, int origin)
     // the end, whether the file is read from disk or from memory.
     if (target < 0 || target > m_size)
         return false;
-    if (!m_memory && !m_file->seek(target))
-        return false;
     m_pos = target;
     m_eof = false;
     return true;
+}
+
+// Decoders ask for a few kilobytes at a time: each such read is served from
+// the piece last read, and a piece costs one call of the system.
+int64_t CStream::ReadFromFile(char *buffer, int64_t count)
+{
+    int64_t got = 0;
+    while (got < count) {
+        const int64_t place = m_pos + got;
+        const int64_t inPiece = place - m_pieceStart;
+        if (inPiece >= 0 && inPiece < m_pieceLength) {
+            const int64_t n = std::min(count - got, m_pieceLength - inPiece);
+            std::memcpy(buffer + got, m_piece.get() + inPiece, size_t(n));
+            got += n;
+            continue;
+        }
+        if (!m_piece)
+            m_piece.reset(new (std::nothrow) char[size_t(kPiece)]);
+        if (count - got >= kPiece || !m_piece) {
+            // A large read goes straight to the caller.
+            const int64_t n = ReadFileAt(place, buffer + got, count - got);
+            if (n <= 0)
+                break;
+            got += n;
+            continue;
+        }
+        m_pieceStart = place;
+        m_pieceLength = std::max<int64_t>(ReadFileAt(place, m_piece.get(), kPiece), 0);
+        if (m_pieceLength == 0)
+            break;
+    }
+    return got;
+}
+
+int64_t CStream::ReadFileAt(int64_t place, char *buffer, int64_t count)
+{
+    if (m_file->pos() != place && !m_file->seek(place))
+        return -1;
+    return m_file->read(buffer, count);
 }
 
 int64_t CStream::Tell() const

@@ -13,10 +13,19 @@ namespace tonvik {
 // Read-only access to one file for the decoders. With preloading switched on
 // (several workers share the disk) the whole file is read into memory at
 // Open, so only the opening worker touches the disk; all later reads and
-// seeks are served from the copy.
+// seeks are served from the copy. A file read from disk is read in pieces
+// of 64 KiB, whatever the size the decoder asks for.
 class CStream
 {
 public:
+    enum class Preload {
+        Off,
+        // Files the system does not hold in memory yet: reading one that it
+        // does hold touches no disk, and a copy would only cost time.
+        Uncached,
+        Always,
+    };
+
     CStream();
     ~CStream();
     CStream(const CStream &) = delete;
@@ -37,16 +46,21 @@ public:
     bool IsPreloaded() const { return m_memory != nullptr; }
 
     // Process-wide switch, set once before the workers start.
-    static void SetPreloading(bool on);
-    static bool Preloading();
+    static void SetPreloading(Preload mode);
 
     // Bytes of physical memory the system could hand out now (0 when unknown).
     static uint64_t AvailableMemory();
 
 private:
-    bool Preload();
+    bool CopyToMemory();
+    int64_t ReadFromFile(char *buffer, int64_t count);
+    int64_t ReadFileAt(int64_t place, char *buffer, int64_t count);
 
     std::unique_ptr<QFile> m_file;
+    // The last piece read from the file, and where it starts.
+    std::unique_ptr<char[]> m_piece;
+    int64_t m_pieceStart = 0;
+    int64_t m_pieceLength = 0;
     std::unique_ptr<char[]> m_memory;
     int64_t m_capacity = 0; // of m_memory, which may be larger than the file
     int64_t m_size = 0;

@@ -52,7 +52,7 @@ CWorkerPool::CWorkerPool(const CDecoders &decoders, int workers, QObject *parent
     : QObject(parent), m_decoders(decoders)
 {
     workers = std::max(workers, 1);
-    CStream::SetPreloading(workers > 1);
+    CStream::SetPreloading(workers > 1 ? CStream::Preload::Uncached : CStream::Preload::Off);
     const int processors = std::max(QThread::idealThreadCount(), 1);
     for (int i = 0; i < workers; ++i)
         m_workers.push_back(std::make_unique<Worker>());

@@ -47,7 +47,8 @@ void Check(const QString &path, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Both ways of reading: straight from the file and from a copy in memory.
-    tonvik::CStream::SetPreloading(size && (data[size - 1] & 1));
+    tonvik::CStream::SetPreloading(size && (data[size - 1] & 1) ? tonvik::CStream::Preload::Always
+                                                                : tonvik::CStream::Preload::Off);
     for (const char *suffix : {".mp3", ".ogg", ".flac", ".wv", ".ape"})
         Check(fuzz::WriteInput(data, size, suffix), size);
     return 0;

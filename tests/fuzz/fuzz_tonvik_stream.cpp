@@ -49,7 +49,8 @@ int64_t Offset(FuzzedDataProvider &in)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    tonvik::CStream::SetPreloading(in.ConsumeBool());
+    tonvik::CStream::SetPreloading(in.ConsumeBool() ? tonvik::CStream::Preload::Always
+                                                    : tonvik::CStream::Preload::Off);
     Model model;
     model.bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 70000));
     const QString path = fuzz::WriteInput(model.bytes.data(), model.bytes.size(), ".stream");

@@ -24,12 +24,12 @@ protected:
     void SetUp() override
     {
         CQ_SKIP_WITHOUT_PEER_FIXTURES();
-        tonvik::CStream::SetPreloading(GetParam());
+        fixtures::PreloadEveryFile(GetParam());
         m_dir = fixtures::ScratchDir("ape");
         m_ape = fixtures::ReadAll(kApe399);
         ASSERT_EQ(m_ape.size(), kFrameData + 56008);
     }
-    void TearDown() override { tonvik::CStream::SetPreloading(false); }
+    void TearDown() override { fixtures::PreloadEveryFile(false); }
 
     QString Write(const QString &name, const QByteArray &data)
     {

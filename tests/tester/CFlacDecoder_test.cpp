@@ -20,12 +20,12 @@ class CFlacDecoderTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        CStream::SetPreloading(GetParam());
+        fixtures::PreloadEveryFile(GetParam());
         m_dir = fixtures::ScratchDir(QStringLiteral("flac"));
         m_sound = fixtures::Flac(3);
         m_bytes = fixtures::ReadAll(m_sound);
     }
-    void TearDown() override { CStream::SetPreloading(false); }
+    void TearDown() override { fixtures::PreloadEveryFile(false); }
 
     QString Variant(const QString &name, const QByteArray &data)
     {

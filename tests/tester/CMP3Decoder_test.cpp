@@ -107,13 +107,13 @@ class CMP3DecoderTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        tonvik::CStream::SetPreloading(GetParam());
+        fixtures::PreloadEveryFile(GetParam());
         m_dir = fixtures::ScratchDir("mp3");
         m_mp3 = fixtures::ReadAll(fixtures::Mp3(3, false));
         m_mp3crc = fixtures::ReadAll(fixtures::Mp3(3, true));
         m_mp2 = fixtures::ReadAll(fixtures::Mp2(3));
     }
-    void TearDown() override { tonvik::CStream::SetPreloading(false); }
+    void TearDown() override { fixtures::PreloadEveryFile(false); }
 
     fixtures::Outcome Check(const QByteArray &data, const char *name = "t.mp3")
     {

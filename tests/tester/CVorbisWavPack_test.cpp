@@ -18,10 +18,10 @@ class DecoderFileTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        tonvik::CStream::SetPreloading(GetParam());
+        fixtures::PreloadEveryFile(GetParam());
         m_dir = fixtures::ScratchDir("ogg_wv");
     }
-    void TearDown() override { tonvik::CStream::SetPreloading(false); }
+    void TearDown() override { fixtures::PreloadEveryFile(false); }
 
     QString Write(const QString &name, const QByteArray &data)
     {

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include "CDecoder.h"
+#include "CStream.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -277,6 +278,12 @@ void RemoveScratch()
     QDir(QDir::current().absoluteFilePath(
              QStringLiteral("tonvik_scratch/%1").arg(QCoreApplication::applicationPid())))
         .removeRecursively();
+}
+
+void PreloadEveryFile(bool on)
+{
+    tonvik::CStream::SetPreloading(on ? tonvik::CStream::Preload::Always
+                                      : tonvik::CStream::Preload::Off);
 }
 
 QString ScratchDir(const QString &name)

@@ -39,6 +39,10 @@ QString Mp2(int seconds);           // ffmpeg -c:a mp2 (Layer II)
 // A folder of its own for one test, emptied first.
 QString ScratchDir(const QString &name);
 
+// The decoder tests run each case reading from the file and from a whole
+// copy in memory: true switches every later Open to the copy.
+void PreloadEveryFile(bool on);
+
 QByteArray ReadAll(const QString &path);
 void WriteAll(const QString &path, const QByteArray &data);
 // Copies a fixture into the scratch folder, optionally changing its bytes.

@@ -24,8 +24,8 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 class StreamBounds : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override { CStream::SetPreloading(GetParam()); }
-    void TearDown() override { CStream::SetPreloading(false); }
+    void SetUp() override { fixtures::PreloadEveryFile(GetParam()); }
+    void TearDown() override { fixtures::PreloadEveryFile(false); }
 };
 
 // A seek to a place past the end succeeded when the file was read from disk
