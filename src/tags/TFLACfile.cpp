@@ -4,6 +4,7 @@
 #include "tags/ByteReader.h"
 #include "tags/StreamIO.h"
 #include "tags/TagFile.h"
+#include "tags/TagWriteNote.h"
 #include "tags/VorbisComment.h"
 
 #include <QFile>
@@ -59,60 +60,80 @@ void TFLACfile::ClearFields()
     *this = TFLACfile();
 }
 
+bool TFLACfile::Block::IsPadding() const
+{
+    return type == kPadding;
+}
+
+const TFLACfile::Block *TFLACfile::Layout::Comment() const
+{
+    return commentIndex >= 0 ? &blocks[commentIndex] : nullptr;
+}
+
+const TFLACfile::Block *TFLACfile::Layout::PaddingAfterComment() const
+{
+    if (commentIndex < 0 || padIndex != commentIndex + 1)
+        return nullptr;
+    for (int i = padIndex + 1; i < blocks.size(); ++i) {
+        if (blocks[i].IsPadding())
+            return nullptr;
+    }
+    return &blocks[padIndex];
+}
+
 bool TFLACfile::ReadLayout(QFile &file, Layout &layout, bool withBlockData)
 {
     layout.streamStart = LeadingId3v2Size(file);
     if (!ReadAt(file, layout.streamStart, 42, layout.head) || !layout.head.startsWith("fLaC"))
         return false;
     layout.flac = true;
+    const QString cutShort = QStringLiteral(
+        "not a valid FLAC file: metadata cut short by the end of the file");
     qint64 pos = layout.streamStart + 42;
     bool last = ByteReader(layout.head).U8(4) & 0x80;
-    for (int index = 1; !last; ++index) {
-        QByteArray header;
-        if (!ReadAt(file, pos, 4, header)) {
-            layout.cutShort = true;
+    while (!last) {
+        Block block;
+        if (!ReadAt(file, pos, 4, block.header)) {
+            layout.broken = cutShort;
             break;
         }
-        ByteReader in(header);
-        const quint8 type = in.U8(0) & 0x7F;
+        ByteReader in(block.header);
+        block.type = in.U8(0) & 0x7F;
         last = in.U8(0) & 0x80;
-        const qint64 length = in.BeU24(1);
-        pos += 4;
-        if (length == 0) {
-            layout.cutShort = true;
-            break;
-        }
-        if (type == kInvalidType) {
+        block.length = in.BeU24(1);
+        block.pos = pos + 4;
+        pos = block.pos;
+        if (block.type == kInvalidType) {
             layout.badType = true;
+            layout.broken = QStringLiteral(
+                "not a valid FLAC file: metadata block of the invalid type 127");
             break;
         }
-        if (type == kVorbisComment && layout.commentIndex < 0) {
-            layout.commentPos = pos;
-            layout.commentLength = length;
-            layout.commentIndex = index;
-            if (!ReadAt(file, pos, length, layout.commentData)) {
-                layout.cutShort = true;
-                break;
-            }
-        } else if (type == kPadding && layout.padIndex < 0) {
-            layout.padLength = length;
-            layout.padIndex = index;
-            layout.padLast = last;
-        } else {
-            Block block;
-            block.header = header;
-            block.padding = type == kPadding;
-            if (block.padding) {
-                layout.morePadding = true;
-                layout.extraPadding += length + 4;
-            } else if (withBlockData && !ReadAt(file, pos, length, block.data)) {
-                layout.cutShort = true;
-                break;
-            }
-            layout.kept.append(block);
+        // Padding may be empty (flac itself accepts a last padding block of
+        // length 0). An empty block of any other kind is what zeroed or
+        // damaged metadata looks like, so the scan stops there.
+        if (block.length == 0 && !block.IsPadding()) {
+            layout.broken = QStringLiteral("unsupported FLAC file: empty metadata block of type %1")
+                                .arg(block.type);
+            break;
         }
-        pos += length;
+        const bool firstComment = block.type == kVorbisComment && layout.commentIndex < 0;
+        if (firstComment)
+            layout.commentIndex = int(layout.blocks.size());
+        else if (block.IsPadding() && layout.padIndex < 0)
+            layout.padIndex = int(layout.blocks.size());
+        const bool readData = firstComment || (withBlockData && !block.IsPadding());
+        // A comment block cut short is kept with what it holds, for reading.
+        const bool whole = !readData || ReadAt(file, block.pos, block.length, block.data);
+        layout.blocks.append(block);
+        if (!whole) {
+            layout.broken = cutShort;
+            break;
+        }
+        pos = block.pos + block.length;
     }
+    if (layout.broken.isEmpty() && pos > file.size())
+        layout.broken = cutShort;
     layout.scanEnd = pos;
     return true;
 }
@@ -172,10 +193,17 @@ bool TFLACfile::LoadTag(const QString &path)
     if (!OpenForRead(file, path, true))
         return false;
     Layout layout;
-    ReadLayout(file, layout, false);
+    if (ReadLayout(file, layout, false)) {
+        m_loadedPath = path;
+        m_loadedHead = layout.head;
+        if (const Block *comment = layout.Comment()) {
+            m_loadedHasComment = true;
+            m_loadedComment = comment->data;
+        }
+    }
     TakeStreamInfo(layout, file.size());
-    if (layout.commentIndex >= 0)
-        ReadComments(layout.commentData);
+    if (const Block *comment = layout.Comment())
+        ReadComments(comment->data);
     return IsValid();
 }
 
@@ -230,10 +258,14 @@ bool TFLACfile::StoreEdits(const QString &path, const QList<VorbisFieldEdit> &ed
 {
     return WriteComment(path, [&](const Layout &layout, QByteArray *comment, int *written) {
         VorbisCommentData old;
-        if (layout.commentIndex >= 0) {
-            old = ParseVorbisComments(layout.commentData, 0);
-            if (!old.complete)
+        if (const Block *block = layout.Comment()) {
+            old = ParseVorbisComments(block->data, 0);
+            if (!old.complete) {
+                NoteTagWriteFailure(
+                    QStringLiteral("unsupported tag feature: a FLAC comment block that cannot "
+                                   "be read whole"));
                 return false;
+            }
         }
         const QList<QByteArray> fields = ApplyVorbisEdits(old.fields, edits);
         *written = int(fields.size());
@@ -243,93 +275,159 @@ bool TFLACfile::StoreEdits(const QString &path, const QList<VorbisFieldEdit> &ed
     });
 }
 
+bool TFLACfile::Writable(const Layout &layout, qint64 fileLength, const QString &path) const
+{
+    if (!layout.flac) {
+        NoteTagWriteFailure(QStringLiteral("not a valid FLAC file"));
+        return false;
+    }
+    if (!layout.broken.isEmpty()) {
+        NoteTagWriteFailure(layout.broken);
+        return false;
+    }
+    TFLACfile probe;
+    probe.TakeStreamInfo(layout, fileLength);
+    if (!probe.IsValid()) {
+        NoteTagWriteFailure(QStringLiteral("not a valid FLAC file: no sound stream information"));
+        return false;
+    }
+    if (path == m_loadedPath) {
+        const Block *comment = layout.Comment();
+        if (layout.head != m_loadedHead || (comment != nullptr) != m_loadedHasComment
+            || (comment && comment->data != m_loadedComment)) {
+            NoteTagWriteFailure(QStringLiteral("file changed during the run"));
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray TFLACfile::BlocksWithComment(const Layout &layout, const QByteArray &commentBlock)
+{
+    QByteArray out;
+    for (int i = 0; i < layout.blocks.size(); ++i) {
+        const Block &block = layout.blocks[i];
+        if (i == layout.commentIndex) {
+            out += commentBlock;
+        } else if (!block.IsPadding()) {
+            QByteArray header = block.header;
+            header[0] = char(uchar(header[0]) & 0x7F);
+            out += header + block.data;
+        }
+    }
+    if (layout.commentIndex < 0)
+        out += commentBlock;
+    return out;
+}
+
 template<typename Build> bool TFLACfile::WriteComment(const QString &path, Build build)
 {
     m_lastWay = WriteWay::Refused;
+    const QString writeFailed = QStringLiteral("the file could not be written");
     QFile file;
-    if (!OpenForRead(file, path, true))
+    if (!OpenForRead(file, path, true)) {
+        NoteTagWriteFailure(QStringLiteral("the file could not be opened for reading"));
         return false;
-    Layout layout;
-    if (!ReadLayout(file, layout, true) || layout.badType || layout.cutShort)
-        return false;
-    {
-        // The stream data must describe a valid file too.
-        TFLACfile probe;
-        probe.TakeStreamInfo(layout, file.size());
-        if (!probe.IsValid())
-            return false;
     }
+    Layout layout;
+    ReadLayout(file, layout, true);
+    if (!Writable(layout, file.size(), path))
+        return false;
     int written = 0;
     QByteArray comment;
-    if (!build(layout, &comment, &written) || comment.size() > kMaxBlock)
+    if (!build(layout, &comment, &written))
         return false;
-    const qint64 oldLength = layout.commentIndex >= 0 ? layout.commentLength : 0;
-    const qint64 newLength = comment.size();
-    const qint64 grow = newLength - oldLength;
-    const qint64 metaStart = layout.streamStart + 42;
-
-    QByteArray keptBlocks;
-    for (const Block &block : layout.kept) {
-        if (block.padding)
-            continue;
-        QByteArray header = block.header;
-        header[0] = char(uchar(header[0]) & 0x7F);
-        keptBlocks += header + block.data;
+    if (comment.size() > kMaxBlock) {
+        NoteTagWriteFailure(QStringLiteral("unsupported tag feature: FLAC comments larger than "
+                                           "a metadata block holds (16 MiB)"));
+        return false;
     }
+    if (!ResetToArchiveOnly(path)) {
+        NoteTagWriteFailure(QStringLiteral("permission denied: the file cannot be made writable"));
+        return false;
+    }
+    const Block *old = layout.Comment();
+    const qint64 newLength = comment.size();
+    const qint64 grow = newLength - (old ? old->length : 0);
+    const qint64 padLength = layout.padIndex >= 0 ? layout.blocks[layout.padIndex].length : 0;
+    const qint64 metaStart = layout.streamStart + 42;
     const QByteArray commentBlock = BlockHeader(kVorbisComment, newLength) + comment;
+    QByteArray head = layout.head;
 
     bool done = false;
-    if (layout.commentIndex >= 0 && grow < layout.padLength) {
-        if (!ResetToArchiveOnly(path))
+    if (old && grow == 0) {
+        // Same length: only the comment data changes, wherever the block
+        // stands.
+        file.close();
+        if (!OverwriteInPlace(path, old->pos, comment)) {
+            NoteTagWriteFailure(writeFailed);
             return false;
-        const qint64 simplePad = layout.padLength - grow;
-        if (layout.padIndex == layout.commentIndex + 1 && !layout.morePadding
-            && simplePad <= kMaxBlock) {
+        }
+        m_lastWay = WriteWay::Simple;
+        done = true;
+    } else if (old && grow < padLength) {
+        const Block *pad = layout.PaddingAfterComment();
+        const qint64 simplePad = padLength - grow;
+        if (pad && simplePad <= kMaxBlock) {
             QByteArray bytes = commentBlock
-                + BlockHeader(kPadding | (layout.padLast ? 0x80 : 0), simplePad);
-            if (simplePad != layout.padLength)
+                + BlockHeader(kPadding | (uchar(pad->header[0]) & 0x80), simplePad);
+            if (simplePad != padLength)
                 bytes += QByteArray(simplePad, '\0');
             file.close();
-            if (!OverwriteInPlace(path, layout.commentPos - 4, bytes))
+            if (!OverwriteInPlace(path, old->pos - 4, bytes)) {
+                NoteTagWriteFailure(writeFailed);
                 return false;
+            }
             m_lastWay = WriteWay::Simple;
             done = true;
         } else {
             // Everything between STREAMINFO and the audio is laid out anew in
             // the same room; the padding takes up what is left.
+            const QByteArray blocks = BlocksWithComment(layout, commentBlock);
             const qint64 room = layout.scanEnd - metaStart;
-            const qint64 pad = room - keptBlocks.size() - commentBlock.size() - 4;
+            const qint64 pad = room - blocks.size() - 4;
             if (pad >= 0 && pad <= kMaxBlock) {
-                const QByteArray bytes = keptBlocks + commentBlock
-                    + BlockHeader(0x80 | kPadding, pad) + QByteArray(pad, '\0');
+                const QByteArray bytes = blocks + BlockHeader(0x80 | kPadding, pad)
+                    + QByteArray(pad, '\0');
                 file.close();
-                if (!OverwriteInPlace(path, metaStart, bytes))
+                if (!OverwriteInPlace(path, metaStart, bytes)) {
+                    NoteTagWriteFailure(writeFailed);
                     return false;
+                }
                 m_lastWay = WriteWay::Rearranged;
                 done = true;
             }
         }
     }
     if (!done) {
-        if (!ResetToArchiveOnly(path))
-            return false;
         QByteArray front;
-        if (!ReadAt(file, 0, metaStart, front))
+        if (!ReadAt(file, 0, metaStart, front)) {
+            NoteTagWriteFailure(QStringLiteral("the file could not be read"));
             return false;
-        front[int(layout.streamStart) + 4] = char(uchar(front[int(layout.streamStart) + 4]) & 0x7F);
+        }
+        const int lastFlag = int(layout.streamStart) + 4;
+        front[lastFlag] = char(uchar(front[lastFlag]) & 0x7F);
+        head[4] = char(uchar(head[4]) & 0x7F);
         // Everything from STREAMINFO's block header up to the audio is laid
         // out anew; what comes before "fLaC" and the audio stay.
         const qint64 from = layout.streamStart + 4;
         file.close();
         if (!SpliceFile(path,
                         {{from, layout.scanEnd - from,
-                          front.mid(from) + keptBlocks + commentBlock
+                          front.mid(from) + BlocksWithComment(layout, commentBlock)
                               + BlockHeader(0x80 | kPadding, kRewritePadding)
-                              + QByteArray(kRewritePadding, '\0')}}))
+                              + QByteArray(kRewritePadding, '\0')}})) {
+            NoteTagWriteFailure(writeFailed);
             return false;
+        }
         m_lastWay = WriteWay::Rewrite;
     }
     m_exists = written > 0;
+    // The file as written is what a further write checks against.
+    m_loadedPath = path;
+    m_loadedHead = head;
+    m_loadedComment = comment;
+    m_loadedHasComment = true;
     return true;
 }
 

@@ -4,6 +4,13 @@
 // it (keeping the file's length) and otherwise rewrites the file through a
 // temporary file. An ID3v2 tag in front of "fLaC" is kept; every position of
 // the metadata counts from "fLaC".
+//
+// A file may hold more than one comment block; every reader takes the first,
+// so the first is the one read and written, in its place: the other blocks
+// keep their order and their bytes (padding blocks give way to one padding
+// block at the end when the metadata is laid out anew). A padding block may
+// be empty (length 0), the last one included. Every refusal and failure of a
+// write notes its reason (TagWriteNote.h).
 
 #include "tags/VorbisComment.h"
 
@@ -78,6 +85,8 @@ public:
     // Writes the file's comment block with only the edits applied: every
     // other field stays byte for byte, in its place. Refused, as StoreTag is,
     // and also when the old block cannot be read whole.
+    // Both refuse a file whose first comment block or stream data differ from
+    // what LoadTag read from the same path (the file changed meanwhile).
     bool StoreEdits(const QString &path, const QList<VorbisFieldEdit> &edits);
     WriteWay LastWriteWay() const { return m_lastWay; }
 
@@ -100,27 +109,29 @@ private:
     struct Block
     {
         QByteArray header; // 4 bytes as read
-        QByteArray data;   // read only for a write
-        bool padding = false;
+        QByteArray data;   // read for a write, and for the first comment block
+        quint8 type = 0;
+        qint64 pos = 0; // position of the data in the file
+        qint64 length = 0;
+        bool IsPadding() const;
     };
     struct Layout
     {
         qint64 streamStart = 0; // size of an ID3v2 tag in front
         QByteArray head;        // "fLaC" and STREAMINFO, 42 bytes
         bool flac = false;
-        bool badType = false;   // a block of type 127
-        bool cutShort = false;  // the scan ended on a zero length or the end of the file
-        qint64 commentPos = -1; // data position of the comment block
-        qint64 commentLength = 0;
-        int commentIndex = -1;
-        qint64 padLength = 0;
-        int padIndex = -1;
-        bool padLast = false;
-        bool morePadding = false;
-        qint64 extraPadding = 0; // length + 4 of every further padding block
-        QList<Block> kept;       // other blocks, file order
-        qint64 scanEnd = 0;
-        QByteArray commentData;
+        // Why the scan stopped before the audio (the note a write makes),
+        // empty when it did not: the metadata cannot then be written.
+        QString broken;
+        bool badType = false;  // a block of type 127
+        QList<Block> blocks;   // every block after STREAMINFO, file order
+        int commentIndex = -1; // the first comment block in blocks
+        int padIndex = -1;     // the first padding block in blocks
+        qint64 scanEnd = 0;    // where the audio starts
+        const Block *Comment() const;
+        // The padding block that directly follows the comment block, when it
+        // is the only padding block of the file.
+        const Block *PaddingAfterComment() const;
     };
 
     static bool ReadLayout(QFile &file, Layout &layout, bool withBlockData);
@@ -128,8 +139,15 @@ private:
     void ReadComments(const QByteArray &data);
     QByteArray BuildComments(bool basicOnly, int *written) const;
     // Writes the comment block that build makes of the re-read layout;
-    // build returns false to refuse the write.
+    // build returns false to refuse the write (after noting why).
     template<typename Build> bool WriteComment(const QString &path, Build build);
+    // Checks the re-read layout against what LoadTag read; notes the reason
+    // and returns false when the file cannot be written.
+    bool Writable(const Layout &layout, qint64 fileLength, const QString &path) const;
+    // The new metadata after STREAMINFO: every block in file order with the
+    // comment block in the first one's place (at the end when there was
+    // none), the padding blocks left out.
+    static QByteArray BlocksWithComment(const Layout &layout, const QByteArray &commentBlock);
 
     QString m_fields[FieldCount];
     QList<ExtraField> m_extras;
@@ -144,6 +162,12 @@ private:
     qint64 m_audioOffset = 0;
     int m_bitRate = 0;
     WriteWay m_lastWay = WriteWay::Refused;
+    // What LoadTag (or the last write) found at m_loadedPath: STREAMINFO and
+    // the first comment block, to tell whether the file changed since.
+    QString m_loadedPath;
+    QByteArray m_loadedHead;
+    QByteArray m_loadedComment;
+    bool m_loadedHasComment = false;
 };
 
 } // namespace cq
