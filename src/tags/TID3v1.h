@@ -2,7 +2,13 @@
 // The ID3v1 tag (the last 128 bytes of a file) together with a Lyrics3
 // version 2.00 block standing directly in front of it. Text is held as
 // Unicode and stored in the file as Windows-1251.
+//
+// Two ways to write: StoreTag makes both tags anew from the fields;
+// StoreEdits changes only what the setters set since the tag was read and
+// keeps every other byte. Every failed write notes its reason
+// (TagWriteNote.h).
 
+#include <QByteArray>
 #include <QString>
 
 namespace cq {
@@ -24,11 +30,33 @@ public:
     // Appends the Lyrics3 block (when withLyrics allows it) and the ID3v1 tag
     // to the end of the file, as they are.
     bool AppendTagAtEnd(const QString &path, bool withLyrics);
+    // Writes what the setters of title, artist, album, comment, year, track
+    // and genre set since LoadTag or ClearFields, and nothing else:
+    // - in the file's ID3v1 tag only the bytes of the set fields change; a
+    //   file without one gets one, holding the set fields alone. The comment
+    //   takes 28 bytes in a version 1.1 tag (one with a track) and 30 in a
+    //   version 1.0 one; setting a track makes the tag version 1.1, setting
+    //   track 0 makes a version 1.1 tag version 1.0.
+    // - the Lyrics3 block stays byte for byte, except for the extended field
+    //   (ETT, EAR, EAL, INF) of a set title, artist, album or comment that the
+    //   block holds: its value becomes the new value when that is longer than
+    //   the 30 bytes of the ID3v1 field, else the field is removed; the
+    //   block's size digits follow. No extended field is added, and lyrics,
+    //   author and image are never written here.
+    // Refused, with nothing written, when the tags at the file's end differ
+    // from what LoadTag read from the same path.
+    bool StoreEdits(const QString &path);
 
-    void SetTitle(const QString &value) { SetLongable(value, m_title, m_longTitle); }
-    void SetArtist(const QString &value) { SetLongable(value, m_artist, m_longArtist); }
-    void SetAlbum(const QString &value) { SetLongable(value, m_album, m_longAlbum); }
-    void SetComment(const QString &value) { SetLongable(value, m_comment, m_longComment); }
+    void SetTitle(const QString &value) { SetLongable(value, m_title, m_longTitle, EditedTitle); }
+    void SetArtist(const QString &value)
+    {
+        SetLongable(value, m_artist, m_longArtist, EditedArtist);
+    }
+    void SetAlbum(const QString &value) { SetLongable(value, m_album, m_longAlbum, EditedAlbum); }
+    void SetComment(const QString &value)
+    {
+        SetLongable(value, m_comment, m_longComment, EditedComment);
+    }
     void SetYear(const QString &value);
     // 0 to 255, 0 meaning none; anything else counts as none.
     void SetTrack(int track);
@@ -65,7 +93,20 @@ public:
     const QString &Image() const { return m_image; }
 
 private:
-    static void SetLongable(const QString &value, QString &shortValue, QString &longValue);
+    // The fields a setter set, for StoreEdits.
+    enum Edited : unsigned {
+        EditedTitle = 1,
+        EditedArtist = 2,
+        EditedAlbum = 4,
+        EditedComment = 8,
+        EditedYear = 16,
+        EditedTrack = 32,
+        EditedGenre = 64
+    };
+
+    void SetLongable(const QString &value, QString &shortValue, QString &longValue, Edited field);
+    QByteArray EditedTag(const QByteArray &old) const;
+    QByteArray EditedLyrics3Block(const QByteArray &fields, QString *why) const;
     QByteArray BuildLyrics3Block() const;
     QByteArray BuildTag() const;
     void ParseLyrics3Fields(const QByteArray &block);
@@ -80,6 +121,11 @@ private:
     bool m_lyrics3Present = false;
     qint64 m_lyrics3Size = 0;
     QString m_lyrics, m_author, m_image;
+    unsigned m_edited = 0;
+    // The tags at the end of the file LoadTag read (the ID3v1 tag and the
+    // Lyrics3 fields), for StoreEdits to tell whether the file changed since.
+    QString m_loadedPath;
+    QByteArray m_loadedTag, m_loadedLyrics;
 };
 
 } // namespace cq

@@ -4,11 +4,14 @@
 #include "platform/Codec1251.h"
 #include "tags/ID3Genres.h"
 #include "tags/TID3v1.h"
+#include "tags/TagWriteNote.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tagtest;
 using cq::TID3v1;
@@ -404,4 +407,229 @@ TEST_F(ID3v1Test, PeerFilesKeepEverythingBeforeTheTag)
                 &out),
         0)
         << out.toStdString();
+}
+
+namespace {
+
+// Bytes [offset, offset + size) of tag replaced by bytes, zero-padded.
+QByteArray Patched(QByteArray tag, int offset, int size, const QByteArray &bytes)
+{
+    QByteArray field(size, '\0');
+    field.replace(0, bytes.size(), bytes);
+    return tag.replace(offset, size, field);
+}
+
+// The ID3v1 fields as mutagen reads them, one "FRAME=text" a line.
+QString MutagenV1(const QString &path)
+{
+    return Python(QStringLiteral("import sys\n"
+                                 "from mutagen.id3 import ID3\n"
+                                 "t = ID3(sys.argv[1])\n"
+                                 "for k in sorted(t.keys()):\n"
+                                 "    print(k.split(':')[0] + '=' + str(t[k].text[0]))\n"),
+                  {path});
+}
+
+} // namespace
+
+// An edit changes the bytes of the fields set and no other byte of the tag;
+// bytes behind a value (left there by another tagger) stay in unset fields.
+TEST_F(ID3v1Test, StoreEditsChangesOnlyTheBytesOfTheSetFields)
+{
+    const QByteArray audio = AudioBytes(300);
+    const QByteArray v10 = V1Tag("Title", "Artist", QByteArray("Album\0junk", 10), "1999",
+                                 QByteArray(30, 'c'), 'c', 'c', 17);
+    const QByteArray v11 = V1Tag("Title", "Artist", QByteArray("Album\0junk", 10), "1999",
+                                 QByteArray(28, 'c'), 0, 7, 17);
+    const QString title45 = QString(45, QLatin1Char('t'));
+    struct Case
+    {
+        const char *name;
+        QByteArray tag;
+        std::function<void(TID3v1 &)> set;
+        QByteArray expected;
+    } cases[] = {
+        {"comment of 1.0", v10, [](TID3v1 &t) { t.SetComment(QStringLiteral("New")); },
+         Patched(v10, 97, 30, "New")},
+        {"comment of 1.1", v11, [](TID3v1 &t) { t.SetComment(QString(40, QLatin1Char('n'))); },
+         Patched(v11, 97, 28, QByteArray(28, 'n'))},
+        {"track makes 1.1", v10, [](TID3v1 &t) { t.SetTrack(5); },
+         Patched(v10, 125, 2, QByteArray("\0\5", 2))},
+        {"track 0 makes 1.0", v11, [](TID3v1 &t) { t.SetTrack(0); }, Patched(v11, 125, 2, "")},
+        {"track 0 of 1.0", v10, [](TID3v1 &t) { t.SetTrack(0); }, v10},
+        {"track and comment", v10,
+         [](TID3v1 &t) {
+             t.SetComment(QString(30, QLatin1Char('n')));
+             t.SetTrack(9);
+         },
+         Patched(v10, 97, 30, QByteArray(28, 'n') + QByteArray("\0\x09", 2))},
+        {"long title", v10, [&](TID3v1 &t) { t.SetTitle(title45); },
+         Patched(v10, 3, 30, title45.toLatin1().left(30))},
+        {"empty artist", v10, [](TID3v1 &t) { t.SetArtist(QString()); }, Patched(v10, 33, 30, "")},
+        {"year", v11, [](TID3v1 &t) { t.SetYear(QStringLiteral("85")); },
+         Patched(v11, 93, 4, "85")},
+        {"genre", v11, [](TID3v1 &t) { t.SetGenreByName(QStringLiteral("Jazz")); },
+         Patched(v11, 127, 1, QByteArray(1, char(8)))},
+        {"nothing set", v10, [](TID3v1 &) {}, v10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Path(), audio + c.tag);
+        TID3v1 tag;
+        ASSERT_TRUE(tag.LoadTag(Path()));
+        c.set(tag);
+        ASSERT_TRUE(tag.StoreEdits(Path()));
+        EXPECT_EQ(ReadAll(Path()), audio + c.expected);
+        EXPECT_FALSE(tag.Lyrics3Present());
+    }
+}
+
+TEST_F(ID3v1Test, StoreEditsGivesAFileWithoutATagOneOfTheSetFields)
+{
+    const QByteArray audio = AudioBytes(300);
+    WriteAll(Path(), audio);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    m_tag.SetTitle(QStringLiteral("Песня"));
+    m_tag.SetTrack(3);
+    ASSERT_TRUE(m_tag.StoreEdits(Path()));
+    EXPECT_TRUE(m_tag.Exists());
+    EXPECT_EQ(m_tag.Version(), 2);
+    EXPECT_EQ(ReadAll(Path()),
+              audio + V1Tag(cq::EncodeCp1251(QStringLiteral("Песня")), "", "", "", "", 0, 3, 255));
+    // A second edit of the same object goes on from what it wrote.
+    m_tag.SetComment(QStringLiteral("c"));
+    ASSERT_TRUE(m_tag.StoreEdits(Path()));
+    EXPECT_EQ(ReadAll(Path()),
+              audio + V1Tag(cq::EncodeCp1251(QStringLiteral("Песня")), "", "", "", "c", 0, 3, 255));
+}
+
+// The Lyrics3 block stays as it is but for the extended field of a set
+// title, artist, album or comment: a long value replaces its value, a short
+// one removes it; the block's size follows.
+TEST_F(ID3v1Test, StoreEditsKeepsTheLyrics3BlockButTheSetExtendedFields)
+{
+    const QByteArray audio = AudioBytes(400);
+    const QByteArray album40 = "The album with a name of forty bytes ok";
+    const QByteArray artist35 = "An artist name of thirty-five bytes";
+    const QByteArray title33 = "A title of thirty-three bytes now";
+    const QByteArray info = "Ripped from the original vinyl pressing";
+    const QByteArray tag = V1Tag(title33.left(30), artist35.left(30), album40.left(30), "1987",
+                                 "comment", 0, 4, 13);
+    using Fields = QList<QPair<QByteArray, QByteArray>>;
+    const Fields extendedOnly = {{"EAL", album40}, {"EAR", artist35}, {"ETT", title33}};
+    const Fields withLyrics = {{"IND", "10"},
+                               {"LYR", "la la\r\nla"},
+                               {"AUT", "Writer"},
+                               {"EAL", album40},
+                               {"ETT", title33}};
+    const Fields withInfo = {{"IND", "00"}, {"INF", info}, {"EAR", artist35}};
+    const Fields withImage = {{"IND", "00"}, {"EAL", album40}, {"IMG", "cover.jpg||"}};
+    const QByteArray newTitle = "A new title that is longer than thirty bytes";
+    struct Case
+    {
+        const char *name;
+        Fields block;
+        std::function<void(TID3v1 &)> set;
+        Fields expectedBlock;
+        QByteArray expectedTag;
+    } cases[] = {
+        {"comment beside extended fields", extendedOnly,
+         [](TID3v1 &t) { t.SetComment(QStringLiteral("Mine")); }, extendedOnly,
+         Patched(tag, 97, 28, "Mine")},
+        {"long title replaces ETT",
+         extendedOnly,
+         [&](TID3v1 &t) { t.SetTitle(QString::fromLatin1(newTitle)); },
+         {{"EAL", album40}, {"EAR", artist35}, {"ETT", newTitle}},
+         Patched(tag, 3, 30, newTitle.left(30))},
+        {"short artist removes EAR",
+         extendedOnly,
+         [](TID3v1 &t) { t.SetArtist(QStringLiteral("Short")); },
+         {{"EAL", album40}, {"ETT", title33}},
+         Patched(tag, 33, 30, "Short")},
+        {"short album beside lyrics and author",
+         withLyrics,
+         [](TID3v1 &t) {
+             t.SetAlbum(QStringLiteral("Album"));
+             t.SetYear(QStringLiteral("2000"));
+         },
+         {{"IND", "10"}, {"LYR", "la la\r\nla"}, {"AUT", "Writer"}, {"ETT", title33}},
+         Patched(Patched(tag, 63, 30, "Album"), 93, 4, "2000")},
+        {"long comment replaces INF",
+         withInfo,
+         [](TID3v1 &t) { t.SetComment(QString(31, QLatin1Char('i'))); },
+         {{"IND", "00"}, {"INF", QByteArray(31, 'i')}, {"EAR", artist35}},
+         Patched(tag, 97, 28, QByteArray(28, 'i'))},
+        {"short comment removes INF",
+         withInfo,
+         [](TID3v1 &t) { t.SetComment(QStringLiteral("i")); },
+         {{"IND", "00"}, {"EAR", artist35}},
+         Patched(tag, 97, 28, "i")},
+        {"no ETT is added", withImage,
+         [&](TID3v1 &t) { t.SetTitle(QString::fromLatin1(newTitle)); }, withImage,
+         Patched(tag, 3, 30, newTitle.left(30))},
+        {"lyrics are not written here", withLyrics,
+         [](TID3v1 &t) {
+             t.SetLyrics(QStringLiteral("other"));
+             t.SetAuthor(QString());
+         },
+         withLyrics, tag},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Path(), audio + Lyrics3(c.block) + tag);
+        TID3v1 edit;
+        ASSERT_TRUE(edit.LoadTag(Path()));
+        c.set(edit);
+        ASSERT_TRUE(edit.StoreEdits(Path()));
+        const QByteArray block = Lyrics3(c.expectedBlock);
+        EXPECT_EQ(ReadAll(Path()), audio + block + c.expectedTag);
+        EXPECT_EQ(edit.Lyrics3Size(), block.size() - 15);
+
+        TID3v1 back;
+        ASSERT_TRUE(back.LoadTag(Path()));
+        EXPECT_EQ(back.TagsSizeAtEnd(), block.size() + 128);
+        EXPECT_TRUE(back.Lyrics3Present());
+    }
+
+    // Another reader sees the ID3v1 fields the comment edit left.
+    WriteAll(Path(), audio + Lyrics3(extendedOnly) + tag);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    m_tag.SetComment(QStringLiteral("Mine"));
+    ASSERT_TRUE(m_tag.StoreEdits(Path()));
+    EXPECT_EQ(MutagenV1(Path()).toStdString(),
+              QStringLiteral("COMM=Mine\nTALB=%1\nTCON=Pop\nTDRC=1987\nTIT2=%2\nTPE1=%3\n"
+                             "TRCK=4\n")
+                  .arg(QString::fromLatin1(album40.left(30)),
+                       QString::fromLatin1(title33.left(30)).trimmed(),
+                       QString::fromLatin1(artist35.left(30)).trimmed())
+                  .toStdString());
+}
+
+TEST_F(ID3v1Test, StoreEditsRefusesAndSaysWhy)
+{
+    cq::TakeTagWriteFailure(); // a note left by an earlier test
+    const QByteArray original = AudioBytes(300) + V1Tag("Old", "", "", "", "", 0, 0, 1);
+    WriteAll(Path(), original);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    // Changed by someone else since it was read: nothing is written.
+    const QByteArray theirs = AudioBytes(300) + V1Tag("Theirs", "", "", "", "", 0, 0, 1);
+    WriteAll(Path(), theirs);
+    m_tag.SetComment(QStringLiteral("ours"));
+    EXPECT_FALSE(m_tag.StoreEdits(Path()));
+    EXPECT_EQ(cq::TakeTagWriteFailure(), QStringLiteral("file changed during the run"));
+    EXPECT_EQ(ReadAll(Path()), theirs);
+
+    // A new tag grows the file, which a file of the temporary's name blocks.
+    WriteAll(Path(), AudioBytes(300));
+    WriteAll(Path() + QLatin1Char('~'), "mine");
+    TID3v1 fresh;
+    ASSERT_TRUE(fresh.LoadTag(Path()));
+    fresh.SetTitle(QStringLiteral("T"));
+    EXPECT_FALSE(fresh.StoreEdits(Path()));
+    EXPECT_EQ(cq::TakeTagWriteFailure(), QStringLiteral("the file could not be written"));
+    EXPECT_EQ(ReadAll(Path()), AudioBytes(300));
+
+    EXPECT_FALSE(fresh.StoreEdits(Path("gone.mp3")));
+    EXPECT_EQ(cq::TakeTagWriteFailure(), QStringLiteral("the end of the file could not be read"));
+    EXPECT_FALSE(QFile::exists(Path("gone.mp3")));
 }
