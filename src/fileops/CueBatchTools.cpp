@@ -37,8 +37,8 @@ const QString kAskImages = QStringLiteral(
 const QString kCaptionInfo = QStringLiteral("Информация!");
 const QString kSaveFailed = QStringLiteral("Не удалось сохранить CUE-файл!\r\n");
 
-// The keywords whose values the case correction rewrites, in the order they
-// are looked for: the first one found in a line decides.
+// The keywords whose values the case correction rewrites; a line is
+// rewritten only when it begins with one of them.
 const QString kCaseKeywords[] = {QStringLiteral("rem genre "), QStringLiteral("performer "),
                                  QStringLiteral("title ")};
 
@@ -71,19 +71,16 @@ QStringList SheetsUnder(const QString &startFolder)
 
 QString CorrectCaseOfLine(const QString &line)
 {
-    // A FILE line names a file: "title " inside "Main title theme.flac" is
-    // part of the name, not a keyword, and the name is never recased.
-    if (IsFileLine(line))
-        return line;
+    // Only the line's own keyword counts: "performer " inside the title
+    // "Songs for a performer" is part of the value, and a FILE line names a
+    // file, which is never recased.
     for (const QString &keyword : kCaseKeywords) {
-        const int pos = PosCI(keyword, line);
-        if (pos == 0)
+        const int end = CueLineKeywordEnd(line, keyword);
+        if (end < 0)
             continue;
-        QString value = line;
-        const QString head = CutAt(value, 1, pos - 1 + int(keyword.size()));
-        value = TrimChar(TrimBlanks(value), QLatin1Char('"'));
+        QString value = TrimChar(TrimBlanks(line.mid(end)), QLatin1Char('"'));
         value = NormalizeText(value, kCueValueCase);
-        return head + QLatin1Char('"') + value + QLatin1Char('"');
+        return line.left(end) + QLatin1Char('"') + value + QLatin1Char('"');
     }
     return line;
 }

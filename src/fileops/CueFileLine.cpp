@@ -23,40 +23,52 @@ bool ImageNameRange(const QString &line, int *first, int *last)
     return true;
 }
 
-} // namespace
-
-namespace {
-
-QString NormalizeKeywordsIn(const QString &text)
+// One line: its keyword, and the type word of a FILE or TRACK line.
+QString NormalizeKeywordLine(const QString &line)
 {
-    static const char *const kPairs[][2] = {
-        {"file \"", "FILE \""},       {"\" wave", "\" WAVE"},       {"rem genre", "REM GENRE"},
-        {"rem date", "REM DATE"},     {"rem discid", "REM DISCID"}, {"title ", "TITLE "},
-        {"performer ", "PERFORMER "}, {"track ", "TRACK "},         {" audio", " AUDIO"},
-        {"index ", "INDEX "},
+    static const char *const kLineKeywords[] = {"file \"", "rem genre",  "rem date", "rem discid",
+                                                "title ",  "performer ", "track ",   "index "};
+    const QString wave = QStringLiteral("\" wave");
+    const QString audio = QStringLiteral(" audio");
+    QString out = line;
+    auto upper = [&out](qsizetype at, const QString &word) {
+        out.replace(at, word.size(), ToUpper(word));
     };
-    QString out = text;
-    for (const auto &pair : kPairs)
-        out = ReplaceAllCI(out, QLatin1String(pair[0]), QLatin1String(pair[1]));
+    for (const char *keyword : kLineKeywords) {
+        const QString word = QString::fromLatin1(keyword);
+        const int end = CueLineKeywordEnd(line, word);
+        if (end < 0)
+            continue;
+        upper(end - word.size(), word);
+        if (word.startsWith(QLatin1String("file"))) {
+            // The quote in front of the type word closes the file name, whose
+            // text (quotes of its own included) ends at the line's last quote.
+            const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
+            if (close >= end && EqualCI(line.mid(close, wave.size()), wave))
+                upper(close, wave);
+        } else if (word.startsWith(QLatin1String("track"))) {
+            // The type follows the number; a quote would begin a value.
+            const int at = PosCI(audio, line, end) - 1;
+            const qsizetype quote = line.indexOf(QLatin1Char('"'));
+            if (at >= 0 && (quote < 0 || quote > at))
+                upper(at, audio);
+        }
+        break;
+    }
     return out;
 }
 
-// One line. The file name of a FILE line names a file on disk, so only the
-// keyword in front of it and the type word behind it are upper-cased: a name
-// such as "Main title theme.flac" keeps every letter.
-QString NormalizeKeywordLine(const QString &line)
-{
-    int first = 0, last = 0;
-    if (!IsFileLine(line) || !ImageNameRange(line, &first, &last))
-        return NormalizeKeywordsIn(line);
-    // first and last are 1-based positions just inside the quotes.
-    const int open = first - 2; // 0-based index of the opening quote
-    const int close = last;     // 0-based index of the closing quote
-    return NormalizeKeywordsIn(line.left(open + 1)) + line.mid(open + 1, close - open - 1)
-        + NormalizeKeywordsIn(line.mid(close));
-}
-
 } // namespace
+
+int CueLineKeywordEnd(const QString &line, const QString &keyword)
+{
+    qsizetype start = 0;
+    while (start < line.size() && IsBlankChar(line[start]))
+        ++start;
+    if (!EqualCI(line.mid(start, keyword.size()), keyword))
+        return -1;
+    return int(start + keyword.size());
+}
 
 bool IsFileLine(const QString &line)
 {

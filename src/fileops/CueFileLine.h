@@ -12,16 +12,23 @@
 
 namespace cq {
 
-// Upper-cases the keywords of a whole sheet text (lines joined by CR LF):
-// ten case-blind replacements in a fixed order, each with its neighbouring
-// blank or quote, values included ("file \"" -> "FILE \"", "\" wave" ->
-// "\" WAVE", "rem genre", "rem date", "rem discid", "title ", "performer ",
-// "track ", " audio", "index "). The file name between the quotes of a FILE
-// line (every one of them, not only the first) is never touched: it names a
-// file on disk, letter for letter.
+// Upper-cases the keywords of a whole sheet text (lines joined by any of CR,
+// LF, CR LF, which stay). A keyword counts only where it stands as one: the
+// line's first word after its indentation, with its neighbouring blank or
+// quote ("file \"" -> "FILE \"", "rem genre", "rem date", "rem discid",
+// "title ", "performer ", "track ", "index "), the type word right after the
+// closing quote of a FILE line ("\" wave" -> "\" WAVE") and the type of a
+// TRACK line ahead of any quote (" audio"). Text inside double quotes, and
+// any other word of a line, keeps its letter case: a title "Main title
+// theme" or a file name is never recased. Everything from a quote that is
+// never closed to the line's end counts as quoted.
 QString NormalizeCueKeywords(const QString &text);
 // The same over the lines of a sheet.
 QStringList NormalizeCueKeywordLines(const QStringList &lines);
+// Where keyword (any letter case) stands as the line's keyword, right after
+// its indentation (blanks and control characters): the index just past it,
+// or -1 when the line begins otherwise.
+int CueLineKeywordEnd(const QString &line, const QString &keyword);
 
 // The line, trimmed of blanks and control characters, begins with FILE, one
 // blank and a double quote in any letter case.

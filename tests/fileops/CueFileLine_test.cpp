@@ -8,13 +8,26 @@ using cq::test::TempTree;
 
 namespace {
 
+// A line and what keyword case makes of it, alone and as a sheet's text.
+struct KeywordCase
+{
+    const char *in;
+    const char *out;
+};
+
+void ExpectKeywordCase(std::initializer_list<KeywordCase> cases)
+{
+    for (const KeywordCase &c : cases) {
+        const QString in = QString::fromLatin1(c.in);
+        const QString out = QString::fromLatin1(c.out);
+        EXPECT_EQ(NormalizeCueKeywords(in), out) << c.in;
+        EXPECT_EQ(NormalizeCueKeywordLines({in}), QStringList {out}) << c.in;
+    }
+}
+
 TEST(CueKeywords, EachKeywordOnlyWithItsNeighbour)
 {
-    struct Case
-    {
-        const char *in;
-        const char *out;
-    } const cases[] = {
+    ExpectKeywordCase({
         {"file \"a.ape\" wave", "FILE \"a.ape\" WAVE"},
         {"File \"a.ape\" Wave", "FILE \"a.ape\" WAVE"},
         {"file a.ape wave", "file a.ape wave"}, // no quote after file
@@ -23,23 +36,16 @@ TEST(CueKeywords, EachKeywordOnlyWithItsNeighbour)
         {"  track 01 audio", "  TRACK 01 AUDIO"},
         {"  track 01\taudio", "  TRACK 01\taudio"}, // tab is no blank
         {"    index 01 00:00:00", "    INDEX 01 00:00:00"},
+        {"\tindex 00 00:00:00", "\tINDEX 00 00:00:00"},
         {"rem genre Rock", "REM GENRE Rock"},
         {"rem date 1999", "REM DATE 1999"},
         {"rem discid 0A0B0C0D", "REM DISCID 0A0B0C0D"},
         {"rem comment \"x\"", "rem comment \"x\""},
-        {"title \"Last track of the night\"", "TITLE \"Last TRACK of the night\""},
         {"title\"x\"", "title\"x\""},
-        {"TITLE \"subtitle \"", "TITLE \"subTITLE \""}, // values are not spared
-        // The file name of a FILE line is spared: it names a file on disk.
         {"file \"Main title theme.flac\" wave", "FILE \"Main title theme.flac\" WAVE"},
         {"  FILE \"track 01 index .ape\" wave", "  FILE \"track 01 index .ape\" WAVE"},
         {"FILE \"a \"performer \" b.ape\" WAVE", "FILE \"a \"performer \" b.ape\" WAVE"},
-        {"FILE \"title .ape", "FILE \"TITLE .ape"}, // one quote: no name to spare
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(NormalizeCueKeywords(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
-            << c.in;
-    }
+    });
     EXPECT_EQ(NormalizeCueKeywords(QStringLiteral("title \"a\"\r\nperformer \"b\"")),
               QStringLiteral("TITLE \"a\"\r\nPERFORMER \"b\""));
     // Every FILE line of a text is spared, whatever ends its lines.
@@ -47,6 +53,36 @@ TEST(CueKeywords, EachKeywordOnlyWithItsNeighbour)
                                                   "file \"track b.ape\" wave\r\n")),
               QStringLiteral("FILE \"title a.ape\" WAVE\rTITLE \"a\"\n"
                              "FILE \"track b.ape\" WAVE\r\n"));
+}
+
+// Keyword case is for keywords: a value, quoted or not, keeps every letter,
+// however many keywords it holds.
+TEST(CueKeywords, ValuesKeepTheirLetterCase)
+{
+    ExpectKeywordCase({
+        {"title \"Main title theme\"", "TITLE \"Main title theme\""},
+        {"TITLE \"subtitle \"", "TITLE \"subtitle \""},
+        {"  TITLE \"Last track of the night\"", "  TITLE \"Last track of the night\""},
+        {"performer \"The Performer title Band\"", "PERFORMER \"The Performer title Band\""},
+        {"title \"rem genre rock, rem date 1999\"", "TITLE \"rem genre rock, rem date 1999\""},
+        {"title \"file \"x.wav\" wave\"", "TITLE \"file \"x.wav\" wave\""},
+        {"title \"Index 01, Track 02 audio\"", "TITLE \"Index 01, Track 02 audio\""},
+        {"rem comment \"title performer index\"", "rem comment \"title performer index\""},
+        {"REM GENRE \"Rem date Index\"", "REM GENRE \"Rem date Index\""},
+        // Unquoted values: only the first word is the keyword.
+        {"title Main title theme", "TITLE Main title theme"},
+        {"performer index of the track ", "PERFORMER index of the track "},
+        {"rem genre title track", "REM GENRE title track"},
+        {"  track 01 audio title ", "  TRACK 01 AUDIO title "},
+        {"catalog title 0123", "catalog title 0123"},
+        // A quote never closed runs to the line's end.
+        {"title \"Opening title and index", "TITLE \"Opening title and index"},
+        {"FILE \"title .ape", "FILE \"title .ape"},
+        {"file \" wave.ape", "FILE \" wave.ape"},
+        {"track 01 \" audio", "TRACK 01 \" audio"},
+    });
+    EXPECT_EQ(CueLineKeywordEnd(QStringLiteral(" \tTitle \"x\""), QStringLiteral("title ")), 8);
+    EXPECT_EQ(CueLineKeywordEnd(QStringLiteral("REM TITLE \"x\""), QStringLiteral("title ")), -1);
 }
 
 TEST(CueFileLine, FindsTheFirstFileLineAndItsImageName)

@@ -178,6 +178,30 @@ TEST_F(CueTagFiles, WriteCueTagsNormalisesKeywordsAndKeeps1251)
                          "    INDEX 01 00:00:00\r\n"));
 }
 
+// The Tagger's write upper-cases keywords only: neither the values it writes
+// nor those it leaves are recased.
+TEST_F(CueTagFiles, WriteCueTagsLeavesTheLetterCaseOfValues)
+{
+    const QString path = Write("rem comment \"ripped: title, performer, index\"\r\n"
+                               "performer \"The Band\"\r\n"
+                               "title \"Main title theme\"\r\n"
+                               "file \"main title theme.wav\" wave\r\n"
+                               "  track 01 audio\r\n"
+                               "    title \"Rem date of the track\"\r\n"
+                               "    index 01 00:00:00\r\n");
+    ASSERT_TRUE(cq::WriteCueTags(path, QStringLiteral("a performer of title"), QString(),
+                                 QStringLiteral("rem genre"), QString(), QString(), false));
+    EXPECT_EQ(Read(path),
+              QByteArray("REM GENRE \"rem genre\"\r\n"
+                         "rem comment \"ripped: title, performer, index\"\r\n"
+                         "PERFORMER \"a performer of title\"\r\n"
+                         "TITLE \"Main title theme\"\r\n"
+                         "FILE \"main title theme.wav\" WAVE\r\n"
+                         "  TRACK 01 AUDIO\r\n"
+                         "    TITLE \"Rem date of the track\"\r\n"
+                         "    INDEX 01 00:00:00\r\n"));
+}
+
 TEST_F(CueTagFiles, WriteCueCommentTouchesNothingElse)
 {
     const QString path = Write("REM COMMENT \"x\"\r\nfile \"a.ape\" wave\r\n");
