@@ -47,6 +47,24 @@ bool ReadOggPageHeader(QFile &file, qint64 pos, OggPageHeader &page)
     return ReadAt(file, pos + 27, in.U8(26), page.lacing);
 }
 
+bool ReadLastOggPageHeader(QFile &file, qint64 fileSize, OggPageHeader &page)
+{
+    // The stretch is read in one go and searched nearest to the end first.
+    constexpr qint64 kSpan = 50 * 241 + 10;
+    const qint64 start = qMax<qint64>(0, fileSize - kSpan);
+    QByteArray tail;
+    if (!ReadAt(file, start, fileSize - start, tail))
+        return false;
+    for (qsizetype at = tail.size() - 10; at >= 0; --at) {
+        at = tail.lastIndexOf("OggS", at);
+        if (at < 0)
+            break;
+        if (ReadOggPageHeader(file, start + at, page))
+            return true;
+    }
+    return false;
+}
+
 quint32 OggPageChecksum(const QByteArray &header, const QByteArray &data)
 {
     QByteArray zeroed = header;
@@ -54,6 +72,18 @@ quint32 OggPageChecksum(const QByteArray &header, const QByteArray &data)
         memset(zeroed.data() + 22, 0, 4);
     const quint32 crc = OggCrc(zeroed.constData(), zeroed.size());
     return OggCrc(data.constData(), data.size(), crc);
+}
+
+quint32 OggChecksumForSequence(const OggPageHeader &page, quint32 sequence)
+{
+    // The checksum is linear in the page's bytes: the new one is the old one
+    // combined with the checksum of a page that is zero but for the changed
+    // bits of the sequence number (at offset 18); its leading zeros add
+    // nothing, and the bytes behind it count as zeros.
+    char change[4];
+    qToLittleEndian<quint32>(page.sequence ^ sequence, change);
+    const quint32 ofChange = OggCrcZeros(OggCrc(change, 4), page.PageSize() - 22);
+    return page.checksum ^ ofChange;
 }
 
 } // namespace cq

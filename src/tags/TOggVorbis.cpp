@@ -2,9 +2,14 @@
 
 #include "platform/FileAttributes.h"
 #include "tags/ByteReader.h"
+#include "tags/OggPage.h"
+#include "tags/OggPagination.h"
+#include "tags/OggStreamTail.h"
+#include "tags/OggVorbisHeaders.h"
 #include "tags/StreamIO.h"
 #include "tags/TagFile.h"
 #include "tags/TagText.h"
+#include "tags/TagWriteNote.h"
 
 #include <QFile>
 
@@ -12,8 +17,8 @@ namespace cq {
 
 namespace {
 
-constexpr int kReadLimit = 250;         // bytes of an item used when reading
-constexpr qint64 kMaxPacket = 64 << 20; // a comment packet larger than this is not read
+constexpr int kReadLimit = 250; // bytes of an item used when reading
+const QByteArray kCommentMagic("\x03vorbis", 7);
 
 const char *const kWrittenNames[] = {"TITLE", "ARTIST", "ALBUM",  "TRACKNUMBER",
                                      "DATE",  "GENRE",  "COMMENT"};
@@ -26,6 +31,22 @@ int WholeNumber(const QString &text)
     return ok && value >= INT_MIN && value <= INT_MAX ? int(value) : 0;
 }
 
+// The splice that turns oldBytes at pos into newBytes, without the bytes
+// both begin and end with: the run's journal keeps only what changes.
+FileSplice SmallestSplice(qint64 pos, const QByteArray &oldBytes, const QByteArray &newBytes)
+{
+    const qsizetype shorter = qMin(oldBytes.size(), newBytes.size());
+    qsizetype head = 0;
+    while (head < shorter && oldBytes[head] == newBytes[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head
+           && oldBytes[oldBytes.size() - 1 - tail] == newBytes[newBytes.size() - 1 - tail])
+        ++tail;
+    return {pos + head, oldBytes.size() - head - tail,
+            newBytes.mid(head, newBytes.size() - head - tail)};
+}
+
 } // namespace
 
 void TOggVorbis::ClearFields()
@@ -33,80 +54,13 @@ void TOggVorbis::ClearFields()
     *this = TOggVorbis();
 }
 
-bool TOggVorbis::ReadLayout(QFile &file, Layout &layout, bool withParameters)
+void TOggVorbis::ReadFields(const VorbisCommentData &comments)
 {
-    layout.fileSize = file.size();
-    layout.streamStart = LeadingId3v2Size(file);
-    if (!ReadOggPageHeader(file, layout.streamStart, layout.first))
-        return false;
-    QByteArray ident;
-    const qint64 identPos = layout.streamStart + layout.first.HeaderSize();
-    if (!ReadAt(file, identPos, 30, ident) || !ident.startsWith("\x01vorbis"))
-        return false;
-    layout.vorbis = true;
-    if (withParameters) {
-        ByteReader in(ident);
-        m_channels = in.U8(11);
-        m_sampleRate = int(in.LeU32(12));
-        m_bitRateNominal = qint32(in.LeU32(20)) / 1000;
-    }
-    // The identification header fills the first page alone.
-    layout.secondPagePos = identPos + layout.first.DataSize();
-    if (!ReadOggPageHeader(file, layout.secondPagePos, layout.second))
-        return true;
-    const qint64 dataPos = layout.secondPagePos + layout.second.HeaderSize();
-    QByteArray magic;
-    if (!ReadAt(file, dataPos, 7, magic) || magic != QByteArray("\x03vorbis", 7))
-        return true;
-    layout.hasComments = true;
-
-    // Gather the packet, following it over further pages when it does not end
-    // on the second one.
-    qint64 pagePos = layout.secondPagePos;
-    OggPageHeader page = layout.second;
-    qint64 size = 0;
-    for (int pageNo = 0;; ++pageNo) {
-        const qint64 segPos = pagePos + page.HeaderSize();
-        qint64 take = 0;
-        int ended = -1;
-        for (int i = 0; i < page.lacing.size(); ++i) {
-            take += uchar(page.lacing[i]);
-            if (uchar(page.lacing[i]) < 255) {
-                ended = i;
-                break;
-            }
-        }
-        QByteArray part;
-        if (size + take > kMaxPacket || !ReadAt(file, segPos, take, part))
-            break;
-        layout.packet += part;
-        size += take;
-        if (ended >= 0) {
-            if (pageNo == 0) {
-                layout.packetInSecondPage = true;
-                layout.packetLastLacing = ended;
-            }
-            break;
-        }
-        const qint64 next = segPos + page.DataSize();
-        OggPageHeader nextPage;
-        if (!ReadOggPageHeader(file, next, nextPage) || !(nextPage.flags & 1)
-            || nextPage.serial != page.serial)
-            break;
-        pagePos = next;
-        page = nextPage;
-    }
-    layout.comments = ParseVorbisComments(layout.packet, 7);
-    return true;
-}
-
-void TOggVorbis::ReadFields(const Layout &layout)
-{
-    m_rawFields = layout.comments.fields;
+    m_rawFields = comments.fields;
     QString performer, description;
     QList<QByteArray> items;
-    items.append(layout.comments.vendor);
-    items += layout.comments.fields;
+    items.append(comments.vendor);
+    items += comments.fields;
     for (const QByteArray &raw : items) {
         const QByteArray item = TrimBytes(raw.left(kReadLimit));
         QByteArray name, value;
@@ -144,41 +98,26 @@ void TOggVorbis::ReadFields(const Layout &layout)
         m_comment = description;
 }
 
-qint64 TOggVorbis::LastGranule(QFile &file, qint64 fileSize) const
-{
-    // Looks for the last "OggS" among the 50 x 241 positions before the last
-    // 10 bytes, nearest to the end first; the stretch is read in one go.
-    constexpr qint64 kSpan = 50 * 241 + 10;
-    const qint64 start = qMax<qint64>(0, fileSize - kSpan);
-    QByteArray tail;
-    if (!ReadAt(file, start, fileSize - start, tail))
-        return 0;
-    for (qsizetype at = tail.size() - 10; at >= 0; --at) {
-        at = tail.lastIndexOf("OggS", at);
-        if (at < 0)
-            break;
-        OggPageHeader page;
-        if (ReadOggPageHeader(file, start + at, page))
-            return qint64(page.granule & 0xFFFFFFFFu);
-    }
-    return 0;
-}
-
 bool TOggVorbis::LoadTag(const QString &path)
 {
     ClearFields();
     QFile file;
     if (!OpenForRead(file, path, true))
         return false;
-    Layout layout;
-    const bool ok = ReadLayout(file, layout, true);
-    m_fileSize = layout.fileSize;
-    m_id3v2Size = layout.streamStart;
-    if (!ok)
+    m_fileSize = file.size();
+    m_id3v2Size = LeadingId3v2Size(file);
+    OggVorbisHeaders headers;
+    if (!ReadOggVorbisHeaders(file, m_id3v2Size, headers))
         return false;
-    if (layout.hasComments)
-        ReadFields(layout);
-    m_samples = LastGranule(file, m_fileSize);
+    ByteReader ident(headers.identification);
+    m_channels = ident.U8(11);
+    m_sampleRate = int(ident.LeU32(12));
+    m_bitRateNominal = qint32(ident.LeU32(20)) / 1000;
+    if (headers.comment.startsWith(kCommentMagic))
+        ReadFields(ParseVorbisComments(headers.comment, kCommentMagic.size()));
+    OggPageHeader last;
+    if (ReadLastOggPageHeader(file, m_fileSize, last))
+        m_samples = qint64(last.granule & 0xFFFFFFFFu);
     return true;
 }
 
@@ -254,51 +193,50 @@ bool TOggVorbis::HasValue(const QByteArray &name) const
 
 template<typename Build> bool TOggVorbis::WriteComments(const QString &path, Build build)
 {
+    auto refuse = [](const QString &why) {
+        NoteTagWriteFailure(why);
+        return false;
+    };
     // A read-only file is not replaced (the attribute is the user's word).
     FileAttributes attributes;
-    if (!ReadFileAttributes(path, &attributes) || attributes.readOnly)
-        return false;
+    if (!ReadFileAttributes(path, &attributes))
+        return refuse(QStringLiteral("file not found"));
+    if (attributes.readOnly)
+        return refuse(QStringLiteral("permission denied: the file is read-only"));
     QFile file;
     if (!OpenForRead(file, path, true))
-        return false;
-    Layout layout;
-    if (!ReadLayout(file, layout, false) || !layout.hasComments)
-        return false;
-    // Only a comment packet that begins and ends on the second page is
-    // rebuilt; anything else would need the later pages renumbered.
-    const OggPageHeader &old = layout.second;
-    if ((old.flags & 1) || !layout.packetInSecondPage || !layout.comments.complete)
-        return false;
-
-    const QList<QByteArray> fields = build(layout.comments.fields);
-    const QByteArray comment = QByteArray("\x03vorbis", 7)
-        + BuildVorbisComments(layout.comments.vendor, fields);
+        return refuse(QStringLiteral("permission denied: the file cannot be read"));
+    OggVorbisHeaders headers;
+    if (!ReadOggVorbisHeaders(file, LeadingId3v2Size(file), headers))
+        return refuse(QStringLiteral("not an Ogg Vorbis file"));
+    if (!headers.refusal.isEmpty())
+        return refuse(headers.refusal);
+    const VorbisCommentData comments = ParseVorbisComments(headers.comment, kCommentMagic.size());
+    if (!comments.complete)
+        return refuse(QStringLiteral("damaged Ogg Vorbis headers: the comment list is cut short"));
 
     // Bytes of the old packet behind its last field (the framing byte) stay.
-    const qint64 packetStart = layout.secondPagePos + old.HeaderSize();
-    const qint64 tagEnd = packetStart + layout.comments.end;
-    const qint64 trailing = layout.packet.size() - layout.comments.end;
-    const qint64 packetSize = comment.size() + trailing;
-    const int P = layout.packetLastLacing;
-    const qint64 full = packetSize / 255;
-    if (full + 1 + (old.lacing.size() - P - 1) > 255)
-        return false;
-    OggPageHeader page = old;
-    page.lacing = QByteArray(int(full), char(0xFF));
-    page.lacing += char(packetSize % 255);
-    page.lacing += old.lacing.mid(P + 1);
-
-    const qint64 pageEnd = packetStart + old.DataSize();
-    QByteArray restOfPage;
-    if (!ReadAt(file, tagEnd, pageEnd - tagEnd, restOfPage))
-        return false;
-    const QByteArray pageData = comment + restOfPage;
-    const QByteArray header = page.Serialise(OggPageChecksum(page.Serialise(0), pageData));
-
-    // The second page is replaced as a whole; the pages around it stay.
+    const QByteArray comment = kCommentMagic
+        + BuildVorbisComments(comments.vendor, build(comments.fields))
+        + headers.comment.mid(comments.end);
+    if (comment.size() > kMaxOggHeaderPacket)
+        return refuse(QStringLiteral("unsupported Ogg Vorbis layout: a header larger than 64 MiB"));
+    // The header pages after the first, laid out anew; the setup header
+    // ends the last of them, as it did.
+    int pageCount = 0;
+    const QByteArray pages = PaginateOggPackets({comment, headers.setup}, headers.firstPage.serial,
+                                                headers.firstHeaderSequence, 0, &pageCount);
+    QByteArray oldPages;
+    if (!ReadAt(file, headers.headerPagesPos, headers.headerPagesEnd - headers.headerPagesPos,
+                oldPages))
+        return refuse(QStringLiteral("the file cannot be read"));
+    QList<FileSplice> splices {SmallestSplice(headers.headerPagesPos, oldPages, pages)};
+    QString refusal;
+    if (!ScanOggStreamTail(file, headers.headerPagesEnd, headers.firstPage.serial,
+                           pageCount - headers.headerPageCount, &splices, &refusal))
+        return refuse(refusal);
     file.close();
-    return SpliceFile(path,
-                      {{layout.secondPagePos, pageEnd - layout.secondPagePos, header + pageData}});
+    return SpliceFile(path, splices) || refuse(QStringLiteral("the file could not be written"));
 }
 
 } // namespace cq

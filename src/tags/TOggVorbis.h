@@ -1,10 +1,11 @@
 #pragma once
 // Ogg Vorbis: the stream parameters of the identification header, the play
 // length from the last page's granule position, and the Vorbis comments of
-// the comment header, which StoreTag writes back by rebuilding the second Ogg
-// page through a temporary file.
+// the comment header, of any length. A write lays the comment and setup
+// headers out on pages anew after the first page; when their number of pages
+// changes, the pages after them are renumbered. Audio packets and granule
+// positions are never touched.
 
-#include "tags/OggPage.h"
 #include "tags/VorbisComment.h"
 
 #include <QString>
@@ -18,8 +19,9 @@ class TOggVorbis
 public:
     void ClearFields();
     // True when the file is an Ogg Vorbis stream (an "OggS" page holding an
-    // identification header); the comments are read when the second page
-    // starts with the comment header.
+    // identification header, after an ID3v2 tag if there is one); the
+    // comments are read when the packet after it is the comment header,
+    // however many pages it spans.
     bool LoadTag(const QString &path);
     bool IsValid() const;
     double Duration() const;
@@ -28,9 +30,11 @@ public:
 
     // Rewrites the comment header from the fields. Fields the program does not
     // set (anything but the seven below) are kept after the written ones. The
-    // file is left untouched, and the result is false, when it is read-only,
-    // when the comment header does not start the second page, or when it
-    // cannot be rebuilt within that page.
+    // file is left untouched, the result is false and the reason noted
+    // (NoteTagWriteFailure) when it is read-only, not Ogg Vorbis, holds more
+    // than one logical stream (multiplexed or chained), has its headers laid
+    // out in a way we do not rewrite (audio on the setup header's page) or
+    // damaged, or when the write fails.
     bool StoreTag(const QString &path);
     // Rewrites the comment header with only the edits applied: every other
     // field, a long or repeated one included, stays byte for byte. Refused
@@ -67,24 +71,7 @@ public:
     void SetComment(const QString &value) { m_comment = value; }
 
 private:
-    struct Layout
-    {
-        qint64 fileSize = 0;
-        qint64 streamStart = 0;
-        bool vorbis = false;
-        OggPageHeader first;
-        qint64 secondPagePos = -1;
-        OggPageHeader second;
-        bool hasComments = false;
-        QByteArray packet; // the whole comment packet
-        bool packetInSecondPage = false;
-        int packetLastLacing = -1;  // index of the lacing value that ends it
-        VorbisCommentData comments; // parsed from packet offset 7
-    };
-
-    bool ReadLayout(QFile &file, Layout &layout, bool withParameters);
-    void ReadFields(const Layout &layout);
-    qint64 LastGranule(QFile &file, qint64 fileSize) const;
+    void ReadFields(const VorbisCommentData &comments);
     // Rewrites the comment header with the fields build makes of the old ones.
     template<typename Build> bool WriteComments(const QString &path, Build build);
 

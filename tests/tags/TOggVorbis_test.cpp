@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "OggTestSupport.h"
 #include "support/PeerFixtures.h"
 #include "TagTestSupport.h"
 
@@ -42,16 +43,6 @@ protected:
         EXPECT_EQ(
             audiotest::Run(QStringLiteral("vorbiscomment"), {QStringLiteral("-l"), path}, &out), 0);
         return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    static void ExpectValidOgg(const QString &path)
-    {
-        QString out;
-        EXPECT_EQ(audiotest::Run(QStringLiteral("ogginfo"), {path}, &out), 0) << out.toStdString();
-        EXPECT_FALSE(out.contains(QLatin1String("warning"), Qt::CaseInsensitive))
-            << out.toStdString();
-        EXPECT_FALSE(out.contains(QLatin1String("error"), Qt::CaseInsensitive))
-            << out.toStdString();
     }
 
     QTemporaryDir m_dir;
@@ -188,6 +179,8 @@ TEST_F(OggTest, StoreTagWritesTheFieldsAndKeepsEverythingElse)
         {QStringLiteral("Новое имя \U0001F3B5"), QStringLiteral("short"), 7},
         // Grows the packet past several lacing values of 255.
         {QStringLiteral("T"), QString(3000, QLatin1Char('c')), 12},
+        // And over two pages.
+        {QStringLiteral("T"), QString(70000, QLatin1Char('c')), 12},
         // Shrinks it again.
         {QStringLiteral("T2"), QString(), 0},
     };
@@ -201,7 +194,7 @@ TEST_F(OggTest, StoreTagWritesTheFieldsAndKeepsEverythingElse)
         ogg.SetTrack(s.track);
         ASSERT_TRUE(ogg.StoreTag(path));
         EXPECT_FALSE(QFile::exists(path + QLatin1Char('~')));
-        ExpectValidOgg(path);
+        oggtest::ExpectValidOgg(path);
 
         QStringList expected {QStringLiteral("TITLE=") + s.title,
                               QStringLiteral("ARTIST=New artist")};
@@ -241,7 +234,7 @@ TEST_F(OggTest, StoreEditsChangeOnlyTheEditedFieldsInTheirPlace)
                                {{"COMMENT", QStringLiteral("new")},
                                 {"ALBUM", QStringLiteral("Альбом")},
                                 {"DATE", QString()}}));
-    ExpectValidOgg(path);
+    oggtest::ExpectValidOgg(path);
     EXPECT_EQ(Listed(path),
               (QStringList {QStringLiteral("artist=A1"), QStringLiteral("TITLE=") + longTitle,
                             QStringLiteral("ARTIST=A2"), QStringLiteral("COMMENT=new"),
@@ -255,7 +248,7 @@ TEST_F(OggTest, ClearTagRemovesOnlyTheProgramsFields)
     TOggVorbis ogg;
     ASSERT_TRUE(ogg.LoadTag(path));
     ASSERT_TRUE(ogg.ClearTag(path));
-    ExpectValidOgg(path);
+    oggtest::ExpectValidOgg(path);
     EXPECT_EQ(Listed(path), QStringList {QStringLiteral("ENCODER=me")});
 }
 
@@ -276,46 +269,24 @@ TEST_F(OggTest, KeepsAnId3v2TagInFront)
     EXPECT_TRUE(after.startsWith(id3));
     const QString stripped = Path("stripped.ogg");
     tagtest::WriteAll(stripped, after.mid(30));
-    ExpectValidOgg(stripped);
+    oggtest::ExpectValidOgg(stripped);
     EXPECT_EQ(Listed(stripped),
               (QStringList {QStringLiteral("ARTIST=A"), QStringLiteral("ALBUM=B")}));
 }
 
-TEST_F(OggTest, RefusesWhatCannotBeRebuiltAndLeavesTheFileAlone)
+// A comment packet that runs over several pages, as libogg lays it out (the
+// refusals and writes of such files are in OggHeaderRewrite_test.cpp).
+TEST_F(OggTest, ReadsFieldsAfterAPageBreakAndNothingFromAMissingFile)
 {
-    // A comment packet that runs over several pages (a large embedded field).
     const QString spanning = Make(
         {QStringLiteral("ARTIST=A"),
          QStringLiteral("METADATA_BLOCK_PICTURE=") + QString(70000, QLatin1Char('p')),
          QStringLiteral("TITLE=after the page break")});
-    const QByteArray before = tagtest::ReadAll(spanning);
     TOggVorbis ogg;
     ASSERT_TRUE(ogg.LoadTag(spanning));
+    EXPECT_EQ(ogg.Artist(), QStringLiteral("A"));
     EXPECT_EQ(ogg.Title(), QStringLiteral("after the page break"));
-    ogg.SetAlbum(QStringLiteral("X"));
-    EXPECT_FALSE(ogg.StoreTag(spanning));
-    EXPECT_EQ(tagtest::ReadAll(spanning), before);
-    EXPECT_FALSE(QFile::exists(spanning + QLatin1Char('~')));
-
-    // A new packet that would need more than 255 lacing values.
-    const QString small = Make({QStringLiteral("ARTIST=A")});
-    const QByteArray smallBefore = tagtest::ReadAll(small);
-    ASSERT_TRUE(ogg.LoadTag(small));
-    ogg.SetComment(QString(70000, QLatin1Char('c')));
-    EXPECT_FALSE(ogg.StoreTag(small));
-    EXPECT_EQ(tagtest::ReadAll(small), smallBefore);
-
-    // A read-only file.
-    QFile::setPermissions(small, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    ogg.SetComment(QStringLiteral("c"));
-    EXPECT_FALSE(ogg.StoreTag(small));
-    EXPECT_EQ(tagtest::ReadAll(small), smallBefore);
-
-    // Not Ogg Vorbis at all.
-    const QString junk = Path("junk.ogg");
-    tagtest::WriteAll(junk, QByteArray("OggS") + QByteArray(200, 'x'));
-    EXPECT_FALSE(ogg.LoadTag(junk));
-    EXPECT_FALSE(ogg.StoreTag(junk));
+    EXPECT_TRUE(ogg.HasValue("METADATA_BLOCK_PICTURE"));
     EXPECT_FALSE(ogg.LoadTag(Path("missing.ogg")));
 }
 
@@ -328,7 +299,7 @@ TEST_F(OggTest, ReadsPeerFiles)
     EXPECT_NEAR(ogg.Duration(), audiotest::ProbeDuration(path), 0.001);
     ogg.SetTitle(QStringLiteral("peer"));
     ASSERT_TRUE(ogg.StoreTag(path));
-    ExpectValidOgg(path);
+    oggtest::ExpectValidOgg(path);
     EXPECT_TRUE(Listed(path).contains(QStringLiteral("TITLE=peer")));
 }
 
