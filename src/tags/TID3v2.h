@@ -78,8 +78,8 @@ public:
         FLink
     };
     // Whether the loaded tag holds a frame of field (not a fallback frame)
-    // with some text, even text the field's value does not show, such as a
-    // genre "(17)".
+    // with some text, even text the field's value does not show (a frame
+    // that is compressed or holds text in an unknown encoding).
     bool HasFrameText(Field field) const { return m_framesWithText & (1u << field); }
 
     bool Exists() const { return m_exists; }

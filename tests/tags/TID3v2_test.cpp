@@ -1,5 +1,6 @@
 #include "Id3v2TestBytes.h"
 #include "TagTestSupport.h"
+#include "support/NamingTestPrint.h"
 #include "support/PeerFixtures.h"
 
 #include "platform/Codec1251.h"
