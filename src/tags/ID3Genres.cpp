@@ -176,4 +176,50 @@ int ID3GenreIndex(const QString &name)
     return kID3NoGenre;
 }
 
+namespace {
+
+// The name of a reference inside parentheses ("17", "RX", "CR"); empty when
+// the list has none.
+QString ReferenceName(const QString &reference)
+{
+    if (reference == QLatin1String("RX"))
+        return QStringLiteral("Remix");
+    if (reference == QLatin1String("CR"))
+        return QStringLiteral("Cover");
+    if (reference.isEmpty() || reference.size() > 3)
+        return QString();
+    for (QChar c : reference) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QString();
+    }
+    return ID3GenreName(reference.toInt());
+}
+
+} // namespace
+
+QString ID3v2GenreText(const QString &text)
+{
+    const QString bare = ReferenceName(text);
+    if (!bare.isEmpty())
+        return bare;
+    // Leading references "(17)(RX)", then the refinement.
+    QString first;
+    qsizetype pos = 0;
+    while (pos < text.size() && text.at(pos) == QLatin1Char('(')
+           && !text.mid(pos).startsWith(QLatin1String("(("))) {
+        const qsizetype close = text.indexOf(QLatin1Char(')'), pos);
+        if (close < 0)
+            break;
+        if (first.isEmpty())
+            first = ReferenceName(text.mid(pos + 1, close - pos - 1));
+        pos = close + 1;
+    }
+    QString refinement = TrimText(text.mid(pos));
+    if (refinement.startsWith(QLatin1String("((")))
+        refinement.remove(0, 1);
+    if (!refinement.isEmpty())
+        return refinement;
+    return first.isEmpty() ? text : first;
+}
+
 } // namespace cq

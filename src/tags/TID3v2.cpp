@@ -2,9 +2,14 @@
 
 #include "platform/Codec1251.h"
 #include "tags/ByteReader.h"
+#include "tags/ID3Genres.h"
+#include "tags/Id3v22Frames.h"
+#include "tags/Id3v2Unsync.h"
 #include "tags/TagFile.h"
 #include "tags/TagText.h"
+#include "tags/TagWriteNote.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -20,9 +25,23 @@ constexpr qint64 kHeaderSize = 10;
 constexpr qint64 kValueBytes = 500;
 constexpr qint64 kPaddedTagSize = 4096;
 constexpr qint64 kFirstChunk = 4096;
+// Tag header flags.
 constexpr quint8 kUnsynchronised = 0x80;
-constexpr quint8 kExtendedHeader = 0x40;
+constexpr quint8 kExtendedHeader = 0x40; // versions 2.3 and 2.4
+constexpr quint8 kCompressedTag = 0x40;  // version 2.2
 constexpr quint8 kHasFooter = 0x10;
+// Frame format flags of version 2.3...
+constexpr quint8 kCompressed23 = 0x80;
+constexpr quint8 kEncrypted23 = 0x40;
+constexpr quint8 kGrouped23 = 0x20;
+// ... and of version 2.4.
+constexpr quint8 kGrouped24 = 0x40;
+constexpr quint8 kCompressed24 = 0x08;
+constexpr quint8 kEncrypted24 = 0x04;
+constexpr quint8 kUnsynchronised24 = 0x02;
+constexpr quint8 kLengthIndicator24 = 0x01;
+
+const char *const kFileChanged = "file changed during the run";
 
 // The frames this component knows, in the order that decides the write order.
 enum Entry {
@@ -94,19 +113,39 @@ QByteArray BigEndianBytes(quint32 value)
 }
 
 // Reads a tag's bytes: its first part in one go, frames beyond it on demand.
+// A tag unsynchronised as a whole is read whole and decoded.
 class TagReader
 {
 public:
-    TagReader(QFile &file, qint64 fileSize, qint64 tagSize) : m_file(file), m_fileSize(fileSize)
+    TagReader(QFile &file, qint64 fileSize, qint64 tagSize)
+        : m_file(file), m_end(qMin(tagSize, fileSize))
     {
-        m_chunk = m_file.seek(0) ? m_file.read(qMin(qMin(tagSize, fileSize), kFirstChunk))
-                                 : QByteArray();
+        m_chunk = m_file.seek(0) ? m_file.read(qMin(m_end, kFirstChunk)) : QByteArray();
     }
-    qint64 FileSize() const { return m_fileSize; }
-    // Up to count bytes at pos (fewer at the end of the file).
+    // Where the tag's bytes end (its decoded bytes, once decoded).
+    qint64 End() const { return m_end; }
+    // Reads the whole tag into stored and undoes the unsynchronisation of
+    // everything after its header: positions then are those of the decoded
+    // tag. False when the tag cannot be read.
+    bool DecodeWhole(QByteArray &stored)
+    {
+        if (!m_file.seek(0))
+            return false;
+        stored = m_file.read(m_end);
+        if (stored.size() != m_end)
+            return false;
+        m_chunk = stored.left(kHeaderSize) + Id3v2Deunsynchronise(stored.mid(kHeaderSize));
+        m_end = m_chunk.size();
+        m_whole = true;
+        return true;
+    }
+    // Up to count bytes at pos (fewer at the end of the tag or the file).
     QByteArray Bytes(qint64 pos, qint64 count)
     {
-        if (pos + count <= m_chunk.size())
+        count = qMin(count, m_end - pos);
+        if (pos < 0 || count <= 0)
+            return QByteArray();
+        if (m_whole || pos + count <= m_chunk.size())
             return m_chunk.mid(pos, count);
         if (!m_file.seek(pos))
             return QByteArray();
@@ -115,13 +154,15 @@ public:
 
 private:
     QFile &m_file;
-    qint64 m_fileSize;
+    qint64 m_end;
     QByteArray m_chunk;
+    bool m_whole = false;
 };
 
 struct Frame
 {
     QByteArray id;
+    QByteArray header;
     qint64 offset = 0; // of the frame header
     qint64 headerSize = 0;
     qint64 dataSize = 0;
@@ -129,19 +170,19 @@ struct Frame
     quint8 formatFlags = 0;
 };
 
-// Walks the frames from start while they lie inside the tag and the file.
-// A name that does not begin with a capital letter (padding, a footer, an
-// extended header) ends the walk, as does visit returning false.
-void WalkFrames(TagReader &reader, int version, qint64 start, qint64 tagSize,
-                const std::function<bool(const Frame &)> &visit)
+// Walks the frames from start while they lie inside the tag. A name that does
+// not begin with a capital letter (padding, a footer) ends the walk.
+void WalkFrames(TagReader &reader, int version, qint64 start,
+                const std::function<void(const Frame &)> &visit)
 {
     const qint64 headerSize = version == 2 ? 6 : 10;
     qint64 pos = start;
-    while (pos < tagSize && pos < reader.FileSize()) {
+    while (pos < reader.End()) {
         const QByteArray header = reader.Bytes(pos, headerSize);
         if (header.size() < headerSize || header.at(0) < 'A' || header.at(0) > 'Z')
             return;
         Frame frame;
+        frame.header = header;
         frame.offset = pos;
         frame.headerSize = headerSize;
         ByteReader in(header);
@@ -157,42 +198,79 @@ void WalkFrames(TagReader &reader, int version, qint64 start, qint64 tagSize,
             frame.statusFlags = in.U8(8);
             frame.formatFlags = in.U8(9);
         }
-        if (!visit(frame))
-            return;
+        visit(frame);
         pos += headerSize + frame.dataSize;
     }
 }
 
-// Whether a frame's layout allows reading its value as text.
-bool IsPlainFrame(const Frame &frame, int version)
+// What lies between a frame's header and its value, as the frame's flags and
+// the tag's say.
+struct FrameLayout
 {
-    if (version == 3)
-        return !(frame.formatFlags & 0xE0); // compression, encryption, grouping
-    if (version == 4)
-        return !(frame.formatFlags & 0xCD); // grouping, compression, encryption, length
-    return true;
+    bool unsynchronised = false; // the frame's own data (version 2.4)
+    bool packed = false;         // compressed or encrypted: the value is unknown
+    qint64 prefix = 0;           // bytes before the value: group, data length
+};
+
+FrameLayout LayoutOf(const Frame &frame, int version, quint8 tagFlags)
+{
+    FrameLayout layout;
+    const quint8 flags = frame.formatFlags;
+    if (version == 3) {
+        layout.packed = flags & (kCompressed23 | kEncrypted23);
+        layout.prefix = (flags & kGrouped23) ? 1 : 0;
+    } else if (version == 4) {
+        // A tag flag of version 2.4 says that every frame is unsynchronised.
+        layout.unsynchronised = (flags & kUnsynchronised24) || (tagFlags & kUnsynchronised);
+        layout.packed = flags & (kCompressed24 | kEncrypted24);
+        layout.prefix = ((flags & kGrouped24) ? 1 : 0) + ((flags & kLengthIndicator24) ? 4 : 0);
+    }
+    return layout;
 }
 
-// Whether a frame can be moved verbatim into a new tag of the same version.
-bool IsMovableFrame(const Frame &frame, int version, qint64 tagSize)
+// The start of a frame's value (up to kValueBytes) through the frame's
+// unsynchronisation; the frame must not be packed.
+QByteArray ValueBytes(TagReader &reader, const Frame &frame, const FrameLayout &layout)
 {
-    for (char c : frame.id) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    if (frame.offset + frame.headerSize + frame.dataSize > tagSize)
-        return false;
-    if (version == 3)
-        return !(frame.statusFlags & 0x80); // to be discarded when the tag changes
-    // Compressed, encrypted, unsynchronised or length-prefixed frames are
-    // left out, and those asking to be discarded when the tag changes.
-    return !(frame.statusFlags & 0x40) && !(frame.formatFlags & 0x0F);
+    // Unsynchronisation adds at most one byte for each byte it keeps.
+    const qint64 stored = (layout.prefix + kValueBytes) * (layout.unsynchronised ? 2 : 1);
+    QByteArray data = reader.Bytes(frame.offset + frame.headerSize, qMin(frame.dataSize, stored));
+    if (layout.unsynchronised)
+        data = Id3v2Deunsynchronise(data);
+    return data.mid(layout.prefix, kValueBytes);
 }
 
 // A frame that asks to be dropped when the tag changes.
 bool IsDiscardedOnChange(const Frame &frame, int version)
 {
-    return frame.statusFlags & (version == 3 ? 0x80 : 0x40);
+    return frame.statusFlags & (version == 3 ? 0x80 : version == 4 ? 0x40 : 0);
+}
+
+// Why a frame cannot be carried into a new tag, as far as its header tells;
+// empty when it can.
+QString FrameProblem(const Frame &frame, const FrameLayout &layout, int version, quint8 tagFlags,
+                     qint64 tagEnd)
+{
+    const QString name = QString::fromLatin1(frame.id);
+    for (char c : frame.id) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return QStringLiteral("unsupported tag feature: ID3v2 frame with an invalid name");
+    }
+    if (frame.offset + frame.headerSize + frame.dataSize > tagEnd)
+        return QStringLiteral(
+                   "unsupported tag feature: ID3v2 frame %1 runs past the end of the tag")
+            .arg(name);
+    if (version == 2 && Id3v23FrameId(frame.id).isEmpty())
+        return QStringLiteral("ID3v2.2 frame %1 has no ID3v2.3 counterpart").arg(name);
+    // The data of a packed frame would have to be unpacked to undo the
+    // unsynchronisation it went through after packing.
+    const bool unsynchronised = layout.unsynchronised
+        || (version == 3 && (tagFlags & kUnsynchronised));
+    if (unsynchronised && layout.packed)
+        return QStringLiteral("unsupported tag feature: unsynchronised compressed or encrypted "
+                              "ID3v2 frame %1")
+            .arg(name);
+    return QString();
 }
 
 // --- text decoding ---
@@ -233,9 +311,9 @@ QString Utf8Text(const QByteArray &bytes)
     return text;
 }
 
-// Text in one of the four ID3v2 encodings, up to its terminator, trimmed.
+// Text in one of the four ID3v2 encodings, up to its terminator.
 // Single-byte text is Windows-1251, as the program has always written it.
-QString DecodeText(const QByteArray &bytes, int encoding)
+QString UntrimmedText(const QByteArray &bytes, int encoding)
 {
     QString text;
     switch (encoding) {
@@ -246,7 +324,12 @@ QString DecodeText(const QByteArray &bytes, int encoding)
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    return TrimText(text);
+    return text;
+}
+
+QString DecodeText(const QByteArray &bytes, int encoding)
+{
+    return TrimText(UntrimmedText(bytes, encoding));
 }
 
 // Bytes after the description that starts at pos and its terminator; from
@@ -319,11 +402,59 @@ QByteArray LinkFrameData(const QString &link)
     return QByteArray(2, '\0') + (IsAscii(link) ? link.toLatin1() : link.toUtf8());
 }
 
-QByteArray FrameBytes(const char *id, const QByteArray &data, int version)
+QByteArray FrameBytes(const QByteArray &id, const QByteArray &data, int version,
+                      quint8 statusFlags = 0, quint8 formatFlags = 0)
 {
     const quint32 size = quint32(data.size());
-    return QByteArray(id) + (version == 4 ? SynchsafeBytes(size) : BigEndianBytes(size))
-        + QByteArray(2, '\0') + data;
+    return id + (version == 4 ? SynchsafeBytes(size) : BigEndianBytes(size)) + char(statusFlags)
+        + char(formatFlags) + data;
+}
+
+// A frame as the new tag holds it, from the frame as stored in a tag of
+// version (decoded, when the tag was unsynchronised as a whole): a 2.2 frame
+// becomes its 2.3 counterpart, a 2.4 frame loses its unsynchronisation and
+// the data length only that needed. False, with why set, when it cannot be
+// carried.
+bool CarriedFrameBytes(const QByteArray &stored, int version, quint8 tagFlags, QByteArray &out,
+                       QString &why)
+{
+    if (version == 2) {
+        const QByteArray id = stored.left(3);
+        QByteArray data;
+        if (!Id3v23FrameData(id, stored.mid(6), data, why))
+            return false;
+        out = FrameBytes(Id3v23FrameId(id), data, 3);
+        return true;
+    }
+    ByteReader in(stored);
+    quint8 formatFlags = in.U8(9);
+    if (version != 4 || !((formatFlags & kUnsynchronised24) || (tagFlags & kUnsynchronised))) {
+        out = stored;
+        return true;
+    }
+    const QByteArray synced = stored.mid(kHeaderSize);
+    if (!IsId3v2Unsynchronised(synced)) {
+        why = QStringLiteral("unsupported tag feature: ID3v2 frame %1 marked unsynchronised but "
+                             "not unsynchronised")
+                  .arg(QString::fromLatin1(stored.left(4)));
+        return false;
+    }
+    QByteArray data = Id3v2Deunsynchronise(synced);
+    formatFlags &= ~kUnsynchronised24;
+    if (formatFlags & kLengthIndicator24) {
+        // The frame is neither compressed nor encrypted (FrameProblem): the
+        // data length was there for the unsynchronisation only.
+        const qint64 at = (formatFlags & kGrouped24) ? 1 : 0;
+        if (data.size() < at + 4) {
+            why = QStringLiteral("unsupported tag feature: damaged ID3v2 frame %1")
+                      .arg(QString::fromLatin1(stored.left(4)));
+            return false;
+        }
+        data.remove(at, 4);
+        formatFlags &= ~kLengthIndicator24;
+    }
+    out = FrameBytes(stored.left(4), data, 4, in.U8(8), formatFlags);
+    return true;
 }
 
 } // namespace
@@ -409,18 +540,37 @@ void TID3v2::SetLanguage(const QString &value)
 
 namespace {
 
-// Where the frames to carry start: after an extended header, which the
-// field reading does not skip. -1 when the frames cannot be carried safely.
-qint64 CarryStart(TagReader &reader, int version, quint8 flags)
+// Why a tag cannot be edited at all, as its header tells; empty when it can.
+QString TagProblem(int version, quint8 flags)
 {
-    if ((version != 3 && version != 4) || (flags & kUnsynchronised))
-        return -1;
-    if (!(flags & kExtendedHeader))
+    if (version < 2 || version > 4)
+        return QStringLiteral("unsupported tag feature: ID3v2.%1 tag").arg(version);
+    if (version == 2 && (flags & kCompressedTag))
+        return QStringLiteral("unsupported tag feature: compressed ID3v2.2 tag");
+    const quint8 known = version == 2 ? 0xC0 : version == 3 ? 0xE0 : 0xF0;
+    if (flags & ~known)
+        return QStringLiteral("unsupported tag feature: unknown ID3v2 tag flags");
+    return QString();
+}
+
+// Where the frames start: after the extended header of a 2.3 or 2.4 tag; -1
+// when that header is damaged.
+qint64 FramesStart(TagReader &reader, int version, quint8 flags)
+{
+    if (version == 2 || !(flags & kExtendedHeader))
         return kHeaderSize;
     ByteReader size(reader.Bytes(kHeaderSize, 4));
     if (!size.Has(0, 4))
         return -1;
-    return version == 3 ? kHeaderSize + 4 + size.BeU32(0) : kHeaderSize + size.Synchsafe32(0);
+    // Version 2.3 counts the bytes after the size, 2.4 the whole header.
+    const qint64 start = version == 3 ? kHeaderSize + 4 + qint64(size.BeU32(0))
+                                      : kHeaderSize + qint64(size.Synchsafe32(0));
+    return start < kHeaderSize + 6 || start > reader.End() ? -1 : start;
+}
+
+QByteArray Digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
 // The first 10 bytes of a file and its size; false when they cannot be read.
@@ -433,13 +583,18 @@ bool ReadFileHeader(const QString &path, QByteArray &header, qint64 &fileSize)
     return true;
 }
 
+void NoteProblem(QString &problem, const QString &why)
+{
+    if (problem.isEmpty())
+        problem = why;
+}
+
 } // namespace
 
 bool TID3v2::LoadTag(const QString &path)
 {
     *this = TID3v2();
     m_carried.path = path;
-    m_carried.fetched = true;
     QFile file;
     QByteArray header;
     if (!OpenForRead(file, path, true) || !ReadAt(file, 0, kHeaderSize, header)) {
@@ -447,69 +602,103 @@ bool TID3v2::LoadTag(const QString &path)
         m_carried.path.clear();
         return false;
     }
+    m_carried.fileHeader = header;
     if (!header.startsWith("ID3"))
         return true;
     const qint64 fileSize = file.size();
     m_exists = true;
     ByteReader in(header);
     m_majorVersion = in.U8(3);
-    m_tagSize = TagSizeFromHeader(header, fileSize);
-    const int version = m_majorVersion;
-    if (version < 2 || version > 4 || m_tagSize <= 0) {
-        m_carried.complete = false;
-        return true;
-    }
     const quint8 flags = in.U8(5);
-
-    TagReader reader(file, fileSize, m_tagSize);
-    QByteArray values[EEntryCount];
-    auto readField = [&](const Frame &frame) {
-        const int entry = EntryOf(frame.id, version);
-        if (entry < 0 || !IsPlainFrame(frame, version))
-            return;
-        QByteArray value = reader.Bytes(frame.offset + frame.headerSize,
-                                        qMin(frame.dataSize, kValueBytes));
-        value.append(QByteArray(kValueBytes - value.size(), '\0'));
-        if (uchar(value.at(0)) <= 3)
-            values[entry] = value;
-    };
-    auto carry = [&](const Frame &frame) {
-        const int entry = ComposedEntry(frame.id, version);
-        if (entry >= 0 && entry != EComment && entry != ELink) {
-            // Whether the frame holds text, even text its field does not show.
-            const QByteArray data = reader.Bytes(frame.offset + frame.headerSize,
-                                                 qMin(frame.dataSize, kValueBytes));
-            if (!data.isEmpty()
-                && (uchar(data.at(0)) > 3 || !DecodeText(data.mid(1), uchar(data.at(0))).isEmpty()))
-                m_framesWithText |= 1u << entry;
-        }
-        if (IsMovableFrame(frame, version, m_tagSize))
-            m_carried.frames.append(CarriedFrame {frame.offset, frame.id, QByteArray(),
-                                                  frame.headerSize + frame.dataSize, entry});
-        else if (!IsDiscardedOnChange(frame, version))
-            m_carried.complete = false;
-    };
-    const qint64 carryStart = CarryStart(reader, version, flags);
-    if (carryStart < 0)
-        m_carried.complete = false;
-    WalkFrames(reader, version, kHeaderSize, m_tagSize, [&](const Frame &frame) {
-        readField(frame);
-        if (carryStart == kHeaderSize)
-            carry(frame);
+    m_tagSize = TagSizeFromHeader(header, fileSize);
+    m_carried.version = m_majorVersion;
+    m_carried.flags = flags;
+    m_carried.problem = TagProblem(m_majorVersion, flags);
+    if (m_majorVersion < 2 || m_majorVersion > 4)
         return true;
+    if (m_tagSize <= 0) {
+        NoteProblem(m_carried.problem,
+                    QStringLiteral("unsupported tag feature: ID3v2 tag larger than the file"));
+        return true;
+    }
+    ReadFrames(file, fileSize, m_majorVersion, flags);
+    return true;
+}
+
+void TID3v2::ReadFrames(QFile &file, qint64 fileSize, int version, quint8 flags)
+{
+    TagReader reader(file, fileSize, m_tagSize);
+    if (version != 4 && (flags & kUnsynchronised)) {
+        QByteArray stored;
+        if (!reader.DecodeWhole(stored)) {
+            NoteProblem(m_carried.problem, QStringLiteral("the file could not be read"));
+            return;
+        }
+        if (!IsId3v2Unsynchronised(stored.mid(kHeaderSize)))
+            NoteProblem(m_carried.problem,
+                        QStringLiteral("unsupported tag feature: ID3v2 tag "
+                                       "marked unsynchronised but not "
+                                       "unsynchronised"));
+        m_carried.digest = Digest(stored);
+    }
+    const qint64 start = FramesStart(reader, version, flags);
+    if (start < 0) {
+        NoteProblem(m_carried.problem,
+                    QStringLiteral("unsupported tag feature: damaged ID3v2 extended header"));
+        return;
+    }
+
+    QByteArray values[EEntryCount];
+    int commentRank = 0; // 2: in English without description, 1: without description
+    bool linkFound = false;
+    WalkFrames(reader, version, start, [&](const Frame &frame) {
+        const FrameLayout layout = LayoutOf(frame, version, flags);
+        QByteArray value;
+        if (!layout.packed) {
+            value = ValueBytes(reader, frame, layout);
+            value.append(QByteArray(kValueBytes - value.size(), '\0'));
+        }
+        const int encoding = value.isEmpty() ? -1 : uchar(value.at(0));
+        const bool text = encoding >= 0 && encoding <= 3;
+        const int entry = EntryOf(frame.id, version);
+        const bool bareComment = entry == EComment && text
+            && UntrimmedText(value.mid(4), encoding).isEmpty();
+        const bool englishComment = bareComment && UpperAscii(value.mid(1, 3)) == "ENG";
+        const bool bareLink = entry == ELink && text
+            && UntrimmedText(value.mid(1), encoding).isEmpty();
+        if (entry == EComment) {
+            const int rank = englishComment ? 2 : bareComment ? 1 : 0;
+            if (rank > commentRank) {
+                commentRank = rank;
+                m_comment = DecodeText(AfterDescription(value, 4, encoding), encoding);
+            }
+        } else if (entry == ELink) {
+            if (bareLink && !linkFound)
+                m_link = LinkText(AfterDescription(value, 1, encoding));
+            linkFound = linkFound || bareLink;
+        } else if (entry >= 0 && text) {
+            values[entry] = value;
+        }
+
+        if (IsDiscardedOnChange(frame, version))
+            return;
+        CarriedFrame carried;
+        carried.offset = frame.offset;
+        carried.size = frame.headerSize + frame.dataSize;
+        carried.header = frame.header;
+        carried.problem = FrameProblem(frame, layout, version, flags, reader.End());
+        // Of the comments and links only the program's own give way to its field.
+        int field = version == 2 ? ComposedEntry(Id3v23FrameId(frame.id), 3)
+                                 : ComposedEntry(frame.id, version);
+        if ((field == EComment && !englishComment) || (field == ELink && !bareLink))
+            field = -1;
+        carried.field = field;
+        // Whether the frame holds text, even text its field does not show.
+        if (field >= 0 && field != EComment && field != ELink
+            && (!text || !DecodeText(value.mid(1), encoding).isEmpty()))
+            m_framesWithText |= 1u << field;
+        m_carried.frames.append(carried);
     });
-    if (carryStart > kHeaderSize) {
-        WalkFrames(reader, version, carryStart, m_tagSize, [&](const Frame &frame) {
-            carry(frame);
-            return true;
-        });
-    }
-    if (!m_carried.frames.isEmpty()) {
-        m_carried.version = version;
-        m_carried.fetched = false;
-    } else if (version == 4) {
-        m_carried.version = 4;
-    }
 
     auto text = [&](int entry) {
         const QByteArray &v = values[entry];
@@ -529,22 +718,12 @@ bool TID3v2::LoadTag(const QString &path)
     m_year = text(EYear);
     if (m_year.isEmpty())
         m_year = text(ERecordingTime).left(4);
-    m_genre = text(EGenre);
-    const qsizetype paren = m_genre.lastIndexOf(QLatin1Char(')'));
-    if (paren >= 0)
-        m_genre = TrimText(m_genre.mid(paren + 1));
-    if (!values[EComment].isEmpty()) {
-        const int encoding = uchar(values[EComment].at(0));
-        m_comment = DecodeText(AfterDescription(values[EComment], 4, encoding), encoding);
-    }
-    if (!values[ELink].isEmpty())
-        m_link = LinkText(AfterDescription(values[ELink], 1, uchar(values[ELink].at(0))));
+    m_genre = ID3v2GenreText(text(EGenre));
     m_composer = text(EComposer);
     m_encodedBy = text(EEncodedBy);
     m_copyright = text(ECopyright);
     m_language = text(ELanguage);
     m_sizeText = text(EAudioSize);
-    return true;
 }
 
 bool TID3v2::PrepareCarried(const QString &path)
@@ -552,20 +731,41 @@ bool TID3v2::PrepareCarried(const QString &path)
     if (m_carried.path != path) {
         // Never loaded from this file: carry the frames of its own tag.
         TID3v2 own;
-        if (!own.LoadTag(path))
+        if (!own.LoadTag(path)) {
+            NoteTagWriteFailure(QStringLiteral("the file could not be read"));
             return false;
+        }
         m_carried = own.m_carried;
     }
     if (m_carried.fetched)
         return true;
     QFile file;
-    if (!OpenForRead(file, path, true))
+    QByteArray header;
+    if (!OpenForRead(file, path, true) || !ReadAt(file, 0, kHeaderSize, header)) {
+        NoteTagWriteFailure(QStringLiteral("the file could not be read"));
         return false;
-    for (CarriedFrame &frame : m_carried.frames) {
-        // The frame must still be where it was read, or the file has changed.
-        if (!ReadAt(file, frame.offset, frame.size, frame.bytes)
-            || !frame.bytes.startsWith(frame.id))
-            return false;
+    }
+    // Each frame must still be where it was read, or the file has changed.
+    bool same = header == m_carried.fileHeader;
+    const qint64 fileSize = file.size();
+    TagReader reader(file, fileSize, TagSizeFromHeader(header, fileSize));
+    QByteArray stored;
+    if (same && !m_carried.digest.isEmpty())
+        same = reader.DecodeWhole(stored) && Digest(stored) == m_carried.digest;
+    for (qsizetype i = 0; same && i < m_carried.frames.size(); ++i) {
+        CarriedFrame &frame = m_carried.frames[i];
+        // A frame that cannot be carried may run past the tag: its header will do.
+        const QByteArray bytes = reader.Bytes(
+            frame.offset, frame.problem.isEmpty() ? frame.size : frame.header.size());
+        same = bytes.startsWith(frame.header)
+            && (!frame.problem.isEmpty() || bytes.size() == frame.size);
+        if (same && frame.problem.isEmpty())
+            CarriedFrameBytes(bytes, m_carried.version, m_carried.flags, frame.bytes,
+                              frame.problem);
+    }
+    if (!same) {
+        NoteTagWriteFailure(QString::fromLatin1(kFileChanged));
+        return false;
     }
     m_carried.fetched = true;
     return true;
@@ -573,7 +773,7 @@ bool TID3v2::PrepareCarried(const QString &path)
 
 QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool edits, bool *rewrite) const
 {
-    const int version = m_carried.version;
+    const int version = WrittenVersion();
     const QString *texts[kWrittenEntries] = {&m_title,     &m_artist,    &m_album,    &m_track,
                                              &m_year,      &m_genre,     &m_comment,  &m_composer,
                                              &m_encodedBy, &m_copyright, &m_language, &m_link};
@@ -591,15 +791,26 @@ QByteArray TID3v2::ComposeTag(qint64 oldTagSize, bool hasOldTag, bool edits, boo
     for (const CarriedFrame &frame : m_carried.frames) {
         // A composed field's old frame stays only in an edit that leaves the
         // field alone.
-        if (frame.field < 0 || (edits && !(m_set & (1u << frame.field))))
-            frames += frame.bytes;
+        if (frame.field >= 0 && (!edits || (m_set & (1u << frame.field))))
+            continue;
+        if (!frame.problem.isEmpty()) {
+            // An edit keeps every frame or nothing; the full write drops it.
+            if (edits) {
+                NoteTagWriteFailure(frame.problem);
+                return QByteArray();
+            }
+            continue;
+        }
+        frames += frame.bytes;
     }
     const qint64 needed = kHeaderSize + frames.size();
     *rewrite = !hasOldTag || oldTagSize < needed || oldTagSize > kPaddedTagSize;
     const qint64 padding = *rewrite ? kPaddedTagSize - needed : oldTagSize - needed;
     const qint64 bodySize = needed - kHeaderSize + qMax<qint64>(0, padding);
-    if (bodySize >= (qint64(1) << 28))
+    if (bodySize >= (qint64(1) << 28)) {
+        NoteTagWriteFailure(QStringLiteral("unsupported tag feature: ID3v2 tag of 256 MB or more"));
         return QByteArray();
+    }
     QByteArray tag("ID3");
     tag += char(version);
     tag += QByteArray(2, '\0');
@@ -624,20 +835,29 @@ bool TID3v2::Store(const QString &path, bool edits)
 {
     QByteArray header;
     qint64 fileSize = 0;
-    if (!ReadFileHeader(path, header, fileSize))
+    if (!ReadFileHeader(path, header, fileSize)) {
+        NoteTagWriteFailure(QStringLiteral("the file could not be read"));
         return false;
+    }
     const bool hasOldTag = header.startsWith("ID3");
     const qint64 oldTagSize = TagSizeFromHeader(header, fileSize);
-    if (!PrepareCarried(path) || (edits && !m_carried.complete))
+    if (!PrepareCarried(path))
         return false;
+    if (edits && !m_carried.problem.isEmpty()) {
+        NoteTagWriteFailure(m_carried.problem);
+        return false;
+    }
     bool rewrite = false;
     const QByteArray tag = ComposeTag(oldTagSize, hasOldTag, edits, &rewrite);
     if (tag.isEmpty())
         return false;
-    if (!(rewrite ? RewriteFile(path, &tag) : ReplaceInPlace(path, tag)))
+    if (!(rewrite ? RewriteFile(path, &tag) : ReplaceInPlace(path, tag))) {
+        // The file primitives note a cause they know first.
+        NoteTagWriteFailure(QStringLiteral("the file could not be written"));
         return false;
+    }
     m_exists = true;
-    m_majorVersion = m_carried.version;
+    m_majorVersion = WrittenVersion();
     m_tagSize = tag.size();
     return true;
 }
@@ -661,8 +881,10 @@ bool TID3v2::ReplaceInPlace(const QString &path, const QByteArray &tag)
     QByteArray header;
     qint64 fileSize = 0;
     if (!ReadFileHeader(path, header, fileSize)
-        || TagSizeFromHeader(header, fileSize) != tag.size())
+        || TagSizeFromHeader(header, fileSize) != tag.size()) {
+        NoteTagWriteFailure(QString::fromLatin1(kFileChanged));
         return false;
+    }
     return ReplaceFileContent(path, tag, tag.size(), fileSize, QByteArray());
 }
 

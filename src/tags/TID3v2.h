@@ -1,14 +1,19 @@
 #pragma once
-// The ID3v2 tag at the start of a file. Versions 2.2, 2.3 and 2.4 are read;
-// a tag is written as version 2.3, or as 2.4 when the file's old tag was 2.4.
-// Fields are Unicode text. Frames this component does not compose (pictures,
-// lyrics, user texts, replay gain...) are carried from the loaded tag into
-// the written one unchanged. StoreEdits goes further and carries every frame
-// but those of the fields set since the tag was loaded.
+// The ID3v2 tag at the start of a file. Versions 2.2, 2.3 and 2.4 are read,
+// through an extended header and unsynchronisation; a tag is written as
+// version 2.3, or as 2.4 when the file's old tag was 2.4, without extended
+// header or unsynchronisation. Fields are Unicode text. Frames this component
+// does not compose (pictures, lyrics, user texts, replay gain...) are carried
+// from the loaded tag into the written one: as they are, with the
+// unsynchronisation undone, or a 2.2 frame as its 2.3 counterpart. StoreEdits
+// goes further and carries every frame but those of the fields set since the
+// tag was loaded.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+class QFile;
 
 namespace cq {
 
@@ -28,8 +33,13 @@ public:
     // Writes the loaded tag back with only the fields set since LoadTag (or
     // ClearFields) changed: their frames give way to one new frame each (none
     // for an empty value); every other frame stays byte for byte, fallback
-    // frames and long values included. Refused, leaving the file as it was,
-    // when some frame of the old tag could not be kept as it is.
+    // frames and long values included. Of the comments only those in English
+    // without a description give way, of the links only those without a
+    // description. A 2.2 tag becomes a 2.3 tag of the counterparts of its
+    // frames; an unsynchronised frame is written with its data as read
+    // through the unsynchronisation. Refused, leaving the file as it was and
+    // noting why (NoteTagWriteFailure), when some frame to keep cannot be
+    // carried or the file changed since LoadTag.
     bool StoreEdits(const QString &path);
     // Rewrites the file without its ID3v2 tag; false when the file does not
     // begin with "ID3".
@@ -68,8 +78,8 @@ public:
         FLink
     };
     // Whether the loaded tag holds a frame of field (not a fallback frame)
-    // with some text, even text the field's value does not show, such as a
-    // genre "(17)".
+    // with some text, even text the field's value does not show (a frame
+    // that is compressed or holds text in an unknown encoding).
     bool HasFrameText(Field field) const { return m_framesWithText & (1u << field); }
 
     bool Exists() const { return m_exists; }
@@ -83,12 +93,17 @@ public:
     const QString &Track() const { return m_track; }
     const QString &TrackText() const { return m_trackText; }
     const QString &Year() const { return m_year; }
+    // The genre by its name when the frame refers to the genre list ("(17)",
+    // "17"; see ID3v2GenreText).
     const QString &Genre() const { return m_genre; }
+    // The comment in English without a description; without one, the first
+    // comment without a description in another language.
     const QString &Comment() const { return m_comment; }
     const QString &Composer() const { return m_composer; }
     const QString &EncodedBy() const { return m_encodedBy; }
     const QString &Copyright() const { return m_copyright; }
     const QString &Language() const { return m_language; }
+    // The first link without a description.
     const QString &Link() const { return m_link; }
     const QString &SizeText() const { return m_sizeText; }
 
@@ -99,29 +114,40 @@ public:
 private:
     struct CarriedFrame
     {
+        // Where the frame lies in the tag as read (once decoded, for a tag
+        // unsynchronised as a whole), header and data.
         qint64 offset = 0;
-        QByteArray id;
-        QByteArray bytes; // whole frame, header included, once fetched
         qint64 size = 0;
-        int field = -1; // the Field it holds; -1 for any other frame
+        QByteArray header; // as read: another header there means the file changed
+        QByteArray bytes;  // the frame as the new tag holds it, once fetched
+        QString problem;   // why the frame cannot be carried; empty when it can
+        int field = -1;    // the Field that replaces it; -1 for any other frame
     };
     struct Carried
     {
         QString path;
-        int version = 3;
+        QByteArray fileHeader; // the file's first bytes as read
+        int version = 0;       // of the tag read; 0 without one
+        quint8 flags = 0;      // of the tag read
+        QByteArray digest;     // of the stored bytes of a tag unsynchronised as a whole
         bool fetched = false;
-        bool complete = true; // every frame of the tag can be kept as it is
+        QString problem; // why the tag cannot be edited at all; empty when it can
         QList<CarriedFrame> frames;
     };
 
-    void ReadFrames(const QByteArray &tag, qint64 tagSize, int version, quint8 flags);
+    // Reads the frames after the header of a tag of m_tagSize bytes.
+    void ReadFrames(QFile &file, qint64 fileSize, int version, quint8 flags);
+    // Reads the frames to carry out of path's tag; false, with a note, when
+    // they cannot be read or the file changed since they were found.
     bool PrepareCarried(const QString &path);
     // Writes tag over the old tag of the same size.
     bool ReplaceInPlace(const QString &path, const QByteArray &tag);
-    // edits: compose only the fields set and carry every other frame.
+    // edits: compose only the fields set and carry every other frame. Empty,
+    // with a note, when the tag cannot be made.
     QByteArray ComposeTag(qint64 oldTagSize, bool hasOldTag, bool edits, bool *rewrite) const;
     bool Store(const QString &path, bool edits);
     void MarkSet(Field field) { m_set |= 1u << field; }
+    int WrittenVersion() const { return m_carried.version == 4 ? 4 : 3; }
 
     bool m_exists = false;
     int m_majorVersion = 0;

@@ -1,4 +1,6 @@
+#include "Id3v2TestBytes.h"
 #include "TagTestSupport.h"
+#include "support/NamingTestPrint.h"
 #include "support/PeerFixtures.h"
 
 #include "platform/Codec1251.h"
@@ -10,63 +12,10 @@
 #include <gtest/gtest.h>
 
 using namespace tagtest;
+using namespace id3test;
 using cq::TID3v2;
 
 namespace {
-
-QByteArray BE(quint32 v, int bytes = 4)
-{
-    QByteArray b;
-    for (int i = bytes - 1; i >= 0; --i)
-        b += char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-
-QByteArray Synchsafe(quint32 v)
-{
-    return QByteArray() + char((v >> 21) & 0x7F) + char((v >> 14) & 0x7F) + char((v >> 7) & 0x7F)
-        + char(v & 0x7F);
-}
-
-// A frame of a 2.3 (plain size) or 2.4 (synchsafe size) tag.
-QByteArray Frame(const QByteArray &id, const QByteArray &data, int version = 3, char format = 0)
-{
-    return id + (version == 4 ? Synchsafe(data.size()) : BE(data.size())) + char(0) + format + data;
-}
-
-QByteArray Frame22(const QByteArray &id, const QByteArray &data)
-{
-    return id + BE(data.size(), 3) + data;
-}
-
-QByteArray Text(const QByteArray &text, char encoding = 0)
-{
-    return encoding + text;
-}
-
-// A tag of the given total size (0: no padding) around frames.
-QByteArray Tag(int version, const QByteArray &frames, int totalSize = 0, char flags = 0)
-{
-    const int body = totalSize ? totalSize - 10 : frames.size();
-    QByteArray tag = QByteArray("ID3") + char(version) + char(0) + flags + Synchsafe(body) + frames;
-    return tag + QByteArray(qMax(0, body - int(frames.size())), '\0');
-}
-
-QByteArray Utf16LE(const QString &s, bool bom = true)
-{
-    QByteArray b = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
-    for (QChar c : s)
-        b += char(c.unicode() & 0xFF), b += char(c.unicode() >> 8);
-    return b;
-}
-
-QByteArray Utf16BE(const QString &s, bool bom)
-{
-    QByteArray b = bom ? QByteArray("\xFE\xFF", 2) : QByteArray();
-    for (QChar c : s)
-        b += char(c.unicode() >> 8), b += char(c.unicode() & 0xFF);
-    return b;
-}
 
 class ID3v2Test : public ::testing::Test
 {
@@ -105,9 +54,9 @@ TEST_F(ID3v2Test, FramesOfTheTableAreRead)
     const QByteArray frames = Frame("TIT2", Text("Title")) + Frame("TPE1", Text(" Artist "))
         + Frame("TALB", Text("Album")) + Frame("TRCK", Text("03/12")) + Frame("TYER", Text("1999"))
         + Frame("TCON", Text("(17)Rock")) + Frame("COMM", QByteArray("\0engfirst\0one", 13))
-        + Frame("COMM", QByteArray("\0engdesc\0The comment", 20)) + Frame("TCOM", Text("Composer"))
+        + Frame("COMM", QByteArray("\0eng\0The comment", 16)) + Frame("TCOM", Text("Composer"))
         + Frame("TENC", Text("Enc")) + Frame("TCOP", Text("(c)")) + Frame("TLAN", Text("rus"))
-        + Frame("WXXX", QByteArray("\0site\0http://x.org", 18)) + Frame("TSIZ", Text("12345"))
+        + Frame("WXXX", QByteArray("\0\0http://x.org", 14)) + Frame("TSIZ", Text("12345"))
         + Frame("TXXX", QByteArray("\0foo\0bar", 8));
     WriteAll(Path(), Tag(3, frames, 1024) + m_audio);
     ASSERT_TRUE(m_tag.LoadTag(Path()));
@@ -136,7 +85,7 @@ TEST_F(ID3v2Test, FallbackFramesAndGenreParentheses)
     } cases[] = {
         {Frame("TIT1", Text("Group")) + Frame("TOPE", Text("Orig")) + Frame("TOAL", Text("OAlb"))
              + Frame("TDRC", Text("2004-05-06")) + Frame("TCON", Text("(17)")),
-         "Group", "Orig", "OAlb", "2004", ""},
+         "Group", "Orig", "OAlb", "2004", "Rock"},
         {Frame("TIT1", Text("Group")) + Frame("TIT2", Text("Title")) + Frame("TYER", Text("1990"))
              + Frame("TDRC", Text("2004")) + Frame("TCON", Text("(1)(17)Indie Rock")),
          "Title", "", "", "1990", "Indie Rock"},
@@ -182,12 +131,15 @@ TEST_F(ID3v2Test, EveryTextEncodingIsDecoded)
     EXPECT_EQ(m_tag.Artist(), QString());
 
     // Comments in UTF-16 keep their description apart, also at odd positions.
-    const QByteArray comm = QByteArray("\x01"
+    const QByteArray described = QByteArray("\x01"
+                                            "eng",
+                                            4)
+        + Utf16LE(QStringLiteral("dA")) + QByteArray(2, '\0') + Utf16LE(QStringLiteral("no"));
+    const QByteArray bare = QByteArray("\x02"
                                        "eng",
                                        4)
-        + Utf16LE(QStringLiteral("dA")) + QByteArray(2, '\0')
-        + Utf16LE(QString(QChar(0x0100)) + QStringLiteral("z"));
-    WriteAll(Path(), Tag(3, Frame("COMM", comm), 512) + m_audio);
+        + QByteArray(2, '\0') + Utf16BE(QString(QChar(0x0100)) + QStringLiteral("z"), false);
+    WriteAll(Path(), Tag(3, Frame("COMM", described) + Frame("COMM", bare), 512) + m_audio);
     ASSERT_TRUE(m_tag.LoadTag(Path()));
     EXPECT_EQ(m_tag.Comment(), QString(QChar(0x0100)) + QStringLiteral("z"));
 }
@@ -212,14 +164,150 @@ TEST_F(ID3v2Test, LongFramesAndFrameFlags)
     EXPECT_EQ(m_tag.Title(), QStringLiteral("After"));
 }
 
-TEST_F(ID3v2Test, ExtendedHeaderAndOtherVersions)
+// The fields are read after an extended header and through every kind of
+// unsynchronisation. The title holds 0xFF 0xFF (Windows-1251 "яя"), the
+// artist 0xFF 0xFE and 0xFF 0x00 (UTF-16 "ÿ"): bytes unsynchronisation
+// changes. mutagen reads the fixtures alike, but for two forms it does not
+// know: group bytes, and an extended header the unsynchronisation changed.
+TEST_F(ID3v2Test, FieldsAreReadThroughExtendedHeadersAndUnsynchronisation)
 {
-    const QByteArray ext = BE(6) + QByteArray(6, '\0');
-    WriteAll(Path(), Tag(3, ext + Frame("TIT2", Text("Hidden")), 512, 0x40) + m_audio);
-    ASSERT_TRUE(m_tag.LoadTag(Path()));
-    EXPECT_TRUE(m_tag.Exists());
-    EXPECT_EQ(m_tag.Title(), QString());
+    const QByteArray title = Text(cq::EncodeCp1251(QStringLiteral("яя")));
+    const QByteArray artist = Text(Utf16LE(QStringLiteral("ÿ")) + QByteArray(2, '\0'), 1);
+    const QByteArray frames23 = Frame("TIT2", title) + Frame("TPE1", artist);
+    const QByteArray frames24 = Frame("TIT2", title, 4) + Frame("TPE1", artist, 4);
+    const QByteArray ext23 = BE(6) + QByteArray(6, '\0');
+    const QByteArray ext23Crc = BE(10) + QByteArray("\x80\0", 2) + BE(0) + BE(0x12FFE0FF);
+    const QByteArray ext24 = Synchsafe(6) + QByteArray("\x01\0", 2);
+    const struct
+    {
+        const char *name;
+        QByteArray tag;
+        bool mutagen;
+    } cases[] = {
+        {"2.3 extended header", Tag(3, ext23 + frames23, 512, 0x40), true},
+        {"2.3 extended header with CRC", Tag(3, ext23Crc + frames23, 512, 0x40), true},
+        {"2.4 extended header", Tag(4, ext24 + frames24, 512, 0x40), true},
+        {"2.3 unsynchronised", Tag(3, Unsynchronise(frames23), 512, char(0x80)), true},
+        {"2.3 unsynchronised with extended header",
+         Tag(3, Unsynchronise(ext23 + frames23), 512, char(0xC0)), true},
+        {"2.3 unsynchronised with a CRC unsynchronisation changed",
+         Tag(3, Unsynchronise(ext23Crc + frames23), 512, char(0xC0)), false},
+        {"2.2 unsynchronised",
+         Tag(2, Unsynchronise(Frame22("TT2", title) + Frame22("TP1", artist)), 512, char(0x80)),
+         true},
+        {"2.4 unsynchronised frames, one with a data length",
+         Tag(4,
+             Frame("TIT2", Unsynchronise(title), 4, 0x02)
+                 + Frame("TPE1", Unsynchronise(Synchsafe(artist.size()) + artist), 4, 0x03),
+             512),
+         true},
+        {"2.4 unsynchronised tag",
+         Tag(4, Frame("TIT2", Unsynchronise(title), 4) + Frame("TPE1", Unsynchronise(artist), 4),
+             512, char(0x80)),
+         true},
+        {"2.4 grouped frames with a data length",
+         Tag(4,
+             Frame("TIT2", '\x80' + Synchsafe(title.size()) + title, 4, 0x41)
+                 + Frame("TPE1", '\x81' + artist, 4, 0x40),
+             512),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Path(), c.tag + m_audio);
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
+        EXPECT_EQ(m_tag.Title(), QStringLiteral("яя"));
+        EXPECT_EQ(m_tag.Artist(), QStringLiteral("ÿ"));
+        if (!c.mutagen)
+            continue;
+        EXPECT_EQ(Python(QStringLiteral("import sys\n"
+                                        "from mutagen.id3 import ID3\n"
+                                        "t = ID3(sys.argv[1])\n"
+                                        "print(t['TPE1'].text[0].encode('cp1251', 'replace') "
+                                        "== b'?' and t['TIT2'].text[0] == '\\xff\\xff')\n"),
+                         {Path()}),
+                  QStringLiteral("True\n"));
+    }
+}
 
+TEST_F(ID3v2Test, GenresReferringToTheListShowTheirNames)
+{
+    const struct
+    {
+        int version;
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {3, "(17)", "Rock"},
+        {2, "(17)", "Rock"},
+        {4, "17", "Rock"},
+        {3, "(17)Rock", "Rock"},
+        {3, "(17)Indie Rock", "Indie Rock"},
+        {3, "(1)(17)", "Classic Rock"},
+        {3, "(RX)", "Remix"},
+        {3, "(CR)", "Cover"},
+        {4, "RX", "Remix"},
+        {3, "(200)", "(200)"},
+        {4, "200", "200"},
+        {3, "((Eclectic)", "(Eclectic)"},
+        {3, "(17)((Not) rock", "(Not) rock"},
+        {3, "(Jazz", "(Jazz"},
+        {4, "Jazz", "Jazz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray frame = c.version == 2 ? Frame22("TCO", Text(c.text))
+                                                : Frame("TCON", Text(c.text), c.version);
+        WriteAll(Path(), Tag(c.version, frame, 256) + m_audio);
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
+        EXPECT_EQ(m_tag.Genre(), QString::fromLatin1(c.shown));
+        EXPECT_TRUE(m_tag.HasFrameText(TID3v2::FGenre));
+    }
+}
+
+// The program's comment is the one in English without a description, else
+// the first without a description; its link the first without a
+// description. Described ones (iTunNORM, a shop) never show.
+TEST_F(ID3v2Test, CommentAndLinkAreTheOnesWithoutDescription)
+{
+    auto comm = [](const char *lang, const char *desc, const char *text) {
+        return Frame("COMM", '\0' + QByteArray(lang) + desc + '\0' + text);
+    };
+    auto wxxx = [](const char *desc, const char *url) {
+        return Frame("WXXX", '\0' + QByteArray(desc) + '\0' + url);
+    };
+    const QByteArray utf16 = Frame("COMM",
+                                   QByteArray("\x01"
+                                              "eng",
+                                              4)
+                                       + Utf16LE(QString()) + QByteArray(2, '\0')
+                                       + Utf16LE(QStringLiteral("u16")));
+    const struct
+    {
+        QByteArray frames;
+        const char *comment, *link;
+    } cases[] = {
+        {comm("eng", "iTunNORM", " 0000") + comm("eng", "", "mine"), "mine", ""},
+        {comm("rus", "", "other") + comm("eng", "", "mine"), "mine", ""},
+        {comm("ENG", "", "upper") + comm("eng", "", "lower"), "upper", ""},
+        {comm("rus", "", "first") + comm("fra", "", "second"), "first", ""},
+        {comm("eng", "desc", "x") + comm("eng", "iTunNORM", "y"), "", ""},
+        {utf16, "u16", ""},
+        {wxxx("shop", "http://shop") + wxxx("", "http://mine") + wxxx("", "http://2"), "",
+         "http://mine"},
+        {wxxx("shop", "http://shop"), "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frames.toHex().constData());
+        WriteAll(Path(), Tag(3, c.frames, 512) + m_audio);
+        ASSERT_TRUE(m_tag.LoadTag(Path()));
+        EXPECT_EQ(m_tag.Comment(), QString::fromLatin1(c.comment));
+        EXPECT_EQ(m_tag.Link(), QString::fromLatin1(c.link));
+    }
+}
+
+TEST_F(ID3v2Test, OtherVersions)
+{
     WriteAll(Path(),
              Tag(2,
                  Frame22("TT2", Text("Old")) + Frame22("TP1", Text("Band"))
@@ -308,8 +396,8 @@ TEST_F(ID3v2Test, InPlaceOrRewriteAndPadding)
 }
 
 // An edit replaces the frames of the fields set and keeps every other frame
-// byte for byte: a title longer than the read limit, a genre "(17)" that
-// shows no name, a fallback frame, a frame in UTF-16.
+// byte for byte: a title longer than the read limit, a genre "(17)" shown by
+// its name, a fallback frame, a frame in UTF-16.
 TEST_F(ID3v2Test, EditsChangeOnlyTheFramesOfTheFieldsSet)
 {
     const QByteArray title = Frame("TIT2", Text(QByteArray(697, 'x') + "end"));
@@ -324,7 +412,7 @@ TEST_F(ID3v2Test, EditsChangeOnlyTheFramesOfTheFieldsSet)
             2048)
             + m_audio);
     ASSERT_TRUE(m_tag.LoadTag(Path()));
-    EXPECT_TRUE(m_tag.Genre().isEmpty());
+    EXPECT_EQ(m_tag.Genre(), QStringLiteral("Rock"));
     EXPECT_TRUE(m_tag.HasFrameText(TID3v2::FGenre));
     EXPECT_FALSE(m_tag.HasFrameText(TID3v2::FAlbum));
     m_tag.SetAlbum(QStringLiteral("Album"));
@@ -336,31 +424,6 @@ TEST_F(ID3v2Test, EditsChangeOnlyTheFramesOfTheFieldsSet)
                       + artist + genre + group,
                   2048)
                   + m_audio);
-}
-
-// A tag that cannot be kept frame for frame is not edited at all.
-TEST_F(ID3v2Test, EditsRefuseTagsTheyCannotKeepWhole)
-{
-    const struct
-    {
-        const char *name;
-        QByteArray tag;
-    } cases[] = {
-        {"version 2.2",
-         Tag(2, Frame22("TT2", Text("Title")) + Frame22("TP1", Text("Artist")), 512)},
-        {"unsynchronised", Tag(3, Frame("TIT2", Text("Title")), 512, char(0x80))},
-        {"frame with a length indicator",
-         Tag(4, Frame("TIT2", Text("Title"), 4) + Frame("TXXX", QByteArray("\0a\0b", 4), 4, 0x01),
-             512)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteAll(Path(), c.tag + m_audio);
-        ASSERT_TRUE(m_tag.LoadTag(Path()));
-        m_tag.SetComment(QStringLiteral("new"));
-        EXPECT_FALSE(m_tag.StoreEdits(Path()));
-        EXPECT_EQ(ReadAll(Path()), c.tag + m_audio);
-    }
 }
 
 TEST_F(ID3v2Test, OtherFramesAreCarriedOver)
@@ -417,14 +480,22 @@ TEST_F(ID3v2Test, Version24TagIsWrittenAs24)
     m_tag.SetYear(QStringLiteral("2005"));
     ASSERT_TRUE(m_tag.StoreTag(Path()));
     const QByteArray frames = Frame("TIT2", Text(Utf16LE(QStringLiteral("Ёж")), 1), 4)
-        + Frame("TDRC", Text("2005"), 4) + apic + grouped;
+        + Frame("TDRC", Text("2005"), 4) + apic + Frame("USLT", QByteArray("\3eng\0words", 10), 4)
+        + grouped;
     EXPECT_EQ(ReadAll(Path()), Tag(4, frames, 1000) + m_audio);
 
-    // A 2.2 tag's frames are not carried; the new tag is 2.3.
-    WriteAll(Path(), Tag(2, Frame22("TT2", Text("Old")) + Frame22("PIC", "data"), 256) + m_audio);
+    // A 2.2 tag becomes 2.3, its frames their 2.3 counterparts.
+    WriteAll(
+        Path(),
+        Tag(2, Frame22("TT2", Text("Old")) + Frame22("PIC", QByteArray("\0PNG\3\0data", 10)), 256)
+            + m_audio);
     ASSERT_TRUE(m_tag.LoadTag(Path()));
     ASSERT_TRUE(m_tag.StoreTag(Path()));
-    EXPECT_EQ(ReadAll(Path()), Tag(3, Frame("TIT2", Text("Old")), 256) + m_audio);
+    EXPECT_EQ(
+        ReadAll(Path()),
+        Tag(3, Frame("TIT2", Text("Old")) + Frame("APIC", QByteArray("\0image/png\0\3\0data", 17)),
+            256)
+            + m_audio);
 }
 
 TEST_F(ID3v2Test, StripTag)
