@@ -6,15 +6,35 @@
 #include "core/Frontend.h"
 #include "core/Operation.h"
 #include "core/ScanTableWriter.h"
+#include "core/TextEscapes.h"
 #include "fileops/PlannedChanges.h"
 #include "fileops/RunJournal.h"
 #include "scan/OptionsFromSettings.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace cq {
 
 namespace {
+
+// One line on standard error for each file that could not be tagged:
+// "tag: FILE: reason".
+void ReportFailedRows(const AlbumTable &table)
+{
+    for (int row = 1; row <= table.LastRow(); ++row) {
+        const QString reason = table.CellNote(TaggerCol::Status, row);
+        if (reason.isEmpty())
+            continue;
+        const QByteArray line = (QStringLiteral("tag: ")
+                                 + EscapedMessageText(table.Cell(TaggerCol::Path, row))
+                                 + QStringLiteral(": ") + EscapedMessageText(reason))
+                                    .toUtf8()
+            + '\n';
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    }
+    std::fflush(stderr);
+}
 
 // tag START [--mode full|fill|comment]; without --mode the TaggerMode setting
 // decides. The writing asks first, so it needs --yes.
@@ -55,6 +75,7 @@ int RunTag(BatchContext &context)
             ? ReportDryRun(context, MarkPlannedTagWrites(context.table, options.write))
             : RunTaggerExecute(operation, options);
     }
+    ReportFailedRows(context.table);
     if (!WriteScanTable(context.table, context.out))
         return kExitFailed;
     return ExitStatusOf(tag);

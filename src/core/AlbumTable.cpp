@@ -101,6 +101,7 @@ void AlbumTable::ClearTable()
 void AlbumTable::ResetContent()
 {
     m_rows.assign(2, Row {});
+    m_notes.clear();
     m_text.Reset(m_columns, 2);
     m_colors.Reset(m_columns, 2);
     const QStringList captions = ColumnCaptions(m_mode);
@@ -118,6 +119,8 @@ void AlbumTable::SetRowCount(int count)
     if (count < RowCount())
         RemoveNodesFrom(count);
     m_rows.resize(count);
+    for (auto it = m_notes.begin(); it != m_notes.end();)
+        it = int(it.key() >> 32) >= count ? m_notes.erase(it) : std::next(it);
     m_text.ResizeRows(count);
     m_colors.ResizeRows(count);
     m_selection = Clamped(m_selection);
@@ -157,6 +160,41 @@ void AlbumTable::SetCell(int column, int row, const QString &text)
     if (!ValidCell(column, row))
         return;
     m_text.At(column, row) = text;
+    if (!m_notes.isEmpty())
+        m_notes.remove(quint64(row) << 32 | quint64(column));
+    NotifyCells(column, row, column, row);
+}
+
+void AlbumTable::MarkScannedCells(int row)
+{
+    if (!Valid(row))
+        return;
+    std::uint16_t filled = 0;
+    for (int c = 0; c < m_columns && c < 16; ++c)
+        if (!m_text.At(c, row).isEmpty())
+            filled |= std::uint16_t(1u << c);
+    m_rows[row].filledAtScan = filled;
+}
+
+bool AlbumTable::WasFilledByScan(int column, int row) const
+{
+    return ValidCell(column, row) && column < 16 && (m_rows[row].filledAtScan >> column & 1u);
+}
+
+QString AlbumTable::CellNote(int column, int row) const
+{
+    return m_notes.value(quint64(row) << 32 | quint64(column));
+}
+
+void AlbumTable::SetCellNote(int column, int row, const QString &note)
+{
+    if (!ValidCell(column, row))
+        return;
+    const quint64 key = quint64(row) << 32 | quint64(column);
+    if (note.isEmpty())
+        m_notes.remove(key);
+    else
+        m_notes.insert(key, note);
     NotifyCells(column, row, column, row);
 }
 

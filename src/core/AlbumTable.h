@@ -14,6 +14,7 @@
 #include "core/TableLayout.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -159,6 +160,19 @@ public:
     // A separator row: merged over all columns and 2 pixels high.
     void MakeSeparator(int row);
 
+    // --- what a scan filled ---
+    // Remembers which cells of the row hold text now (columns below 16): a
+    // cell that held text when the scan filled it and is empty later was
+    // emptied by the user.
+    void MarkScannedCells(int row);
+    bool WasFilledByScan(int column, int row) const;
+
+    // --- notes ---
+    // A note on a cell, which the view shows as its tool tip: why a change
+    // failed. Changing the cell's text drops it.
+    QString CellNote(int column, int row) const;
+    void SetCellNote(int column, int row, const QString &note);
+
     // --- check boxes (header and separator rows take none) ---
     void AddCheckBox(int row, bool on);
     bool HasCheckBox(int row) const { return Valid(row) && m_rows[row].check != CheckBox::Absent; }
@@ -258,6 +272,7 @@ private:
         CheckBox check = CheckBox::Absent;
         bool merged = false;
         bool collapsed = false;
+        std::uint16_t filledAtScan = 0; // bit per column
     };
 
     bool Valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
@@ -290,6 +305,7 @@ private:
     std::vector<bool> m_hidden;
     CellRect m_selection {2, 1, 2, 1};
     QString m_panels[3];
+    QHash<quint64, QString> m_notes; // (row << 32 | column) -> note
 
     int m_updateDepth = 0;
     std::vector<std::pair<int, Listener>> m_listeners;

@@ -34,16 +34,24 @@ bool SkippedForType(const QString &path, const TaggerWriteOptions &options)
 }
 
 bool WriteRowTags(TaggerWriteMode mode, const QString &path, const TaggerFields &fields,
-                  const TaggerWriteOptions &options)
+                  const TaggerWriteOptions &options, QString *reason)
 {
     if (AudioFormatOf(path).writer != TagWriter::CueSheet)
-        return WriteAudioTags(mode, path, fields, options);
-    if (!options.writeTagInCue || !QFileInfo(path).isFile())
+        return WriteAudioTags(mode, path, fields, options, reason);
+    const auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
         return false;
-    if (mode == TaggerWriteMode::CommentAndUrl)
-        return WriteCueComment(path, options.commentText);
-    return WriteCueTags(path, fields.artist, options.commentText, fields.genre, fields.year,
-                        fields.album, options.writeComment);
+    };
+    if (!options.writeTagInCue)
+        return fail(QStringLiteral("CUE sheets are not written"));
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("the file is gone"));
+    const bool written = mode == TaggerWriteMode::CommentAndUrl
+        ? WriteCueComment(path, options.commentText)
+        : WriteCueTags(path, fields.artist, options.commentText, fields.genre, fields.year,
+                       fields.album, options.writeComment);
+    return written || fail(QStringLiteral("the CUE sheet could not be written"));
 }
 
 TaggerFields RowFields(const AlbumTable &table, int row)
@@ -55,6 +63,13 @@ TaggerFields RowFields(const AlbumTable &table, int row)
     fields.title = table.Cell(TaggerCol::Title, row);
     fields.number = table.Cell(TaggerCol::Number, row);
     fields.genre = table.Cell(TaggerCol::Genre, row);
+    const std::pair<int, quint8> cells[] = {
+        {TaggerCol::Artist, kClearedArtist}, {TaggerCol::Album, kClearedAlbum},
+        {TaggerCol::Year, kClearedYear},     {TaggerCol::Title, kClearedTitle},
+        {TaggerCol::Number, kClearedNumber}, {TaggerCol::Genre, kClearedGenre}};
+    for (const auto &[column, bit] : cells)
+        if (table.Cell(column, row).isEmpty() && table.WasFilledByScan(column, row))
+            fields.cleared |= bit;
     return fields;
 }
 
@@ -75,11 +90,14 @@ Outcome WriteCheckedTags(OperationContext &context, const TaggerExecuteOptions &
                     continue;
                 // A file that cannot be read or written marks its own row and
                 // the run goes on with the next one.
-                if (WriteRowTags(options.mode, path, RowFields(table, row), options.write)) {
+                QString reason;
+                if (WriteRowTags(options.mode, path, RowFields(table, row), options.write,
+                                 &reason)) {
                     SetWrittenStatus(table, row, TaggerStatusTagged(), TaggerColors::Tagged);
                     ++summary.done;
                 } else {
                     SetWrittenStatus(table, row, TaggerStatusError(), TaggerColors::Failed);
+                    table.SetCellNote(TaggerCol::Status, row, reason);
                     ++summary.failed;
                 }
             }

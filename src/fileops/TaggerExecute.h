@@ -24,11 +24,13 @@ class OperationState;
 bool SkippedForType(const QString &path, const TaggerWriteOptions &options);
 
 // One row's file in mode: CUE sheets through their lines, audio files
-// through the tag writers. False when nothing could be written.
+// through the tag writers. False when nothing could be written, and then
+// *reason (when given) says why.
 bool WriteRowTags(TaggerWriteMode mode, const QString &path, const TaggerFields &fields,
-                  const TaggerWriteOptions &options);
+                  const TaggerWriteOptions &options, QString *reason = nullptr);
 
-// The row's values (Tagger layout).
+// The row's values (Tagger layout); an empty field cell that the scan had
+// filled counts as emptied by the user.
 TaggerFields RowFields(const AlbumTable &table, int row);
 
 // The Execute command in Tagger mode.
@@ -40,8 +42,8 @@ struct TaggerExecuteOptions
 };
 
 // Writes every ticked track row whose file exists; a written row is
-// unticked with "Tagged!", a failed one unticked with "Error!" and the run
-// goes on. Rows skipped for their type or whose file is gone keep their tick
+// unticked with "Tagged!", a failed one unticked with "Error!", the reason
+// as the note of its Status cell, and the run goes on. Rows skipped for their type or whose file is gone keep their tick
 // and get no status. Ends with the summary message. done counts the files
 // tagged, failed those that could not be; Stopped when the stop request
 // came before the last row.

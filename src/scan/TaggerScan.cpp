@@ -134,6 +134,9 @@ void TaggerScanStep::FillAlbum(AlbumTable &table, const ScanAlbum &album)
         SetTagValueCell(table, TaggerCol::Number, fileRow, t.number);
         SetTagValueCell(table, TaggerCol::Title, fileRow, t.title);
         SetAlbumFieldCells(table, fileRow, t);
+        // A field cell emptied later was emptied by the user: a full update
+        // clears that field, where an empty cell keeps the file's value.
+        table.MarkScannedCells(fileRow);
     }
 }
 

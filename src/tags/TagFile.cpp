@@ -4,6 +4,7 @@
 #include "platform/ChangeJournal.h"
 #include "platform/FileAttributes.h"
 #include "platform/TreeAnchor.h"
+#include "tags/TagWriteNote.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,13 @@
 namespace cq {
 
 namespace {
+
+// Notes why a write fails (TagWriteNote.h); false, to return.
+bool NoteFailure(const QString &reason)
+{
+    NoteTagWriteFailure(reason);
+    return false;
+}
 
 constexpr qint64 kCopyChunk = 1 << 20;
 // A write that stays inside one aligned block of this size reaches the file
@@ -31,8 +39,9 @@ bool PatchInPlace(const QString &path, const QList<FilePatch> &patches, bool *to
 {
     *tooLarge = false;
     QFile file;
-    if (!OpenFileForChange(file, path, true))
-        return false;
+    QString error;
+    if (!OpenFileForChange(file, path, true, &error))
+        return NoteFailure(error);
     qint64 first = -1;
     qint64 last = -1;
     for (const FilePatch &patch : patches) {
@@ -64,7 +73,7 @@ bool PatchInPlace(const QString &path, const QList<FilePatch> &patches, bool *to
                          to - from);
     }
     // One write call: unbuffered, so it is not split up on the way.
-    return file.seek(first) && file.write(span) == span.size();
+    return (file.seek(first) && file.write(span) == span.size()) || NoteFailure(file.errorString());
 }
 
 // Copies [from, to) of source into writer.
@@ -89,19 +98,26 @@ bool RewriteSpliced(const QString &path, const QList<FileSplice> &splices)
 {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
-        return false;
+        return NoteFailure(source.errorString());
     const qint64 size = source.size();
     AtomicFileWriter writer(path);
+    // The writer's error names the cause (no space left, permission); else
+    // the file could not be read as it was.
+    const auto fail = [&] {
+        return NoteFailure(writer.ErrorString().isEmpty()
+                               ? QStringLiteral("file changed during the run")
+                               : writer.ErrorString());
+    };
     qint64 pos = 0;
     for (const FileSplice &splice : splices) {
         if (!CopyRange(source, pos, splice.pos, writer) || !writer.Write(splice.bytes))
-            return false;
+            return fail();
         pos = splice.pos + splice.length;
     }
     if (!CopyRange(source, pos, size, writer))
-        return false;
+        return fail();
     source.close();
-    return writer.Commit();
+    return writer.Commit() || fail();
 }
 
 // Records the splices in the run's journal ahead of them, each with the old
@@ -115,14 +131,14 @@ bool RecordSplices(const QString &path, const QList<FileSplice> &splices,
         return true;
     QFile file;
     if (!OpenForRead(file, path))
-        return false;
+        return NoteFailure(file.errorString());
     const qint64 oldSize = file.size();
     qint64 newSize = oldSize;
     std::vector<ContentSplice> changes;
     for (const FileSplice &splice : splices) {
         QByteArray old;
         if (!ReadAt(file, splice.pos, splice.length, old))
-            return false;
+            return NoteFailure(QStringLiteral("file changed during the run"));
         newSize += splice.bytes.size() - splice.length;
         if (old != splice.bytes)
             changes.push_back({splice.pos, old, splice.bytes});
@@ -131,7 +147,7 @@ bool RecordSplices(const QString &path, const QList<FileSplice> &splices,
     if (changes.empty())
         return true;
     entry->emplace(JournalEntry::ContentChanged(path, oldSize, newSize, changes));
-    return (*entry)->Ok();
+    return (*entry)->Ok() || NoteFailure(QStringLiteral("the run's journal could not be written"));
 }
 
 } // namespace
@@ -164,7 +180,10 @@ bool MakeWritable(const QString &path)
         return true;
     // The file a link leads to, and only when a write may go there.
     const QString target = ResolveChangeTarget(path);
-    return !target.isEmpty() && SetReadOnly(target, false);
+    if (target.isEmpty())
+        return NoteFailure(QStringLiteral("the file lies outside the start folder"));
+    return SetReadOnly(target, false)
+        || NoteFailure(QStringLiteral("permission denied: the file cannot be made writable"));
 }
 
 bool PatchFile(const QString &path, const QList<FilePatch> &patches)
@@ -211,13 +230,13 @@ bool SpliceFile(const QString &path, const QList<FileSplice> &splices)
 bool ReplaceFileContent(const QString &path, const QByteArray &head, qint64 keepFrom, qint64 keepTo,
                         const QByteArray &tail, bool makeWritable)
 {
-    if (makeWritable
-            ? !MakeWritable(path)
-            : !QFileInfo(path).isFile() || !(QFile::permissions(path) & QFileDevice::WriteOwner))
+    if (makeWritable ? !MakeWritable(path) : !QFileInfo(path).isFile())
         return false;
+    if (!makeWritable && !(QFile::permissions(path) & QFileDevice::WriteOwner))
+        return NoteFailure(QStringLiteral("permission denied: the file is read-only"));
     const qint64 size = QFileInfo(path).size();
     if (keepFrom < 0 || keepFrom > keepTo || keepTo > size)
-        return false;
+        return NoteFailure(QStringLiteral("file changed during the run"));
     QList<FileSplice> splices;
     if (keepFrom > 0 || !head.isEmpty())
         splices.append({0, keepFrom, head});

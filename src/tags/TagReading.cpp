@@ -16,14 +16,6 @@ namespace cq {
 
 namespace {
 
-// An APE value: UTF-8, or empty when it is not well-formed.
-QString ApeText(const TAPETag &ape, const char *name)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(ape.ItemValue(name));
-    return decoder.hasError() ? QString() : text;
-}
-
 QString Number(int value)
 {
     return QString::number(value);
@@ -57,8 +49,9 @@ bool ReadSource(TagSource source, const QString &path, TTagTrackInfo &values)
         TAPETag ape;
         if (!ape.LoadTag(path) || !ape.Exists())
             return false;
-        values = {ApeText(ape, "Artist"), ApeText(ape, "Album"), ApeText(ape, "Year"),
-                  ApeText(ape, "Track"),  ApeText(ape, "Title"), ApeText(ape, "Genre")};
+        values = {ApeShownText(ape, "Artist"), ApeShownText(ape, "Album"),
+                  ApeShownText(ape, "Year"),   ApeShownText(ape, "Track"),
+                  ApeShownText(ape, "Title"),  ApeShownText(ape, "Genre")};
         return true;
     }
     case TagSource::Flac: {
@@ -114,16 +107,50 @@ bool ZeroNumberIsEmpty(TagSource source)
 
 } // namespace
 
+QString ApeShownText(const TAPETag &tag, const char *name)
+{
+    const TAPEItem *item = tag.FindItem(name);
+    if (!item)
+        return QString();
+    QByteArray bytes = item->value;
+    if (item->stored.size() > bytes.size()) {
+        // The display limit may cut a character in two: its lead bytes go.
+        qsizetype start = bytes.size();
+        while (start > 0 && (uchar(bytes.at(start - 1)) & 0xC0) == 0x80)
+            --start;
+        if (start > 0 && uchar(bytes.at(start - 1)) >= 0xC0) {
+            const uchar lead = uchar(bytes.at(start - 1));
+            const qsizetype need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            if (bytes.size() - (start - 1) < need)
+                bytes.truncate(start - 1);
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return QString();
+    // Values of a list are separated by a zero byte.
+    text.replace(QChar(0), QStringLiteral("; "));
+    return text;
+}
+
 TTagTrackInfo ReadTrackTags(const QString &path)
 {
-    TTagTrackInfo info;
+    return ShownTrackTags(path, TTagTrackInfo(), 0);
+}
+
+TTagTrackInfo ShownTrackTags(const QString &path, const TTagTrackInfo &first, int firstSources)
+{
+    TTagTrackInfo info = first;
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
-        return info;
-    for (const TagSource source : AudioFormatOfExtension(file.suffix()).Sources()) {
+        return CleanTrackTags(info);
+    const auto sources = AudioFormatOfExtension(file.suffix()).Sources();
+    bool full = firstSources > 0 && Fill(info, TTagTrackInfo(), false);
+    for (std::size_t i = std::size_t(firstSources); i < sources.size() && !full; ++i) {
         TTagTrackInfo values;
-        if (ReadSource(source, path, values) && Fill(info, values, ZeroNumberIsEmpty(source)))
-            break;
+        full = ReadSource(sources[i], path, values)
+            && Fill(info, values, ZeroNumberIsEmpty(sources[i]));
     }
     return CleanTrackTags(info);
 }

@@ -10,6 +10,8 @@
 
 namespace cq {
 
+class TAPETag;
+
 struct TTagTrackInfo
 {
     QString artist;
@@ -36,9 +38,21 @@ struct TAlbumFromTagInfo
 // are read by the file operations (ReadCueAlbumTags).
 TTagTrackInfo ReadTrackTags(const QString &path);
 
+// What the scans show for a file whose first firstSources tag sources (in
+// the order of its format) showed first: the fields first leaves empty are
+// filled from the further sources, which are read only when a field is
+// empty; then cleaned as ReadTrackTags cleans. A writer that has its tag
+// loaded learns this way what the table showed without reading it again.
+TTagTrackInfo ShownTrackTags(const QString &path, const TTagTrackInfo &first, int firstSources);
+
 // The fields as read made fit for names: tag text cleaned, the number cut
 // before a "/" and a number 1 to 9 given a leading zero.
 TTagTrackInfo CleanTrackTags(TTagTrackInfo info);
+
+// What the scans show of an APE item: its UTF-8 text, several values joined
+// with "; ", a character cut off by the display limit dropped; empty when
+// the item is missing or its text is not well-formed UTF-8.
+QString ApeShownText(const TAPETag &tag, const char *name);
 
 // The album's values over its files' fields, one entry per file.
 TAlbumFromTagInfo SummariseTrackTags(const QList<TTagTrackInfo> &tracks);

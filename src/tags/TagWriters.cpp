@@ -6,81 +6,85 @@
 #include "tags/TID3v1.h"
 #include "tags/TID3v2.h"
 #include "tags/TOggVorbis.h"
+#include "tags/TagReading.h"
 #include "tags/TagText.h"
+#include "tags/TagWriteNote.h"
+#include "tags/TagWritePlan.h"
 
 #include <QFileInfo>
 #include <QList>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace cq {
 
 namespace {
 
-// new when it is not empty, else old.
-QString NewOrOld(const QString &newValue, const QString &oldValue)
+// Whether a plan sets anything at all.
+bool SetsAnything(const TagWritePlan &plan)
 {
-    return newValue.isEmpty() ? oldValue : newValue;
+    for (const FieldChange &change : plan.fields)
+        if (change.set)
+            return true;
+    return plan.comment.set || plan.link.set;
 }
 
-// A number cell that names a track: neither empty nor "0".
-bool NamesTrack(const QString &number)
+// A tag that shows values (in RowField order) and holds text where it
+// shows some.
+ShownTag ShownValues(const std::array<QString, kRowFieldCount> &values)
 {
-    return !number.isEmpty() && number != QLatin1String("0");
+    ShownTag shown;
+    for (int i = 0; i < kRowFieldCount; ++i) {
+        shown.shown[i] = values[std::size_t(i)];
+        shown.holdsText[i] = !values[std::size_t(i)].isEmpty();
+    }
+    return shown;
+}
+
+// A track stored as a number shows nothing for 0.
+QString TrackText(int track)
+{
+    return track > 0 ? QString::number(track) : QString();
 }
 
 // ---------------------------------------------------------------- APEv2
 
-// Builds the new item list of a file from its old items. An old value is
-// written back as it was stored (never the shortened display value), under
-// the name this writer gives it.
-class ApeItems
+// The item names of the six fields, in RowField order.
+const char *const kApeNames[kRowFieldCount] = {"Artist", "Album", "Year",
+                                               "Title",  "Track", "Genre"};
+
+ShownTag ApeShown(const TAPETag &tag)
+{
+    ShownTag shown;
+    for (int i = 0; i < kRowFieldCount; ++i) {
+        shown.shown[i] = ApeShownText(tag, kApeNames[i]);
+        const TAPEItem *item = tag.FindItem(kApeNames[i]);
+        shown.holdsText[i] = item && !item->value.isEmpty();
+    }
+    return shown;
+}
+
+// The old item list with the edits of a plan: the first old item of a set
+// name takes the new value (keeping the name as stored), the others of that
+// name go; a name without an old item is appended. Every other item stays as
+// stored, in its place.
+class ApeEdits
 {
 public:
-    ApeItems(TAPETag &tag, const QList<TAPEItem> &old) : m_tag(tag), m_old(old) { }
+    explicit ApeEdits(QList<TAPEItem> items) : m_items(std::move(items)) { }
 
-    const TAPEItem *Find(const char *name) const
+    // An empty value with dropWhenEmpty leaves no item of the name; without
+    // it an empty item stands (the comment and the link).
+    void Edit(const char *name, const QString &value, bool dropWhenEmpty)
     {
-        const QByteArray wanted = UpperAscii(QByteArray(name));
-        for (const TAPEItem &item : m_old)
-            if (UpperAscii(item.name) == wanted)
-                return &item;
-        return nullptr;
-    }
-    bool OldEmpty(const char *name) const
-    {
-        const TAPEItem *item = Find(name);
-        return !item || item->value.isEmpty();
-    }
-    void KeepOld(const char *name)
-    {
-        if (const TAPEItem *item = Find(name)) {
-            TAPEItem copy = *item;
-            copy.name = QByteArray(name);
-            m_tag.AppendStoredItem(copy);
-        } else {
-            m_tag.AppendItem(QByteArray(name), QByteArray());
-        }
-    }
-    void Put(const char *name, const QString &value)
-    {
-        m_tag.AppendItem(QByteArray(name), value.toUtf8());
-    }
-    // Every old item not written yet follows the written ones.
-    void CarryRest() { m_tag.CarryOverItems(m_old); }
-
-    // Edits of the old list: the first old item of name takes value (its
-    // name as stored), the others of that name go; appended when there is
-    // none. Every other item stays as stored, in its place.
-    void Edit(const char *name, const QString &value)
-    {
-        if (!m_editing) {
-            m_edited = m_old;
-            m_editing = true;
-        }
         const QByteArray wanted = UpperAscii(QByteArray(name));
         const QByteArray bytes = value.toUtf8();
-        bool done = false;
-        for (qsizetype i = 0; i < m_edited.size();) {
-            TAPEItem &item = m_edited[i];
+        const bool keep = !(dropWhenEmpty && value.isEmpty());
+        bool done = !keep;
+        for (qsizetype i = 0; i < m_items.size();) {
+            TAPEItem &item = m_items[i];
             if (UpperAscii(item.name) != wanted) {
                 ++i;
             } else if (!done) {
@@ -88,365 +92,255 @@ public:
                 done = true;
                 ++i;
             } else {
-                m_edited.removeAt(i);
+                m_items.removeAt(i);
             }
         }
         if (!done)
-            m_edited.append(TAPEItem {QByteArray(name), bytes, bytes, 0});
+            m_items.append(TAPEItem {QByteArray(name), bytes, bytes, 0});
     }
-    // The old list with its edits becomes the new one.
-    void FinishEdits()
-    {
-        for (const TAPEItem &item : m_editing ? m_edited : m_old)
-            m_tag.AppendStoredItem(item);
-    }
+    const QList<TAPEItem> &Items() const { return m_items; }
 
 private:
-    TAPETag &m_tag;
-    const QList<TAPEItem> &m_old;
-    QList<TAPEItem> m_edited;
-    bool m_editing = false;
+    QList<TAPEItem> m_items;
 };
 
-// Loads the tag, lets build fill the new item list and stores it. The old
-// tag is replaced in the same rewrite that stores the new one, so the file
-// never stays without a tag when the store fails.
-template<typename Build> bool RewriteApe(const QString &path, Build build)
+bool ApeWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
+              const TaggerWriteOptions &o)
 {
     TAPETag tag;
     if (!tag.LoadTag(path))
         return false;
-    const QList<TAPEItem> old = tag.Items();
+    ShownTag shown = ApeShown(tag);
+    AddScannedValues(shown, path);
+    const TagWritePlan plan = PlanTagWrite(mode, f, o, shown);
+    if (!SetsAnything(plan))
+        return true;
     const bool existed = tag.Exists();
+    ApeEdits edits(tag.Items());
+    // New items follow the old ones in the order the program has always
+    // written them.
+    for (const RowField field : {RowField::Artist, RowField::Album, RowField::Year, RowField::Genre,
+                                 RowField::Number, RowField::Title})
+        if (plan.Field(field).set)
+            edits.Edit(kApeNames[int(field)], plan.Field(field).value, true);
+    if (plan.comment.set)
+        edits.Edit("Comment", plan.comment.value, false);
+    if (plan.link.set) {
+        edits.Edit("Link", plan.link.value, false);
+        // A new tag written for the comment alone gets one link item.
+        if (existed || mode != TaggerWriteMode::CommentAndUrl)
+            edits.Edit("URL", plan.link.value, false);
+    }
+    // The old tag is replaced in the same rewrite that stores the new one, so
+    // the file never stays without a tag when the store fails.
     tag.ClearFields();
-    ApeItems items(tag, old);
-    build(items, existed);
-    if (existed)
-        items.CarryRest();
+    for (const TAPEItem &item : edits.Items())
+        tag.AppendStoredItem(item);
     return tag.StoreTag(path);
-}
-
-bool ApeFull(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
-{
-    return RewriteApe(path, [&](ApeItems &items, bool existed) {
-        auto newOrOld = [&](const char *name, const QString &value) {
-            if (existed && value.isEmpty())
-                items.KeepOld(name);
-            else
-                items.Put(name, value);
-        };
-        newOrOld("Artist", f.artist);
-        newOrOld("Album", f.album);
-        newOrOld("Year", f.year);
-        newOrOld("Genre", f.genre);
-        if (existed && f.number == QLatin1String("0"))
-            items.KeepOld("Track");
-        else
-            items.Put("Track", f.number);
-        newOrOld("Title", f.title);
-        items.Put("Comment", o.commentText);
-        items.Put("Link", o.urlText);
-        items.Put("URL", o.urlText);
-    });
-}
-
-bool ApeFillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
-{
-    return RewriteApe(path, [&](ApeItems &items, bool existed) {
-        if (!existed) {
-            auto putFilled = [&](const char *name, const QString &value) {
-                if (!value.isEmpty())
-                    items.Put(name, value);
-            };
-            putFilled("Artist", f.artist);
-            putFilled("Album", f.album);
-            putFilled("Year", f.year);
-            putFilled("Genre", f.genre);
-            items.Put("Track", f.number);
-            putFilled("Title", f.title);
-            if (o.writeComment)
-                items.Put("Comment", o.commentText);
-            if (o.writeURL) {
-                items.Put("Link", o.urlText);
-                items.Put("URL", o.urlText);
-            }
-            return;
-        }
-        // Only the fields this mode fills change; every other item stays.
-        auto fill = [&](const char *name, const QString &value) {
-            if (items.OldEmpty(name) && !value.isEmpty())
-                items.Edit(name, value);
-        };
-        fill("Artist", f.artist);
-        fill("Album", f.album);
-        fill("Year", f.year);
-        fill("Genre", f.genre);
-        fill("Track", f.number);
-        fill("Title", f.title);
-        if (o.writeComment)
-            items.Edit("Comment", o.commentText);
-        if (o.writeURL) {
-            items.Edit("Link", o.urlText);
-            items.Edit("URL", o.urlText);
-        }
-        items.FinishEdits();
-    });
-}
-
-bool ApeCommentAndUrl(const QString &path, const TaggerWriteOptions &o)
-{
-    return RewriteApe(path, [&](ApeItems &items, bool existed) {
-        if (!existed) {
-            items.Put("Comment", o.commentText);
-            items.Put("Link", o.urlText);
-            return;
-        }
-        items.Edit("Comment", o.commentText);
-        items.Edit("Link", o.urlText);
-        items.Edit("URL", o.urlText);
-        items.FinishEdits();
-    });
 }
 
 // ---------------------------------------------------------------- MP3
 
-bool Id3v2Full(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+ShownTag Id3v2Shown(const TID3v2 &tag)
 {
-    TID3v2 tag;
-    if (!tag.LoadTag(path))
-        return false;
-    const bool existed = tag.Exists();
-    const QString artist = tag.Artist(), album = tag.Album(), year = tag.Year();
-    const QString genre = tag.Genre(), title = tag.Title(), track = tag.Track();
-    const QString composer = tag.Composer(), encodedBy = tag.EncodedBy();
-    const QString copyright = tag.Copyright(), language = tag.Language();
-    tag.ClearFields();
-    // Frames this mode does not write stay as they were.
-    tag.SetComposer(composer);
-    tag.SetEncodedBy(encodedBy);
-    tag.SetCopyright(copyright);
-    tag.SetLanguage(language);
-    if (existed) {
-        tag.SetArtist(NewOrOld(f.artist, artist));
-        tag.SetAlbum(NewOrOld(f.album, album));
-        tag.SetYear(NewOrOld(f.year, year));
-        tag.SetGenre(NewOrOld(f.genre, genre));
-        tag.SetTitle(NewOrOld(f.title, title));
-        tag.SetTrack(NamesTrack(f.number) ? f.number : track);
-    } else {
-        tag.SetArtist(f.artist);
-        tag.SetAlbum(f.album);
-        tag.SetYear(f.year);
-        tag.SetGenre(f.genre);
-        tag.SetTitle(f.title);
-        if (NamesTrack(f.number))
-            tag.SetTrack(f.number);
+    ShownTag shown;
+    const QString values[kRowFieldCount] = {tag.Artist(), tag.Album(), tag.Year(),
+                                            tag.Title(),  tag.Track(), tag.Genre()};
+    const TID3v2::Field frames[kRowFieldCount] = {TID3v2::FArtist, TID3v2::FAlbum, TID3v2::FYear,
+                                                  TID3v2::FTitle,  TID3v2::FTrack, TID3v2::FGenre};
+    for (int i = 0; i < kRowFieldCount; ++i) {
+        shown.shown[i] = values[i];
+        shown.holdsText[i] = tag.HasFrameText(frames[i]);
     }
-    tag.SetComment(o.commentText);
-    tag.SetLink(o.urlText);
-    return tag.StoreTag(path);
+    return shown;
 }
 
-bool Id3v1Full(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+// scanned: what the table showed for the file (AddScannedValues).
+bool Id3v2Write(TID3v2 &tag, const QString &path, TaggerWriteMode mode, const TaggerFields &f,
+                const TaggerWriteOptions &o, const QString (&scanned)[kRowFieldCount])
 {
-    TID3v1 tag;
-    if (!tag.LoadTag(path))
-        return false;
-    if (!tag.Exists())
-        return true; // a file without an ID3v1 tag does not get one
-    const QString artist = tag.Artist(), album = tag.Album(), title = tag.Title();
-    const QString year = tag.Year(), genre = tag.GenreName();
-    const int track = tag.Track();
-    const QString lyrics = tag.Lyrics(), author = tag.Author(), image = tag.Image();
-    tag.ClearFields();
-    // Lyrics, author and image of a Lyrics3 block are not ours to drop.
-    tag.SetLyrics(lyrics);
-    tag.SetAuthor(author);
-    tag.SetImage(image);
-    tag.SetArtist(NewOrOld(f.artist, artist));
-    tag.SetAlbum(NewOrOld(f.album, album));
-    tag.SetTitle(NewOrOld(f.title, title));
-    tag.SetYear(NewOrOld(f.year, year));
-    tag.SetGenreByName(NewOrOld(f.genre, genre));
-    tag.SetTrack(NamesTrack(f.number) ? TrackNumberOf(f.number) : track);
-    tag.SetComment(o.commentText);
-    return tag.StoreTag(path);
-}
-
-bool Id3v2FillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
-{
-    TID3v2 tag;
-    if (!tag.LoadTag(path))
-        return false;
-    // A field is empty when neither its value nor its own frame holds text
-    // (a genre "(17)" shows no name but is not empty). Only the fields set
-    // here change; every other frame stays as it is.
-    auto empty = [&](const QString &old, TID3v2::Field field) {
-        return old.isEmpty() && !tag.HasFrameText(field);
-    };
-    auto fill = [&](const QString &old, TID3v2::Field field, const QString &value, auto set) {
-        if (empty(old, field) && !value.isEmpty())
-            set(value);
-    };
-    fill(tag.Artist(), TID3v2::FArtist, f.artist, [&](const QString &v) { tag.SetArtist(v); });
-    fill(tag.Album(), TID3v2::FAlbum, f.album, [&](const QString &v) { tag.SetAlbum(v); });
-    fill(tag.Year(), TID3v2::FYear, f.year, [&](const QString &v) { tag.SetYear(v); });
-    fill(tag.Genre(), TID3v2::FGenre, f.genre, [&](const QString &v) { tag.SetGenre(v); });
-    fill(tag.Title(), TID3v2::FTitle, f.title, [&](const QString &v) { tag.SetTitle(v); });
-    if (empty(tag.Track(), TID3v2::FTrack) && NamesTrack(f.number))
-        tag.SetTrack(f.number);
-    if (o.writeComment)
-        tag.SetComment(o.commentText);
-    if (o.writeURL)
-        tag.SetLink(o.urlText);
+    ShownTag shown = Id3v2Shown(tag);
+    std::copy(std::begin(scanned), std::end(scanned), std::begin(shown.scanned));
+    const TagWritePlan plan = PlanTagWrite(mode, f, o, shown);
+    if (!SetsAnything(plan))
+        return true;
+    using Setter = void (TID3v2::*)(const QString &);
+    const Setter setters[kRowFieldCount] = {&TID3v2::SetArtist, &TID3v2::SetAlbum,
+                                            &TID3v2::SetYear,   &TID3v2::SetTitle,
+                                            &TID3v2::SetTrack,  &TID3v2::SetGenre};
+    for (int i = 0; i < kRowFieldCount; ++i)
+        if (plan.fields[i].set)
+            (tag.*setters[i])(plan.fields[i].value);
+    if (plan.comment.set)
+        tag.SetComment(plan.comment.value);
+    if (plan.link.set)
+        tag.SetLink(plan.link.value);
     return tag.StoreEdits(path);
 }
 
-bool Id3v1FillEmpty(const QString &path, const TaggerFields &f, const TaggerWriteOptions &o)
+ShownTag Id3v1Shown(const TID3v1 &tag)
+{
+    ShownTag shown = ShownValues({tag.Artist(), tag.Album(), tag.Year(), tag.Title(),
+                                  TrackText(tag.Track()), tag.GenreName()});
+    // A genre index outside the list holds a genre the list cannot name.
+    shown.holdsText[int(RowField::Genre)] = tag.GenreIndex() != 255;
+    return shown;
+}
+
+// A full update changes an ID3v1 tag only where the file has one; the other
+// modes give a file without one a new tag.
+bool Id3v1Write(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
+                const TaggerWriteOptions &o, const QString (&scanned)[kRowFieldCount])
 {
     TID3v1 tag;
     if (!tag.LoadTag(path))
         return false;
-    if (tag.Artist().isEmpty() && !f.artist.isEmpty())
-        tag.SetArtist(f.artist);
-    if (tag.Album().isEmpty() && !f.album.isEmpty())
-        tag.SetAlbum(f.album);
-    if (tag.Title().isEmpty() && !f.title.isEmpty())
-        tag.SetTitle(f.title);
-    if (tag.Year().isEmpty() && !f.year.isEmpty())
-        tag.SetYear(f.year);
-    if (tag.GenreName().isEmpty() && !f.genre.isEmpty())
-        tag.SetGenreByName(f.genre);
-    if (tag.Track() == 0 && NamesTrack(f.number))
-        tag.SetTrack(TrackNumberOf(f.number));
-    if (o.writeComment)
-        tag.SetComment(o.commentText);
-    return tag.StoreTag(path);
+    if (mode == TaggerWriteMode::Full && !tag.Exists())
+        return true;
+    ShownTag shown = Id3v1Shown(tag);
+    std::copy(std::begin(scanned), std::end(scanned), std::begin(shown.scanned));
+    const TagWritePlan plan = PlanTagWrite(mode, f, o, shown, false);
+    if (tag.Exists() && !SetsAnything(plan))
+        return true;
+    auto value = [&](RowField field) -> const FieldChange & { return plan.Field(field); };
+    if (value(RowField::Artist).set)
+        tag.SetArtist(value(RowField::Artist).value);
+    if (value(RowField::Album).set)
+        tag.SetAlbum(value(RowField::Album).value);
+    if (value(RowField::Year).set)
+        tag.SetYear(value(RowField::Year).value);
+    if (value(RowField::Title).set)
+        tag.SetTitle(value(RowField::Title).value);
+    if (value(RowField::Number).set)
+        tag.SetTrack(TrackNumberOf(value(RowField::Number).value));
+    if (value(RowField::Genre).set)
+        tag.SetGenreByName(value(RowField::Genre).value);
+    if (plan.comment.set)
+        tag.SetComment(plan.comment.value);
+    return tag.StoreEdits(path);
 }
 
-bool Mp3CommentAndUrl(const QString &path, const TaggerWriteOptions &o)
+// ID3v2, then ID3v1. What the table showed is taken before the first write.
+bool Mp3Write(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
+              const TaggerWriteOptions &o)
 {
     TID3v2 v2;
-    if (!v2.LoadTag(path))
+    if (!v2.LoadTag(path)) {
+        NoteTagWriteFailure(QStringLiteral("the file could not be read"));
         return false;
-    v2.SetComment(o.commentText);
-    v2.SetLink(o.urlText);
-    if (!v2.StoreEdits(path))
-        return false;
-    TID3v1 v1;
-    if (!v1.LoadTag(path))
-        return false;
-    v1.SetComment(o.commentText);
-    return v1.StoreTag(path);
+    }
+    ShownTag shown = Id3v2Shown(v2);
+    AddScannedValues(shown, path);
+    return Id3v2Write(v2, path, mode, f, o, shown.scanned)
+        && Id3v1Write(path, mode, f, o, shown.scanned);
 }
 
 // ---------------------------------------------------------------- Ogg Vorbis
 
-// The fields a fill-empty write sets in an Ogg file: each of artist, album,
-// date, genre and title that holds nothing (PERFORMER counts for the artist,
-// as the reader shows it), a track without any number, the comment.
-QList<VorbisFieldEdit> OggFillEdits(const TOggVorbis &tag, const TaggerFields &f,
-                                    const TaggerWriteOptions &o)
+const char *const kVorbisNames[kRowFieldCount] = {"ARTIST", "ALBUM",       "DATE",
+                                                  "TITLE",  "TRACKNUMBER", "GENRE"};
+
+// The edits of a plan for a Vorbis comment list; numberAsTrack: the track is
+// written as its number (Ogg Vorbis), else as given.
+QList<VorbisFieldEdit> VorbisEdits(const TagWritePlan &plan, bool numberAsTrack)
 {
     QList<VorbisFieldEdit> edits;
-    auto fill = [&](const QString &old, const char *name, const QString &value) {
-        const QString text = TrimText(value);
-        if (old.isEmpty() && !tag.HasValue(name) && !text.isEmpty())
-            edits.append({QByteArray(name), text});
-    };
-    fill(tag.Title(), "TITLE", f.title);
-    fill(tag.Artist(), "ARTIST", f.artist);
-    fill(tag.Album(), "ALBUM", f.album);
-    const int number = TrackNumberOf(f.number) & 0xFF;
-    if (tag.Track() == 0 && !tag.HasValue("TRACKNUMBER") && NamesTrack(f.number) && number > 0)
-        edits.append({QByteArray("TRACKNUMBER"), QString::number(number)});
-    fill(tag.Date(), "DATE", f.year);
-    fill(tag.Genre(), "GENRE", f.genre);
-    if (o.writeComment)
-        edits.append({QByteArray("COMMENT"), TrimText(o.commentText)});
+    for (int i = 0; i < kRowFieldCount; ++i) {
+        if (!plan.fields[i].set)
+            continue;
+        QString value = TrimText(plan.fields[i].value);
+        if (numberAsTrack && RowField(i) == RowField::Number && !value.isEmpty()) {
+            const int number = TrackNumberOf(value) & 0xFF;
+            if (number == 0)
+                continue; // no number to write: the track stays
+            value = QString::number(number);
+        }
+        edits.append({QByteArray(kVorbisNames[i]), value});
+    }
+    if (plan.comment.set)
+        edits.append({QByteArray("COMMENT"), TrimText(plan.comment.value)});
+    if (plan.link.set)
+        edits.append({QByteArray("URL"), TrimText(plan.link.value)});
     return edits;
+}
+
+ShownTag OggShown(const TOggVorbis &tag)
+{
+    ShownTag shown = ShownValues(
+        {tag.Artist(), tag.Album(), tag.Date(), tag.Title(), TrackText(tag.Track()), tag.Genre()});
+    for (int i = 0; i < kRowFieldCount; ++i)
+        shown.holdsText[i] = tag.HasValue(kVorbisNames[i]);
+    return shown;
 }
 
 bool OggWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
               const TaggerWriteOptions &o)
 {
     TOggVorbis tag;
-    if (!tag.LoadTag(path))
+    if (!tag.LoadTag(path)) {
+        NoteTagWriteFailure(QStringLiteral("not an Ogg Vorbis file"));
         return false;
+    }
     // A full update writes any Ogg Vorbis file; the other modes only files
     // whose stream looks sound.
-    if (mode != TaggerWriteMode::Full && !tag.IsValid())
+    if (mode != TaggerWriteMode::Full && !tag.IsValid()) {
+        NoteTagWriteFailure(QStringLiteral("the Ogg Vorbis stream is not sound"));
         return false;
-    switch (mode) {
-    case TaggerWriteMode::Full:
-        tag.SetArtist(NewOrOld(f.artist, tag.Artist()));
-        tag.SetAlbum(NewOrOld(f.album, tag.Album()));
-        tag.SetDate(NewOrOld(f.year, tag.Date()));
-        tag.SetTitle(NewOrOld(f.title, tag.Title()));
-        tag.SetGenre(NewOrOld(f.genre, tag.Genre()));
-        if (NamesTrack(f.number))
-            tag.SetTrack(TrackNumberOf(f.number));
-        tag.SetComment(o.commentText);
-        return tag.StoreTag(path);
-    case TaggerWriteMode::FillEmpty: return tag.StoreEdits(path, OggFillEdits(tag, f, o));
-    case TaggerWriteMode::CommentAndUrl:
-        return tag.StoreEdits(path, {{QByteArray("COMMENT"), TrimText(o.commentText)}});
     }
-    return false;
+    // Ogg Vorbis files get no link.
+    ShownTag shown = OggShown(tag);
+    AddScannedValues(shown, path);
+    const TagWritePlan plan = PlanTagWrite(mode, f, o, shown, false);
+    if (!SetsAnything(plan))
+        return true;
+    return tag.StoreEdits(path, VorbisEdits(plan, true));
 }
 
 // ---------------------------------------------------------------- FLAC
+
+ShownTag FlacShown(const TFLACfile &tag)
+{
+    return ShownValues({tag.FieldValue(TFLACfile::Artist), tag.FieldValue(TFLACfile::Album),
+                        tag.FieldValue(TFLACfile::Date), tag.FieldValue(TFLACfile::Title),
+                        tag.FieldValue(TFLACfile::TrackNumber), tag.FieldValue(TFLACfile::Genre)});
+}
 
 bool FlacWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
                const TaggerWriteOptions &o)
 {
     TFLACfile tag;
-    if (!tag.LoadTag(path))
+    if (!tag.LoadTag(path)) {
+        NoteTagWriteFailure(QStringLiteral("not a valid FLAC file"));
         return false;
-    const bool existed = tag.Exists();
-    auto field = [&](int which) { return tag.FieldValue(which); };
-    auto set = [&](int which, const QString &value) { tag.SetField(which, value); };
-    switch (mode) {
-    case TaggerWriteMode::Full:
-        set(TFLACfile::Artist, existed ? NewOrOld(f.artist, field(TFLACfile::Artist)) : f.artist);
-        set(TFLACfile::Album, existed ? NewOrOld(f.album, field(TFLACfile::Album)) : f.album);
-        set(TFLACfile::Date, existed ? NewOrOld(f.year, field(TFLACfile::Date)) : f.year);
-        set(TFLACfile::Genre, existed ? NewOrOld(f.genre, field(TFLACfile::Genre)) : f.genre);
-        set(TFLACfile::Title, existed ? NewOrOld(f.title, field(TFLACfile::Title)) : f.title);
-        if (!existed || f.number != QLatin1String("0"))
-            set(TFLACfile::TrackNumber, f.number);
-        set(TFLACfile::Comment, o.commentText);
-        set(TFLACfile::Url, o.urlText);
+    }
+    ShownTag shown = FlacShown(tag);
+    AddScannedValues(shown, path);
+    const TagWritePlan plan = PlanTagWrite(mode, f, o, shown);
+    if (!SetsAnything(plan))
+        return true;
+    return tag.StoreEdits(path, VorbisEdits(plan, false));
+}
+
+// The writer of the file's format.
+bool WriteByFormat(TaggerWriteMode mode, const QString &path, const TaggerFields &fields,
+                   const TaggerWriteOptions &options)
+{
+    if (!QFileInfo(path).isFile()) {
+        NoteTagWriteFailure(QStringLiteral("the file is gone"));
+        return false;
+    }
+    switch (AudioFormatOf(path).writer) {
+    case TagWriter::Id3: return Mp3Write(path, mode, fields, options);
+    case TagWriter::Ape: return ApeWrite(path, mode, fields, options);
+    case TagWriter::Ogg: return OggWrite(path, mode, fields, options);
+    case TagWriter::Flac: return FlacWrite(path, mode, fields, options);
+    case TagWriter::None:
+    case TagWriter::Skipped:
+    case TagWriter::CueSheet: // written through the sheet's lines
         break;
-    case TaggerWriteMode::FillEmpty: {
-        // Only the fields filled here change; every other one stays as stored.
-        QList<VorbisFieldEdit> edits;
-        auto edit = [&](int which, const QString &value) {
-            edits.append({QByteArray(TFLACfile::FieldName(which)), value});
-        };
-        if (field(TFLACfile::TrackNumber).isEmpty() && !f.number.isEmpty())
-            edit(TFLACfile::TrackNumber, f.number);
-        const std::pair<int, const QString *> filled[] = {{TFLACfile::Artist, &f.artist},
-                                                          {TFLACfile::Album, &f.album},
-                                                          {TFLACfile::Title, &f.title},
-                                                          {TFLACfile::Date, &f.year},
-                                                          {TFLACfile::Genre, &f.genre}};
-        for (const auto &[which, value] : filled)
-            if (field(which).isEmpty() && !value->isEmpty())
-                edit(which, *value);
-        if (o.writeComment)
-            edit(TFLACfile::Comment, o.commentText);
-        if (o.writeURL)
-            edit(TFLACfile::Url, o.urlText);
-        return tag.StoreEdits(path, edits);
     }
-    case TaggerWriteMode::CommentAndUrl:
-        return tag.StoreEdits(
-            path, {{QByteArray("COMMENT"), o.commentText}, {QByteArray("URL"), o.urlText}});
-    }
-    // A file that had comments keeps every field this mode does not write;
-    // a new comment block holds the basic group alone.
-    return tag.StoreTag(path, !existed);
+    NoteTagWriteFailure(QStringLiteral("the Tagger does not write this file type"));
+    return false;
 }
 
 } // namespace
@@ -489,34 +383,14 @@ bool WriteCommentAndUrl(const QString &path, const TaggerWriteOptions &options)
 }
 
 bool WriteAudioTags(TaggerWriteMode mode, const QString &path, const TaggerFields &fields,
-                    const TaggerWriteOptions &options)
+                    const TaggerWriteOptions &options, QString *reason)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
-    switch (AudioFormatOf(path).writer) {
-    case TagWriter::Id3:
-        switch (mode) {
-        case TaggerWriteMode::Full:
-            return Id3v2Full(path, fields, options) && Id3v1Full(path, fields, options);
-        case TaggerWriteMode::FillEmpty:
-            return Id3v2FillEmpty(path, fields, options) && Id3v1FillEmpty(path, fields, options);
-        case TaggerWriteMode::CommentAndUrl: return Mp3CommentAndUrl(path, options);
-        }
-        return false;
-    case TagWriter::Ape:
-        switch (mode) {
-        case TaggerWriteMode::Full: return ApeFull(path, fields, options);
-        case TaggerWriteMode::FillEmpty: return ApeFillEmpty(path, fields, options);
-        case TaggerWriteMode::CommentAndUrl: return ApeCommentAndUrl(path, options);
-        }
-        return false;
-    case TagWriter::Ogg: return OggWrite(path, mode, fields, options);
-    case TagWriter::Flac: return FlacWrite(path, mode, fields, options);
-    case TagWriter::None:
-    case TagWriter::Skipped:
-    case TagWriter::CueSheet: // written through the sheet's lines
-        return false;
-    }
+    TakeTagWriteFailure(); // a note left by an earlier write is not this one's
+    if (WriteByFormat(mode, path, fields, options))
+        return true;
+    const QString note = TakeTagWriteFailure();
+    if (reason)
+        *reason = note.isEmpty() ? QStringLiteral("the tag could not be written") : note;
     return false;
 }
 

@@ -77,9 +77,15 @@ QVariant AlbumTableModel::data(const QModelIndex &index, int role) const
     if (row < 1 || row >= m_table.RowCount() || column < 0 || column >= m_table.ColumnCount())
         return {};
     switch (role) {
+    case Qt::ToolTipRole: {
+        // A note (why a change failed) says more than the cell's text.
+        const QString note = m_table.CellNote(column, row);
+        if (!note.isEmpty())
+            return note;
+        [[fallthrough]];
+    }
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::ToolTipRole:
         if (column < kFixedColumns || m_table.IsMerged(row))
             return {};
         return m_table.Cell(column, row);

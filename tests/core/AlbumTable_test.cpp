@@ -454,6 +454,25 @@ TEST(AlbumTableMarks, ResetNameMarksTakesThePathBackground)
     EXPECT_EQ(tagger.Background(TaggerCol::Number, 2), TableColors::Yellow);
 }
 
+TEST(AlbumTableMarks, CellNotesGoWithANewTextAndWithTheirRows)
+{
+    AlbumTable t;
+    t.SetupColumns(TableMode::Tagger);
+    FillAlbums(t, {3});
+    t.SetCellNote(TaggerCol::Status, 2, QStringLiteral("permission denied"));
+    t.SetCellNote(TaggerCol::Status, 4, QStringLiteral("disk full"));
+    EXPECT_EQ(t.CellNote(TaggerCol::Status, 2), QStringLiteral("permission denied"));
+    EXPECT_TRUE(t.CellNote(TaggerCol::Path, 2).isEmpty());
+    t.SetCell(TaggerCol::Status, 2, QStringLiteral("Tagged!"));
+    EXPECT_TRUE(t.CellNote(TaggerCol::Status, 2).isEmpty()) << "a new status drops the old note";
+    t.SetRowCount(4);
+    t.SetRowCount(5);
+    EXPECT_TRUE(t.CellNote(TaggerCol::Status, 4).isEmpty()) << "a row cut off takes its note";
+    t.SetCellNote(TaggerCol::Status, 3, QStringLiteral("x"));
+    t.ClearTable();
+    EXPECT_TRUE(t.CellNote(TaggerCol::Status, 3).isEmpty());
+}
+
 TEST(AlbumTableMarks, ResetNameMarksYieldsWhileItRuns)
 {
     AlbumTable t;

@@ -3,6 +3,7 @@
 #include "support/TempTree.h"
 #include "support/QuillonRun.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -76,6 +77,28 @@ TEST_F(TaggerCommandLine, WritesEveryTrackOnlyWhenConfirmed)
     EXPECT_EQ(QProcess::execute(QStringLiteral("flac"),
                                 {QStringLiteral("-t"), QStringLiteral("-s"), m_flac}),
               0);
+}
+
+TEST_F(TaggerCommandLine, NamesEachFileItCouldNotTagAndWhyOnStandardError)
+{
+    // A ".flac" file that is not one: the scan lists it, the writing fails.
+    const QString broken = m_album + QStringLiteral("/02 - Two.flac");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+
+    const Outcome run = Quillon({QStringLiteral("--yes"), QStringLiteral("tag"),
+                                 m_tree.Path("music"), QStringLiteral("--mode"),
+                                 QStringLiteral("full")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Error!"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Tagged!"))) << run.out.toStdString();
+    const QStringList lines = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("tag: "));
+    EXPECT_EQ(
+        lines,
+        QStringList {QStringLiteral("tag: ") + broken + QStringLiteral(": not a valid FLAC file")})
+        << run.err.toStdString();
 }
 
 TEST_F(TaggerCommandLine, RefusesAnUnknownMode)

@@ -101,6 +101,9 @@ TEST_F(TaggerRun, WritesTickedRowsMarksFailuresAndSkipsTheRest)
     EXPECT_FALSE(m_table.IsChecked(3));
     EXPECT_EQ(m_table.Cell(Status, 3), QStringLiteral("Error!"));
     EXPECT_TRUE(m_table.Background(Status, 3).IsToolTipBackground());
+    // Why it failed is the Status cell's note; a written row has none.
+    EXPECT_EQ(m_table.CellNote(Status, 3), QStringLiteral("not a valid FLAC file"));
+    EXPECT_TRUE(m_table.CellNote(Status, 2).isEmpty());
     for (int row : {4, 5, 6})
         ExpectUntouched(row);
     EXPECT_FALSE(m_table.IsChecked(8));
@@ -125,6 +128,23 @@ TEST_F(TaggerRun, WritesTickedRowsMarksFailuresAndSkipsTheRest)
               QStringList {QStringLiteral("Внимание!: Внимание!\r\nВ некоторые файлы не удалось "
                                           "записать тэги!\r\nПроверьте подсвеченные ячейки в "
                                           "колонке статуса тэгов!")});
+}
+
+TEST_F(TaggerRun, AFieldCellEmptiedAfterTheScanCountsAsClearedByTheUser)
+{
+    Fill({{"a.mp3", true}, {"b.mp3", true}});
+    // Row 2 as the scan filled it, then the user empties its Artist and
+    // Genre cells; row 3 was never marked: its empty cells supply nothing.
+    m_table.SetCell(cq::TaggerCol::Genre, 2, QStringLiteral("Rock"));
+    m_table.MarkScannedCells(2);
+    m_table.SetCell(cq::TaggerCol::Artist, 2, QString());
+    m_table.SetCell(cq::TaggerCol::Genre, 2, QString());
+    m_table.SetCell(cq::TaggerCol::Artist, 3, QString());
+    EXPECT_EQ(cq::RowFields(m_table, 2).cleared, cq::kClearedArtist | cq::kClearedGenre);
+    EXPECT_EQ(cq::RowFields(m_table, 3).cleared, 0);
+    // A new scan of the row forgets what the user emptied before.
+    m_table.MarkScannedCells(2);
+    EXPECT_EQ(cq::RowFields(m_table, 2).cleared, 0);
 }
 
 TEST_F(TaggerRun, CueSheetsStayAloneWhenNotWrittenAndSuccessSaysDone)

@@ -144,16 +144,25 @@ TEST_F(Id3v2EditsTest, MutagenTagsKeepEveryFrameAnEditDoesNotSet)
         QStringList gone;  // mutagen keys whose frames give way ("%Y": the year's)
         QStringList added; // mutagen lines of the new frames
     } edits[] = {
-        {"comment", [](TID3v2 &t) { t.SetComment(QStringLiteral("new")); }, {comment},
-         {comment + QStringLiteral("|COMM(encoding=<Encoding.LATIN1: 0>, lang='eng', desc='', "
-                                   "text=['new'])")}},
-        {"comment in Cyrillic", [](TID3v2 &t) { t.SetComment(QStringLiteral("Новый")); }, {comment},
-         {comment + QStringLiteral("|COMM(encoding=<Encoding.UTF16: 1>, lang='eng', desc='', "
-                                   "text=['Новый'])")}},
+        {"comment",
+         [](TID3v2 &t) { t.SetComment(QStringLiteral("new")); },
+         {comment},
+         {comment
+          + QStringLiteral("|COMM(encoding=<Encoding.LATIN1: 0>, lang='eng', desc='', "
+                           "text=['new'])")}},
+        {"comment in Cyrillic",
+         [](TID3v2 &t) { t.SetComment(QStringLiteral("Новый")); },
+         {comment},
+         {comment
+          + QStringLiteral("|COMM(encoding=<Encoding.UTF16: 1>, lang='eng', desc='', "
+                           "text=['Новый'])")}},
         {"emptied comment", [](TID3v2 &t) { t.SetComment(QString()); }, {comment}, {}},
-        {"link", [](TID3v2 &t) { t.SetLink(QStringLiteral("http://new.example")); }, {link},
-         {link + QStringLiteral("|WXXX(encoding=<Encoding.LATIN1: 0>, desc='', "
-                                "url='http://new.example')")}},
+        {"link",
+         [](TID3v2 &t) { t.SetLink(QStringLiteral("http://new.example")); },
+         {link},
+         {link
+          + QStringLiteral("|WXXX(encoding=<Encoding.LATIN1: 0>, desc='', "
+                           "url='http://new.example')")}},
         {"fields",
          [](TID3v2 &t) {
              t.SetTitle(QStringLiteral("Новое"));
@@ -174,8 +183,8 @@ TEST_F(Id3v2EditsTest, MutagenTagsKeepEveryFrameAnEditDoesNotSet)
         Python(QString::fromUtf8(kRealTag), {base, QString::number(version)});
         const std::string before = MutagenFrames(base);
         for (const auto &edit : edits) {
-            SCOPED_TRACE(QStringLiteral("2.%1 %2").arg(version).arg(QLatin1String(edit.name))
-                             .toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("2.%1 %2").arg(version).arg(QLatin1String(edit.name)).toStdString());
             WriteAll(Path(), ReadAll(base));
             TID3v2 tag;
             ASSERT_TRUE(tag.LoadTag(Path()));
@@ -200,7 +209,8 @@ TEST_F(Id3v2EditsTest, MutagenTagsKeepEveryFrameAnEditDoesNotSet)
 // as it saw them before.
 TEST_F(Id3v2EditsTest, EveryFormOfTagIsCarriedOver)
 {
-    const QByteArray edited = Frame("TIT2", Text("New")) + Frame("COMM", QByteArray("\0eng\0new", 8));
+    const QByteArray edited = Frame("TIT2", Text("New"))
+        + Frame("COMM", QByteArray("\0eng\0new", 8));
     const QByteArray edited24 = Frame("TIT2", Text("New"), 4)
         + Frame("COMM", QByteArray("\0eng\0new", 8), 4);
     // Bytes unsynchronisation changes: 0xFF 0xFF in Windows-1251, a JPEG's start.
@@ -247,9 +257,10 @@ TEST_F(Id3v2EditsTest, EveryFormOfTagIsCarriedOver)
         {"TXX", "TXXX", QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-3 dB", 28)},
         {"WXX", "WXXX", QByteArray("\0\0http://band.example", 21)},
         {"WAR", "WOAR", "http://artist.example"},
-        {"UFI", "UFID", QByteArray("http://musicbrainz.org\0"
-                                   "1234",
-                                   27)},
+        {"UFI", "UFID",
+         QByteArray("http://musicbrainz.org\0"
+                    "1234",
+                    27)},
         {"CNT", "PCNT", BE(17)},
         {"POP", "POPM", QByteArray("a@b\0\xC4", 5) + BE(3)},
         {"LNK", "LINK", QByteArray("TT2http://x.example\0id", 22),
@@ -264,7 +275,8 @@ TEST_F(Id3v2EditsTest, EveryFormOfTagIsCarriedOver)
 
     // A frame that cannot be carried does not stop an edit that replaces it.
     const QByteArray packedTitle = Frame("TIT2", Unsynchronise(BE(4) + "x\x9c\xff\xff"), 4, 0x0B);
-    const QByteArray lengthOnly = Frame("TXXX", Synchsafe(5) + QByteArray("\0a\0b\xFF", 5), 4, 0x01);
+    const QByteArray lengthOnly = Frame("TXXX", Synchsafe(5) + QByteArray("\0a\0b\xFF", 5), 4,
+                                        0x01);
     const QByteArray grouped = QByteArray("\x90", 1) + Synchsafe(5) + QByteArray("\0c\0d\xFF", 5);
 
     const struct
@@ -296,8 +308,7 @@ TEST_F(Id3v2EditsTest, EveryFormOfTagIsCarriedOver)
                  + Frame("APIC", Unsynchronise(Synchsafe(picture.size()) + picture), 4, 0x03)
                  + lengthOnly,
              1024),
-         Tag(4,
-             edited24 + Frame("TPE1", artist, 4) + Frame("APIC", picture, 4) + lengthOnly, 1024),
+         Tag(4, edited24 + Frame("TPE1", artist, 4) + Frame("APIC", picture, 4) + lengthOnly, 1024),
          true},
         {"2.4 unsynchronised tag",
          Tag(4,
@@ -330,8 +341,9 @@ TEST_F(Id3v2EditsTest, EveryFormOfTagIsCarriedOver)
             QStringLiteral("COMM::eng|COMM(encoding=<Encoding.LATIN1: 0>, lang='eng', desc='', "
                            "text=['new'])")};
         EXPECT_EQ(MutagenFrames(Path()),
-                  AfterEdit(before, {QStringLiteral("TIT2"), QStringLiteral("COMM::eng"),
-                                     QStringLiteral("COMM::ENG")},
+                  AfterEdit(before,
+                            {QStringLiteral("TIT2"), QStringLiteral("COMM::eng"),
+                             QStringLiteral("COMM::ENG")},
                             added,
                             {{QStringLiteral("mime='JPG'"), QStringLiteral("mime='image/jpeg'")},
                              {QStringLiteral("mime='bmp'"), QStringLiteral("mime='image/bmp'")}}));
@@ -413,12 +425,12 @@ TEST_F(Id3v2EditsTest, FileChangedAfterLoadingIsNotWritten)
         QByteArray loaded, changed;
     } cases[] = {
         {"tag of another size", Tag(3, frames, 512), Tag(3, frames, 1024)},
-        {"frame moved", Tag(3, frames, 512),
-         Tag(3, Frame("TALB", Text("A")) + frames, 512)},
+        {"frame moved", Tag(3, frames, 512), Tag(3, Frame("TALB", Text("A")) + frames, 512)},
         {"unsynchronised tag changed after its first frame",
          Tag(3, Unsynchronise(frames), 512, char(0x80)),
-         Tag(3, Unsynchronise(Frame("TIT2", Text("Title")) + Frame("TXXX", QByteArray("\0a\0c", 4))), 512,
-             char(0x80))},
+         Tag(3,
+             Unsynchronise(Frame("TIT2", Text("Title")) + Frame("TXXX", QByteArray("\0a\0c", 4))),
+             512, char(0x80))},
         {"tag added", QByteArray(), Tag(3, frames, 512)},
     };
     for (const auto &c : cases) {

@@ -626,7 +626,9 @@ TEST_F(ID3v1Test, StoreEditsRefusesAndSaysWhy)
     ASSERT_TRUE(fresh.LoadTag(Path()));
     fresh.SetTitle(QStringLiteral("T"));
     EXPECT_FALSE(fresh.StoreEdits(Path()));
-    EXPECT_EQ(cq::TakeTagWriteFailure(), QStringLiteral("the file could not be written"));
+    // The writer of the temporary names the cause.
+    const QString why = cq::TakeTagWriteFailure();
+    EXPECT_TRUE(why.startsWith(QLatin1String("the temporary file"))) << why.toStdString();
     EXPECT_EQ(ReadAll(Path()), AudioBytes(300));
 
     EXPECT_FALSE(fresh.StoreEdits(Path("gone.mp3")));

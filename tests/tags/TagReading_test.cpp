@@ -3,6 +3,7 @@
 #include "TagTestSupport.h"
 
 #include "tags/TFLACfile.h"
+#include "tags/TAPETag.h"
 #include "tags/TagReading.h"
 
 #include <QFile>
@@ -167,6 +168,24 @@ TEST_F(TagReadingTest, SourcesTakePrecedenceByFileType)
 
     const QString wma = tagtest::CopyPeer(QStringLiteral("taglib/silence-1.wma"), m_dir.path());
     EXPECT_EQ(ReadTrackTags(wma).title, QStringLiteral("test"));
+}
+
+TEST_F(TagReadingTest, ApeValuesShowEveryValueAndNoCutCharacter)
+{
+    // 125 two-byte letters are 250 bytes: the display limit; one more letter
+    // is cut in two by it.
+    const QByteArray cut = QString(126, QChar(0x0416)).toUtf8();
+    const QString path = Write(QStringLiteral("a.ape"),
+                               tagtest::AudioBytes(3000)
+                                   + Ape({{"Artist", QByteArray("Artist One\0Второй", 23)},
+                                          {"Title", cut},
+                                          {"Album", "\xC3("}}));
+    cq::TAPETag ape;
+    ASSERT_TRUE(ape.LoadTag(path));
+    EXPECT_EQ(cq::ApeShownText(ape, "Artist"), QStringLiteral("Artist One; Второй"));
+    EXPECT_EQ(cq::ApeShownText(ape, "Title"), QString(125, QChar(0x0416)));
+    EXPECT_TRUE(cq::ApeShownText(ape, "Album").isEmpty()) << "not well-formed UTF-8";
+    EXPECT_TRUE(cq::ApeShownText(ape, "Genre").isEmpty());
 }
 
 TEST_F(TagReadingTest, NumberRules)

@@ -31,6 +31,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -452,6 +453,13 @@ Field FieldOf(const Entry &e)
         return id3v2.value(e.key, Field::None);
     if (e.section == QLatin1String("id3v1"))
         return id3v1.value(e.key, Field::None);
+    // The extended values of a Lyrics3 block belong to the ID3v1 fields.
+    static const QHash<QString, Field> lyrics3 = {{"INF", Field::Comment},
+                                                  {"EAL", Field::Album},
+                                                  {"EAR", Field::Artist},
+                                                  {"ETT", Field::Title}};
+    if (e.section == QLatin1String("lyrics3"))
+        return lyrics3.value(e.key, Field::None);
     if (e.section == QLatin1String("ape"))
         return ape.value(e.key.toUpper(), Field::None);
     if (e.section == QLatin1String("flac0"))
@@ -551,7 +559,9 @@ Writes ExpectedWrites(TaggerWriteMode mode, const QString &section, const Row &r
     if ((!fill || options.writeURL) && section != QLatin1String("id3v1")
         && section != QLatin1String("ogg")) {
         writes[Field::Link] = options.urlText;
-        if (section == QLatin1String("ape"))
+        // A new APE tag written for the comment alone gets one link item.
+        if (section == QLatin1String("ape")
+            && (HasSection(before, section) || mode != TaggerWriteMode::CommentAndUrl))
             writes[Field::ApeUrl] = options.urlText;
     }
     return writes;
@@ -608,7 +618,8 @@ QStringList Untouched(const Entries &entries, const std::map<QString, Writes> &w
     for (const Entry &e : entries) {
         if (e.section == QLatin1String("id3v2.version"))
             continue;
-        const auto section = writes.find(e.section);
+        const auto section = writes.find(
+            e.section == QLatin1String("lyrics3") ? QStringLiteral("id3v1") : e.section);
         const Field field = FieldOf(e);
         if (section != writes.end() && section->second.count(field))
             continue;
@@ -646,8 +657,11 @@ QString WrittenProblems(const Entries &after, const std::map<QString, Writes> &w
                 if (e.section == section && FieldOf(e) == field)
                     found << e.text;
             const bool slot = section == QLatin1String("id3v1");
+            // The APE comment and link stay as items, empty ones too.
+            const bool apeItem = section == QLatin1String("ape")
+                && (field == Field::Comment || field == Field::Link || field == Field::ApeUrl);
             const QStringList expected = slot ? QStringList {Id3v1Text(field, value)}
-                : value.isEmpty()             ? QStringList()
+                : value.isEmpty() && !apeItem ? QStringList()
                                               : QStringList {value};
             if (found != expected)
                 problems += QStringLiteral("  %1 %2: %3 where %4 was expected\n")
@@ -882,9 +896,11 @@ TEST(TaggerDifferentialOgg, ChainedAndMultiplexedStreamsAreRefusedWithAReason)
             fields.title = QStringLiteral("Title");
             cq::TaggerWriteOptions options;
             options.commentText = QString::fromUtf8(kComment);
-            cq::TakeTagWriteFailure();
-            EXPECT_FALSE(cq::WriteAudioTags(mode, made, fields, options));
-            EXPECT_FALSE(cq::TakeTagWriteFailure().isEmpty()) << "no reason given";
+            QString reason;
+            EXPECT_FALSE(cq::WriteAudioTags(mode, made, fields, options, &reason));
+            EXPECT_EQ(reason,
+                      QLatin1String(std::strcmp(recipe, "muxedogg") == 0 ? "multiplexed Ogg stream"
+                                                                         : "chained Ogg stream"));
             EXPECT_TRUE(tagtest::ReadAll(made) == bytes);
         }
     }

@@ -289,7 +289,7 @@ protected:
     int m_files = 0;
 };
 
-TEST_F(TaggerApe, FullUpdateKeepsOldArtistAndWritesEmptyTrackInItsOrder)
+TEST_F(TaggerApe, FullUpdateKeepsWhatNothingSuppliedAndEveryItemInItsPlace)
 {
     const QString path = Seeded({QStringLiteral("ARTIST"), QStringLiteral("Old"),
                                  QStringLiteral("Track"), QStringLiteral("5"),
@@ -298,18 +298,32 @@ TEST_F(TaggerApe, FullUpdateKeepsOldArtistAndWritesEmptyTrackInItsOrder)
     row.artist.clear();
     row.number.clear();
     ASSERT_TRUE(cq::WriteTagsFull(path, row, Options()));
+    // Empty cells supplied nothing: the artist and the track stay, under
+    // their own names and in their places; the fields set follow.
     EXPECT_EQ(Items(path),
-              (QStringList {"Artist=Old", "Album=Альбом №1", "Year=1999", "Genre=Rock", "Track=",
-                            "Title=Новая песня", "Comment=Проверено", "Link=http://example.org/x",
-                            "URL=http://example.org/x", "Label=Mine"}));
+              (QStringList {"ARTIST=Old", "Track=5", "Label=Mine", "Album=Альбом №1", "Year=1999",
+                            "Genre=Rock", "Title=Новая песня", "Comment=Проверено",
+                            "Link=http://example.org/x", "URL=http://example.org/x"}));
 
-    // A "0" number keeps the old track; a file without a tag takes the row as it is.
+    // A "0" number names no track: the old one stays, a file without a tag
+    // gets none.
     row.number = QStringLiteral("0");
     const QString fresh = Seeded({});
     ASSERT_TRUE(cq::WriteTagsFull(fresh, row, Options()));
-    EXPECT_TRUE(Items(fresh).contains(QStringLiteral("Track=0")));
+    EXPECT_TRUE(Items(fresh).filter(QRegularExpression(QStringLiteral("^Track="))).isEmpty());
     ASSERT_TRUE(cq::WriteTagsFull(path, row, Options()));
-    EXPECT_TRUE(Items(path).contains(QStringLiteral("Track=")));
+    EXPECT_TRUE(Items(path).contains(QStringLiteral("Track=5")));
+
+    // A cell the user emptied clears its field; another new value replaces.
+    row.cleared = cq::kClearedArtist;
+    row.number = QStringLiteral("07");
+    ASSERT_TRUE(cq::WriteTagsFull(path, row, Options()));
+    const QStringList items = Items(path);
+    EXPECT_TRUE(items
+                    .filter(QRegularExpression(QStringLiteral("^ARTIST="),
+                                               QRegularExpression::CaseInsensitiveOption))
+                    .isEmpty());
+    EXPECT_TRUE(items.contains(QStringLiteral("Track=07")));
 }
 
 TEST_F(TaggerApe, FillEmptyWritesOneTitleAndKeepsExtendedItems)
@@ -340,8 +354,7 @@ TEST_F(TaggerApe, FillEmptyWithoutTagWritesOnlyFilledFields)
     o.writeComment = false;
     ASSERT_TRUE(cq::WriteTagsFillEmpty(path, row, o));
     EXPECT_EQ(Items(path),
-              (QStringList {"Track=", "Title=T", "Link=http://example.org/x",
-                            "URL=http://example.org/x"}));
+              (QStringList {"Title=T", "Link=http://example.org/x", "URL=http://example.org/x"}));
 }
 
 TEST_F(TaggerApe, CommentOnlyKeepsEveryValueAndALongOneWhole)

@@ -141,12 +141,16 @@ def lyrics3_entries(data):
         return []
     size = int(data[end - 15:end - 9])
     block = data[end - 15 - size:end]
-    fields, pos = [], 11
+    # One entry a field, in block order: a write may change the extended
+    # value of a field it writes and must leave every other field as it was.
+    out, pos = [], 11
     while pos + 8 <= size:
         length = int(block[pos + 3:pos + 8])
-        fields.append('%s:%d' % (block[pos:pos + 3].decode('latin-1'), length))
+        value = block[pos + 8:pos + 8 + length]
+        out.append(['lyrics3', block[pos:pos + 3].decode('latin-1'),
+                    value.decode('cp1251', 'replace'), digest(value)])
         pos += 8 + length
-    return [['lyrics3', 'block', ' '.join(fields), digest(block)]]
+    return out
 
 
 def ape_entries(path):
