@@ -18,6 +18,15 @@ const QString kPerformer = QStringLiteral("performer ");
 const QString kPerformerWord = QStringLiteral("performer");
 const QString kFile = QStringLiteral("file ");
 
+// Where keyword starts line (1-based), as the line's own keyword after its
+// indentation; 0 when the line begins otherwise. A keyword inside a value
+// ("a title sequence") is text, not a keyword.
+int KeywordPos(const QString &keyword, const QString &line)
+{
+    const int end = CueLineKeywordEnd(line, keyword);
+    return end < 0 ? 0 : end - int(keyword.size()) + 1;
+}
+
 QString Quoted(const QString &value)
 {
     return QLatin1Char('"') + value + QLatin1Char('"');
@@ -35,7 +44,7 @@ QString Replaced(const QString &line, int pos, const QString &keyword, const QSt
 int FindLine(const QStringList &lines, const QString &keyword, int end)
 {
     for (int i = 0; i < end && i < lines.size(); ++i)
-        if (PosCI(keyword, lines[i]) > 0)
+        if (KeywordPos(keyword, lines[i]) > 0)
             return i;
     return -1;
 }
@@ -55,14 +64,14 @@ void SetRemLine(QStringList &lines, const QString &keyword, const QString &upper
 {
     const int at = FindLine(lines, keyword, int(lines.size()));
     if (at >= 0)
-        lines[at] = Replaced(lines[at], PosCI(keyword, lines[at]), keyword, value, true);
+        lines[at] = Replaced(lines[at], KeywordPos(keyword, lines[at]), keyword, value, true);
     else
         lines.prepend(upperKeyword + QLatin1Char(' ') + Quoted(value));
 }
 
 void ReplaceAt(QStringList &lines, int at, const QString &keyword, const QString &value)
 {
-    lines[at] = Replaced(lines[at], PosCI(keyword, lines[at]), keyword, value, false);
+    lines[at] = Replaced(lines[at], KeywordPos(keyword, lines[at]), keyword, value, false);
 }
 
 // The rest of line after the keyword found at pos (1-based), skipping skip
@@ -80,23 +89,23 @@ TTagTrackInfo ReadCueAlbumTags(const QStringList &lines)
     QStringList performers;
     for (const QString &line : lines) {
         int pos;
-        if (info.genre.isEmpty() && (pos = PosCI(kRemGenre, line)) > 0) {
+        if (info.genre.isEmpty() && (pos = KeywordPos(kRemGenre, line)) > 0) {
             info.genre = ValueAfter(line, pos, kRemGenre, 1);
-        } else if (info.year.isEmpty() && (pos = PosCI(kRemDate, line)) > 0) {
+        } else if (info.year.isEmpty() && (pos = KeywordPos(kRemDate, line)) > 0) {
             info.year = ValueAfter(line, pos, kRemDate, 1);
-        } else if ((pos = PosCI(kPerformerWord, line)) > 0) {
+        } else if ((pos = KeywordPos(kPerformerWord, line)) > 0) {
             const QString performer = ValueAfter(line, pos, kPerformerWord, 2);
             bool known = false;
             for (const QString &p : performers)
                 known = known || EqualCI(p, performer);
             if (!known)
                 performers << performer;
-        } else if ((pos = PosCI(kFile, line)) > 0) {
+        } else if ((pos = KeywordPos(kFile, line)) > 0) {
             const QString name = TrimChar(
                 line.mid(pos - 1 + kFile.size(), qMax(0, int(line.size()) - 8)), QLatin1Char('"'));
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             info.title = dot < 0 ? QString() : name.left(dot);
-        } else if (info.album.isEmpty() && (pos = PosCI(kTitle, line)) > 0) {
+        } else if (info.album.isEmpty() && (pos = KeywordPos(kTitle, line)) > 0) {
             info.album = ValueAfter(line, pos, kTitle, 1);
         }
     }
@@ -120,7 +129,7 @@ bool HasSinglePerformer(const QStringList &lines)
     QString first;
     bool seen = false;
     for (const QString &line : lines) {
-        if (PosCI(kPerformer, line) == 0)
+        if (KeywordPos(kPerformer, line) == 0)
             continue;
         const QString text = line.trimmed();
         if (!seen) {
@@ -140,8 +149,8 @@ void SetCueCommentLine(QStringList &lines, const QString &comment)
         if (comment.isEmpty())
             lines.removeAt(at);
         else
-            lines[at] = Replaced(lines[at], PosCI(kRemComment, lines[at]), kRemComment, comment,
-                                 true);
+            lines[at] = Replaced(lines[at], KeywordPos(kRemComment, lines[at]), kRemComment,
+                                 comment, true);
     } else if (!comment.isEmpty()) {
         lines.prepend(QStringLiteral("REM COMMENT ") + Quoted(comment));
     }
@@ -165,7 +174,7 @@ void SetCueTagLines(QStringList &lines, const QString &artist, const QString &co
     if (!artist.isEmpty()) {
         if (HasSinglePerformer(lines)) {
             for (int i = 0; i < lines.size(); ++i)
-                if (PosCI(kPerformer, lines[i]) > 0)
+                if (KeywordPos(kPerformer, lines[i]) > 0)
                     ReplaceAt(lines, i, kPerformer, artist);
         } else {
             const int at = FindLine(lines, kPerformer, HeaderEnd(lines));

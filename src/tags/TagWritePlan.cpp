@@ -68,11 +68,11 @@ bool StandsForShown(const QString &cell, const QString &shown, RowField field)
 void AddScannedValues(ShownTag &tag, const QString &path)
 {
     const auto shown = [&](RowField field) { return tag.shown[int(field)]; };
-    const TTagTrackInfo scanned = ShownTrackTags(
-        path,
-        {shown(RowField::Artist), shown(RowField::Album), shown(RowField::Year),
-         shown(RowField::Number), shown(RowField::Title), shown(RowField::Genre)},
-        1);
+    const TTagTrackInfo scanned = ShownTrackTags(path,
+                                                 {shown(RowField::Artist), shown(RowField::Album),
+                                                  shown(RowField::Year), shown(RowField::Number),
+                                                  shown(RowField::Title), shown(RowField::Genre)},
+                                                 1);
     const QString values[kRowFieldCount] = {scanned.artist, scanned.album,  scanned.year,
                                             scanned.title,  scanned.number, scanned.genre};
     std::copy(std::begin(values), std::end(values), std::begin(tag.scanned));

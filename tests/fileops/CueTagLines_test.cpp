@@ -134,6 +134,30 @@ TEST(CueTagLines, DifferentPerformersChangeOnlyTheAlbumsOwn)
     EXPECT_TRUE(cq::HasSinglePerformer(Lines({"TITLE \"x\""})));
 }
 
+TEST(CueTagLines, KeywordsInsideValuesAreText)
+{
+    // A comment about "a title sequence" is neither the album title line nor
+    // a performer line; the track title holding "rem genre" is no genre.
+    const QStringList sheet = Lines({"REM COMMENT \"a title sequence by the performer here\"",
+                                     "PERFORMER \"Band\"", "TITLE \"Album\"",
+                                     "FILE \"a.flac\" WAVE", "  TRACK 01 AUDIO",
+                                     "    TITLE \"Why rem genre \"", "    PERFORMER \"Band\""});
+    QStringList lines = sheet;
+    cq::SetCueTagLines(lines, QStringLiteral("New"), QString(), QString(), QString(),
+                       QStringLiteral("New album"), false);
+    EXPECT_EQ(lines[0], sheet[0]);
+    EXPECT_EQ(lines[1], QStringLiteral("PERFORMER \"New\""));
+    EXPECT_EQ(lines[2], QStringLiteral("TITLE \"New album\""));
+    EXPECT_EQ(lines[6], QStringLiteral("    PERFORMER \"New\""));
+    const cq::TTagTrackInfo read = cq::ReadCueAlbumTags(sheet);
+    EXPECT_EQ(read.album, QStringLiteral("Album"));
+    EXPECT_EQ(read.artist, QStringLiteral("Band"));
+    EXPECT_TRUE(read.genre.isEmpty());
+
+    cq::SetCueCommentLine(lines, QStringLiteral("c"));
+    EXPECT_EQ(lines[0], QStringLiteral("REM COMMENT \"c\"")) << "its own line is the comment";
+}
+
 TEST(CueTagLines, EmptyCommentDeletesTheCommentLine)
 {
     QStringList lines = kSheet;

@@ -56,9 +56,9 @@ class PlanField : public ::testing::TestWithParam<FieldCase>
 TEST_P(PlanField, SetsOnlyWhatTheModeWrites)
 {
     const FieldCase &c = GetParam();
-    const cq::TagWritePlan plan =
-        cq::PlanTagWrite(c.mode, Row(c.field, QString::fromUtf8(c.cell), c.cleared), {},
-                         Showing(c.field, QString::fromUtf8(c.shown), c.holds));
+    const cq::TagWritePlan plan = cq::PlanTagWrite(
+        c.mode, Row(c.field, QString::fromUtf8(c.cell), c.cleared), {},
+        Showing(c.field, QString::fromUtf8(c.shown), c.holds));
     const cq::FieldChange &change = plan.Field(c.field);
     EXPECT_EQ(change.set, c.set) << c.what;
     if (c.set)
@@ -76,20 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "New"},
         FieldCase {"a cell holding what the file shows leaves the field whole", Full,
                    RowField::Album, "Cut display valu", 0, "Cut display valu", true, false, ""},
-        FieldCase {"a track shown as 05 stands for 5/12", Full, RowField::Number, "05", 0,
-                   "5/12", true, false, ""},
+        FieldCase {"a track shown as 05 stands for 5/12", Full, RowField::Number, "05", 0, "5/12",
+                   true, false, ""},
         FieldCase {"another track number replaces", Full, RowField::Number, "06", 0, "5/12", true,
                    true, "06"},
         FieldCase {"a number 0 keeps the track", Full, RowField::Number, "0", 0, "5", true, false,
                    ""},
         FieldCase {"nothing supplied keeps the value", Full, RowField::Title, "", 0, "Old", true,
                    false, ""},
-        FieldCase {"nothing supplied keeps a genre the reader names", Full, RowField::Genre, "",
-                   0, "Rock", true, false, ""},
-        FieldCase {"a cell the user emptied clears", Full, RowField::Genre, "",
-                   cq::kClearedGenre, "Rock", true, true, ""},
-        FieldCase {"a cleared cell of another field clears nothing here", Full, RowField::Genre,
-                   "", cq::kClearedArtist, "Rock", true, false, ""},
+        FieldCase {"nothing supplied keeps a genre the reader names", Full, RowField::Genre, "", 0,
+                   "Rock", true, false, ""},
+        FieldCase {"a cell the user emptied clears", Full, RowField::Genre, "", cq::kClearedGenre,
+                   "Rock", true, true, ""},
+        FieldCase {"a cleared cell of another field clears nothing here", Full, RowField::Genre, "",
+                   cq::kClearedArtist, "Rock", true, false, ""},
         FieldCase {"a cleared cell of an empty field changes nothing", Full, RowField::Year, "",
                    cq::kClearedYear, "", false, false, ""},
         // Fill empty fields.
@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "New"},
         FieldCase {"a field with a value stays", Fill, RowField::Title, "New", 0, "Old", true,
                    false, ""},
-        FieldCase {"text the reader does not show counts as a value", Fill, RowField::Genre,
-                   "Rock", 0, "", true, false, ""},
+        FieldCase {"text the reader does not show counts as a value", Fill, RowField::Genre, "Rock",
+                   0, "", true, false, ""},
         FieldCase {"an empty new value fills nothing", Fill, RowField::Year, "", 0, "", false,
                    false, ""},
         FieldCase {"a number 0 fills nothing", Fill, RowField::Number, "0", 0, "", false, false,
