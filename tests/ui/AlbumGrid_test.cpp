@@ -113,6 +113,29 @@ TEST_F(GridTest, TaggerAlbumCheckPropagatesInsideItsAlbumOnly)
     EXPECT_EQ(Checks(), (std::vector<bool> {true, false, false, false, false, false, false}));
 }
 
+TEST_F(GridTest, AStatusCellShowsWhyItFailedAsItsToolTip)
+{
+    m_window->SetMode(TableMode::Tagger);
+    FillAlbums(Table(), {2}, false);
+    Table().SetCell(TaggerCol::Status, 2, QStringLiteral("Error!"));
+    Table().SetCellNote(TaggerCol::Status, 2, QStringLiteral("multiplexed Ogg stream"));
+    Table().SetCell(TaggerCol::Status, 3, QStringLiteral("Tagged!"));
+    QAbstractItemModel *model = Grid()->AlbumModel();
+    auto tip = [&](int column, int row) {
+        return model
+            ->data(model->index(Grid()->AlbumModel()->ViewRow(row), column), Qt::ToolTipRole)
+            .toString();
+    };
+    EXPECT_EQ(tip(TaggerCol::Status, 2), QStringLiteral("multiplexed Ogg stream"));
+    EXPECT_EQ(tip(TaggerCol::Status, 3), QStringLiteral("Tagged!")) << "no note: the text";
+    EXPECT_EQ(Grid()
+                  ->AlbumModel()
+                  ->index(Grid()->AlbumModel()->ViewRow(2), TaggerCol::Status)
+                  .data(Qt::DisplayRole)
+                  .toString(),
+              QStringLiteral("Error!"));
+}
+
 TEST_F(GridTest, NodesCollapseWithoutMovingTheView)
 {
     FillAlbums(Table(), std::vector<int>(60, 4), true);
