@@ -81,8 +81,9 @@ bool ReadFooter(const QString &path, Footer &footer)
     return OpenForRead(file, path, true) && ReadFooter(file, footer);
 }
 
-// Items from data, which runs from the first item to the end of the file.
-QList<TAPEItem> ParseItems(const QByteArray &data, quint32 count)
+// Items from data, which runs from the first item to the end of the file;
+// *end is where the last item read ends.
+QList<TAPEItem> ParseItems(const QByteArray &data, quint32 count, qint64 *end)
 {
     QList<TAPEItem> items;
     ByteReader in(data);
@@ -104,6 +105,7 @@ QList<TAPEItem> ParseItems(const QByteArray &data, quint32 count)
         items.append(item);
         pos += length;
     }
+    *end = pos;
     return items;
 }
 
@@ -138,8 +140,11 @@ bool TAPETag::LoadTag(const QString &path)
     m_flags = footer.flags;
     QByteArray data;
     const qint64 start = footer.ItemsStart();
+    qint64 end = -1;
     if (start >= 0 && ReadAt(file, start, footer.fileSize - start, data))
-        m_items = ParseItems(data, footer.itemCount);
+        m_items = ParseItems(data, footer.itemCount, &end);
+    // Every announced item read, and they fill the tag up to its footer.
+    m_complete = quint32(m_items.size()) == footer.itemCount && end == footer.tagSize - kFooterSize;
     return true;
 }
 

@@ -49,6 +49,10 @@ public:
     void CarryOverItems(const QList<TAPEItem> &old);
 
     bool Exists() const { return m_exists; }
+    // Whether the items read are the whole tag: as many as its footer says,
+    // filling it up to the footer. A tag read in part cannot be written back
+    // without losing what was not read.
+    bool Complete() const { return !m_exists || m_complete; }
     int Version() const { return m_version; }
     qint64 TagSize() const { return m_tagSize; }
     // Bytes the tag takes at the end of the file, header included.
@@ -61,6 +65,7 @@ private:
     QByteArray BuildTag() const;
 
     bool m_exists = false;
+    bool m_complete = false;
     int m_version = 0;
     qint64 m_tagSize = 0;
     quint32 m_flags = 0;

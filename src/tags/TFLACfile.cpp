@@ -16,12 +16,22 @@ namespace cq {
 namespace {
 
 constexpr quint8 kPadding = 1;
+constexpr quint8 kSeekTable = 3;
 constexpr quint8 kVorbisComment = 4;
 constexpr quint8 kInvalidType = 127;
 constexpr qint64 kMaxBlock = 0xFFFFFF;
 constexpr int kRewritePadding = 4096;
 // The vendor text of a comment block that had none.
 const char *const kDefaultVendor = "reference libFLAC 1.1.0 20030126";
+
+// Metadata blocks that are valid with no data at all: padding, a seek table
+// without points, and the reserved types (7 to 126) whose content no one
+// knows. STREAMINFO, APPLICATION, VORBIS_COMMENT, CUESHEET and PICTURE
+// always have some.
+bool MayBeEmpty(int type)
+{
+    return type == kPadding || type == kSeekTable || (type >= 7 && type < kInvalidType);
+}
 
 const char *const kNames[TFLACfile::FieldCount] = {
     "TRACKNUMBER", "ARTIST",       "ALBUM",       "TITLE",    "DATE",    "GENRE", "COMMENT",
@@ -109,10 +119,11 @@ bool TFLACfile::ReadLayout(QFile &file, Layout &layout, bool withBlockData)
                 "not a valid FLAC file: metadata block of the invalid type 127");
             break;
         }
-        // Padding may be empty (flac itself accepts a last padding block of
-        // length 0). An empty block of any other kind is what zeroed or
-        // damaged metadata looks like, so the scan stops there.
-        if (block.length == 0 && !block.IsPadding()) {
+        // Padding, a seek table without points and a block of a reserved
+        // type may be empty (flac accepts them). An empty block of a kind
+        // that cannot be is what zeroed or damaged metadata looks like, so
+        // the scan stops there.
+        if (block.length == 0 && !MayBeEmpty(block.type)) {
             layout.broken = QStringLiteral("unsupported FLAC file: empty metadata block of type %1")
                                 .arg(block.type);
             break;

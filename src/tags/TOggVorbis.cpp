@@ -90,7 +90,7 @@ void TOggVorbis::ReadFields(const VorbisCommentData &comments)
         if (target)
             *target = text;
         else if (name == "TRACKNUMBER")
-            m_track = WholeNumber(text.section(QLatin1Char('/'), 0, 0)) & 0xFF;
+            m_track = qMax(0, WholeNumber(text.section(QLatin1Char('/'), 0, 0)));
     }
     if (m_artist.isEmpty())
         m_artist = performer;

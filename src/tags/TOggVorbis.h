@@ -64,8 +64,9 @@ public:
     void SetTitle(const QString &value) { m_title = value; }
     void SetArtist(const QString &value) { m_artist = value; }
     void SetAlbum(const QString &value) { m_album = value; }
-    // 0 to 255, 0 meaning none.
-    void SetTrack(int value) { m_track = value & 0xFF; }
+    // 0 meaning none; a Vorbis comment holds any number (an audiobook of 300
+    // chapters).
+    void SetTrack(int value) { m_track = qMax(0, value); }
     void SetDate(const QString &value) { m_date = value; }
     void SetGenre(const QString &value) { m_genre = value; }
     void SetComment(const QString &value) { m_comment = value; }

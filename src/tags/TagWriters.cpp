@@ -108,8 +108,15 @@ bool ApeWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
               const TaggerWriteOptions &o)
 {
     TAPETag tag;
-    if (!tag.LoadTag(path))
+    if (!tag.LoadTag(path)) {
+        NoteTagWriteFailure(QStringLiteral("the end of the file could not be read"));
         return false;
+    }
+    if (!tag.Complete()) {
+        NoteTagWriteFailure(
+            QStringLiteral("unsupported tag feature: APE items that cannot be read whole"));
+        return false;
+    }
     ShownTag shown = ApeShown(tag);
     AddScannedValues(shown, path);
     const TagWritePlan plan = PlanTagWrite(mode, f, o, shown);
@@ -155,6 +162,18 @@ ShownTag Id3v2Shown(const TID3v2 &tag)
     return shown;
 }
 
+void SetId3v2Field(TID3v2 &tag, RowField field, const QString &value)
+{
+    switch (field) {
+    case RowField::Artist: tag.SetArtist(value); return;
+    case RowField::Album: tag.SetAlbum(value); return;
+    case RowField::Year: tag.SetYear(value); return;
+    case RowField::Title: tag.SetTitle(value); return;
+    case RowField::Number: tag.SetTrack(value); return;
+    case RowField::Genre: tag.SetGenre(value); return;
+    }
+}
+
 // scanned: what the table showed for the file (AddScannedValues).
 bool Id3v2Write(TID3v2 &tag, const QString &path, TaggerWriteMode mode, const TaggerFields &f,
                 const TaggerWriteOptions &o, const QString (&scanned)[kRowFieldCount])
@@ -164,13 +183,9 @@ bool Id3v2Write(TID3v2 &tag, const QString &path, TaggerWriteMode mode, const Ta
     const TagWritePlan plan = PlanTagWrite(mode, f, o, shown);
     if (!SetsAnything(plan))
         return true;
-    using Setter = void (TID3v2::*)(const QString &);
-    const Setter setters[kRowFieldCount] = {&TID3v2::SetArtist, &TID3v2::SetAlbum,
-                                            &TID3v2::SetYear,   &TID3v2::SetTitle,
-                                            &TID3v2::SetTrack,  &TID3v2::SetGenre};
     for (int i = 0; i < kRowFieldCount; ++i)
         if (plan.fields[i].set)
-            (tag.*setters[i])(plan.fields[i].value);
+            SetId3v2Field(tag, RowField(i), plan.fields[i].value);
     if (plan.comment.set)
         tag.SetComment(plan.comment.value);
     if (plan.link.set)
@@ -193,8 +208,10 @@ bool Id3v1Write(const QString &path, TaggerWriteMode mode, const TaggerFields &f
                 const TaggerWriteOptions &o, const QString (&scanned)[kRowFieldCount])
 {
     TID3v1 tag;
-    if (!tag.LoadTag(path))
+    if (!tag.LoadTag(path)) {
+        NoteTagWriteFailure(QStringLiteral("the end of the file could not be read"));
         return false;
+    }
     if (mode == TaggerWriteMode::Full && !tag.Exists())
         return true;
     ShownTag shown = Id3v1Shown(tag);
@@ -250,7 +267,7 @@ QList<VorbisFieldEdit> VorbisEdits(const TagWritePlan &plan, bool numberAsTrack)
             continue;
         QString value = TrimText(plan.fields[i].value);
         if (numberAsTrack && RowField(i) == RowField::Number && !value.isEmpty()) {
-            const int number = TrackNumberOf(value) & 0xFF;
+            const int number = TrackNumberOf(value);
             if (number == 0)
                 continue; // no number to write: the track stays
             value = QString::number(number);

@@ -2,6 +2,7 @@
 #include "support/PeerFixtures.h"
 
 #include "tags/TAPETag.h"
+#include "tags/TagWriters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,6 +125,29 @@ TEST_F(APETagTest, DamagedItemsKeepWhatWasReadBefore)
     EXPECT_LE(m_tag.Items().size(), 3);
     EXPECT_EQ(m_tag.Items().at(0).value, QByteArray("A"));
     EXPECT_EQ(m_tag.Items().at(1).value, QByteArray("B"));
+    EXPECT_FALSE(m_tag.Complete());
+
+    // One item fewer counted than stored: the last is not read, and the
+    // tag is not whole. The Tagger refuses to write it back without that item.
+    const QByteArray three = ItemBytes({{"Artist", "A"}, {"Album", "B"}, {"Cover", "C"}});
+    QByteArray short2 = ApeTag({}, false);
+    short2.replace(12, 4, LE(quint32(three.size() + 32)));
+    short2.replace(16, 4, LE(2));
+    WriteAll(Path(), AudioBytes(100) + three + short2);
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_EQ(m_tag.Items().size(), 2);
+    EXPECT_FALSE(m_tag.Complete());
+    cq::TaggerWriteOptions options;
+    options.commentText = QStringLiteral("c");
+    QString reason;
+    EXPECT_FALSE(
+        cq::WriteAudioTags(cq::TaggerWriteMode::CommentAndUrl, Path(), {}, options, &reason));
+    EXPECT_EQ(reason,
+              QStringLiteral("unsupported tag feature: APE items that cannot be read whole"));
+    EXPECT_EQ(ReadAll(Path()), AudioBytes(100) + three + short2);
+    WriteAll(Path(), AudioBytes(100) + ApeTag({{"Artist", "A"}}, true));
+    ASSERT_TRUE(m_tag.LoadTag(Path()));
+    EXPECT_TRUE(m_tag.Complete());
 
     // A size larger than the file: the tag is seen but has no items and is
     // not cut away.

@@ -316,6 +316,28 @@ TEST_F(FlacTest, AnEmptyLastPaddingBlockIsWrittenLikeAnyOther)
     }
 }
 
+// A seek table without points and a block of a reserved type are valid
+// empty blocks: the file is read and written, the blocks kept.
+TEST_F(FlacTest, EmptySeekTableAndReservedBlocksAreValid)
+{
+    const QByteArray good = tagtest::ReadAll(Make({QStringLiteral("ARTIST=A")}));
+    const QByteArray streamInfo = good.left(4) + char(good[4] & 0x7F) + good.mid(5, 37);
+    for (const char type : {'\x03', '\x09'}) {
+        SCOPED_TRACE(int(type));
+        const QString path = Path(QStringLiteral("empty.flac"));
+        tagtest::WriteAll(path, streamInfo + type + QByteArray(3, '\0') + good.mid(42));
+        const QByteArray samples = audiotest::DecodedSamples(path);
+        ExpectIntact(path, samples);
+        TFLACfile flac;
+        ASSERT_TRUE(flac.LoadTag(path));
+        EXPECT_EQ(flac.FieldValue(TFLACfile::Artist), QStringLiteral("A"));
+        ASSERT_TRUE(flac.StoreEdits(path, {{"ARTIST", QStringLiteral("B")}}));
+        ExpectIntact(path, samples);
+        EXPECT_EQ(Blocks(path).at(1), QString::number(int(type)) + QStringLiteral(":0"));
+        EXPECT_EQ(Tags(path), QStringList {QStringLiteral("ARTIST=B")});
+    }
+}
+
 // Readers take the first of two comment blocks; the write changes that one
 // where it stands and leaves the other block's bytes and the block order.
 TEST_F(FlacTest, TheFirstOfTwoCommentBlocksIsWrittenInItsPlace)

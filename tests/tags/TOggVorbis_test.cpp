@@ -126,7 +126,7 @@ TEST_F(OggTest, ReadingRulesForTrackFallbacksAndLongValues)
     } cases[] = {
         {{QStringLiteral("TRACKNUMBER=5/12")}, 5, {}, {}},
         {{QStringLiteral("TRACKNUMBER=abc")}, 0, {}, {}},
-        {{QStringLiteral("TRACKNUMBER=300")}, 44, {}, {}},
+        {{QStringLiteral("TRACKNUMBER=300")}, 300, {}, {}},
         {{QStringLiteral("PERFORMER=P"), QStringLiteral("DESCRIPTION=D")},
          0,
          QStringLiteral("P"),

@@ -5,6 +5,7 @@
 
 #include "tags/TAPETag.h"
 #include "tags/TID3v1.h"
+#include "tags/TOggVorbis.h"
 #include "tags/TagWriters.h"
 
 #include <QFile>
@@ -475,6 +476,22 @@ TEST(TaggerWriters, RefuseMissingAndUntaggableFilesWithoutTouchingThem)
     EXPECT_FALSE(cq::WriteTagsFull(fakeOgg, kRow, Options()));
     EXPECT_EQ(ReadAll(fakeFlac), FakeAudio());
     EXPECT_EQ(ReadAll(fakeOgg), FakeAudio());
+}
+
+TEST(TaggerWriters, AnOggTrackKeepsNumbersAbove255)
+{
+    // A Vorbis comment holds any number: chapter 300 of an audiobook.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ogg"));
+    audiotest::MakeAudio(path, QStringLiteral(".ogg"));
+    TaggerFields row;
+    row.number = QStringLiteral("300");
+    ASSERT_TRUE(cq::WriteTagsFull(path, row, Options()));
+    EXPECT_EQ(DumpTags(path, QStringLiteral("ogg")).value(QStringLiteral("TRACKNUMBER")),
+              QStringLiteral("300"));
+    cq::TOggVorbis ogg;
+    ASSERT_TRUE(ogg.LoadTag(path));
+    EXPECT_EQ(ogg.Track(), 300);
 }
 
 TEST(TaggerWriters, TrackNumberOfTakesLeadingDigits)
