@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
 
 namespace cq {
@@ -170,17 +171,27 @@ struct Frame
     quint8 formatFlags = 0;
 };
 
-// Walks the frames from start while they lie inside the tag. A name that does
-// not begin with a capital letter (padding, a footer) ends the walk.
-void WalkFrames(TagReader &reader, int version, qint64 start,
-                const std::function<void(const Frame &)> &visit)
+// How a tag stores its frame sizes.
+enum class SizeFormat {
+    Plain,     // big-endian numbers: versions 2.2 and 2.3, and 2.4 as iTunes writes it
+    Synchsafe, // version 2.4
+    PerFrame,  // version 2.4, each size as it reads: one with a high bit set is plain
+};
+
+// Walks the frames from start while they lie before end, and returns where
+// the walk stopped: the end of the last frame (past end when that frame runs
+// past it), or the first byte that does not begin a frame. A name that does
+// not begin with a capital letter (padding, a footer) ends the walk, and so
+// does a size that is not synchsafe when sizes must be.
+qint64 WalkFrames(TagReader &reader, int version, SizeFormat sizes, qint64 start, qint64 end,
+                  const std::function<void(const Frame &)> &visit)
 {
     const qint64 headerSize = version == 2 ? 6 : 10;
     qint64 pos = start;
-    while (pos < reader.End()) {
+    while (pos < end) {
         const QByteArray header = reader.Bytes(pos, headerSize);
         if (header.size() < headerSize || header.at(0) < 'A' || header.at(0) > 'Z')
-            return;
+            return pos;
         Frame frame;
         frame.header = header;
         frame.offset = pos;
@@ -191,16 +202,52 @@ void WalkFrames(TagReader &reader, int version, qint64 start,
             frame.dataSize = in.BeU24(3);
         } else {
             frame.id = header.left(4);
-            // Version 2.4 sizes are synchsafe; a size with a high bit set can
-            // only be a plain number, as some writers put there.
-            const bool synchsafe = version == 4 && !(in.BeU32(4) & 0x80808080u);
+            const bool highBit = in.BeU32(4) & 0x80808080u;
+            if (version == 4 && sizes == SizeFormat::Synchsafe && highBit)
+                return pos;
+            const bool synchsafe = version == 4
+                && (sizes == SizeFormat::Synchsafe || (sizes == SizeFormat::PerFrame && !highBit));
             frame.dataSize = synchsafe ? in.Synchsafe32(4) : in.BeU32(4);
             frame.statusFlags = in.U8(8);
             frame.formatFlags = in.U8(9);
         }
-        visit(frame);
+        if (visit)
+            visit(frame);
         pos += headerSize + frame.dataSize;
     }
+    return pos;
+}
+
+// Whether the bytes from pos to end are all zero (padding); false when pos
+// lies past end.
+bool IsZeroPadding(TagReader &reader, qint64 pos, qint64 end)
+{
+    if (pos > end)
+        return false;
+    constexpr qint64 kChunk = 65536;
+    while (pos < end) {
+        const qint64 count = qMin(kChunk, end - pos);
+        const QByteArray bytes = reader.Bytes(pos, count);
+        if (bytes.size() != count
+            || !std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == 0; }))
+            return false;
+        pos += count;
+    }
+    return true;
+}
+
+// How a 2.4 tag stores its frame sizes, for the whole tag: synchsafe when
+// the frames read so end where the padding starts, else plain when the
+// frames read so do; iTunes wrote plain sizes, and a plain size without a
+// high bit set still reads as a (wrong) synchsafe one. When neither walk
+// ends there, each size as it reads, as the tag was always read.
+SizeFormat Version24SizeFormat(TagReader &reader, qint64 start, qint64 end)
+{
+    for (SizeFormat sizes : {SizeFormat::Synchsafe, SizeFormat::Plain}) {
+        if (IsZeroPadding(reader, WalkFrames(reader, 4, sizes, start, end, nullptr), end))
+            return sizes;
+    }
+    return SizeFormat::PerFrame;
 }
 
 // What lies between a frame's header and its value, as the frame's flags and
@@ -246,20 +293,24 @@ bool IsDiscardedOnChange(const Frame &frame, int version)
     return frame.statusFlags & (version == 3 ? 0x80 : version == 4 ? 0x40 : 0);
 }
 
+QString FrameRunsPastTag(const QByteArray &id)
+{
+    return QStringLiteral("unsupported tag feature: ID3v2 frame %1 runs past the end of the tag")
+        .arg(QString::fromLatin1(id));
+}
+
 // Why a frame cannot be carried into a new tag, as far as its header tells;
 // empty when it can.
 QString FrameProblem(const Frame &frame, const FrameLayout &layout, int version, quint8 tagFlags,
-                     qint64 tagEnd)
+                     qint64 framesEnd)
 {
     const QString name = QString::fromLatin1(frame.id);
     for (char c : frame.id) {
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return QStringLiteral("unsupported tag feature: ID3v2 frame with an invalid name");
     }
-    if (frame.offset + frame.headerSize + frame.dataSize > tagEnd)
-        return QStringLiteral(
-                   "unsupported tag feature: ID3v2 frame %1 runs past the end of the tag")
-            .arg(name);
+    if (frame.offset + frame.headerSize + frame.dataSize > framesEnd)
+        return FrameRunsPastTag(frame.id);
     if (version == 2 && Id3v23FrameId(frame.id).isEmpty())
         return QStringLiteral("ID3v2.2 frame %1 has no ID3v2.3 counterpart").arg(name);
     // The data of a packed frame would have to be unpacked to undo the
@@ -430,6 +481,10 @@ bool CarriedFrameBytes(const QByteArray &stored, int version, quint8 tagFlags, Q
     quint8 formatFlags = in.U8(9);
     if (version != 4 || !((formatFlags & kUnsynchronised24) || (tagFlags & kUnsynchronised))) {
         out = stored;
+        // A 2.4 frame read with a plain size gets a synchsafe one, as every
+        // other frame of the new tag has; a synchsafe size stays as it was.
+        if (version == 4)
+            out.replace(4, 4, SynchsafeBytes(quint32(stored.size() - kHeaderSize)));
         return true;
     }
     const QByteArray synced = stored.mid(kHeaderSize);
@@ -553,6 +608,13 @@ QString TagProblem(int version, quint8 flags)
     return QString();
 }
 
+// Where the frames and their padding end: at the end of the tag, or at its
+// footer.
+qint64 FramesEnd(TagReader &reader, quint8 flags)
+{
+    return reader.End() - ((flags & kHasFooter) ? kHeaderSize : 0);
+}
+
 // Where the frames start: after the extended header of a 2.3 or 2.4 tag; -1
 // when that header is damaged.
 qint64 FramesStart(TagReader &reader, int version, quint8 flags)
@@ -565,7 +627,7 @@ qint64 FramesStart(TagReader &reader, int version, quint8 flags)
     // Version 2.3 counts the bytes after the size, 2.4 the whole header.
     const qint64 start = version == 3 ? kHeaderSize + 4 + qint64(size.BeU32(0))
                                       : kHeaderSize + qint64(size.Synchsafe32(0));
-    return start < kHeaderSize + 6 || start > reader.End() ? -1 : start;
+    return start < kHeaderSize + 6 || start > FramesEnd(reader, flags) ? -1 : start;
 }
 
 QByteArray Digest(const QByteArray &bytes)
@@ -648,10 +710,16 @@ void TID3v2::ReadFrames(QFile &file, qint64 fileSize, int version, quint8 flags)
         return;
     }
 
+    const qint64 end = FramesEnd(reader, flags);
+    const SizeFormat sizes = version == 4 ? Version24SizeFormat(reader, start, end)
+                                          : SizeFormat::Plain;
+
     QByteArray values[EEntryCount];
     int commentRank = 0; // 2: in English without description, 1: without description
     bool linkFound = false;
-    WalkFrames(reader, version, start, [&](const Frame &frame) {
+    QByteArray lastId;
+    const qint64 stop = WalkFrames(reader, version, sizes, start, end, [&](const Frame &frame) {
+        lastId = frame.id;
         const FrameLayout layout = LayoutOf(frame, version, flags);
         QByteArray value;
         if (!layout.packed) {
@@ -686,7 +754,7 @@ void TID3v2::ReadFrames(QFile &file, qint64 fileSize, int version, quint8 flags)
         carried.offset = frame.offset;
         carried.size = frame.headerSize + frame.dataSize;
         carried.header = frame.header;
-        carried.problem = FrameProblem(frame, layout, version, flags, reader.End());
+        carried.problem = FrameProblem(frame, layout, version, flags, end);
         // Of the comments and links only the program's own give way to its field.
         int field = version == 2 ? ComposedEntry(Id3v23FrameId(frame.id), 3)
                                  : ComposedEntry(frame.id, version);
@@ -699,6 +767,19 @@ void TID3v2::ReadFrames(QFile &file, qint64 fileSize, int version, quint8 flags)
             m_framesWithText |= 1u << field;
         m_carried.frames.append(carried);
     });
+    // The fields show what could be read; an edit carries the tag whole or
+    // not at all, and what follows the frames cannot be carried unless it is
+    // padding.
+    if (stop > end)
+        NoteProblem(m_carried.problem, FrameRunsPastTag(lastId));
+    else if (!IsZeroPadding(reader, stop, end))
+        NoteProblem(m_carried.problem,
+                    lastId.isEmpty()
+                        ? QStringLiteral("unsupported tag feature: unreadable data at the start "
+                                         "of the ID3v2 frames")
+                        : QStringLiteral("unsupported tag feature: unreadable data after ID3v2 "
+                                         "frame %1")
+                              .arg(QString::fromLatin1(lastId)));
 
     auto text = [&](int entry) {
         const QByteArray &v = values[entry];

@@ -2,12 +2,14 @@
 // The ID3v2 tag at the start of a file. Versions 2.2, 2.3 and 2.4 are read,
 // through an extended header and unsynchronisation; a tag is written as
 // version 2.3, or as 2.4 when the file's old tag was 2.4, without extended
-// header or unsynchronisation. Fields are Unicode text. Frames this component
-// does not compose (pictures, lyrics, user texts, replay gain...) are carried
-// from the loaded tag into the written one: as they are, with the
-// unsynchronisation undone, or a 2.2 frame as its 2.3 counterpart. StoreEdits
-// goes further and carries every frame but those of the fields set since the
-// tag was loaded.
+// header or unsynchronisation. The frame sizes of a 2.4 tag are read as
+// synchsafe or, when its frames fit only so (as iTunes wrote them), as plain
+// numbers; they are written synchsafe. Fields are Unicode text. Frames this
+// component does not compose (pictures, lyrics, user texts, replay gain...)
+// are carried from the loaded tag into the written one: as they are, with
+// the unsynchronisation undone, or a 2.2 frame as its 2.3 counterpart.
+// StoreEdits goes further and carries every frame but those of the fields
+// set since the tag was loaded.
 
 #include <QByteArray>
 #include <QList>
@@ -39,7 +41,8 @@ public:
     // frames; an unsynchronised frame is written with its data as read
     // through the unsynchronisation. Refused, leaving the file as it was and
     // noting why (NoteTagWriteFailure), when some frame to keep cannot be
-    // carried or the file changed since LoadTag.
+    // carried, something other than padding follows the frames read, or the
+    // file changed since LoadTag.
     bool StoreEdits(const QString &path);
     // Rewrites the file without its ID3v2 tag; false when the file does not
     // begin with "ID3".

@@ -350,6 +350,102 @@ TEST_F(Id3v2EditsTest, EveryFormOfTagIsCarriedOver)
     }
 }
 
+// iTunes wrote 2.4 tags with plain frame sizes. Each is read whole, whether
+// its sizes also read as (wrong) synchsafe ones or have a high bit set, and
+// every edit keeps every frame whole, now with a synchsafe size as the
+// frames written beside them have.
+TEST_F(Id3v2EditsTest, Version24TagWithPlainFrameSizesKeepsEveryFrame)
+{
+    using Frames = QList<std::pair<QByteArray, QByteArray>>;
+    auto picture = [](int size) {
+        return QByteArray("\0image/png\0\3\0", 14) + "\x89PNG" + AudioBytes(size - 18);
+    };
+    // 300 bytes: 00 00 01 2C read as synchsafe is 172.
+    const Frames synchsafeLooking = {
+        {"TIT2", Text("Old")},    {"APIC", picture(300)},
+        {"TPE1", Text("Artist")}, {"COMM", QByteArray("\0eng\0old", 8)},
+        {"TALB", Text("Album")},  {"TCOM", Text("Composer")}};
+    // 200 and 130 bytes: 00 00 00 C8 and 00 00 00 82.
+    const Frames highBits = {{"TIT2", Text("Old")},
+                             {"APIC", picture(200)},
+                             {"TXXX", QByteArray("\0note\0", 6) + QByteArray(124, 'n')},
+                             {"TPE1", Text("Artist")},
+                             {"TCOM", Text("Composer")}};
+    const struct
+    {
+        const char *name;
+        Frames frames;
+        int totalSize; // 0: no padding
+    } tags[] = {
+        {"sizes that read as synchsafe too", synchsafeLooking, 1024},
+        {"sizes that read as synchsafe too, no padding", synchsafeLooking, 0},
+        {"sizes with a high bit set", highBits, 1024},
+    };
+    const QString comment = QStringLiteral("COMM::eng");
+    const struct
+    {
+        const char *name;
+        std::function<void(TID3v2 &)> set;
+        QByteArray composed;   // the frames written, synchsafe
+        QList<QByteArray> ids; // of the frames they replace
+        QStringList gone, added;
+    } edits[] = {
+        {"comment",
+         [](TID3v2 &t) { t.SetComment(QStringLiteral("new")); },
+         Frame("COMM", QByteArray("\0eng\0new", 8), 4),
+         {"COMM"},
+         {comment},
+         {comment
+          + QStringLiteral("|COMM(encoding=<Encoding.LATIN1: 0>, lang='eng', desc='', "
+                           "text=['new'])")}},
+        {"title and album",
+         [](TID3v2 &t) {
+             t.SetTitle(QStringLiteral("New"));
+             t.SetAlbum(QStringLiteral("New album"));
+         },
+         Frame("TIT2", Text("New"), 4) + Frame("TALB", Text("New album"), 4),
+         {"TIT2", "TALB"},
+         {QStringLiteral("TIT2"), QStringLiteral("TALB")},
+         {LatinText("TIT2", "New"), LatinText("TALB", "New album")}},
+        {"emptied artist",
+         [](TID3v2 &t) { t.SetArtist(QString()); },
+         QByteArray(),
+         {"TPE1"},
+         {QStringLiteral("TPE1")},
+         {}},
+        {"nothing", [](TID3v2 &) {}, QByteArray(), {}, {}, {}},
+    };
+    for (const auto &t : tags) {
+        QByteArray plain;
+        for (const auto &[id, data] : t.frames)
+            plain += Frame(id, data, 3);
+        const QByteArray before = Tag(4, plain, t.totalSize);
+        for (const auto &edit : edits) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(QLatin1String(t.name), QLatin1String(edit.name))
+                             .toStdString());
+            WriteAll(Path(), before + m_mp3);
+            const std::string frames = MutagenFrames(Path());
+            TID3v2 tag;
+            ASSERT_TRUE(tag.LoadTag(Path()));
+            EXPECT_EQ(tag.Title(), QStringLiteral("Old"));
+            EXPECT_EQ(tag.Composer(), QStringLiteral("Composer"));
+            edit.set(tag);
+            ASSERT_TRUE(tag.StoreEdits(Path())) << cq::TakeTagWriteFailure().toStdString();
+            QByteArray expected = edit.composed;
+            for (const auto &[id, data] : t.frames) {
+                if (!edit.ids.contains(id))
+                    expected += Frame(id, data, 4);
+            }
+            // In place when the frames fit, else in a tag padded anew.
+            const int size = expected.size() + 10 <= before.size() ? before.size() : 4096;
+            EXPECT_EQ(ReadAll(Path()), Tag(4, expected, size) + m_mp3);
+            EXPECT_EQ(MutagenFrames(Path()), AfterEdit(frames, edit.gone, edit.added));
+            ExpectSoundFile(Path(), m_mp3);
+        }
+    }
+}
+
 // An edit that cannot keep every frame to keep leaves the file as it was and
 // notes why.
 TEST_F(Id3v2EditsTest, EditsThatCannotKeepAFrameAreRefusedWithTheirReason)
@@ -400,6 +496,24 @@ TEST_F(Id3v2EditsTest, EditsThatCannotKeepAFrameAreRefusedWithTheirReason)
          "unsupported tag feature: ID3v2 frame TXXX runs past the end of the tag"},
         {"frame with an invalid name", Tag(3, title + Frame("TX\1X", "data"), 512),
          "unsupported tag feature: ID3v2 frame with an invalid name"},
+        // What follows the frames is no padding: a frame the walk cannot
+        // read, or a size that ends a frame before its data does.
+        {"data after the frames", Tag(3, title + QByteArray("\0\0\0\0\x7F", 5), 512),
+         "unsupported tag feature: unreadable data after ID3v2 frame TIT2"},
+        {"frame name in lower case", Tag(3, title + Frame("txxx", "data"), 512),
+         "unsupported tag feature: unreadable data after ID3v2 frame TIT2"},
+        {"2.4 frame shorter than its data",
+         Tag(4,
+             Frame("TIT2", Text("T"), 4) + QByteArray("TXXX", 4) + Synchsafe(4) + "\0\0"
+                 + QByteArray("\0a\0bcdefgh", 11),
+             512),
+         "unsupported tag feature: unreadable data after ID3v2 frame TXXX"},
+        {"data before any frame", Tag(4, QByteArray("\x01\x02TIT2", 6), 512),
+         "unsupported tag feature: unreadable data at the start of the ID3v2 frames"},
+        {"2.4 frame running into the footer",
+         Tag(4, Frame("TIT2", Text("T"), 4) + Frame("TXXX", QByteArray(80, 'x'), 4), 100, 0x10)
+             + QByteArray("3DI\4\0\x10", 6) + Synchsafe(90),
+         "unsupported tag feature: ID3v2 frame TXXX runs past the end of the tag"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
