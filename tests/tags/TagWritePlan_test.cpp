@@ -61,11 +61,14 @@ TEST_P(PlanField, SetsOnlyWhatTheModeWrites)
         Showing(c.field, QString::fromUtf8(c.shown), c.holds));
     const cq::FieldChange &change = plan.Field(c.field);
     EXPECT_EQ(change.set, c.set) << c.what;
-    if (c.set)
+    if (c.set) {
         EXPECT_EQ(change.value, QString::fromUtf8(c.written)) << c.what;
-    for (int i = 0; i < cq::kRowFieldCount; ++i)
-        if (RowField(i) != c.field)
+    }
+    for (int i = 0; i < cq::kRowFieldCount; ++i) {
+        if (RowField(i) != c.field) {
             EXPECT_FALSE(plan.fields[i].set) << c.what << ": field " << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
