@@ -205,6 +205,7 @@ bool TFLACfile::LoadTag(const QString &path)
         return false;
     Layout layout;
     if (ReadLayout(file, layout, false)) {
+        m_id3v2Size = layout.streamStart;
         m_loadedPath = path;
         m_loadedHead = layout.head;
         if (const Block *comment = layout.Comment()) {

@@ -103,6 +103,8 @@ public:
     qint64 Samples() const { return m_samples; }
     qint64 FileLength() const { return m_fileLength; }
     qint64 AudioOffset() const { return m_audioOffset; }
+    // Bytes of an ID3v2 tag in front of "fLaC" (0 without one).
+    qint64 ID3v2Size() const { return m_id3v2Size; }
     int BitRate() const { return m_bitRate; }
 
 private:
@@ -160,6 +162,7 @@ private:
     qint64 m_samples = 0;
     qint64 m_fileLength = 0;
     qint64 m_audioOffset = 0;
+    qint64 m_id3v2Size = 0;
     int m_bitRate = 0;
     WriteWay m_lastWay = WriteWay::Refused;
     // What LoadTag (or the last write) found at m_loadedPath: STREAMINFO and

@@ -143,7 +143,8 @@ TTagTrackInfo ShownTrackTags(const QString &path, const TTagTrackInfo &first, in
 {
     TTagTrackInfo info = first;
     const QFileInfo file(path);
-    if (!file.exists() || !file.isFile())
+    // A caller that read the first sources has seen the file already.
+    if (firstSources == 0 && (!file.exists() || !file.isFile()))
         return CleanTrackTags(info);
     const auto sources = AudioFormatOfExtension(file.suffix()).Sources();
     bool full = firstSources > 0 && Fill(info, TTagTrackInfo(), false);

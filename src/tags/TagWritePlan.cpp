@@ -65,14 +65,22 @@ bool StandsForShown(const QString &cell, const QString &shown, RowField field)
     return cell == values[int(field)];
 }
 
-void AddScannedValues(ShownTag &tag, const QString &path)
+void AddScannedValues(ShownTag &tag, const QString &path, TaggerWriteMode mode,
+                      const TaggerFields &fields, bool furtherTags)
 {
+    if (mode != TaggerWriteMode::Full)
+        return;
     const auto shown = [&](RowField field) { return tag.shown[int(field)]; };
-    const TTagTrackInfo scanned = ShownTrackTags(path,
-                                                 {shown(RowField::Artist), shown(RowField::Album),
-                                                  shown(RowField::Year), shown(RowField::Number),
-                                                  shown(RowField::Title), shown(RowField::Genre)},
-                                                 1);
+    const TTagTrackInfo first {shown(RowField::Artist), shown(RowField::Album),
+                               shown(RowField::Year),   shown(RowField::Number),
+                               shown(RowField::Title),  shown(RowField::Genre)};
+    // Where the first source shows a value, the table showed it too; the
+    // further sources matter only for a field with a new value it leaves empty.
+    bool further = false;
+    for (int i = 0; furtherTags && i < kRowFieldCount; ++i)
+        further = further
+            || (tag.shown[i].isEmpty() && !RowFieldValue(fields, RowField(i)).isEmpty());
+    const TTagTrackInfo scanned = further ? ShownTrackTags(path, first, 1) : CleanTrackTags(first);
     const QString values[kRowFieldCount] = {scanned.artist, scanned.album,  scanned.year,
                                             scanned.title,  scanned.number, scanned.genre};
     std::copy(std::begin(values), std::end(values), std::begin(tag.scanned));

@@ -26,9 +26,13 @@ struct ShownTag
     QString scanned[kRowFieldCount];
 };
 
-// Fills tag.scanned from the file's further tag sources, tag being what
-// the file's first source shows.
-void AddScannedValues(ShownTag &tag, const QString &path);
+// Fills tag.scanned for a full update of fields, tag being what the file's
+// first source shows. The file's further tag sources are read only when a
+// field with a new value shows nothing in the first, and only when the
+// caller knows of no reason they are empty (furtherTags false: a FLAC or Ogg
+// stream with no ID3v2 tag in front); the other modes use no scanned values.
+void AddScannedValues(ShownTag &tag, const QString &path, TaggerWriteMode mode,
+                      const TaggerFields &fields, bool furtherTags = true);
 
 // A field a plan sets: all of its old values give way to value, written
 // whole; an empty value leaves no value of the field.

@@ -118,7 +118,7 @@ bool ApeWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
         return false;
     }
     ShownTag shown = ApeShown(tag);
-    AddScannedValues(shown, path);
+    AddScannedValues(shown, path, mode, f);
     const TagWritePlan plan = PlanTagWrite(mode, f, o, shown);
     if (!SetsAnything(plan))
         return true;
@@ -247,7 +247,7 @@ bool Mp3Write(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
         return false;
     }
     ShownTag shown = Id3v2Shown(v2);
-    AddScannedValues(shown, path);
+    AddScannedValues(shown, path, mode, f);
     return Id3v2Write(v2, path, mode, f, o, shown.scanned)
         && Id3v1Write(path, mode, f, o, shown.scanned);
 }
@@ -306,7 +306,7 @@ bool OggWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
     }
     // Ogg Vorbis files get no link.
     ShownTag shown = OggShown(tag);
-    AddScannedValues(shown, path);
+    AddScannedValues(shown, path, mode, f, tag.ID3v2Size() > 0);
     const TagWritePlan plan = PlanTagWrite(mode, f, o, shown, false);
     if (!SetsAnything(plan))
         return true;
@@ -331,7 +331,7 @@ bool FlacWrite(const QString &path, TaggerWriteMode mode, const TaggerFields &f,
         return false;
     }
     ShownTag shown = FlacShown(tag);
-    AddScannedValues(shown, path);
+    AddScannedValues(shown, path, mode, f, tag.ID3v2Size() > 0);
     const TagWritePlan plan = PlanTagWrite(mode, f, o, shown);
     if (!SetsAnything(plan))
         return true;
