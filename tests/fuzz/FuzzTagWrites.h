@@ -19,9 +19,9 @@ inline void WriteTagsInEveryMode(const QString &path)
     cq::TaggerWriteOptions options;
     options.commentText = QString(300, QLatin1Char('c'));
     options.urlText = QStringLiteral("http://example.org/");
-    for (const cq::TaggerWriteMode mode : {cq::TaggerWriteMode::FillEmpty,
-                                           cq::TaggerWriteMode::CommentAndUrl,
-                                           cq::TaggerWriteMode::Full})
+    for (const cq::TaggerWriteMode mode :
+         {cq::TaggerWriteMode::FillEmpty, cq::TaggerWriteMode::CommentAndUrl,
+          cq::TaggerWriteMode::Full})
         (void)cq::WriteAudioTags(mode, path, fields, options);
 }
 
