@@ -29,7 +29,7 @@ bool IsVorbisPacket(const QByteArray &packet, char type)
 
 } // namespace
 
-bool ReadOggVorbisHeaders(QFile &file, qint64 pos, OggVorbisHeaders &headers)
+bool ReadOggVorbisHeaders(QFile &file, qint64 pos, OggVorbisHeaders &headers, bool forWrite)
 {
     headers = OggVorbisHeaders();
     headers.firstPagePos = pos;
@@ -83,7 +83,7 @@ bool ReadOggVorbisHeaders(QFile &file, qint64 pos, OggVorbisHeaders &headers)
             break;
         // These pages are written anew with checksums that would vouch for
         // whatever bytes they hold now.
-        if (OggPageChecksum(page.Serialise(0), data) != page.checksum)
+        if (forWrite && OggPageChecksum(page.Serialise(0), data) != page.checksum)
             refuse(QStringLiteral("damaged Ogg stream: wrong checksum of the page at byte %1")
                        .arg(at));
         if (headers.headerPageCount++ == 0)

@@ -42,7 +42,10 @@ constexpr qint64 kMaxOggHeaderPacket = 64 << 20;
 // there is no Ogg page holding a Vorbis identification header there. The
 // comment and setup headers are gathered from the pages of that stream,
 // passing over the pages of any other stream between them (which makes the
-// file one that is not rewritten).
-bool ReadOggVorbisHeaders(QFile &file, qint64 pos, OggVorbisHeaders &headers);
+// file one that is not rewritten). forWrite also checks the checksums of
+// the header pages, which a rewrite would vouch for anew; reading the fields
+// needs no such check.
+bool ReadOggVorbisHeaders(QFile &file, qint64 pos, OggVorbisHeaders &headers,
+                          bool forWrite = false);
 
 } // namespace cq

@@ -207,7 +207,7 @@ template<typename Build> bool TOggVorbis::WriteComments(const QString &path, Bui
     if (!OpenForRead(file, path, true))
         return refuse(QStringLiteral("permission denied: the file cannot be read"));
     OggVorbisHeaders headers;
-    if (!ReadOggVorbisHeaders(file, LeadingId3v2Size(file), headers))
+    if (!ReadOggVorbisHeaders(file, LeadingId3v2Size(file), headers, true))
         return refuse(QStringLiteral("not an Ogg Vorbis file"));
     if (!headers.refusal.isEmpty())
         return refuse(headers.refusal);
