@@ -16,43 +16,49 @@ int RunHistory(BatchContext &context)
     if (!context.args.isEmpty())
         return BatchUsageError(context, QStringLiteral("history takes no arguments"));
     const std::vector<JournalRun> runs = ReadJournals();
-    const std::vector<bool> undone = UndoneRuns(runs);
+    const std::vector<RunUndoState> states = UndoStates(runs);
+    const int nextUndo = NewestRunToUndo(runs);
+    const int nextRedo = NewestRunToRedo(runs);
     tsv::Writer writer(context.out,
                        {QStringLiteral("Number"), QStringLiteral("Time"), QStringLiteral("Command"),
                         QStringLiteral("Folder"), QStringLiteral("Changes"),
-                        QStringLiteral("Undone")});
+                        QStringLiteral("Undone"), QStringLiteral("Next")});
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const JournalRun &run = runs[i];
         QString command = run.command;
         if (run.undoes > 0)
             command += QStringLiteral(" %1").arg(run.undoes);
+        static const char *const kUndone[] = {"no", "partly", "yes"};
+        const QString next = run.number == nextUndo ? QStringLiteral("undo")
+            : run.number == nextRedo                ? QStringLiteral("redo")
+                                                    : QString();
         writer.Write({QString::number(run.number),
                       run.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), command, run.folder,
                       QString::number(run.DoneCount()),
-                      undone[i] ? QStringLiteral("yes") : QStringLiteral("no")});
+                      QString::fromLatin1(kUndone[int(states[i].state)]), next});
     }
     return writer.Finish() ? kExitDone : kExitFailed;
 }
 
-int RunUndo(BatchContext &context)
+// undo [N] and redo: the steps of the way back as Kind, Path, Target, Status.
+int RunUndoOrRedo(BatchContext &context, bool redo)
 {
-    // Whether a change can be taken back depends on the ones undone before
-    // it, so a plan could only guess.
-    if (context.dryRun)
-        return BatchUsageError(
-            context, QStringLiteral("--dry-run is not available for %1").arg(context.command));
-    if (context.args.size() > 1)
-        return BatchUsageError(context, QStringLiteral("undo takes at most one run number"));
-    int number = 0;
+    if (context.args.size() > (redo ? 0 : 1))
+        return BatchUsageError(context,
+                               redo ? QStringLiteral("redo takes no arguments")
+                                    : QStringLiteral("undo takes at most one run number"));
+    UndoRequest request;
+    request.redo = redo;
+    request.dryRun = context.dryRun;
     if (!context.args.isEmpty()) {
         bool ok = false;
-        number = context.args.front().toInt(&ok);
-        if (!ok || number <= 0)
+        request.number = context.args.front().toInt(&ok);
+        if (!ok || request.number <= 0)
             return BatchUsageError(
                 context, QStringLiteral("not a run number: %1").arg(context.args.front()));
     }
     UndoReport report;
-    const Outcome outcome = UndoRun(context.operations, context.frontend, number, &report);
+    const Outcome outcome = UndoRun(context.operations, context.frontend, request, &report);
     if (outcome.result == Outcome::Refused || outcome.result == Outcome::Declined
         || outcome.result == Outcome::NothingToDo)
         return outcome.result == Outcome::NothingToDo ? kExitFailed : ExitStatusOf(outcome);
@@ -66,19 +72,38 @@ int RunUndo(BatchContext &context)
     return ExitStatusOf(outcome);
 }
 
+int RunUndo(BatchContext &context)
+{
+    return RunUndoOrRedo(context, false);
+}
+
+int RunRedo(BatchContext &context)
+{
+    return RunUndoOrRedo(context, true);
+}
+
 const BatchCommandRegistration kHistory {BatchCommand {
     QStringLiteral("history"), QString(),
     QStringLiteral("list the runs that changed files, oldest first, as Number, Time, Command, "
-                   "Folder, Changes, Undone (the last 100 are kept)"),
+                   "Folder, Changes, Undone (yes, partly or no) and Next (the run undo or redo "
+                   "takes back next; the last 100 are kept)"),
     QStringLiteral("CQ_Quillon --batch history"), RunHistory}};
 
 const BatchCommandRegistration kUndo {BatchCommand {
     QStringLiteral("undo"), QStringLiteral("[N]"),
-    QStringLiteral("take back run N of history, by default the newest one not undone (needs "
-                   "--yes), last change first; a change whose file was changed or moved since, "
-                   "or whose old name is taken, is skipped; prints Kind, Path, Target, Status "
-                   "and exits 1 when anything was skipped"),
+    QStringLiteral("take back run N of history, by default the newest run that is no undo and "
+                   "not undone (needs --yes; --dry-run lists the steps with the status each "
+                   "would get), last change first; a partly undone run is finished; a change "
+                   "whose file was changed or moved since, or whose old name is taken, is "
+                   "skipped; prints Kind, Path, Target, Status and exits 1 when anything was "
+                   "skipped"),
     QStringLiteral("CQ_Quillon --batch --yes undo"), RunUndo}};
+
+const BatchCommandRegistration kRedo {BatchCommand {
+    QStringLiteral("redo"), QString(),
+    QStringLiteral("take back the newest undo that is not taken back yet, so that the run it "
+                   "undid stands again (needs --yes; --dry-run as for undo); prints as undo"),
+    QStringLiteral("CQ_Quillon --batch --yes redo"), RunRedo}};
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "core/Operation.h"
 #include "core/ScanTableWriter.h"
 #include "fileops/PlannedChanges.h"
-#include "fileops/RunJournal.h"
+#include "fileops/RunScope.h"
 #include "scan/OptionsFromSettings.h"
 
 #include <QIODevice>
@@ -28,9 +28,12 @@ int RunRename(BatchContext &context)
         return exitCode;
     // The scan gives a read-only file the write bit back: one run with the
     // rename, so that its undo makes the file read-only again.
-    std::optional<RunJournalScope> journal;
-    if (!context.dryRun)
-        journal.emplace(QStringLiteral("rename"), start);
+    std::optional<RunScope> run;
+    if (!context.dryRun) {
+        run.emplace(QStringLiteral("rename"), start);
+        if (!run->Ok())
+            return ExitStatusOf(run->Refuse(context.frontend));
+    }
     OperationContext operation {context.table, context.operations, context.frontend};
     context.table.SetupColumns(TableMode::Renamer);
     const Outcome scan = RunRenamerScan(operation, RenamerScanOptionsFrom(context.settings, start));

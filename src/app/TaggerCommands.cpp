@@ -8,7 +8,7 @@
 #include "core/ScanTableWriter.h"
 #include "core/TextEscapes.h"
 #include "fileops/PlannedChanges.h"
-#include "fileops/RunJournal.h"
+#include "fileops/RunScope.h"
 #include "scan/OptionsFromSettings.h"
 
 #include <cstdio>
@@ -56,9 +56,12 @@ int RunTag(BatchContext &context)
 
     // The scan gives a read-only file the write bit back for the writing:
     // one run with the writing, so that its undo makes the file read-only again.
-    std::optional<RunJournalScope> journal;
-    if (!context.dryRun)
-        journal.emplace(QStringLiteral("tag"), start);
+    std::optional<RunScope> run;
+    if (!context.dryRun) {
+        run.emplace(QStringLiteral("tag"), start);
+        if (!run->Ok())
+            return ExitStatusOf(run->Refuse(context.frontend));
+    }
     OperationContext operation {context.table, context.operations, context.frontend};
     context.table.SetupColumns(TableMode::Tagger);
     const Outcome scan = RunTaggerScan(operation, TaggerScanOptionsFrom(context.settings, start));

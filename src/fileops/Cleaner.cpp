@@ -5,6 +5,7 @@
 #include "core/OperationFrame.h"
 #include "fileops/CleanerSearch.h"
 #include "fileops/RunJournal.h"
+#include "fileops/RunScope.h"
 #include "naming/SettingsLists.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
@@ -142,9 +143,9 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
 Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &options)
 {
     AlbumTable &table = context.table;
-    // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(options.startFolder);
-    const RunJournalScope journal(QStringLiteral("clean"), options.startFolder);
+    const RunScope run(QStringLiteral("clean"), options.startFolder);
+    if (!run.Ok())
+        return run.Refuse(context.frontend);
     OperationFrame frame(context.state, context.frontend, kDeleteOperation);
     Outcome outcome;
     const int rows = table.LastRow();

@@ -5,6 +5,7 @@
 #include "fileops/FolderMerge.h"
 #include "fileops/ListByMask.h"
 #include "fileops/RunJournal.h"
+#include "fileops/RunScope.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderChanges.h"
@@ -229,9 +230,9 @@ Outcome ArrangeAllAlbums(OperationContext &context, const ArrangeOptions &option
     }
 
     Outcome outcome;
-    // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(startFolderText);
-    const RunJournalScope journal(QStringLiteral("arrange"), startFolderText);
+    const RunScope run(QStringLiteral("arrange"), startFolderText);
+    if (!run.Ok())
+        return run.Refuse(frontend);
     {
         OperationFrame frame(context.state, frontend, kOperation);
         const QStringList albums = ArrangeAlbumFolders(startFolderText);

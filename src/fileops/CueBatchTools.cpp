@@ -8,6 +8,7 @@
 #include "fileops/FolderMerge.h"
 #include "fileops/ListByMask.h"
 #include "fileops/RunJournal.h"
+#include "fileops/RunScope.h"
 #include "naming/StringUtils.h"
 #include "naming/TextNormaliser.h"
 #include "platform/FileAttributes.h"
@@ -124,9 +125,9 @@ Outcome CorrectCueCaseInTree(OperationContext &context, const CueToolOptions &op
         return Outcome::Of(Outcome::Declined);
     Outcome outcome;
     QString error;
-    // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(startFolder);
-    const RunJournalScope journal(QStringLiteral("cue-case"), startFolder);
+    const RunScope run(QStringLiteral("cue-case"), startFolder);
+    if (!run.Ok())
+        return run.Refuse(frontend);
     {
         OperationFrame frame(context.state, frontend, CueCaseOperationText());
         const QStringList sheets = SheetsUnder(startFolder);
@@ -170,9 +171,9 @@ Outcome CorrectCueImageNames(OperationContext &context, const CueToolOptions &op
         return Outcome::Of(Outcome::Declined);
     Outcome outcome;
     QString error;
-    // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(startFolder);
-    const RunJournalScope journal(QStringLiteral("cue-images"), startFolder);
+    const RunScope run(QStringLiteral("cue-images"), startFolder);
+    if (!run.Ok())
+        return run.Refuse(frontend);
     {
         OperationFrame frame(context.state, frontend, CueImagesOperationText());
         const QStringList sheets = SheetsUnder(startFolder);

@@ -7,6 +7,7 @@
 #include "fileops/FolderMerge.h"
 #include "fileops/InterruptedRename.h"
 #include "fileops/RunJournal.h"
+#include "fileops/RunScope.h"
 #include "naming/NameTemplate.h"
 #include "naming/StringUtils.h"
 #include "naming/WildcardMask.h"
@@ -535,10 +536,13 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
         frontend.Message(CaptionAttention(), kNothingTicked, MessageIcon::Warning);
         return result;
     }
+    const RunScope run(QStringLiteral("rename"), startFolder);
+    if (!run.Ok()) {
+        run.Refuse(frontend);
+        result.failed = true;
+        return result;
+    }
     result.ran = true;
-    // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(startFolder);
-    const RunJournalScope journal(QStringLiteral("rename"), startFolder);
     try {
         RenameRun(table, startFolder, state, frontend, result).Execute();
     } catch (...) {
@@ -584,7 +588,9 @@ Outcome RunRenamerExecute(OperationContext &context, const RenamerExecuteOptions
         return Outcome::Of(Outcome::Refused);
     }
     // The CUE corrections after the renames belong to the same run.
-    const RunJournalScope journal(QStringLiteral("rename"), options.startFolder);
+    const RunScope scope(QStringLiteral("rename"), options.startFolder);
+    if (!scope.Ok())
+        return scope.Refuse(frontend);
     const RenameRunResult run = RenameCheckedRows(context.table, options.startFolder, context.state,
                                                   frontend);
     Outcome outcome = Outcome::Of(run.stopped ? Outcome::Stopped : Outcome::Done);

@@ -20,8 +20,10 @@ namespace cq {
 namespace {
 
 const QString kMagic = QStringLiteral("CQ_Quillon journal");
-const QString kVersion = QStringLiteral("1");
+const QString kVersion = QStringLiteral("2");
+const QString kOldVersion = QStringLiteral("1");
 const QString kDone = QStringLiteral("done");
+const QString kStep = QStringLiteral("step");
 
 // "000042-20261214T031500.tsv": the number, then the start time.
 const QRegularExpression &JournalName()
@@ -92,7 +94,13 @@ RunJournal::RunJournal(const QString &command, const QString &startFolder, int u
                        const QString &folder, int keep)
     : m_command(command), m_startFolder(startFolder), m_undoes(undoes),
       m_folder(folder.isEmpty() ? JournalFolder() : folder), m_keep(keep)
-{ }
+{
+    // Known as the run begins: an undo later finds the very folders again.
+    const QFileInfo start(startFolder);
+    m_resolved = QDir::toNativeSeparators(start.canonicalFilePath());
+    m_identity = FolderIdentity(startFolder);
+    m_aboveIdentity = FolderIdentity(QDir::toNativeSeparators(start.absolutePath()));
+}
 
 RunJournal::~RunJournal()
 {
@@ -125,6 +133,12 @@ bool RunJournal::Create()
     QStringList header {kMagic, kVersion, m_command, m_startFolder, now.toString(Qt::ISODate)};
     if (m_undoes > 0)
         header << QStringLiteral("undoes %1").arg(m_undoes);
+    if (!m_resolved.isEmpty())
+        header << QStringLiteral("resolved ") + m_resolved;
+    if (!m_identity.isEmpty())
+        header << QStringLiteral("id ") + m_identity;
+    if (!m_aboveIdentity.isEmpty())
+        header << QStringLiteral("above ") + m_aboveIdentity;
     QStringList fields;
     for (const QString &h : header)
         fields << tsv::EscapedField(h);
@@ -156,12 +170,36 @@ int RunJournal::Append(const QString &kind, const QString &path, const QString &
     return m_changes++;
 }
 
+namespace {
+
+// An entry state with the entry's identity: what an undo knows a moved entry by.
+QString StateWithIdentity(const QString &path)
+{
+    const QString state = EntryState(path);
+    const QString identity = EntryIdentity(path);
+    return identity.isEmpty() ? state : state + QStringLiteral(" @") + identity;
+}
+
+} // namespace
+
+QString IdentityOfState(const QString &state)
+{
+    const qsizetype at = state.indexOf(QLatin1Char('@'));
+    return at < 0 ? QString() : state.mid(at + 1);
+}
+
+QString StateWithoutIdentity(const QString &state)
+{
+    const qsizetype at = state.indexOf(QStringLiteral(" @"));
+    return at < 0 ? state : state.left(at);
+}
+
 int RunJournal::Renamed(const QString &from, const QString &to)
 {
-    // A file is known again by its size and time: a rename keeps both.
-    const QString state = EntryState(from);
-    return Append(QStringLiteral("renamed"), from, to,
-                  state.startsWith(QLatin1Char('d')) ? QStringLiteral("d") : state);
+    const int change = Append(QStringLiteral("renamed"), from, to, StateWithIdentity(from));
+    if (change >= 0)
+        m_moves[change] = to;
+    return change;
 }
 
 int RunJournal::FolderMade(const QString &path)
@@ -180,7 +218,10 @@ int RunJournal::FolderRemoved(const QString &path)
 int RunJournal::Trashed(const QString &path, const QString &trashFile, const QString &infoFile)
 {
     (void)infoFile; // always info/<entry>.trashinfo beside the entry's files/
-    return Append(QStringLiteral("trashed"), path, trashFile, EntryState(path));
+    const int change = Append(QStringLiteral("trashed"), path, trashFile, StateWithIdentity(path));
+    if (change >= 0)
+        m_moves[change] = trashFile;
+    return change;
 }
 
 int RunJournal::DeletedForGood(const QString &path)
@@ -279,11 +320,27 @@ int RunJournal::FileRemoved(const QString &path)
 
 void RunJournal::Done(int change)
 {
-    // A rewrite is known again by the bytes it wrote.
-    const auto rewrite = m_rewrites.find(change);
-    const QString after = rewrite == m_rewrites.end() ? QString() : FileDigest(rewrite->second);
+    // A rewrite is known again by the bytes it wrote, a moved entry by what
+    // it is where it went (a move across volumes makes a new one).
+    QString after;
+    if (const auto rewrite = m_rewrites.find(change); rewrite != m_rewrites.end())
+        after = FileDigest(rewrite->second);
+    if (const auto move = m_moves.find(change); move != m_moves.end()) {
+        const QString identity = EntryIdentity(move->second);
+        if (!identity.isEmpty())
+            after = QLatin1Char('@') + identity;
+        m_moves.erase(move);
+    }
     if (m_file.IsOpen() && WriteLine({kDone, QString::number(change), after}))
         ++m_done;
+}
+
+bool RunJournal::StepTaken(int change, const QString &status)
+{
+    if (!Create() || !WriteLine({kStep, QString::number(change), status}))
+        return false;
+    ++m_steps;
+    return true;
 }
 
 QString FileDigest(const QString &nativePath)
@@ -337,8 +394,9 @@ void RunJournal::Finish()
     if (!m_file.IsOpen())
         return;
     m_file.Close();
-    // Nothing it recorded was made: no run to take back.
-    if (m_done == 0 && !m_failed) {
+    // Nothing it recorded was made, and no undo step was taken: no run to
+    // take back, and none taken back.
+    if (m_done == 0 && m_steps == 0 && !m_failed) {
         QFile::remove(m_path);
         QDir(SideFolderOf(m_path)).removeRecursively();
     }
@@ -377,7 +435,8 @@ bool ReadJournal(const QString &file, JournalRun *run)
         return fields;
     };
     const QStringList header = fieldsOf(lines.front());
-    if (header.size() < 5 || header[0] != kMagic || header[1] != kVersion)
+    if (header.size() < 5 || header[0] != kMagic
+        || (header[1] != kVersion && header[1] != kOldVersion))
         return false;
     *run = JournalRun();
     run->file = file;
@@ -386,12 +445,27 @@ bool ReadJournal(const QString &file, JournalRun *run)
     run->command = header[2];
     run->folder = header[3];
     run->time = QDateTime::fromString(header[4], Qt::ISODate);
-    if (header.size() > 5 && header[5].startsWith(QLatin1String("undoes ")))
-        run->undoes = header[5].mid(7).toInt();
+    for (qsizetype i = 5; i < header.size(); ++i) {
+        const QString key = header[i].section(QLatin1Char(' '), 0, 0);
+        const QString value = header[i].section(QLatin1Char(' '), 1);
+        if (key == QLatin1String("undoes"))
+            run->undoes = value.toInt();
+        else if (key == QLatin1String("resolved"))
+            run->resolvedFolder = value;
+        else if (key == QLatin1String("id"))
+            run->identity = value;
+        else if (key == QLatin1String("above"))
+            run->aboveIdentity = value;
+    }
+    run->wholeUndo = run->undoes > 0 && header[1] == kOldVersion;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QStringList fields = fieldsOf(lines[i]);
         if (fields.size() < 2)
             continue;
+        if (fields[0] == kStep) {
+            run->steps[fields[1].toInt()] = fields.value(2);
+            continue;
+        }
         if (fields[0] == kDone) {
             const int change = fields[1].toInt();
             if (change >= 0 && change < int(run->changes.size())) {
@@ -418,16 +492,38 @@ std::vector<JournalRun> ReadJournals(const QString &folder)
     return runs;
 }
 
+std::vector<RunUndoState> UndoStates(const std::vector<JournalRun> &runs)
+{
+    std::vector<RunUndoState> states(runs.size());
+    // From the newest back: how far a later undo is itself undone is known
+    // before the run it took back is looked at. An undo counts while nothing
+    // of it is taken back.
+    for (std::size_t i = runs.size(); i-- > 0;) {
+        RunUndoState &state = states[i];
+        const std::size_t changes = runs[i].changes.size();
+        state.taken.assign(changes, false);
+        for (std::size_t j = i + 1; j < runs.size(); ++j) {
+            if (runs[j].undoes != runs[i].number || states[j].state != UndoState::None)
+                continue;
+            if (runs[j].wholeUndo)
+                state.taken.assign(changes, true);
+            for (const auto &step : runs[j].steps)
+                if (step.first >= 0 && std::size_t(step.first) < changes)
+                    state.taken[std::size_t(step.first)] = true;
+        }
+        const auto taken = std::count(state.taken.begin(), state.taken.end(), true);
+        state.state = taken == 0            ? UndoState::None
+            : std::size_t(taken) == changes ? UndoState::Whole
+                                            : UndoState::Partly;
+    }
+    return states;
+}
+
 std::vector<bool> UndoneRuns(const std::vector<JournalRun> &runs)
 {
-    std::vector<bool> undone(runs.size(), false);
-    // From the newest back: whether a later undo is itself undone is known
-    // before the run it took back is looked at.
-    for (std::size_t i = runs.size(); i-- > 0;) {
-        for (std::size_t j = i + 1; j < runs.size(); ++j)
-            if (runs[j].undoes == runs[i].number && !undone[j])
-                undone[i] = true;
-    }
+    std::vector<bool> undone;
+    for (const RunUndoState &state : UndoStates(runs))
+        undone.push_back(state.state == UndoState::Whole);
     return undone;
 }
 

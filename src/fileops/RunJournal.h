@@ -7,16 +7,26 @@
 // digits, increasing, never reused while a newer journal is kept) and its
 // start time. The format is the program's TSV (textformat/Tsv.h) without a
 // column header: a first line
-//     CQ_Quillon journal  1  <command>  <start folder>  <time>  [undoes N]
-// and then one line per record: kind, path, target, extra. A change is
+//     CQ_Quillon journal  2  <command>  <start folder>  <time>  [undoes N]
+//         [resolved <folder>]  [id <identity>]  [above <identity>]
+// (the start folder with every link resolved, its identity and that of the
+// folder that holds it, platform/TreeAnchor.h's FolderIdentity, when the run
+// began) and then one line per record: kind, path, target, extra. A change is
 // recorded by its intent line; a line "done <n>" follows once change n (the
-// count of intent lines before it) succeeded. Kinds and their extras:
-//     renamed         path -> target; extra: the entry's state (below)
+// count of intent lines before it) succeeded. An undo also writes a line
+// "step <i> <status>" once it is through with change i of the run it takes
+// back (undone, or skipped for the reason the status gives), so that an undo
+// stopped or killed half way is finished later by another. Version 1
+// journals are read as well (an undo of theirs counts as whole). Kinds and
+// their extras:
+//     renamed         path -> target; extra: the entry's state (below) and
+//                     "@<identity>" of the entry (EntryIdentity); its "done"
+//                     line carries the identity of what is at target then
 //     folder-made     path
 //     folder-removed  path; extra: its permission bits, octal
 //     trashed         path -> its entry in the trash's files/ (the .trashinfo
 //                     record is info/<entry name>.trashinfo beside it);
-//                     extra: the entry's state
+//                     extra: the entry's state and identity, as renamed
 //     restored        path taken back from the trash entry target
 //     deleted         path, gone for good (no undo brings it back)
 //     rewritten       path's content replaced as a whole; target: the side
@@ -81,9 +91,16 @@ struct JournalRun
     QString file;
     QString command;
     QString folder;
+    QString resolvedFolder; // empty in a version 1 journal
+    QString identity;       // of the start folder; empty when unknown
+    QString aboveIdentity;  // of the folder that holds it
     QDateTime time;
     int undoes = 0; // the run this one took back, 0 for none
     std::vector<JournalRecord> changes;
+    // An undo's steps: change number of the run it takes back -> status.
+    std::map<int, QString> steps;
+    // An undo of a version 1 journal took back every change it could.
+    bool wholeUndo = false;
 
     int DoneCount() const;
     // A change it made cannot be taken back (deleted for good).
@@ -127,6 +144,8 @@ public:
     int Restored(const QString &path, const QString &trashFile);
     int FileRemoved(const QString &path);
     void Done(int change) override;
+    // An undo is through with change `change` of the run it takes back.
+    bool StepTaken(int change, const QString &status);
 
 private:
     int Append(const QString &kind, const QString &path, const QString &target,
@@ -144,11 +163,21 @@ private:
     int m_number = 0;
     QString m_path;
     AppendFile m_file;
+    QString m_resolved;
+    QString m_identity;
+    QString m_aboveIdentity;
     int m_changes = 0;
     int m_done = 0;
+    int m_steps = 0;
     bool m_failed = false;
     std::map<int, QString> m_rewrites; // change number -> the file rewritten
+    std::map<int, QString> m_moves;    // change number -> where the entry went
 };
+
+// The identity an entry state of a renamed or trashed record carries ("@..."),
+// and the state without it.
+QString IdentityOfState(const QString &state);
+QString StateWithoutIdentity(const QString &state);
 
 // The MD5 of a file's bytes, hex; empty when it cannot be read.
 QString FileDigest(const QString &nativePath);
@@ -200,8 +229,17 @@ private:
 bool ReadJournal(const QString &file, JournalRun *run);
 // Every journal in the folder, oldest first.
 std::vector<JournalRun> ReadJournals(const QString &folder = QString());
-// Whether each run of the list has been taken back: by a later run that
-// undoes it and is not taken back itself.
+// How far each run of the list has been taken back, by later runs that undo
+// it and are not taken back themselves: not at all, partly (an undo stopped
+// or killed half way), or wholly (every change undone or skipped for a reason).
+enum class UndoState { None, Partly, Whole };
+struct RunUndoState
+{
+    UndoState state = UndoState::None;
+    std::vector<bool> taken; // per change: an undo is through with it
+};
+std::vector<RunUndoState> UndoStates(const std::vector<JournalRun> &runs);
+// Whether each run of the list has been taken back wholly.
 std::vector<bool> UndoneRuns(const std::vector<JournalRun> &runs);
 // Removes the oldest journals until at most keep remain.
 void PruneJournals(const QString &folder, int keep);

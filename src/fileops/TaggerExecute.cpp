@@ -5,6 +5,7 @@
 #include "core/OperationFrame.h"
 #include "fileops/CueTagLines.h"
 #include "fileops/RunJournal.h"
+#include "fileops/RunScope.h"
 #include "naming/StringUtils.h"
 #include "platform/TreeAnchor.h"
 #include "tags/AudioFormats.h"
@@ -148,9 +149,9 @@ Outcome RunTaggerExecute(OperationContext &context, const TaggerExecuteOptions &
                          MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
-    // Every change of the run is resolved beneath the start folder.
-    const AnchorScope anchor(options.startFolder.trimmed());
-    const RunJournalScope journal(QStringLiteral("tag"), options.startFolder.trimmed());
+    const RunScope run(QStringLiteral("tag"), options.startFolder.trimmed());
+    if (!run.Ok())
+        return run.Refuse(context.frontend);
     return WriteCheckedTags(context, options);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "fileops/RunJournal.h"
+#include "fileops/UndoView.h"
 #include "naming/StringUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
@@ -18,6 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 namespace cq {
@@ -36,6 +41,9 @@ const QString kNotInTrash = QStringLiteral("нет в корзине");
 const QString kDeletedForGood = QStringLiteral("удалено безвозвратно");
 const QString kFailed = QStringLiteral("ошибка");
 const QString kContentNotKept = QStringLiteral("прежнее содержимое не сохранено");
+const QString kKeptWhole = QStringLiteral(
+    "Отмена не выполнена: перемещённое не может вернуться целиком, и альбомы остаются "
+    "там, куда их поместила операция, чтобы ни один не оказался разделён.");
 
 // The entry is as the run left it: a folder is known by being one, a file or
 // a link by its size and time.
@@ -43,20 +51,33 @@ bool AsLeft(const QString &now, const QString &recorded)
 {
     if (now.isEmpty())
         return false;
-    if (recorded.isEmpty())
+    const QString state = StateWithoutIdentity(recorded);
+    if (state.isEmpty())
         return true;
-    return now == recorded;
+    return now == state;
 }
 
-bool ParentIsFolder(const QString &path)
+QString Above(const QString &path)
 {
-    return EntryState(QFileInfo(path).path()) == QLatin1String("d");
+    return QFileInfo(path).path();
+}
+
+// Skips of a move that leave an entry where the run put it: the album it
+// belongs to would be split.
+bool LeavesEntryBehind(const UndoStep &step)
+{
+    return (step.kind == QLatin1String("renamed"))
+        && (step.status == UndoSkippedStatus(kChanged)
+            || step.status == UndoSkippedStatus(kOldNameTaken)
+            || step.status == UndoSkippedStatus(kNoFolder)
+            || step.status == UndoSkippedStatus(kFailed));
 }
 
 class Undo
 {
 public:
-    explicit Undo(RunJournal &journal) : m_journal(journal) { }
+    // journal: the undo's own, nullptr while it only plans.
+    Undo(RunJournal *journal, UndoView &view) : m_journal(journal), m_view(view) { }
 
     QString Step(const JournalRecord &r)
     {
@@ -82,44 +103,84 @@ public:
     }
 
 private:
+    bool Planning() const { return m_view.Planning(); }
+
+    // The entry at `at` is the one the run moved there: the same entry
+    // (device and inode, whatever its content now), or, in a journal that
+    // knows no identities, one of the size and time the run left.
+    bool IsMovedEntry(const JournalRecord &r, const QString &at) const
+    {
+        const QString wanted = r.done && r.after.startsWith(QLatin1Char('@'))
+            ? r.after.mid(1)
+            : IdentityOfState(r.extra);
+        const QString now = m_view.State(at);
+        if (now.isEmpty())
+            return false;
+        // A file whose content was replaced after the move (a CUE sheet
+        // corrected, a hard link split) is a new one, known again by the
+        // size and time its undone rewrite gave back.
+        return (!wanted.isEmpty() && m_view.Identity(at) == wanted) || AsLeft(now, r.extra);
+    }
+
+    // The entry that was moved from path is back there already (an undo
+    // before this one was stopped after moving it back).
+    bool IsBackAlready(const JournalRecord &r) const
+    {
+        const QString identity = IdentityOfState(r.extra);
+        return !identity.isEmpty() && m_view.Identity(r.path) == identity;
+    }
+
     // path was moved to target: back again.
     QString Renamed(const JournalRecord &r)
     {
-        const QString now = EntryState(r.target);
-        const bool oldTaken = !EntryState(r.path).isEmpty();
-        if (!r.done && oldTaken && !AsLeft(now, r.extra))
+        const bool there = IsMovedEntry(r, r.target);
+        const bool oldTaken = !m_view.State(r.path).isEmpty();
+        if (!r.done && oldTaken && !there)
             return UndoNotMadeStatus();
-        if (now.isEmpty())
-            return UndoSkippedStatus(kNotThere);
-        if (!AsLeft(now, r.extra))
+        if (m_view.State(r.target).isEmpty())
+            return IsBackAlready(r) ? UndoDoneStatus() : UndoSkippedStatus(kNotThere);
+        if (!there)
             return UndoSkippedStatus(kChanged);
         if (oldTaken)
             return UndoSkippedStatus(kOldNameTaken);
-        if (!ParentIsFolder(r.path))
+        if (!m_view.HoldsFolder(Above(r.path)))
             return UndoSkippedStatus(kNoFolder);
-        const bool back = now == QLatin1String("d") ? RenameNoReplace(r.target, r.path)
-                                                    : MoveFileNoReplace(r.target, r.path);
+        if (Planning()) {
+            m_view.Moved(r.target, r.path);
+            return UndoDoneStatus();
+        }
+        const bool back = m_view.State(r.target) == QLatin1String("d")
+            ? RenameNoReplace(r.target, r.path)
+            : MoveFileNoReplace(r.target, r.path);
         return back ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
     }
 
     QString FolderMade(const JournalRecord &r)
     {
-        const QString now = EntryState(r.path);
+        const QString now = m_view.State(r.path);
         if (now.isEmpty())
             return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
         if (now != QLatin1String("d"))
             return UndoSkippedStatus(kNotThere);
+        if (Planning()) {
+            m_view.Removed(r.path);
+            return UndoDoneStatus();
+        }
         return RemoveFolderIfEmpty(r.path) ? UndoDoneStatus() : UndoSkippedStatus(kNotEmpty);
     }
 
     QString FolderRemoved(const JournalRecord &r)
     {
-        const QString now = EntryState(r.path);
+        const QString now = m_view.State(r.path);
         if (!now.isEmpty())
             return !r.done && now == QLatin1String("d") ? UndoNotMadeStatus()
                                                         : UndoSkippedStatus(kOldNameTaken);
-        if (!ParentIsFolder(r.path))
+        if (!m_view.HoldsFolder(Above(r.path)))
             return UndoSkippedStatus(kNoFolder);
+        if (Planning()) {
+            m_view.FolderMade(r.path);
+            return UndoDoneStatus();
+        }
         if (!MakeFolder(r.path))
             return UndoSkippedStatus(kFailed);
         bool octal = false;
@@ -134,27 +195,34 @@ private:
     // .trashinfo record with it.
     QString Trashed(const JournalRecord &r)
     {
-        const QString now = EntryState(r.target);
-        const bool oldTaken = !EntryState(r.path).isEmpty();
+        const QString now = m_view.State(r.target);
+        const bool oldTaken = !m_view.State(r.path).isEmpty();
         const QString info = TrashInfoPathOf(r.target);
         if (now.isEmpty()) {
+            if (IsBackAlready(r))
+                return UndoDoneStatus();
             if (r.done || !oldTaken)
                 return UndoSkippedStatus(kNotInTrash);
             // Killed between claiming the entry and the move: the record the
             // claim wrote names nothing.
-            QFile::remove(info);
+            if (!Planning())
+                QFile::remove(info);
             return UndoNotMadeStatus();
         }
-        if (!AsLeft(now, r.extra))
+        if (!IsMovedEntry(r, r.target))
             return UndoSkippedStatus(kChanged);
         if (oldTaken)
             return UndoSkippedStatus(kOldNameTaken);
-        if (!ParentIsFolder(r.path))
+        if (!m_view.HoldsFolder(Above(r.path)))
             return UndoSkippedStatus(kNoFolder);
-        const int change = m_journal.Restored(r.path, r.target);
+        if (Planning()) {
+            m_view.Moved(r.target, r.path);
+            return UndoDoneStatus();
+        }
+        const int change = m_journal->Restored(r.path, r.target);
         if (change < 0 || !RenameNoReplaceIntoTree(r.target, r.path))
             return UndoSkippedStatus(kFailed);
-        m_journal.Done(change);
+        m_journal->Done(change);
         QFile::remove(info);
         return UndoDoneStatus();
     }
@@ -162,11 +230,15 @@ private:
     // An undo took path back from the trash: into the trash again.
     QString Restored(const JournalRecord &r)
     {
-        const QString now = EntryState(r.path);
+        const QString now = m_view.State(r.path);
         if (now.isEmpty())
             return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
         if (!AsLeft(now, r.extra))
             return UndoSkippedStatus(kChanged);
+        if (Planning()) {
+            m_view.Removed(r.path);
+            return UndoDoneStatus();
+        }
         return MoveToTrash(r.path) ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
     }
 
@@ -175,18 +247,24 @@ private:
     // again by the changes before it.
     QString Rewritten(const JournalRecord &r)
     {
-        if (EntryState(r.path).isEmpty())
+        const QString path = m_view.OnDisk(r.path);
+        if (m_view.State(r.path).isEmpty())
             return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
         const QString old = r.target.isEmpty() ? QString() : FileDigest(r.target);
         if (old.isEmpty())
             return UndoSkippedStatus(kContentNotKept);
-        const QString now = FileDigest(r.path);
+        const QString now = FileDigest(path);
         if (now == old) {
-            GiveBackTime(r.path, r.extra);
+            if (!Planning())
+                GiveBackTime(r.path, r.extra);
             return r.done ? UndoDoneStatus() : UndoNotMadeStatus();
         }
         if (!r.done || now != r.after)
             return UndoSkippedStatus(kChanged);
+        if (Planning()) {
+            m_view.ContentBack(r.path, r.extra);
+            return UndoDoneStatus();
+        }
         QFile side(r.target);
         if (!side.open(QIODevice::ReadOnly))
             return UndoSkippedStatus(kContentNotKept);
@@ -202,7 +280,8 @@ private:
     // splicing, and the old time with them.
     QString Content(const JournalRecord &r)
     {
-        if (EntryState(r.path).isEmpty())
+        const QString path = m_view.OnDisk(r.path);
+        if (m_view.State(r.path).isEmpty())
             return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
         ContentRecord record;
         QFile side(r.target);
@@ -210,7 +289,7 @@ private:
             return UndoSkippedStatus(kContentNotKept);
         const QByteArray kept = side.readAll();
         QFile file;
-        if (!OpenForRead(file, r.path))
+        if (!OpenForRead(file, path))
             return UndoSkippedStatus(kFailed);
         bool asLeft = file.size() == record.newSize;
         bool asBefore = file.size() == record.oldSize;
@@ -232,6 +311,10 @@ private:
             return UndoSkippedStatus(kContentNotKept);
         if (!asLeft)
             return !r.done && asBefore ? UndoNotMadeStatus() : UndoSkippedStatus(kChanged);
+        if (Planning()) {
+            m_view.ContentBack(r.path, record.state);
+            return UndoDoneStatus();
+        }
         if (!SpliceFile(r.path, back))
             return UndoSkippedStatus(kFailed);
         GiveBackTime(r.path, record.state);
@@ -243,22 +326,27 @@ private:
     // the undo back makes it again; a larger one goes to the trash.
     QString FileMade(const JournalRecord &r)
     {
-        const QString now = EntryState(r.path);
+        const QString now = m_view.State(r.path);
         if (now.isEmpty())
             return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
         const QStringList made = r.extra.split(QLatin1Char(' '));
         if (!now.startsWith(QLatin1String("f ")) || made.size() != 2
-            || now.section(QLatin1Char(' '), 1, 1) != made[0] || FileDigest(r.path) != made[1])
+            || now.section(QLatin1Char(' '), 1, 1) != made[0]
+            || FileDigest(m_view.OnDisk(r.path)) != made[1])
             return UndoSkippedStatus(kChanged);
+        if (Planning()) {
+            m_view.Removed(r.path);
+            return UndoDoneStatus();
+        }
         if (made[0].toLongLong() > kRewriteKeptBytes)
             return MoveToTrash(r.path) ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
-        const int change = m_journal.FileRemoved(r.path);
+        const int change = m_journal->FileRemoved(r.path);
         if (change < 0)
             return UndoSkippedStatus(kFailed);
         const JournalQuiet quiet;
         if (!RemoveFile(r.path))
             return UndoSkippedStatus(kFailed);
-        m_journal.Done(change);
+        m_journal->Done(change);
         return UndoDoneStatus();
     }
 
@@ -266,13 +354,15 @@ private:
     // and time.
     QString FileRemoved(const JournalRecord &r)
     {
-        if (!EntryState(r.path).isEmpty())
+        if (!m_view.State(r.path).isEmpty())
             return r.done ? UndoSkippedStatus(kOldNameTaken) : UndoNotMadeStatus();
         QFile side(r.target);
         if (!side.open(QIODevice::ReadOnly))
             return UndoSkippedStatus(kContentNotKept);
-        if (!ParentIsFolder(r.path))
+        if (!m_view.HoldsFolder(Above(r.path)))
             return UndoSkippedStatus(kNoFolder);
+        if (Planning())
+            return UndoDoneStatus();
         AtomicFileWriter writer(r.path);
         writer.SetReplaceExisting(false);
         if (!writer.Write(side.readAll()) || !writer.Commit())
@@ -291,13 +381,16 @@ private:
         const uint oldMode = bits.value(0).toUInt(&oldOk, 8);
         const uint newMode = bits.value(1).toUInt(&newOk, 8);
         EntryStatus st;
-        if (!ReadEntryStatus(r.path, &st) || st.kind == EntryStatus::Link)
+        const QString path = m_view.OnDisk(r.path);
+        if (path.isEmpty() || !ReadEntryStatus(path, &st) || st.kind == EntryStatus::Link)
             return r.done ? UndoSkippedStatus(kNotThere) : UndoNotMadeStatus();
         if (!oldOk || !newOk)
             return UndoSkippedStatus(kFailed);
         const uint now = st.mode;
         if (now != newMode)
             return !r.done && now == oldMode ? UndoNotMadeStatus() : UndoSkippedStatus(kChanged);
+        if (Planning())
+            return UndoDoneStatus();
         return SetPermissionBits(r.path, oldMode) ? UndoDoneStatus() : UndoSkippedStatus(kFailed);
     }
 
@@ -310,8 +403,62 @@ private:
             SetModificationTime(path, ns);
     }
 
-    RunJournal &m_journal;
+    RunJournal *m_journal;
+    UndoView &m_view;
 };
+
+// Whether the path lies in the folder or beneath it (native paths).
+bool InFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    const QString root = QDir::cleanPath(folder);
+    return clean == root || clean.startsWith(root + QLatin1Char('/'));
+}
+
+// The run changed entries beside its start folder, in the folder above it:
+// it renamed the start folder itself (an album) and made its new levels.
+bool ActsAboveStart(const JournalRun &run)
+{
+    const auto inStart = [&run](const QString &path) {
+        return InFolder(path, run.folder) || InFolder(path, run.resolvedFolder);
+    };
+    for (const JournalRecord &r : run.changes) {
+        if (!inStart(r.path))
+            return true;
+        if (r.kind == QLatin1String("renamed") && !inStart(r.target))
+            return true;
+    }
+    return false;
+}
+
+// The anchor of the way back: the very folder the run worked in, found again
+// by its identity. nullptr, with the text to show, when it is gone or
+// another folder now.
+std::unique_ptr<TreeAnchor> AnchorOfRun(const JournalRun &run, QString *refusal)
+{
+    QString reason;
+    std::unique_ptr<TreeAnchor> anchor;
+    if (run.identity.isEmpty()) {
+        // A journal that knows no identities: the folder by its path, as it was.
+        if (IsRealFolder(run.folder))
+            anchor = TreeAnchor::Open(run.folder, &reason);
+    } else if (ActsAboveStart(run)) {
+        anchor = TreeAnchor::OpenKnown(
+            Above(run.folder), run.resolvedFolder.isEmpty() ? QString() : Above(run.resolvedFolder),
+            run.aboveIdentity, &reason);
+    } else {
+        anchor = TreeAnchor::OpenKnown(run.folder, run.resolvedFolder, run.identity, &reason);
+    }
+    if (anchor)
+        return anchor;
+    const bool exists = !FolderIdentity(run.folder).isEmpty();
+    *refusal = exists
+        ? QStringLiteral("Папка операции теперь другая, ничего не изменено:\r\n%1").arg(run.folder)
+        : QStringLiteral("Папки операции больше нет:\r\n%1").arg(run.folder);
+    return nullptr;
+}
 
 } // namespace
 
@@ -330,80 +477,199 @@ QString UndoSkippedStatus(const QString &reason)
     return QStringLiteral("Пропущено: ") + reason;
 }
 
-int NewestRunToUndo(const std::vector<JournalRun> &runs)
+namespace {
+
+// An undo proper: it takes back a run that is no undo itself.
+bool IsUndoOfARun(const std::vector<JournalRun> &runs, const JournalRun &run)
 {
-    const std::vector<bool> undone = UndoneRuns(runs);
+    if (run.undoes <= 0)
+        return false;
+    for (const JournalRun &other : runs)
+        if (other.number == run.undoes)
+            return other.undoes == 0;
+    return true; // what it took back is no longer kept: it counts as a run's
+}
+
+int NewestWhere(const std::vector<JournalRun> &runs,
+                const std::function<bool(const JournalRun &)> &wanted)
+{
+    const std::vector<RunUndoState> states = UndoStates(runs);
     for (std::size_t i = runs.size(); i-- > 0;)
-        if (!undone[i])
+        if (states[i].state != UndoState::Whole && wanted(runs[i]))
             return runs[i].number;
     return 0;
 }
 
-Outcome UndoRun(OperationState &state, Frontend &frontend, int number, UndoReport *report,
-                const QString &journalFolder)
+} // namespace
+
+int NewestRunToUndo(const std::vector<JournalRun> &runs)
 {
-    const std::vector<JournalRun> runs = ReadJournals(journalFolder);
+    return NewestWhere(runs, [](const JournalRun &run) { return run.undoes == 0; });
+}
+
+int NewestRunToRedo(const std::vector<JournalRun> &runs)
+{
+    return NewestWhere(runs, [&runs](const JournalRun &run) { return IsUndoOfARun(runs, run); });
+}
+
+QString RunCaption(const JournalRun &run)
+{
+    if (run.undoes > 0)
+        return QStringLiteral("Отмена операции %1").arg(run.undoes);
+    static const std::pair<QLatin1String, const char *> kCaptions[] = {
+        {QLatin1String("rename"), "Переименование"},
+        {QLatin1String("tag"), "Запись тэгов"},
+        {QLatin1String("clean"), "Чистка"},
+        {QLatin1String("arrange"), "Упорядочение содержимого альбомов"},
+        {QLatin1String("cue-case"), "Обработка регистра CUE-файлов"},
+        {QLatin1String("cue-images"), "Коррекция имён образов в CUE-файлах"},
+        {QLatin1String("scan renamer"), "Сканирование (Renamer)"},
+        {QLatin1String("scan tagger"), "Сканирование (Tagger)"},
+    };
+    for (const auto &[command, caption] : kCaptions)
+        if (run.command == command)
+            return QString::fromUtf8(caption);
+    return run.command;
+}
+
+Outcome UndoRun(OperationState &state, Frontend &frontend, const UndoRequest &request,
+                UndoReport *report)
+{
+    const std::vector<JournalRun> runs = ReadJournals(request.journalFolder);
+    int number = request.number;
     if (number <= 0)
-        number = NewestRunToUndo(runs);
-    const std::vector<bool> undone = UndoneRuns(runs);
+        number = request.redo ? NewestRunToRedo(runs) : NewestRunToUndo(runs);
+    const std::vector<RunUndoState> states = UndoStates(runs);
     std::size_t index = 0;
     while (index < runs.size() && runs[index].number != number)
         ++index;
     if (number <= 0 || index == runs.size()) {
+        const QString none = request.redo ? QStringLiteral("Нет отмен, которые можно вернуть.")
+                                          : kNoRuns;
         frontend.Message(CaptionAttention(),
-                         number <= 0 ? kNoRuns
+                         number <= 0 ? none
                                      : QStringLiteral("Операции %1 нет в журнале.").arg(number),
                          MessageIcon::Warning);
         return Outcome::Of(Outcome::NothingToDo);
     }
     const JournalRun &run = runs[index];
+    const RunUndoState &undoState = states[index];
     report->run = run.number;
-    if (undone[index]) {
+    report->command = run.command;
+    report->folder = run.folder;
+    if (undoState.state == UndoState::Whole) {
         frontend.Message(CaptionAttention(),
                          QStringLiteral("Операция %1 уже отменена.").arg(run.number),
                          MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
-    QString question = QStringLiteral("Отменить операцию %1 (%2, %3)?\r\nПапка: %4")
+    QString question = QStringLiteral("Отменить операцию %1 «%2» (%3)?\r\nПапка: %4")
                            .arg(run.number)
-                           .arg(run.command,
+                           .arg(RunCaption(run),
                                 run.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                 run.folder);
+    if (undoState.state == UndoState::Partly)
+        question += QStringLiteral(
+            "\r\nЧасть её изменений уже отменена: отменено будет остальное.");
     if (run.PartlyNotUndoable())
         question += QStringLiteral("\r\nУдалённые безвозвратно файлы вернуть нельзя.");
-    if (!frontend.Ask(CaptionAttention(), question, QuestionButtons::YesNo))
+    if (!request.dryRun && !frontend.Ask(CaptionAttention(), question, QuestionButtons::YesNo))
         return Outcome::Of(Outcome::Declined);
-    if (!IsRealFolder(run.folder)) {
-        frontend.Message(CaptionAttention(),
-                         QStringLiteral("Папки операции больше нет:\r\n%1").arg(run.folder),
-                         MessageIcon::Warning);
+    QString refusal;
+    std::unique_ptr<TreeAnchor> opened = AnchorOfRun(run, &refusal);
+    if (!opened) {
+        frontend.Message(CaptionAttention(), refusal, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
 
-    // The way back is resolved beneath the run's start folder like the way there.
-    const AnchorScope anchor(run.folder);
-    RunJournal journal(QStringLiteral("undo"), run.folder, run.number, journalFolder);
+    // The way back is resolved beneath the run's folder like the way there.
+    const AnchorScope anchor(std::move(opened));
+    const int total = int(run.changes.size());
+    const auto pending = [&undoState](int i) { return !undoState.taken[std::size_t(i)]; };
+
+    // The plan first: it is the dry run's answer, and it tells whether an
+    // album would be split.
+    UndoView planView(true);
+    Undo plan(nullptr, planView);
+    std::vector<UndoStep> planned;
+    for (int i = total - 1; i >= 0; --i) {
+        if (!pending(i))
+            continue;
+        const JournalRecord &r = run.changes[std::size_t(i)];
+        planned.push_back({r.kind, r.path, r.target, plan.Step(r)});
+    }
+    Outcome outcome;
+    const auto count = [&outcome](const QString &status) {
+        if (status == UndoDoneStatus())
+            ++outcome.done;
+        else if (status != UndoNotMadeStatus())
+            ++outcome.failed;
+    };
+    if (request.dryRun) {
+        for (const UndoStep &step : planned)
+            count(step.status);
+        report->steps = planned;
+        return outcome;
+    }
+    std::vector<UndoStep> behind;
+    std::copy_if(planned.begin(), planned.end(), std::back_inserter(behind), LeavesEntryBehind);
+    if (!behind.empty()) {
+        // Nothing moves: every album stays whole where the run put it.
+        frontend.Message(CaptionAttention(), kKeptWhole, MessageIcon::Warning);
+        report->steps = behind;
+        outcome.failed = int(behind.size());
+        return outcome;
+    }
+
+    RunJournal journal(QStringLiteral("undo"), run.folder, run.number, request.journalFolder);
     const JournalScope recording(&journal);
     OperationFrame frame(state, frontend, kUndoOperation);
-    Undo undo(journal);
-    Outcome outcome;
-    const int total = int(run.changes.size());
+    UndoView view(false);
+    Undo undo(&journal, view);
     for (int i = total - 1; i >= 0; --i) {
         if (frame.StopRequested()) {
             outcome.result = Outcome::Stopped;
             break;
         }
+        if (!pending(i))
+            continue;
         const JournalRecord &r = run.changes[std::size_t(i)];
         const QString status = undo.Step(r);
-        if (status == UndoDoneStatus())
-            ++outcome.done;
-        else if (status != UndoNotMadeStatus())
-            ++outcome.failed;
+        // Not through with it when its answer cannot be kept: a later undo
+        // looks at it again.
+        journal.StepTaken(i, status);
+        count(status);
         report->steps.push_back({r.kind, r.path, r.target, status});
         frame.SetProgress(Percent(total, total - i), total - i, total, r.path);
         frame.ProcessEvents();
     }
     return outcome;
+}
+
+QString UndoResultText(const UndoReport &report, const Outcome &outcome)
+{
+    constexpr int kListed = 20;
+    QStringList lines;
+    for (const UndoStep &step : report.steps) {
+        if (step.status == UndoDoneStatus() || step.status == UndoNotMadeStatus())
+            continue;
+        if (lines.size() == kListed) {
+            lines << QStringLiteral("...");
+            break;
+        }
+        const QString change = step.target.isEmpty()
+            ? step.path
+            : step.path + QStringLiteral(" -> ") + step.target;
+        lines << change + QStringLiteral(": ") + step.status;
+    }
+    QString text = QStringLiteral("Отменено изменений: %1, пропущено: %2.")
+                       .arg(outcome.done)
+                       .arg(outcome.failed);
+    if (outcome.result == Outcome::Stopped)
+        text += QStringLiteral("\r\nОтмена остановлена: остальное можно отменить ещё раз.");
+    if (!lines.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + lines.join(QStringLiteral("\r\n"));
+    return text;
 }
 
 } // namespace cq

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #ifndef Q_OS_WIN
 #include <atomic>
 #include <cerrno>
@@ -149,6 +151,68 @@ std::unique_ptr<TreeAnchor> TreeAnchor::Open(const QString &folder, QString *err
     return anchor;
 }
 
+std::unique_ptr<TreeAnchor> TreeAnchor::OpenKnown(const QString &folder, const QString &resolved,
+                                                  const QString &identity, QString *error)
+{
+    QString reason;
+    for (const QString &way : {resolved, folder}) {
+        if (way.isEmpty())
+            continue;
+        std::unique_ptr<TreeAnchor> anchor = Open(way, &reason);
+        // Identity is checked on the handle held, so a swap between the
+        // path's resolution and the open cannot pass.
+        if (anchor && (identity.isEmpty() || anchor->Identity() == identity)) {
+            anchor->m_root = CleanAbsolute(folder);
+            return anchor;
+        }
+        if (anchor)
+            reason = QStringLiteral("%1 is another folder now").arg(way);
+    }
+    Fail(error, reason);
+    return nullptr;
+}
+
+QString TreeAnchor::Identity() const
+{
+#ifndef Q_OS_WIN
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0)
+        return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+    return QString();
+#else
+    return FolderIdentity(m_resolvedRoot);
+#endif
+}
+
+namespace {
+
+QString IdentityOf(const QString &nativePath, bool followLast)
+{
+#ifndef Q_OS_WIN
+    struct stat st;
+    const QByteArray path = QFile::encodeName(nativePath);
+    if (!nativePath.isEmpty()
+        && (followLast ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) == 0)
+        return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+#else
+    Q_UNUSED(nativePath);
+    Q_UNUSED(followLast);
+#endif
+    return QString();
+}
+
+} // namespace
+
+QString FolderIdentity(const QString &nativePath)
+{
+    return IdentityOf(nativePath, true);
+}
+
+QString EntryIdentity(const QString &nativePath)
+{
+    return IdentityOf(nativePath, false);
+}
+
 bool TreeAnchor::LevelsOf(const QString &nativePath, QStringList *levels) const
 {
     const QString path = CleanAbsolute(nativePath);
@@ -208,6 +272,13 @@ int TreeAnchor::OpenParent(const QString &nativePath, QByteArray *leaf) const
 
 AnchorScope::AnchorScope(const QString &folder)
     : m_anchor(TreeAnchor::Open(folder)), m_previous(t_active)
+{
+    if (m_anchor)
+        t_active = m_anchor.get();
+}
+
+AnchorScope::AnchorScope(std::unique_ptr<TreeAnchor> anchor)
+    : m_anchor(std::move(anchor)), m_previous(t_active)
 {
     if (m_anchor)
         t_active = m_anchor.get();

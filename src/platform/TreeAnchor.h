@@ -36,6 +36,16 @@ public:
     // Opens the folder (links in the path as given are followed: the user
     // chose it). nullptr when it is no folder or cannot be opened.
     static std::unique_ptr<TreeAnchor> Open(const QString &folder, QString *error = nullptr);
+    // Opens the very folder a run acted in again, later: reached by its
+    // resolved path or by the path as the user gave it (through a link), it
+    // must be the folder of that identity (FolderIdentity). nullptr, with a
+    // reason, when neither path leads to it: it was removed, or swapped for
+    // another folder or a link to one.
+    static std::unique_ptr<TreeAnchor> OpenKnown(const QString &folder, const QString &resolved,
+                                                 const QString &identity, QString *error = nullptr);
+
+    // The identity of the folder held (FolderIdentity's form).
+    QString Identity() const;
 
     // The folder as given (clean, absolute, native) and with every link
     // resolved; a path under either lies beneath the anchor.
@@ -76,11 +86,21 @@ private:
 #endif
 };
 
+// What tells one folder or file from another while it exists, whatever its
+// name: "<device>:<inode>". FolderIdentity follows links in the path (the
+// folder a user's path leads to), EntryIdentity not at the last level (the
+// entry itself). Empty when the path does not exist or the system gives none.
+QString FolderIdentity(const QString &nativePath);
+QString EntryIdentity(const QString &nativePath);
+
 // Installs the anchor of a run for this thread until it goes out of scope.
 class AnchorScope
 {
 public:
     explicit AnchorScope(const QString &folder);
+    // Installs an anchor opened already (TreeAnchor::OpenKnown); nullptr
+    // installs nothing.
+    explicit AnchorScope(std::unique_ptr<TreeAnchor> anchor);
     ~AnchorScope();
     AnchorScope(const AnchorScope &) = delete;
     AnchorScope &operator=(const AnchorScope &) = delete;

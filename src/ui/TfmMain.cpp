@@ -372,6 +372,10 @@ void TfmMain::RunCommand(WindowCommand &command, int column, int row)
     CommandContext context {m_table,       m_operations, *m_progress, m_settings,
                             m_startFolder, column,       row};
     context.scan = [this] { ScanNow(); };
+    context.scanFolder = [this](const QString &folder) {
+        SetStartFolderText(folder);
+        ScanNow();
+    };
     context.showSettings = [this](const QString &tab, const QString &control) {
         m_settings.ShowSettings = true;
         m_settingsPage->setVisible(true);

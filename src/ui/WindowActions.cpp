@@ -117,8 +117,18 @@ const WindowAction kActions[] = {
      .group = 2,
      .menuPosition = 10,
      .menuText = "Отменить последнюю операцию",
-     .keys = {{Qt::Key_Z, KeyMods::Ctrl, KeyWhen::NotInTextBox}},
+     .keys = {{Qt::Key_Z, KeyMods::CtrlNoShift, KeyWhen::NotInTextBox}},
      .run = [](TfmMain &w) { w.RunWindowCommand(&WindowCommands::undoLast); }},
+    {.name = "btRedoLast",
+     .text = "Вернуть",
+     .hint = "Вернуть отменённую операцию",
+     .icon = QStyle::SP_ArrowForward,
+     .group = 2,
+     .menuPosition = 11,
+     .menuText = "Вернуть отменённую операцию",
+     .keys = {{Qt::Key_Z, KeyMods::CtrlShift, KeyWhen::NotInTextBox},
+              {Qt::Key_Y, KeyMods::Ctrl, KeyWhen::NotInTextBox}},
+     .run = [](TfmMain &w) { w.RunWindowCommand(&WindowCommands::redoLast); }},
     {.name = "btOpenInExplorer",
      .hint = "Открыть в проводнике",
      .icon = QStyle::SP_DirLinkIcon,
@@ -265,7 +275,10 @@ bool KeyMatches(const ActionKey &k, int key, Qt::KeyboardModifiers modifiers, Ke
     if (k.key == 0 || k.key != key)
         return false;
     const bool ctrl = modifiers & Qt::ControlModifier;
-    if ((k.mods == KeyMods::Plain && ctrl) || (k.mods == KeyMods::Ctrl && !ctrl))
+    const bool shift = modifiers & Qt::ShiftModifier;
+    if ((k.mods == KeyMods::Plain && ctrl)
+        || (k.mods != KeyMods::Plain && k.mods != KeyMods::Any && !ctrl)
+        || (k.mods == KeyMods::CtrlNoShift && shift) || (k.mods == KeyMods::CtrlShift && !shift))
         return false;
     switch (k.when) {
     case KeyWhen::Always: return true;

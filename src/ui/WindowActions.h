@@ -26,8 +26,9 @@ enum class ActionPlace {
 };
 
 // Which modifiers a key wants: Ctrl means the Ctrl key is held, whatever
-// other modifiers are; Plain means it is not held.
-enum class KeyMods { Plain, Ctrl, Any };
+// other modifiers are; Plain means it is not held; CtrlNoShift and CtrlShift
+// tell Ctrl+key from Ctrl+Shift+key.
+enum class KeyMods { Plain, Ctrl, Any, CtrlNoShift, CtrlShift };
 
 // When a key is the action's; otherwise it goes to the focused control.
 enum class KeyWhen {

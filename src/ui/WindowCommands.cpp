@@ -40,30 +40,20 @@ void ShowArrangeFault(CommandContext &c, const ArrangeOptions &options)
                        : QString::fromLatin1(kFolderBoxes[int(fault.kind)]));
 }
 
-// The changes an undo left as they were, each with its reason; the table of
-// every step is the command line's.
-void ReportSkippedSteps(Frontend &frontend, const UndoReport &report, const Outcome &outcome)
+// Takes back the next run (or undo, for a redo), says what came of it, and
+// shows the folder the run worked in as the undo left it.
+void UndoOrRedo(CommandContext &c, bool redo)
 {
-    constexpr int kListed = 20;
-    QStringList lines;
-    for (const UndoStep &step : report.steps) {
-        if (step.status == UndoDoneStatus() || step.status == UndoNotMadeStatus())
-            continue;
-        if (lines.size() == kListed) {
-            lines << QStringLiteral("...");
-            break;
-        }
-        const QString change = step.target.isEmpty()
-            ? step.path
-            : step.path + QStringLiteral(" -> ") + step.target;
-        lines << change + QStringLiteral(": ") + step.status;
-    }
-    frontend.Message(CaptionAttention(),
-                     QStringLiteral("Отменено изменений: %1, пропущено: %2.\r\n\r\n")
-                             .arg(outcome.done)
-                             .arg(outcome.failed)
-                         + lines.join(QStringLiteral("\r\n")),
-                     MessageIcon::Warning);
+    UndoRequest request;
+    request.redo = redo;
+    UndoReport report;
+    const Outcome outcome = UndoRun(c.operations, c.frontend, request, &report);
+    if (outcome.result != Outcome::Done && outcome.result != Outcome::Stopped)
+        return;
+    c.frontend.Message(CaptionAttention(), UndoResultText(report, outcome),
+                       outcome.failed > 0 ? MessageIcon::Warning : MessageIcon::Information);
+    if (outcome.done > 0 && c.scanFolder)
+        c.scanFolder(report.folder);
 }
 
 } // namespace
@@ -128,17 +118,8 @@ WindowCommands BindWindowCommands(CellEditorDialogs &editors, QWidget *window)
     commands.editRow = [&editors](CommandContext &c) { editors.EditRow(c); };
     commands.findReplace = [&editors](CommandContext &c) { editors.FindReplace(c); };
     commands.setValueForSelection = [&editors](CommandContext &c) { editors.SetValue(c); };
-    commands.undoLast = [](CommandContext &c) {
-        UndoReport report;
-        const Outcome outcome = UndoRun(c.operations, c.frontend, 0, &report);
-        if (outcome.result != Outcome::Done && outcome.result != Outcome::Stopped)
-            return;
-        if (outcome.failed > 0)
-            ReportSkippedSteps(c.frontend, report, outcome);
-        // The table shows the folder as the undo left it.
-        if (c.scan)
-            c.scan();
-    };
+    commands.undoLast = [](CommandContext &c) { UndoOrRedo(c, false); };
+    commands.redoLast = [](CommandContext &c) { UndoOrRedo(c, true); };
     return commands;
 }
 

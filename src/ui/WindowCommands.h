@@ -31,6 +31,8 @@ struct CommandContext
     int row = -1;
     // The window's Scan command (start folder check included).
     std::function<void()> scan = {};
+    // Opens a folder in the start folder box and scans it.
+    std::function<void(const QString &folder)> scanFolder = {};
     // Shows the settings panel on a tab and gives the named control the focus.
     std::function<void(const QString &tab, const QString &control)> showSettings = {};
 };
@@ -48,7 +50,8 @@ struct WindowCommands
     WindowCommand editRow; // new-name editor (Renamer) or tag value editor (Tagger)
     WindowCommand setValueForSelection;
     WindowCommand findReplace;
-    WindowCommand undoLast; // takes back the newest run not undone yet, then scans
+    WindowCommand undoLast; // takes back the newest run not undone yet, then scans its folder
+    WindowCommand redoLast; // takes back the newest undo not taken back yet, likewise
 
     WindowCommand &ScanFor(TableMode mode) { return scan[int(mode)]; }
     WindowCommand &ExecuteFor(TableMode mode) { return execute[int(mode)]; }

@@ -108,9 +108,10 @@ protected:
     }
 
     // Takes back the newest run; every change it lists has the status expected.
-    void UndoAll(const QString &expected = QStringLiteral("Отменено")) const
+    void UndoAll(const QString &expected = QStringLiteral("Отменено"),
+                 const QString &command = QStringLiteral("undo")) const
     {
-        const cq::test::QuillonRun undo = Quillon({"--yes", "undo"});
+        const cq::test::QuillonRun undo = Quillon({"--yes", command});
         ASSERT_EQ(undo.exitCode, 0) << qPrintable(Show(undo));
         const QList<QStringList> rows = Rows(undo.out);
         EXPECT_FALSE(rows.isEmpty());
@@ -149,12 +150,19 @@ TEST_F(Undo, RenameOfACollectionIsTakenBackExactly)
         ASSERT_TRUE(m_tree.Exists(c.renamed)) << qPrintable(Show(before.Differences(Music())));
         ASSERT_TRUE(m_tree.Read(c.sheet).contains("CDImage.ape")) << m_tree.Read(c.sheet).data();
 
-        // Undo asks first, and a plan of it is refused.
+        // Undo asks first; a dry run lists every step as the undo would
+        // take it, and changes nothing.
+        const TreeSnapshot renamed = Music();
         const cq::test::QuillonRun asked = Quillon({"undo"});
         EXPECT_EQ(asked.exitCode, 2) << qPrintable(Show(asked));
-        EXPECT_TRUE(asked.err.contains("Отменить операцию 1 (rename")) << qPrintable(asked.err);
-        EXPECT_EQ(Quillon({"--dry-run", "undo"}).exitCode, 2);
-        EXPECT_FALSE(before == Music());
+        EXPECT_TRUE(asked.err.contains("Отменить операцию 1 «Переименование» ("))
+            << qPrintable(asked.err);
+        const cq::test::QuillonRun planned = Quillon({"--dry-run", "undo"});
+        EXPECT_EQ(planned.exitCode, 0) << qPrintable(Show(planned));
+        EXPECT_FALSE(Rows(planned.out).isEmpty());
+        for (const QStringList &row : Rows(planned.out))
+            EXPECT_EQ(row.value(3), "Отменено") << qPrintable(row.join(QLatin1Char(' ')));
+        EXPECT_TRUE(renamed == Music()) << qPrintable(Show(renamed.Differences(Music())));
 
         UndoAll();
         EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
@@ -227,8 +235,8 @@ TEST_F(Undo, CleanerToTheTrashIsTakenBackAndTheTrashEmptied)
     EXPECT_TRUE(QDir(m_tree.Path("data/Trash/files")).isEmpty());
     EXPECT_TRUE(QDir(m_tree.Path("data/Trash/info")).isEmpty());
 
-    // Undone in turn, the files go back into the trash.
-    UndoAll();
+    // Redone, the files go back into the trash.
+    UndoAll("Отменено", "redo");
     EXPECT_TRUE(cleaned == Music()) << qPrintable(Show(cleaned.Differences(Music())));
     EXPECT_EQ(QDir(m_tree.Path("data/Trash/info")).count() - 2, 3);
 }
@@ -319,64 +327,106 @@ TEST_F(Undo, ARunKilledAtRandomMomentsIsTakenBackToTheTreeBeforeIt)
     }
 }
 
-TEST_F(Undo, AFileChangedSinceIsSkippedAndReportedTheRestUndone)
+TEST_F(Undo, AFileChangedAfterARenameGoesBackWithItsAlbum)
+{
+    for (const QByteArray settings :
+         {QByteArray(""), QByteArray("[IDXs]\r\nNewAlbMAskIDX=1\r\n")}) {
+        SCOPED_TRACE(settings.isEmpty() ? "flat template" : "two-level template");
+        QDir(m_tree.Path("Music")).removeRecursively();
+        QDir(m_tree.Path("state")).removeRecursively();
+        Settings(settings);
+        MakeCollection();
+        const TreeSnapshot before = Music();
+        ASSERT_EQ(Quillon({"--yes", "rename", m_tree.Path("Music")}).exitCode, 0);
+        const QString renamed = settings.isEmpty() ? "Music/Band - 2001 - Live/01 - one.mp3"
+                                                   : "Music/Band/2001 - Live/01 - one.mp3";
+        QFile edited(m_tree.Path(renamed));
+        ASSERT_TRUE(edited.open(QIODevice::Append));
+        edited.write("+");
+        edited.close();
+
+        UndoAll();
+        // Every file back at its old path, the edited one with its new bytes.
+        EXPECT_EQ(before.Differences(Music()), QStringList {"~Band - 2001 - Live/01_one.mp3"});
+        EXPECT_EQ(m_tree.Read("Music/Band - 2001 - Live/01_one.mp3"), "one+");
+        EXPECT_FALSE(m_tree.Exists("Music/RENAMED ALBUMS"));
+    }
+}
+
+TEST_F(Undo, AFileInTheWayKeepsTheWholeRunAsItWasAndIsToldWhy)
 {
     MakeCollection();
-    const TreeSnapshot before = Music();
     ASSERT_EQ(Quillon({"--yes", "rename", m_tree.Path("Music")}).exitCode, 0);
-    m_tree.File("Music/Band - 2001 - Live/01 - one.mp3", "edited by the user");
+    m_tree.File("Music/Band - 2001 - Live/01_one.mp3", "came since under the old name");
+    const TreeSnapshot renamed = Music();
 
     const cq::test::QuillonRun undo = Quillon({"--yes", "undo"});
     EXPECT_EQ(undo.exitCode, 1) << qPrintable(Show(undo));
-    QStringList skipped;
-    for (const QStringList &row : Rows(undo.out))
-        if (row.value(3) != "Отменено")
-            skipped << QFileInfo(row.value(2)).fileName() + ": " + row.value(3);
-    // The edited file, and the step before it that would take its
-    // temporary name back.
-    EXPECT_EQ(skipped,
-              (QStringList {"01 - one.mp3: Пропущено: изменён после операции",
-                            "~01 - one.mp3: Пропущено: нет на месте"}));
-    const QStringList differences = before.Differences(Music());
-    EXPECT_EQ(differences,
-              (QStringList {"-Band - 2001 - Live/01_one.mp3", "+Band - 2001 - Live/01 - one.mp3"}));
-    EXPECT_EQ(m_tree.Read("Music/Band - 2001 - Live/01 - one.mp3"), "edited by the user");
+    EXPECT_TRUE(undo.err.contains("ни один не оказался разделён")) << qPrintable(undo.err);
+    ASSERT_EQ(Rows(undo.out).size(), 1);
+    EXPECT_EQ(Rows(undo.out).front().value(3), "Пропущено: прежнее имя занято");
+    EXPECT_TRUE(renamed == Music()) << qPrintable(Show(renamed.Differences(Music())));
+
+    // Once the name is free again, the run is taken back whole.
+    QFile::remove(m_tree.Path("Music/Band - 2001 - Live/01_one.mp3"));
+    UndoAll();
 }
 
-TEST_F(Undo, AnUndoIsUndoneAndHistoryTellsWhichRunsStandUndone)
+TEST_F(Undo, UndoAndRedoWorkAsAStackAndHistoryTellsWhatTheyTakeNext)
 {
     MakeCollection();
+    m_tree.File("Music/Band - 2001 - Live/junk.tmp", "junk");
     const TreeSnapshot before = Music();
     ASSERT_EQ(Quillon({"--yes", "rename", m_tree.Path("Music")}).exitCode, 0);
     const TreeSnapshot renamed = Music();
+    Settings("[Controls]\r\nDelToRecycle=1\r\n[FindIncudeExts]\r\nExt0=*.tmp\r\n");
+    ASSERT_EQ(Quillon({"--yes", "clean", m_tree.Path("Music")}).exitCode, 0);
+    const TreeSnapshot cleaned = Music();
+    ASSERT_FALSE(cleaned == renamed);
 
+    const auto summary = [this] {
+        const cq::test::QuillonRun history = Quillon({"history"});
+        EXPECT_TRUE(
+            history.out.startsWith("Number\tTime\tCommand\tFolder\tChanges\tUndone\tNext\n"));
+        QStringList rows;
+        for (const QStringList &row : Rows(history.out)) {
+            EXPECT_EQ(row.value(3), m_tree.Path("Music"));
+            EXPECT_TRUE(QDateTime::fromString(row.value(1), "yyyy-MM-dd HH:mm:ss").isValid());
+            rows << QStringList {row.value(0), row.value(2), row.value(5), row.value(6)}
+                        .join(' ')
+                        .trimmed();
+        }
+        return rows;
+    };
+    EXPECT_EQ(summary(), (QStringList {"1 rename no", "2 clean no undo"}));
+
+    // Two undos take back both runs, newest first.
     UndoAll();
-    ASSERT_TRUE(before == Music());
-    UndoAll(); // the newest run not undone is the undo itself
     EXPECT_TRUE(renamed == Music()) << qPrintable(Show(renamed.Differences(Music())));
-
-    const cq::test::QuillonRun history = Quillon({"history"});
-    ASSERT_EQ(history.exitCode, 0) << qPrintable(Show(history));
-    EXPECT_TRUE(history.out.startsWith("Number\tTime\tCommand\tFolder\tChanges\tUndone\n"));
-    const QList<QStringList> rows = Rows(history.out);
-    ASSERT_EQ(rows.size(), 3);
-    QStringList summary;
-    for (const QStringList &row : rows) {
-        EXPECT_EQ(row.value(3), m_tree.Path("Music"));
-        EXPECT_TRUE(QDateTime::fromString(row.value(1), "yyyy-MM-dd HH:mm:ss").isValid());
-        EXPECT_GT(row.value(4).toInt(), 0);
-        summary << row.value(0) + ' ' + row.value(2) + ' ' + row.value(5);
-    }
-    // The rename stands again: the undo that took it back is undone.
-    EXPECT_EQ(summary, (QStringList {"1 rename no", "2 undo 1 yes", "3 undo 2 no"}));
-
-    // Run 1 is not undone, so it can be taken back by number once more.
-    const cq::test::QuillonRun again = Quillon({"--yes", "undo", "1"});
-    EXPECT_EQ(again.exitCode, 0) << qPrintable(Show(again));
+    UndoAll();
     EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
-    const cq::test::QuillonRun twice = Quillon({"--yes", "undo", "1"});
+    EXPECT_EQ(summary(),
+              (QStringList {"1 rename yes", "2 clean yes", "3 undo 2 no", "4 undo 1 no redo"}));
+    const cq::test::QuillonRun none = Quillon({"--yes", "undo"});
+    EXPECT_EQ(none.exitCode, 1) << qPrintable(Show(none));
+    EXPECT_TRUE(none.err.contains("Нет операций, которые можно отменить.")) << qPrintable(none.err);
+
+    // Two redos bring them back, oldest first.
+    UndoAll("Отменено", "redo");
+    EXPECT_TRUE(renamed == Music()) << qPrintable(Show(renamed.Differences(Music())));
+    UndoAll("Отменено", "redo");
+    EXPECT_TRUE(cleaned == Music()) << qPrintable(Show(cleaned.Differences(Music())));
+    EXPECT_EQ(summary(),
+              (QStringList {"1 rename no", "2 clean no undo", "3 undo 2 yes", "4 undo 1 yes",
+                            "5 undo 4 no", "6 undo 3 no"}));
+
+    // A run is taken back by number once; a second time is refused.
+    const cq::test::QuillonRun again = Quillon({"--yes", "undo", "2"});
+    EXPECT_EQ(again.exitCode, 0) << qPrintable(Show(again));
+    EXPECT_TRUE(renamed == Music()) << qPrintable(Show(renamed.Differences(Music())));
+    const cq::test::QuillonRun twice = Quillon({"--yes", "undo", "2"});
     EXPECT_EQ(twice.exitCode, 2) << qPrintable(Show(twice));
-    EXPECT_TRUE(twice.err.contains("Операция 1 уже отменена.")) << qPrintable(twice.err);
+    EXPECT_TRUE(twice.err.contains("Операция 2 уже отменена.")) << qPrintable(twice.err);
 }
 
 // An album of every format the Tagger writes, made at test time: MP3 with
@@ -494,7 +544,7 @@ TEST_F(UndoTags, AFullTagUpdateOfEveryFormatIsTakenBackByteForByteAndAgain)
     EXPECT_EQ(TagValues(), valuesBefore);
 
     // The undo taken back writes the Tagger's bytes once more.
-    UndoAll();
+    UndoAll("Отменено", "redo");
     EXPECT_TRUE(tagged == Music()) << qPrintable(Show(tagged.Differences(Music())));
     EXPECT_EQ(TagValues(), valuesTagged);
 }

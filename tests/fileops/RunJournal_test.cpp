@@ -3,6 +3,7 @@
 // undone.
 
 #include "fileops/RunJournal.h"
+#include "fileops/UndoRun.h"
 #include "platform/AtomicFile.h"
 #include "platform/FolderChanges.h"
 #include "platform/RenameNoReplace.h"
@@ -148,29 +149,79 @@ TEST(RunJournal, NumbersIncreaseAndOnlyTheNewestRunsAreKept)
     EXPECT_EQ(QDir(tree.Path("journal")).entryList({"*.tsv"}).size(), 3);
 }
 
-TEST(RunJournal, ARunStandsUndoneWhileItsUndoIsNotUndoneItself)
+// A run of two changes; an undo is through with the steps it lists.
+cq::JournalRun TwoChanges(int number, int undoes = 0, std::vector<int> steps = {0, 1})
 {
-    const auto run = [](int number, int undoes) {
-        cq::JournalRun r;
-        r.number = number;
-        r.undoes = undoes;
-        return r;
-    };
+    cq::JournalRun r;
+    r.number = number;
+    r.undoes = undoes;
+    r.changes.resize(2);
+    if (undoes > 0)
+        for (int step : steps)
+            r.steps[step] = QStringLiteral("Отменено");
+    return r;
+}
+
+TEST(RunJournal, ARunIsUndoneWhenAnUndoStandingIsThroughWithEveryChange)
+{
+    using cq::UndoState;
     struct Case
     {
         const char *name;
         std::vector<cq::JournalRun> runs;
-        std::vector<bool> undone;
+        std::vector<UndoState> states;
+        int nextUndo;
+        int nextRedo;
     };
     const Case cases[] = {
-        {"nothing undone", {run(1, 0), run(2, 0)}, {false, false}},
-        {"undone", {run(1, 0), run(2, 1)}, {true, false}},
-        {"the undo undone", {run(1, 0), run(2, 1), run(3, 2)}, {false, true, false}},
-        {"undone again", {run(1, 0), run(2, 1), run(3, 2), run(4, 1)}, {true, true, false, false}},
-        {"its undo pruned", {run(5, 0), run(7, 6)}, {false, false}},
+        {"nothing undone",
+         {TwoChanges(1), TwoChanges(2)},
+         {UndoState::None, UndoState::None},
+         2,
+         0},
+        {"undone", {TwoChanges(1), TwoChanges(2, 1)}, {UndoState::Whole, UndoState::None}, 0, 2},
+        {"the undo undone",
+         {TwoChanges(1), TwoChanges(2, 1), TwoChanges(3, 2)},
+         {UndoState::None, UndoState::Whole, UndoState::None},
+         1,
+         0},
+        {"undone again",
+         {TwoChanges(1), TwoChanges(2, 1), TwoChanges(3, 2), TwoChanges(4, 1)},
+         {UndoState::Whole, UndoState::Whole, UndoState::None, UndoState::None},
+         0,
+         4},
+        {"its undo pruned",
+         {TwoChanges(5), TwoChanges(7, 6)},
+         {UndoState::None, UndoState::None},
+         5,
+         7},
+        // A stopped undo leaves the run partly undone; the next one finishes it.
+        {"stopped half way",
+         {TwoChanges(1), TwoChanges(2, 1, {1})},
+         {UndoState::Partly, UndoState::None},
+         1,
+         2},
+        {"finished later",
+         {TwoChanges(1), TwoChanges(2, 1, {1}), TwoChanges(3, 1, {0})},
+         {UndoState::Whole, UndoState::None, UndoState::None},
+         0,
+         3},
+        // Two undos: the stack takes back the newer run first, then the older.
+        {"a stack",
+         {TwoChanges(1), TwoChanges(2), TwoChanges(3, 2)},
+         {UndoState::None, UndoState::Whole, UndoState::None},
+         1,
+         3},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(cq::UndoneRuns(c.runs), c.undone) << c.name;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<UndoState> states;
+        for (const cq::RunUndoState &state : cq::UndoStates(c.runs))
+            states.push_back(state.state);
+        EXPECT_EQ(states, c.states);
+        EXPECT_EQ(cq::NewestRunToUndo(c.runs), c.nextUndo);
+        EXPECT_EQ(cq::NewestRunToRedo(c.runs), c.nextRedo);
+    }
 }
 
 } // namespace

@@ -44,6 +44,14 @@ private:
     QString m_file;
 };
 
+cq::UndoRequest Request(int number, const TempTree &tree)
+{
+    cq::UndoRequest request;
+    request.number = number;
+    request.journalFolder = tree.Path("journal");
+    return request;
+}
+
 struct Undone
 {
     cq::Outcome outcome;
@@ -55,7 +63,7 @@ Undone UndoFirstRun(const TempTree &tree, cq::test::ScriptedFrontend &frontend)
     cq::OperationState state;
     cq::UndoReport report;
     Undone undone;
-    undone.outcome = cq::UndoRun(state, frontend, 1, &report, tree.Path("journal"));
+    undone.outcome = cq::UndoRun(state, frontend, Request(1, tree), &report);
     for (const cq::UndoStep &step : report.steps)
         undone.steps << step.kind + ' ' + QFileInfo(step.path).fileName() + ": " + step.status;
     return undone;
@@ -90,14 +98,12 @@ TEST(UndoRun, IntentsAKillCutShortAreToldFromWhatIsOnDisk)
     EXPECT_FALSE(tree.Exists("Music/B"));
     EXPECT_FALSE(tree.Exists("trash/info/gone.tmp.trashinfo"))
         << "the claim of the move that never came";
-    EXPECT_TRUE(frontend.Questions().front().text.startsWith("Отменить операцию 1 (clean, "));
+    EXPECT_TRUE(frontend.Questions().front().text.startsWith("Отменить операцию 1 «Чистка» ("));
 }
 
 TEST(UndoRun, WhatOthersTookMeanwhileIsSkippedNeverForced)
 {
     TempTree tree;
-    tree.File("Music/new.mp3", "moved by the run");
-    tree.File("Music/old.mp3", "a file of the same old name came since");
     tree.File("Music/Made/mine.txt", "the user's");
     tree.File("Music/Removed", "a file where the run removed a folder");
     const KilledRun run(tree);
@@ -105,12 +111,10 @@ TEST(UndoRun, WhatOthersTookMeanwhileIsSkippedNeverForced)
     run.Line({"done", "0"});
     run.Line({"folder-made", tree.Path("Music/Made"), "", ""});
     run.Line({"done", "1"});
-    run.Line({"renamed", tree.Path("Music/old.mp3"), tree.Path("Music/new.mp3"), ""});
-    run.Line({"done", "2"});
     run.Line({"trashed", tree.Path("Music/x.tmp"), tree.Path("trash/files/x.tmp"), ""});
-    run.Line({"done", "3"});
+    run.Line({"done", "2"});
     run.Line({"deleted", tree.Path("Music/y.tmp"), "", ""});
-    run.Line({"done", "4"});
+    run.Line({"done", "3"});
 
     cq::test::ScriptedFrontend frontend;
     frontend.Script(true);
@@ -118,13 +122,37 @@ TEST(UndoRun, WhatOthersTookMeanwhileIsSkippedNeverForced)
     EXPECT_EQ(undone.steps,
               (QStringList {"deleted y.tmp: Пропущено: удалено безвозвратно",
                             "trashed x.tmp: Пропущено: нет в корзине",
-                            "renamed old.mp3: Пропущено: прежнее имя занято",
                             "folder-made Made: Пропущено: папка не пуста",
                             "folder-removed Removed: Пропущено: прежнее имя занято"}));
-    EXPECT_EQ(undone.outcome.failed, 5);
-    EXPECT_EQ(tree.Read("Music/new.mp3"), "moved by the run");
-    EXPECT_EQ(tree.Read("Music/old.mp3"), "a file of the same old name came since");
+    EXPECT_EQ(undone.outcome.failed, 4);
+    EXPECT_EQ(tree.Read("Music/Made/mine.txt"), "the user's");
     EXPECT_TRUE(frontend.Questions().front().text.contains("вернуть нельзя"));
+}
+
+// A moved entry that cannot go back would leave its album split between the
+// old and the new place: nothing moves, and the reason is told.
+TEST(UndoRun, AMoveThatCannotGoBackKeepsEveryMoveOfTheRun)
+{
+    TempTree tree;
+    tree.File("Music/New/01.mp3", "moved by the run");
+    tree.File("Music/New/02.mp3", "moved by the run too");
+    tree.File("Music/Old/02.mp3", "a file of the same old name came since");
+    const KilledRun run(tree);
+    run.Line({"renamed", tree.Path("Music/Old/01.mp3"), tree.Path("Music/New/01.mp3"), ""});
+    run.Line({"done", "0"});
+    run.Line({"renamed", tree.Path("Music/Old/02.mp3"), tree.Path("Music/New/02.mp3"), ""});
+    run.Line({"done", "1"});
+    const cq::test::TreeSnapshot before = cq::test::TreeSnapshot::Of(tree.Path("Music"));
+
+    cq::test::ScriptedFrontend frontend;
+    frontend.Script(true);
+    const Undone undone = UndoFirstRun(tree, frontend);
+    EXPECT_EQ(undone.steps, (QStringList {"renamed 02.mp3: Пропущено: прежнее имя занято"}));
+    EXPECT_EQ(undone.outcome.failed, 1);
+    EXPECT_TRUE(before == cq::test::TreeSnapshot::Of(tree.Path("Music")));
+    EXPECT_TRUE(frontend.Messages().back().text.contains("ни один не оказался разделён"));
+    // Nothing was taken back: the run stands, to be undone once the name is free.
+    EXPECT_TRUE(cq::ReadJournals(tree.Path("journal")).size() == 1);
 }
 
 TEST(UndoRun, AStopRequestEndsItAfterTheChangeInHand)
@@ -142,7 +170,7 @@ TEST(UndoRun, AStopRequestEndsItAfterTheChangeInHand)
     cq::OperationState state;
     frontend.onProcessEvents = [&state] { state.RequestStop(); };
     cq::UndoReport report;
-    const cq::Outcome outcome = cq::UndoRun(state, frontend, 1, &report, tree.Path("journal"));
+    const cq::Outcome outcome = cq::UndoRun(state, frontend, Request(1, tree), &report);
     EXPECT_EQ(outcome.result, cq::Outcome::Stopped);
     EXPECT_EQ(report.steps.size(), 1u);
     EXPECT_FALSE(tree.Exists("Music/F2"));
@@ -159,9 +187,9 @@ TEST(UndoRun, NoSuchRunAndANoAnswerChangeNothing)
     cq::test::ScriptedFrontend frontend;
     cq::OperationState state;
     cq::UndoReport report;
-    EXPECT_EQ(cq::UndoRun(state, frontend, 7, &report, tree.Path("journal")).result,
+    EXPECT_EQ(cq::UndoRun(state, frontend, Request(7, tree), &report).result,
               cq::Outcome::NothingToDo);
-    EXPECT_EQ(cq::UndoRun(state, frontend, 0, &report, tree.Path("journal")).result,
+    EXPECT_EQ(cq::UndoRun(state, frontend, Request(0, tree), &report).result,
               cq::Outcome::Declined);
     EXPECT_TRUE(tree.Exists("Music/F"));
     EXPECT_TRUE(report.steps.empty());
@@ -209,7 +237,7 @@ TEST(UndoRun, ContentChangesModesAndFilesMadeAreTakenBackBothWays)
     cq::OperationState state;
     cq::UndoReport report;
     frontend.Script(true);
-    const cq::Outcome again = cq::UndoRun(state, frontend, 2, &report, tree.Path("journal"));
+    const cq::Outcome again = cq::UndoRun(state, frontend, Request(2, tree), &report);
     EXPECT_EQ(again.failed, 0);
     EXPECT_EQ(again.done, 4);
     EXPECT_TRUE(written == cq::test::TreeSnapshot::Of(tree.Path("Music"))) << qPrintable(

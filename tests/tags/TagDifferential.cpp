@@ -179,7 +179,9 @@ QString UndoNewestRun(const QString &journals)
     frontend.Script(true);
     cq::OperationState state;
     cq::UndoReport report;
-    const cq::Outcome outcome = cq::UndoRun(state, frontend, 0, &report, journals);
+    cq::UndoRequest request;
+    request.journalFolder = journals;
+    const cq::Outcome outcome = cq::UndoRun(state, frontend, request, &report);
     QStringList notUndone;
     for (const cq::UndoStep &step : report.steps)
         if (step.status != cq::UndoDoneStatus())

@@ -29,10 +29,15 @@ protected:
     {
         CommandContext context {m_table, m_operations, m_front, m_settings, startFolder};
         context.scan = [this] { ++m_scans; };
+        context.scanFolder = [this](const QString &folder) {
+            m_scannedFolders << folder;
+            ++m_scans;
+        };
         return context;
     }
 
     AlbumTable m_table;
+    QStringList m_scannedFolders;
     OperationState m_operations;
     ScriptedFrontend m_front;
     SettingsModel m_settings;
@@ -148,8 +153,8 @@ TEST_F(WindowUndoLast, TakesBackTheNewestRunAndScans)
     m_front.Script({false});
     m_commands.undoLast(context);
     ASSERT_EQ(m_front.Questions().size(), 1u);
-    EXPECT_TRUE(
-        m_front.Questions()[0].text.startsWith(QStringLiteral("Отменить операцию 1 (rename")))
+    EXPECT_TRUE(m_front.Questions()[0].text.startsWith(
+        QStringLiteral("Отменить операцию 1 «Переименование» (")))
         << m_front.Questions()[0].text.toStdString();
     EXPECT_TRUE(tree.Exists("01 a.flac"));
     EXPECT_EQ(m_scans, 0);
@@ -167,12 +172,19 @@ TEST_F(WindowUndoLast, TakesBackTheNewestRunAndScans)
         QStringLiteral("Отменено изменений: 1, пропущено: 1.")))
         << m_front.Messages()[0].text.toStdString();
     EXPECT_TRUE(m_front.Messages()[0].text.contains(QStringLiteral("02 b.flac")));
-    EXPECT_EQ(m_scans, 1);
+    // The folder of the run is scanned, whatever the window shows.
+    EXPECT_EQ(m_scannedFolders, QStringList {tree.Root()});
 
-    // The undo is a run of its own: undoing it renames a.flac forward again.
+    // Undo again: no run is left to take back; redo renames a.flac forward again.
     m_front.Script({true});
     m_commands.undoLast(context);
+    EXPECT_TRUE(m_front.Messages().back().text.startsWith(
+        QStringLiteral("Нет операций, которые можно отменить.")));
+    m_front.Script({true});
+    m_commands.redoLast(context);
     EXPECT_TRUE(tree.Exists("01 a.flac"));
+    EXPECT_TRUE(m_front.Messages().back().text.startsWith(
+        QStringLiteral("Отменено изменений: 1, пропущено: 0.")));
     EXPECT_EQ(m_scans, 2);
 }
 

@@ -1,0 +1,75 @@
+#include "fileops/RunScope.h"
+
+#include "core/Frontend.h"
+#include "fileops/RunJournal.h"
+#include "platform/AppendFile.h"
+#include "platform/ChangeJournal.h"
+#include "platform/TreeAnchor.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+namespace cq {
+
+namespace {
+
+thread_local const RunScope *t_runScope = nullptr;
+
+} // namespace
+
+bool JournalFolderWritable(const QString &folder, QString *reason)
+{
+    if (!QDir().mkpath(folder)) {
+        *reason = QStringLiteral("не создать папку");
+        return false;
+    }
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
+    if (!probe.open() || probe.write("\n") != 1 || !probe.flush()) {
+        *reason = probe.errorString();
+        return false;
+    }
+    return true;
+}
+
+RunScope::RunScope(const QString &command, const QString &startFolder) : m_outer(t_runScope)
+{
+    if (m_outer)
+        return;
+    t_runScope = this;
+    // Every change of the run is resolved beneath the start folder.
+    m_anchor = std::make_unique<AnchorScope>(startFolder);
+    // Where the system keeps no journal, or one is kept already (a scan's
+    // inside a command that records its own), the changes go there.
+    if (ActiveRecorder() || !AppendFile::Supported())
+        return;
+    const QString folder = JournalFolder();
+    QString reason;
+    if (!JournalFolderWritable(folder, &reason)) {
+        m_error = QStringLiteral("Папка журнала %1: %2").arg(folder, reason);
+        return;
+    }
+    m_journal = std::make_unique<RunJournal>(command, startFolder);
+    m_recording = std::make_unique<JournalScope>(m_journal.get());
+}
+
+RunScope::~RunScope()
+{
+    m_recording.reset();
+    m_journal.reset();
+    m_anchor.reset();
+    if (!m_outer)
+        t_runScope = nullptr;
+}
+
+Outcome RunScope::Refuse(Frontend &frontend) const
+{
+    frontend.Message(CaptionAttention(),
+                     QStringLiteral("Нельзя вести журнал операций, ничего не изменено.\r\n")
+                         + m_error,
+                     MessageIcon::Warning);
+    Outcome outcome = Outcome::Of(Outcome::Done);
+    outcome.failed = 1;
+    return outcome;
+}
+
+} // namespace cq
