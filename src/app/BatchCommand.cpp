@@ -56,7 +56,8 @@ int ExitStatusOf(const Outcome &outcome)
     switch (outcome.result) {
     case Outcome::Declined:
     case Outcome::Refused: return kExitUsage;
-    case Outcome::Stopped: return kExitFailed;
+    case Outcome::Stopped:
+    case Outcome::Failed: return kExitFailed;
     case Outcome::Done:
     case Outcome::NothingToDo: break;
     }

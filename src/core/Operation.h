@@ -33,6 +33,8 @@ struct Outcome
                      // setting); the user was told why
         Stopped,     // the stop request ended it early
         NothingToDo, // nothing to work on: an empty table, no sheet, no albums
+        Failed,      // it could not start and changed nothing (its journal
+                     // cannot be written); the user was told why
     };
 
     Result result = Done;

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+#include <filesystem>
+#include <system_error>
+
 namespace cq {
 
 namespace {
@@ -19,8 +22,10 @@ thread_local const RunScope *t_runScope = nullptr;
 
 bool JournalFolderWritable(const QString &folder, QString *reason)
 {
-    if (!QDir().mkpath(folder)) {
-        *reason = QStringLiteral("не создать папку");
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
+    if (error) {
+        *reason = QString::fromLocal8Bit(error.message());
         return false;
     }
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
@@ -67,7 +72,7 @@ Outcome RunScope::Refuse(Frontend &frontend) const
                      QStringLiteral("Нельзя вести журнал операций, ничего не изменено.\r\n")
                          + m_error,
                      MessageIcon::Warning);
-    Outcome outcome = Outcome::Of(Outcome::Done);
+    Outcome outcome = Outcome::Of(Outcome::Failed);
     outcome.failed = 1;
     return outcome;
 }

@@ -573,14 +573,15 @@ Outcome UndoRun(OperationState &state, Frontend &frontend, const UndoRequest &re
             "\r\nЧасть её изменений уже отменена: отменено будет остальное.");
     if (run.PartlyNotUndoable())
         question += QStringLiteral("\r\nУдалённые безвозвратно файлы вернуть нельзя.");
-    if (!request.dryRun && !frontend.Ask(CaptionAttention(), question, QuestionButtons::YesNo))
-        return Outcome::Of(Outcome::Declined);
+    // The folder is found again before asking, and held from then on.
     QString refusal;
     std::unique_ptr<TreeAnchor> opened = AnchorOfRun(run, &refusal);
     if (!opened) {
         frontend.Message(CaptionAttention(), refusal, MessageIcon::Warning);
         return Outcome::Of(Outcome::Refused);
     }
+    if (!request.dryRun && !frontend.Ask(CaptionAttention(), question, QuestionButtons::YesNo))
+        return Outcome::Of(Outcome::Declined);
 
     // The way back is resolved beneath the run's folder like the way there.
     const AnchorScope anchor(std::move(opened));
