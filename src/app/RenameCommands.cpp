@@ -42,7 +42,7 @@ int RunRename(BatchContext &context)
     Outcome rename = scan;
     if (context.dryRun) {
         if (scan.result != Outcome::Stopped && !context.table.IsEmpty())
-            rename = ReportDryRun(context, MarkPlannedRenames(context.table));
+            rename = ReportDryRun(context, MarkPlannedRenames(context.table, start));
     } else if (scan.result != Outcome::Stopped && !context.table.IsEmpty()) {
         rename = RunRenamerExecute(operation, RenamerExecuteOptionsFrom(context.settings, start));
         // The rows the scan refused stay as they are: the rename leaves them undone.

@@ -2,6 +2,8 @@
 
 #include "core/AlbumTable.h"
 #include "core/RowRules.h"
+#include "fileops/FolderMerge.h"
+#include "fileops/InterruptedRename.h"
 #include "fileops/RenameExecutor.h"
 #include "fileops/TaggerExecute.h"
 #include "naming/NameTemplate.h"
@@ -28,8 +30,10 @@ void Refuse(AlbumTable &table, int row, const QString &status, CellColor color, 
 }
 
 // The refusal the executor meets for an album row before it moves anything;
-// empty when it would move the album.
-QString AlbumRefusal(const AlbumTable &table, int row)
+// empty when it would move the album. The leftovers of ours are gone by then
+// (or still ours): a staging folder there now that is not ours is the
+// user's, and the run does not stage into it.
+QString AlbumRefusal(const AlbumTable &table, int row, OurStagingFolders &ours)
 {
     const QString path = table.Cell(RenamerCol::Path, row);
     if (IsSymbolicLink(QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(path)))))
@@ -44,19 +48,45 @@ QString AlbumRefusal(const AlbumTable &table, int row)
         return RenameStatusPathFailed();
     if (NameContent(newName, table.Cell(RenamerCol::Mask, row)).isEmpty())
         return RenameStatusRefused();
+    const QString staging = AlbumBaseFolder(path, table.Cell(RenamerCol::CurrentName, row))
+        + StagingFolderName();
+    if (PathExists(staging) && !ours.Contains(staging))
+        return RenameStatusPathFailed();
     return QString();
+}
+
+// The row's file or folder is gone when the passes reach it: finishing the
+// leftovers took it to its place (counted with them).
+bool MovedBeforeThePasses(const QString &path, const InterruptedRenameLeftovers &leftovers)
+{
+    if (leftovers.temporaries.contains(path))
+        return true;
+    for (const QString &staging : leftovers.stagingFolders)
+        if (IsSameOrInside(path, staging))
+            return true;
+    return false;
 }
 
 } // namespace
 
-Outcome MarkPlannedRenames(AlbumTable &table)
+Outcome MarkPlannedRenames(AlbumTable &table, const QString &startFolder)
 {
     Outcome outcome;
+    InterruptedRenameLeftovers leftovers;
+    if (!startFolder.isEmpty()) {
+        leftovers = FindInterruptedRename(startFolder);
+        const InterruptedRenamePlan finishing = PlanInterruptedRename(leftovers);
+        outcome.done += finishing.moves;
+        outcome.failed += int(finishing.filesLeft.size());
+    }
+    OurStagingFolders ours;
     for (int row = 1; row < table.RowCount(); ++row) {
         if (!table.IsChecked(row))
             continue;
         const RowKind kind = table.RowKindOf(row);
         const QString path = table.Cell(RenamerCol::Path, row);
+        if (!leftovers.IsEmpty() && MovedBeforeThePasses(path, leftovers))
+            continue;
         QString refusal;
         if (kind == RowKind::Track || kind == RowKind::File) {
             if (!PathExists(path) || IsRealFolder(path))
@@ -67,7 +97,7 @@ Outcome MarkPlannedRenames(AlbumTable &table)
         } else if (table.IsAlbumRow(row) && !table.IsRowHidden(row)) {
             if (!QFileInfo(path).isDir())
                 continue;
-            refusal = AlbumRefusal(table, row);
+            refusal = AlbumRefusal(table, row, ours);
         } else {
             continue;
         }

@@ -10,13 +10,18 @@
 
 #include "core/Operation.h"
 
+#include <QString>
+
 namespace cq {
 
 class AlbumTable;
 struct TaggerWriteOptions;
 
 // done: rows that would change; refused: rows the run would refuse.
-Outcome MarkPlannedRenames(AlbumTable &table);
+// A rename first finishes what an interrupted run left beneath startFolder
+// (InterruptedRename.h): done counts those moves as well, failed the
+// temporaries that would stay where they are.
+Outcome MarkPlannedRenames(AlbumTable &table, const QString &startFolder = QString());
 Outcome MarkPlannedTagWrites(AlbumTable &table, const TaggerWriteOptions &options);
 Outcome MarkPlannedDeletions(AlbumTable &table);
 

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -277,17 +278,46 @@ private:
     }
 
     // Creates staging + levels; refuses when one of them exists as anything
-    // but a real folder (a link would lead the album elsewhere).
+    // but a real folder (a link would lead the album elsewhere), and when the
+    // staging folder is not ours to use (UseStaging).
     bool MakeDestination(const QString &staging, const QStringList &levels)
     {
+        if (!UseStaging(staging))
+            return false;
         QString folder = staging;
-        for (int i = 0; i <= levels.size(); ++i) {
-            if (i > 0)
-                folder = WithSeparator(folder) + levels[i - 1];
+        for (const QString &level : levels) {
+            folder = WithSeparator(folder) + level;
             if (PathExists(folder) && !IsRealFolder(folder))
                 return false;
         }
         return MakeFolderPath(folder) && IsRealFolder(folder);
+    }
+
+    // The run stages albums only in a staging folder it made itself, marked
+    // right after making it and before anything moves in (so that a killed
+    // run's folder is told from the user's, InterruptedRename.h), or in one
+    // of ours that an interrupted run left. A folder of the user's that bears
+    // the name is never used: at the end its whole contents would go into the
+    // base folder with the albums. The albums of that base folder are refused
+    // instead, and the summary says why.
+    bool UseStaging(const QString &staging)
+    {
+        const QString key = FolderPathKey(staging);
+        if (!PathExists(staging)) {
+            if (!MakeFolder(staging)) // someone made it meanwhile
+                return false;
+            // Where the mark cannot be kept, the run's journal tells the
+            // folder for ours.
+            SetStagingMark(staging);
+        } else if (!IsRealFolder(staging)) {
+            return false;
+        } else if (!m_usedStaging.contains(key) && !m_ours.Contains(staging)) {
+            if (!m_result.stagingRefused.contains(staging))
+                m_result.stagingRefused << staging;
+            return false;
+        }
+        m_usedStaging.insert(key);
+        return true;
     }
 
     void ShowRenamed(const StagedAlbum &album)
@@ -313,6 +343,9 @@ private:
     {
         const auto above = ScopeAbove(base);
         const QString staging = base + StagingFolderName();
+        // Only the staging folder the run used: one of the user's stays as it is.
+        if (!m_usedStaging.contains(FolderPathKey(staging)))
+            return;
         if (!IsRealFolder(staging)) // missing, or a link that is not ours to follow
             return;
         RemoveEmptyFolders(staging); // destinations of albums that failed
@@ -375,6 +408,8 @@ private:
     QString m_rememberedBase;
     std::vector<StagedAlbum> m_staged;
     QStringList m_sweeps;
+    OurStagingFolders m_ours;
+    QSet<QString> m_usedStaging; // FolderPathKey of the staging folders albums went to
 };
 
 bool AnyRowTicked(const AlbumTable &table)
@@ -564,6 +599,10 @@ RenameRunResult RenameCheckedRows(AlbumTable &table, const QString &startFolder,
         summary += QStringLiteral("\r\nНе удалось вернуть имя файлу: %1").arg(temporary);
     for (const QString &staging : result.stagingLeft)
         summary += QStringLiteral("\r\nНе удалось освободить папку: %1").arg(staging);
+    for (const QString &staging : result.stagingRefused)
+        summary += QStringLiteral("\r\nПапка не создана переименованием, альбомы рядом с ней "
+                                  "не перемещены: %1")
+                       .arg(staging);
     frontend.Message(CaptionAttention(), summary, MessageIcon::Information);
     return result;
 }

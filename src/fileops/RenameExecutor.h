@@ -4,7 +4,9 @@
 // album folders are moved to their new names (which may add or remove folder
 // levels) through the staging folder "RENAMED ALBUMS" of their base folder,
 // which is emptied back into the base folder when the base folder changes and
-// at the end of the run. Each row's outcome goes into its Status cell.
+// at the end of the run. The run makes and marks that folder itself
+// (platform/RenameMark.h) and never uses a folder of the user's that bears
+// the name. Each row's outcome goes into its Status cell.
 //
 // Nothing here deletes a file or overwrites one: every rename refuses an
 // existing target, a file that meets another of the same name while albums are
@@ -78,6 +80,10 @@ struct RenameRunResult
     bool failed = false;     // error #102 ended the run; no summary
     int failedRows = 0;      // rows that got an error status
     QStringList stagingLeft; // staging folders that could not be emptied
+    // Folders of the user's that bear the staging folder's name: the albums
+    // of their base folders were refused (a path error), the folders left as
+    // they are.
+    QStringList stagingRefused;
     // Temporaries that an interrupted run had left beneath the start folder,
     // finished before this run's passes (its staging folders are emptied then
     // too, as this run's own are at its end).

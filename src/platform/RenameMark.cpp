@@ -18,6 +18,9 @@ namespace {
 
 #ifdef Q_OS_LINUX
 const char kRenameMark[] = "user.cq.rename";
+const char kStagingMark[] = "user.cq.staging";
+// What the staging mark holds: its presence is what counts.
+const char kStagingValue[] = "1";
 // The two names are stored as the file system spells them, joined by the
 // one byte no file name can hold.
 const char kJoin = '/';
@@ -28,21 +31,27 @@ bool IsPlainName(const QByteArray &name)
         && !name.contains('\0');
 }
 
-// The plain file at path, opened itself (never through a link, never waiting
-// on a FIFO) and beneath the run's anchor when one is installed; -1 when it
-// is anything else or cannot be reached. The caller closes it.
-int OpenPlainFile(const QString &nativePath)
+// The entry at path, opened itself (never through a link, never waiting on
+// a FIFO) and beneath the run's anchor when one is installed, when it is of
+// the given type (S_IFREG, S_IFDIR); -1 when it is anything else or cannot
+// be reached. The caller closes it.
+int OpenEntry(const QString &nativePath, mode_t type)
 {
     const ChangePath at(nativePath);
     if (!at.Ok())
         return -1;
     const int fd = ::openat(at.Dir(), at.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != type)) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+int OpenPlainFile(const QString &nativePath)
+{
+    return OpenEntry(nativePath, S_IFREG);
 }
 #endif
 
@@ -111,6 +120,38 @@ void ClearRenameMark(const QString &nativePath)
     }
 #else
     Q_UNUSED(nativePath);
+#endif
+}
+
+bool SetStagingMark(const QString &nativePath)
+{
+#ifdef Q_OS_LINUX
+    const int fd = OpenEntry(nativePath, S_IFDIR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsetxattr(fd, kStagingMark, kStagingValue, sizeof kStagingValue - 1, 0) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(nativePath);
+    return false;
+#endif
+}
+
+bool HasStagingMark(const QString &nativePath)
+{
+#ifdef Q_OS_LINUX
+    const int fd = OpenEntry(nativePath, S_IFDIR);
+    if (fd < 0)
+        return false;
+    char buffer[16];
+    const ssize_t size = ::fgetxattr(fd, kStagingMark, buffer, sizeof buffer);
+    ::close(fd);
+    return size == ssize_t(sizeof kStagingValue - 1)
+        && QByteArray(buffer, qsizetype(size)) == kStagingValue;
+#else
+    Q_UNUSED(nativePath);
+    return false;
 #endif
 }
 

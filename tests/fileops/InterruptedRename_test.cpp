@@ -7,6 +7,7 @@
 #include "fileops/InterruptedRename.h"
 #include "fileops/RenameExecutor.h"
 #include "fileops/RenameExecutorTree.h"
+#include "fileops/RunJournal.h"
 #include "platform/RenameMark.h"
 #include "platform/RenameNoReplace.h"
 #include "support/ScriptedFrontend.h"
@@ -22,7 +23,10 @@
 using namespace cq;
 using cq::test::FilesOf;
 using cq::test::FoldersOf;
+using cq::test::KeepsMarks;
+using cq::test::LeaveStagingFolder;
 using cq::test::ScriptedFrontend;
+using cq::test::StagingTrace;
 using cq::test::TempTree;
 
 namespace {
@@ -36,15 +40,6 @@ void LeaveTemporary(const TempTree &tree, const QString &folder, const QString &
     ASSERT_TRUE(SetRenameMark(tree.Path(folder + "/" + oldName), {temporaryName, oldName}));
     ASSERT_TRUE(RenameNoReplace(tree.Path(folder + "/" + oldName),
                                 tree.Path(folder + "/" + temporaryName)));
-}
-
-// The file system of the tree keeps our marks (extended attributes).
-bool KeepsMarks(const TempTree &tree)
-{
-    const QString probe = tree.File("probe");
-    const bool marks = SetRenameMark(probe, {"~probe", "probe"});
-    QFile::remove(probe);
-    return marks;
 }
 
 TEST(InterruptedRename, MarkedTemporariesGoWhereTheyWereHeadedOrBack)
@@ -128,6 +123,9 @@ TEST(InterruptedRename, FilesOfTheUserThatBeginWithATildeAreNeverRenamed)
 TEST(InterruptedRename, StagingFoldersEmptyIntoTheirBaseDeepestFirst)
 {
     TempTree tree;
+    for (const char *staging : {"start/RENAMED ALBUMS", "start/Artist/RENAMED ALBUMS",
+                                "start/RENAMED ALBUMS/M/RENAMED ALBUMS", "outside/RENAMED ALBUMS"})
+        LeaveStagingFolder(tree, staging);
     tree.File("start/RENAMED ALBUMS/X/01.mp3", "staged x");
     tree.File("start/X/01.mp3", "x already there");
     tree.File("start/Artist/RENAMED ALBUMS/Y/a.mp3", "y");
@@ -168,6 +166,7 @@ TEST(InterruptedRename, StagingFoldersEmptyIntoTheirBaseDeepestFirst)
 
     // A start folder that is itself named so has its base outside: nothing
     // beneath it is a leftover.
+    LeaveStagingFolder(tree, "RENAMED ALBUMS");
     tree.File("RENAMED ALBUMS/A/01.mp3", "a");
     EXPECT_TRUE(FindInterruptedRename(tree.Path("RENAMED ALBUMS")).IsEmpty());
     FinishInterruptedRename(tree.Path("RENAMED ALBUMS"));
@@ -197,6 +196,7 @@ TEST(InterruptedRename, RenameRunFinishesLeftoversFirst)
     if (!KeepsMarks(tree))
         GTEST_SKIP() << "no extended attributes here";
     LeaveTemporary(tree, "start/A", "01_song.mp3", "~01 - Song.mp3", "a");
+    LeaveStagingFolder(tree, "start/RENAMED ALBUMS");
     tree.File("start/RENAMED ALBUMS/B/02.mp3", "b");
     tree.File("start/A/03_other.mp3", "c");
 
@@ -245,29 +245,192 @@ TEST(InterruptedRename, RenameRunFinishesLeftoversFirst)
 }
 
 // The command line: the scan tells about the leftovers before the question,
-// and the run leaves none of them.
-TEST(InterruptedRename, BatchRenameReportsThenFinishesLeftovers)
+// the dry run counts what finishing them changes, and the run leaves none of
+// them; alike for a staging folder known from its mark and one known only
+// from the journal (a file system without marks, or a run killed between
+// making the folder and marking it).
+TEST(InterruptedRename, BatchRenameReportsCountsThenFinishesLeftovers)
+{
+    for (const StagingTrace trace : {StagingTrace::Mark, StagingTrace::Journal}) {
+        SCOPED_TRACE(trace == StagingTrace::Mark ? "marked" : "journalled");
+        TempTree tree;
+        if (!KeepsMarks(tree))
+            GTEST_SKIP() << "no extended attributes here";
+        tree.File("start/Band - 2001 - Live/01 - One.mp3", "one");
+        LeaveTemporary(tree, "start/Band - 2001 - Live", "02_Two.mp3", "~02 - Two.mp3", "two");
+        LeaveStagingFolder(tree, "start/RENAMED ALBUMS", trace);
+        tree.File("start/RENAMED ALBUMS/Band - 2001 - Live/03 - Three.mp3", "three");
+        // The scan ticks this track for a new name, but the run finishes the
+        // staging folder first and meets the track no more where it was.
+        tree.File("start/RENAMED ALBUMS/Solo - 1990 - First/01_Intro.mp3", "intro");
+        tree.Folder("start/RENAMED ALBUMS/Failed - 1980 - Album/CD1");
+        const QMap<QString, QByteArray> before = FilesOf(tree);
+
+        // The temporary, the file that joins its album's folder and the album
+        // that moves whole; the folder that holds nothing is removed.
+        const cq::test::ProgramRun dry = cq::test::Quillon(
+            {"--dry-run", "rename", tree.Path("start")});
+        EXPECT_EQ(dry.exitCode, 0) << qPrintable(dry.err);
+        EXPECT_TRUE(dry.err.contains("dry run: 3 would change; nothing was changed"))
+            << qPrintable(dry.err);
+        EXPECT_TRUE(dry.err.contains("Временных файлов \"~\" - 1, папок \"RENAMED ALBUMS\" - 1"))
+            << qPrintable(dry.err);
+        EXPECT_EQ(FilesOf(tree), before);
+        EXPECT_TRUE(tree.Exists("start/RENAMED ALBUMS/Failed - 1980 - Album/CD1"));
+
+        const cq::test::ProgramRun run = cq::test::Quillon({"--yes", "rename", tree.Path("start")});
+        EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+        const qsizetype note = run.err.indexOf("Найдены следы прерванного переименования!");
+        ASSERT_GE(note, 0) << qPrintable(run.err);
+        EXPECT_LT(note, run.err.indexOf("Продолжить?"));
+        EXPECT_EQ(FilesOf(tree),
+                  (QMap<QString, QByteArray> {
+                      {"start/Band - 2001 - Live/01 - One.mp3", "one"},
+                      {"start/Band - 2001 - Live/02 - Two.mp3", "two"},
+                      {"start/Band - 2001 - Live/03 - Three.mp3", "three"},
+                      {"start/Solo - 1990 - First/01_Intro.mp3", "intro"},
+                  }));
+        EXPECT_FALSE(tree.Exists("start/RENAMED ALBUMS"));
+
+        // Nothing is left to finish: only the track, now in its album.
+        const cq::test::ProgramRun again = cq::test::Quillon(
+            {"--dry-run", "rename", tree.Path("start")});
+        EXPECT_TRUE(again.err.contains("dry run: 1 would change;")) << qPrintable(again.err);
+        EXPECT_FALSE(again.err.contains("Найдены следы")) << qPrintable(again.err);
+    }
+}
+
+// A folder of the user's that bears the staging folder's name, beside the
+// albums a rename renames or in their base folder (where the run would stage
+// them) or where the run renames nothing: never emptied, never reported as a
+// leftover, never counted; an album whose staging folder it would be is
+// refused and the summary says why.
+TEST(InterruptedRename, FolderOfTheUserNamedLikeTheStagingFolderStaysAsItIs)
+{
+    const struct
+    {
+        const char *name;
+        const char *userFolder;
+        const char *track;
+        const char *dryRun;
+        QStringList renamed; // files after the run, outside the user's folder
+        const char *summary;
+    } cases[] = {
+        {"beside a renamed album",
+         "start/Artist/RENAMED ALBUMS",
+         "start/Artist/1999 - Album/01_first.mp3",
+         "dry run: 2 would change; nothing was changed",
+         {"start/Artist - 1999 - Album/01 - first.mp3"},
+         "Переименовано папок - 1 Переименовано треков - 1"},
+        {"in the albums' base folder",
+         "start/RENAMED ALBUMS",
+         "start/Artist/1999 - Album/01_first.mp3",
+         "dry run: 1 would change, 1 would be refused; nothing was changed",
+         {"start/Artist/1999 - Album/01 - first.mp3"},
+         "Переименовано треков - 1 Папка не создана переименованием, альбомы рядом с ней не "
+         "перемещены: "},
+        {"nothing to rename",
+         "start/RENAMED ALBUMS",
+         "start/Band - 2001 - Live/01 - first.mp3",
+         "dry run: 0 would change; nothing was changed",
+         {"start/Band - 2001 - Live/01 - first.mp3"},
+         "Нет отмеченных для переименования позиций!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const QString user = c.userFolder;
+        tree.File(user + "/notes.txt", "the user's notes");
+        tree.File(user + "/Scans/cover.jpg", "the user's cover");
+        tree.File(user + "/Band - 2001 - Live/RENAMED ALBUMS/deeper.txt", "deeper");
+        tree.File(c.track, "first");
+        const QMap<QString, QByteArray> before = FilesOf(tree);
+
+        const cq::test::ProgramRun dry = cq::test::Quillon(
+            {"--dry-run", "rename", tree.Path("start")});
+        EXPECT_TRUE(dry.err.contains(c.dryRun)) << qPrintable(dry.err);
+        EXPECT_FALSE(dry.err.contains("Найдены следы")) << qPrintable(dry.err);
+        EXPECT_EQ(FilesOf(tree), before);
+
+        const cq::test::ProgramRun run = cq::test::Quillon({"--yes", "rename", tree.Path("start")});
+        EXPECT_FALSE(run.err.contains("Найдены следы")) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(c.summary)) << qPrintable(run.err);
+        QMap<QString, QByteArray> expected;
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (it.key().startsWith(user + "/"))
+                expected.insert(it.key(), it.value());
+        for (const QString &file : c.renamed)
+            expected.insert(file, "first");
+        EXPECT_EQ(FilesOf(tree), expected);
+    }
+}
+
+// Which folders bearing the staging folder's name are ours: the marked ones,
+// and those the journals show made by a rename run and not removed or moved
+// away since. Only they are found and emptied into their base folder.
+TEST(InterruptedRename, StagingFoldersOfOursAreToldByMarkOrJournal)
 {
     TempTree tree;
-    if (!KeepsMarks(tree))
-        GTEST_SKIP() << "no extended attributes here";
-    tree.File("start/Band - 2001 - Live/01 - One.mp3", "one");
-    LeaveTemporary(tree, "start/Band - 2001 - Live", "02_Two.mp3", "~02 - Two.mp3", "two");
-    tree.File("start/RENAMED ALBUMS/Band - 2001 - Live/03 - Three.mp3", "three");
+    const auto staging = [&tree](const QString &base) {
+        return tree.Path("start/" + base + "/RENAMED ALBUMS");
+    };
+    const auto made = [](RunJournal &journal, const QString &path, bool done) {
+        const int change = journal.FolderMade(path);
+        ASSERT_GE(change, 0);
+        if (done)
+            journal.Done(change);
+    };
+    {
+        RunJournal run(QStringLiteral("rename"), tree.Path("start"));
+        made(run, staging("journalled"), true);
+        made(run, staging("removed"), true);
+        const int removed = run.FolderRemoved(staging("removed"));
+        run.Done(removed);
+        made(run, staging("not made"), false); // mkdir failed: the run went on
+        made(run, staging("removed later"), true);
+        made(run, staging("moved"), true);
+        made(run, staging("killed before done"), false); // the run ends here
+    }
+    {
+        RunJournal later(QStringLiteral("rename"), tree.Path("start"));
+        later.Done(later.FolderRemoved(staging("removed later")));
+        later.Done(later.Renamed(staging("moved"), staging("moved here")));
+    }
+    {
+        RunJournal other(QStringLiteral("arrange"), tree.Path("start"));
+        made(other, staging("other command"), true);
+    }
+    const bool marks = KeepsMarks(tree);
+    if (marks)
+        LeaveStagingFolder(tree, "start/marked/RENAMED ALBUMS", StagingTrace::Mark);
+    QStringList bases = {"journalled",         "removed",       "not made",
+                         "removed later",      "moved",         "moved here",
+                         "killed before done", "other command", "user's own"};
+    if (marks)
+        bases << "marked";
+    for (const QString &base : bases)
+        tree.File("start/" + base + "/RENAMED ALBUMS/Album/01.mp3", base.toUtf8());
 
-    const cq::test::ProgramRun run = cq::test::Quillon({"--yes", "rename", tree.Path("start")});
-    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    const qsizetype note = run.err.indexOf("Найдены следы прерванного переименования!");
-    ASSERT_GE(note, 0) << qPrintable(run.err);
-    EXPECT_LT(note, run.err.indexOf("Продолжить?"));
-    EXPECT_TRUE(run.err.contains("Временных файлов \"~\" - 1, папок \"RENAMED ALBUMS\" - 1"))
-        << qPrintable(run.err);
-    EXPECT_EQ(FilesOf(tree),
-              (QMap<QString, QByteArray> {
-                  {"start/Band - 2001 - Live/01 - One.mp3", "one"},
-                  {"start/Band - 2001 - Live/02 - Two.mp3", "two"},
-                  {"start/Band - 2001 - Live/03 - Three.mp3", "three"},
-              }));
+    QStringList ours = {staging("journalled"), staging("moved here"),
+                        staging("killed before done")};
+    if (marks)
+        ours << staging("marked");
+    ours.sort();
+    QStringList found = FindInterruptedRename(tree.Path("start")).stagingFolders;
+    found.sort();
+    EXPECT_EQ(found, ours);
+
+    const InterruptedRenameOutcome outcome = FinishInterruptedRename(tree.Path("start"));
+    EXPECT_EQ(outcome.stagingEmptied, ours.size());
+    for (const QString &base : bases) {
+        const bool isOurs = ours.contains(staging(base));
+        EXPECT_EQ(tree.Read("start/" + base + "/Album/01.mp3"), isOurs ? base.toUtf8() : "")
+            << qPrintable(base);
+        EXPECT_EQ(tree.Read("start/" + base + "/RENAMED ALBUMS/Album/01.mp3"),
+                  isOurs ? "" : base.toUtf8())
+            << qPrintable(base);
+        EXPECT_EQ(tree.Exists("start/" + base + "/RENAMED ALBUMS"), !isOurs) << qPrintable(base);
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ using cq::test::TempTree;
 namespace {
 
 const char kChildVariable[] = "CQ_RENAME_CRASH_CHILD";
+// The state folder the children share: each reads the journals of those
+// before it, as one program run after another does (a run killed between
+// making a staging folder and marking it is known from its journal).
+const char kStateVariable[] = "CQ_RENAME_CRASH_STATE";
 const QString kStartedLine = QStringLiteral("rename started");
 
 // "A07" -> "P03": pairs of albums share one new name and are merged.
@@ -115,6 +120,7 @@ TEST(RenameExecutorCrashChild, DISABLED_RunOverCollection)
 {
     const QString start = qEnvironmentVariable(kChildVariable);
     ASSERT_FALSE(start.isEmpty());
+    qputenv("XDG_STATE_HOME", qgetenv(kStateVariable));
     AlbumTable table;
     FillFromDisk(table, start);
     OperationState state;
@@ -167,6 +173,7 @@ protected:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildVariable), m_start);
+        env.insert(QString::fromLatin1(kStateVariable), m_state.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -199,6 +206,7 @@ protected:
     }
 
     TempTree m_tree;
+    QTemporaryDir m_state; // outside the tree, whose every file is the collection's
     QString m_start;
 };
 

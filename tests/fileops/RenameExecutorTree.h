@@ -1,9 +1,12 @@
 #pragma once
 // Support for the rename and CUE tool tests: what a folder tree holds, for
 // comparing it before and after an operation that moves and renames (every
-// file by its relative path with its content, and every folder), and a run
-// of the built program in batch mode.
+// file by its relative path with its content, and every folder), a staging
+// folder as a killed rename run leaves it, and a run of the built program in
+// batch mode.
 
+#include "fileops/RunJournal.h"
+#include "platform/RenameMark.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -44,6 +47,39 @@ inline QStringList FoldersOf(const TempTree &tree)
         out << base.relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+// How a killed rename run's staging folder is known for ours.
+enum class StagingTrace {
+    Mark,    // the mark the run sets right after making it
+    Journal, // the run journal's record of making it (a file system without marks)
+    Any,     // the mark where the file system keeps it, else the journal
+};
+
+// The staging folder at relative as a rename run killed after making it
+// leaves it (its contents are the caller's): made and known by trace. The
+// journal goes where the built program looks for it, the test's own state
+// folder.
+inline void LeaveStagingFolder(const TempTree &tree, const QString &relative,
+                               StagingTrace trace = StagingTrace::Any)
+{
+    const QString folder = tree.Folder(relative);
+    if (trace != StagingTrace::Journal && cq::SetStagingMark(folder))
+        return;
+    EXPECT_NE(trace, StagingTrace::Mark) << "no extended attributes here";
+    cq::RunJournal journal(QStringLiteral("rename"), tree.Root());
+    const int change = journal.FolderMade(folder);
+    EXPECT_GE(change, 0);
+    journal.Done(change);
+}
+
+// The file system of the tree keeps our marks (extended attributes).
+inline bool KeepsMarks(const TempTree &tree)
+{
+    const QString probe = tree.Folder(QStringLiteral("mark probe"));
+    const bool marks = cq::SetStagingMark(probe);
+    QDir().rmdir(probe);
+    return marks;
 }
 
 struct ProgramRun

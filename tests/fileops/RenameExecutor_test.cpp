@@ -191,7 +191,8 @@ TEST_F(RenameExecutorTest, AlbumsMoveToNestedNamesAndLeaveNoEmptyFolderBehind)
     m_tree.File("start/Artist/1999 - Album/Scans/front.jpg", "front");
     m_tree.File("start/Other - 2001 - Live/01.mp3", "b1");
     m_tree.Folder("start/Some/Empty/Folder");
-    m_tree.File("start/RENAMED ALBUMS/Left - 1990 - Over/01.mp3", "left over"); // earlier run
+    cq::test::LeaveStagingFolder(m_tree, "start/RENAMED ALBUMS"); // a killed run's
+    m_tree.File("start/RENAMED ALBUMS/Left - 1990 - Over/01.mp3", "left over");
     FillRenamerTable(m_table, m_tree,
                      {{"start/Artist/1999 - Album",
                        "Artist\\1999 - Album",
@@ -222,6 +223,44 @@ TEST_F(RenameExecutorTest, AlbumsMoveToNestedNamesAndLeaveNoEmptyFolderBehind)
     EXPECT_FALSE(m_table.IsChecked(4));
     EXPECT_FALSE(m_table.IsCollapsed(1)); // shown expanded again
     EXPECT_EQ(m_front.Lines(), QStringList {Summary(2, 1)});
+}
+
+// The staging folder the run makes carries the mark while albums wait in it
+// (a kill then leaves it known for ours, InterruptedRename.h), is recorded
+// in the run's journal as made (for a file system without marks), and is
+// gone, its mark with it, at the end.
+TEST_F(RenameExecutorTest, TheRunsOwnStagingFolderIsMarkedWhileAlbumsWaitInIt)
+{
+    if (!cq::test::KeepsMarks(m_tree))
+        GTEST_SKIP() << "no extended attributes here";
+    m_tree.File("start/A/01.mp3", "a");
+    m_tree.File("start/B/02.mp3", "b");
+    FillRenamerTable(m_table, m_tree, {{"start/A", "A", "New A"}, {"start/B", "B", "New B"}});
+    const QString staging = m_tree.Path("start/RENAMED ALBUMS");
+    int seen = 0;
+    int marked = 0;
+    m_front.onProcessEvents = [&] {
+        if (QFileInfo::exists(staging)) {
+            ++seen;
+            marked += HasStagingMark(staging) ? 1 : 0;
+        }
+    };
+
+    EXPECT_EQ(Run().renamedFolders, 2);
+
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(marked, seen);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_EQ(
+        FilesOf(m_tree),
+        (QMap<QString, QByteArray> {{"start/New A/01.mp3", "a"}, {"start/New B/02.mp3", "b"}}));
+    const std::vector<JournalRun> runs = ReadJournals();
+    ASSERT_FALSE(runs.empty());
+    QStringList records;
+    for (const JournalRecord &record : runs.back().changes)
+        if (record.path == staging)
+            records << record.kind + (record.done ? " done" : "");
+    EXPECT_EQ(records, (QStringList {"folder-made done", "folder-removed done"}));
 }
 
 TEST_F(RenameExecutorTest, TwoAlbumsSwapTheirNames)
