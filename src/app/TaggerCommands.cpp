@@ -18,9 +18,10 @@ namespace cq {
 
 namespace {
 
-// One line on standard error for each file that could not be tagged:
-// "tag: FILE: reason".
-void ReportFailedRows(const AlbumTable &table)
+// One line on standard error for each file with a status note: why it could
+// not be tagged, or that the write split it from its other names (hard
+// links): "tag: FILE: note".
+void ReportRowNotes(const AlbumTable &table)
 {
     for (int row = 1; row <= table.LastRow(); ++row) {
         const QString reason = table.CellNote(TaggerCol::Status, row);
@@ -78,7 +79,7 @@ int RunTag(BatchContext &context)
             ? ReportDryRun(context, MarkPlannedTagWrites(context.table, options.write))
             : RunTaggerExecute(operation, options);
     }
-    ReportFailedRows(context.table);
+    ReportRowNotes(context.table);
     if (!WriteScanTable(context.table, context.out))
         return kExitFailed;
     return ExitStatusOf(tag);

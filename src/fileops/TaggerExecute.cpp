@@ -7,6 +7,7 @@
 #include "fileops/RunJournal.h"
 #include "fileops/RunScope.h"
 #include "naming/StringUtils.h"
+#include "platform/HardLinks.h"
 #include "platform/TreeAnchor.h"
 #include "tags/AudioFormats.h"
 
@@ -22,6 +23,16 @@ void SetWrittenStatus(AlbumTable &table, int row, const QString &status, CellCol
 {
     table.SetChecked(row, false);
     SetRowStatus(table, row, status, color);
+}
+
+// A file the run gave a copy of its own, apart from its other names (hard
+// links), says so in its status note, after the cause of a failure.
+void NoteLinkSplit(AlbumTable &table, int row, const QString &path, const QString &failure)
+{
+    if (TakeHardLinkSplit(path))
+        table.SetCellNote(TaggerCol::Status, row,
+                          failure.isEmpty() ? HardLinkSplitText()
+                                            : failure + QStringLiteral("; ") + HardLinkSplitText());
 }
 
 } // namespace
@@ -101,6 +112,7 @@ Outcome WriteCheckedTags(OperationContext &context, const TaggerExecuteOptions &
                     table.SetCellNote(TaggerCol::Status, row, reason);
                     ++summary.failed;
                 }
+                NoteLinkSplit(table, row, path, reason);
             }
             frame.SetProgress(int(std::lround(double(row) * 100.0 / rows)), row, table.LastRow(),
                               path);

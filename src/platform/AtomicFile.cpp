@@ -3,6 +3,7 @@
 #include "platform/PlatformErrors.h"
 #include "platform/FolderChanges.h"
 #include "platform/ChangeJournal.h"
+#include "platform/HardLinks.h"
 #include "platform/RenameNoReplace.h"
 #include "platform/TreeAnchor.h"
 
@@ -125,6 +126,7 @@ bool IsOurLeftover(const ChangePath &path)
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(const QString &targetPath, const QString &tempPath)
+    : m_asked(targetPath)
 {
     // A link is followed so that the link stays a link; while an anchor is
     // installed only to a file beneath it.
@@ -312,25 +314,42 @@ bool AtomicFileWriter::Commit()
         return Fail(why);
     }
 #else
+    // The file the rename takes the name from: one with other names keeps
+    // them, and the split is told once the name is this file's.
+    struct stat replaced;
+    const bool splitsLinks = m_replace
+        && ::fstatat(m_targetAt->Dir(), m_targetAt->Name(), &replaced, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(replaced.st_mode) && replaced.st_nlink > 1;
     struct stat original;
     const bool haveOriginal = m_permissionSource.isEmpty()
         ? ::fstatat(m_targetAt->Dir(), m_targetAt->Name(), &original, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(original.st_mode)
         : ::stat(QFile::encodeName(m_permissionSource).constData(), &original) == 0;
-    if (haveOriginal) {
+    if (haveOriginal || m_mode >= 0) {
         // Owner first: changing it may clear mode bits that chmod then restores.
         // Only the owner can be kept where the system allows it.
         struct stat mine;
-        if (::fstat(fd, &mine) == 0
+        if (haveOriginal && ::fstat(fd, &mine) == 0
             && (mine.st_uid != original.st_uid || mine.st_gid != original.st_gid))
             if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
                 // Not allowed here: the file keeps its writer as owner.
             }
+        const mode_t mode = m_mode >= 0 ? mode_t(m_mode) : original.st_mode & 07777;
         // Without write permission the mark could not be taken off later.
-        if (!(original.st_mode & S_IWUSR))
+        if (!(mode & S_IWUSR))
             UnmarkTemporary(fd);
-        if (::fchmod(fd, original.st_mode & 07777) != 0) {
+        if (::fchmod(fd, mode) != 0) {
             const QString why = QStringLiteral("cannot set the permissions of %1: %2")
+                                    .arg(m_temp, LastSystemErrorText());
+            RemoveTemp();
+            return Fail(why);
+        }
+    }
+    if (m_modifiedNs >= 0) {
+        const struct timespec times[2] = {
+            {0, UTIME_OMIT}, {time_t(m_modifiedNs / 1000000000), long(m_modifiedNs % 1000000000)}};
+        if (::futimens(fd, times) != 0) {
+            const QString why = QStringLiteral("cannot set the time of %1: %2")
                                     .arg(m_temp, LastSystemErrorText());
             RemoveTemp();
             return Fail(why);
@@ -369,6 +388,8 @@ bool AtomicFileWriter::Commit()
     UnmarkTemporary(fd);
     m_file->close();
     SyncFolderOf(*m_targetAt);
+    if (splitsLinks)
+        NoteHardLinkSplit(m_asked);
 #endif
     delete m_file;
     m_file = nullptr;

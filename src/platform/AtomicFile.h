@@ -18,6 +18,10 @@
 // link is kept; while a run's anchor is installed (TreeAnchor.h) only when
 // that file lies beneath the anchor, and every step of the write is resolved
 // beneath it.
+//
+// A target with other names (hard links, HardLinks.h) is not changed: the
+// rename gives this name the new file alone, the other names keep the old
+// one, and the split is noted for the run to tell.
 
 #include <QByteArray>
 #include <QString>
@@ -62,6 +66,12 @@ public:
     // The permission bits (and owner) are taken from this file instead of the
     // target, e.g. the source of a copy. Empty: from the target.
     void SetPermissionSource(const QString &nativePath) { m_permissionSource = nativePath; }
+    // The new file gets exactly these permission bits (07777), wherever the
+    // original's would come from. POSIX only.
+    void SetMode(unsigned mode) { m_mode = int(mode & 07777); }
+    // The new file keeps this modification time (nanoseconds since the
+    // epoch) instead of the time of its writing. POSIX only.
+    void SetModifiedTime(qint64 modifiedNs) { m_modifiedNs = modifiedNs; }
 
     bool IsOpen() const;
     bool IsCommitted() const { return m_committed; }
@@ -75,11 +85,14 @@ private:
     bool Fail(const QString &what);
     void RemoveTemp();
 
+    QString m_asked; // the target as the caller named it (a link's own name)
     QString m_target;
     QString m_temp;
     QFile *m_file = nullptr;
     QString m_error;
     QString m_permissionSource;
+    int m_mode = -1;          // -1: the original's bits
+    qint64 m_modifiedNs = -1; // -1: the time of the writing
     bool m_replace = true;
     bool m_failed = false;
     bool m_committed = false;

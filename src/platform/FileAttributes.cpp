@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include "platform/ChangeJournal.h"
+#include "platform/HardLinks.h"
 #include "platform/TreeAnchor.h"
 
 #include <cerrno>
@@ -143,11 +144,23 @@ bool ReadFileAttributes(const QString &nativePath, FileAttributes *attributes)
 
 namespace {
 
+// Whether this process may change the mode of a file of that owner, as
+// chmod would allow it.
+bool MayChangeMode(const struct stat &st)
+{
+    if (::geteuid() == 0 || ::geteuid() == st.st_uid)
+        return true;
+    errno = EPERM;
+    return false;
+}
+
 // Gives the entry the permission bits change(its bits) makes of its own,
 // recorded in the run's journal ahead. Resolved beneath the run's anchor when
 // one is installed; the entry is opened itself (never what a link leads to)
 // and changed through that handle, so a name swapped for a link meanwhile
-// changes nothing else.
+// changes nothing else. A file with other names (hard links) keeps them with
+// their mode: the name gets a copy of its own with the new bits
+// (HardLinks.h).
 template<typename Change> bool ChangeMode(const QString &nativePath, Change change)
 {
     const ChangePath at(nativePath);
@@ -165,11 +178,14 @@ template<typename Change> bool ChangeMode(const QString &nativePath, Change chan
             JournalEntry entry = JournalEntry::ModeChanged(nativePath, old, mode);
             ok = entry.Ok();
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-            if (ok)
+            if (ok && S_ISREG(st.st_mode) && st.st_nlink > 1)
+                ok = MayChangeMode(st) && SplitHardLink(nativePath, mode);
+            else if (ok)
                 ok = ::chmod(self.constData(), mode) == 0;
             if (!ok && entry.Ok() && errno == ENOENT) // no /proc: by name, checked once more
                 ok = ::fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                    && !S_ISLNK(st.st_mode) && ::fchmodat(at.Dir(), at.Name(), mode, 0) == 0;
+                    && !S_ISLNK(st.st_mode) && st.st_nlink == 1
+                    && ::fchmodat(at.Dir(), at.Name(), mode, 0) == 0;
             if (ok)
                 entry.Done();
         }

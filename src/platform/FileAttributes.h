@@ -3,6 +3,10 @@
 // read-only = the owner lacks the write bit; hidden = the name begins with a
 // dot; system is never set; every file (not a folder) counts as carrying the
 // archive attribute, as files on a desktop system practically always do.
+//
+// A change of a file's permission bits never reaches its other names (hard
+// links): the name is given a copy of its own with the new bits
+// (HardLinks.h), and the other names keep the old file with its mode.
 
 #include <QString>
 

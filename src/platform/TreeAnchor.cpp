@@ -334,14 +334,16 @@ QString ResolveChangeTarget(const QString &nativePath, QString *error)
     return QDir::toNativeSeparators(real);
 }
 
-bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered, QString *error)
+namespace {
+
+// Opens the file a change of nativePath writes in this mode (read and write,
+// or read alone), as OpenFileForChange says.
+bool OpenChangeTarget(QFile &file, const QString &nativePath, QIODevice::OpenMode mode,
+                      QString *error)
 {
     const QString target = ResolveChangeTarget(nativePath, error);
     if (target.isEmpty())
         return false;
-    QIODevice::OpenMode mode = QIODevice::ReadWrite;
-    if (unbuffered)
-        mode |= QIODevice::Unbuffered;
 #ifdef Q_OS_WIN
     const TreeAnchor *anchor = ActiveAnchor();
     file.setFileName(target);
@@ -350,9 +352,10 @@ bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered, 
         return Fail(error, QStringLiteral("cannot open %1").arg(nativePath));
     return true;
 #else
+    const int access = mode & QIODevice::WriteOnly ? O_RDWR : O_RDONLY;
     const ChangePath at(target);
     const int fd = at.Ok()
-        ? ::openat(at.Dir(), at.Name(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+        ? ::openat(at.Dir(), at.Name(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
         : -1;
     if (fd < 0)
         return Fail(error,
@@ -371,6 +374,21 @@ bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered, 
     }
     return true;
 #endif
+}
+
+} // namespace
+
+bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered, QString *error)
+{
+    QIODevice::OpenMode mode = QIODevice::ReadWrite;
+    if (unbuffered)
+        mode |= QIODevice::Unbuffered;
+    return OpenChangeTarget(file, nativePath, mode, error);
+}
+
+bool OpenFileForCopy(QFile &file, const QString &nativePath, QString *error)
+{
+    return OpenChangeTarget(file, nativePath, QIODevice::ReadOnly, error);
 }
 
 #ifndef Q_OS_WIN

@@ -150,6 +150,9 @@ QString ResolveChangeTarget(const QString &nativePath, QString *error = nullptr)
 // reaches the file as one system call.
 bool OpenFileForChange(QFile &file, const QString &nativePath, bool unbuffered,
                        QString *error = nullptr);
+// Opens that same file for reading alone, the same way: to copy it whole
+// into a file that takes its name.
+bool OpenFileForCopy(QFile &file, const QString &nativePath, QString *error = nullptr);
 
 #ifndef Q_OS_WIN
 // A path as the system calls of a change take it: a folder handle and a name

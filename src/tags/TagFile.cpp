@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ChangeJournal.h"
 #include "platform/FileAttributes.h"
+#include "platform/HardLinks.h"
 #include "platform/TreeAnchor.h"
 #include "tags/TagWriteNote.h"
 
@@ -33,11 +34,13 @@ constexpr qint64 kAtomicBlock = 4096;
 
 // Writes the bytes of patches (sorted, not overlapping) in place when the
 // bytes that really change lie inside one aligned block; the part that
-// stays the same is not written. False when the change is larger: then
-// *tooLarge is set and nothing was written.
-bool PatchInPlace(const QString &path, const QList<FilePatch> &patches, bool *tooLarge)
+// stays the same is not written. False when the change must be written
+// through a new file instead: then *rewrite is set and nothing was written.
+// That is so when the change is larger, and when the file has other names
+// (hard links), which keep the old bytes.
+bool PatchInPlace(const QString &path, const QList<FilePatch> &patches, bool *rewrite)
 {
-    *tooLarge = false;
+    *rewrite = false;
     QFile file;
     QString error;
     if (!OpenFileForChange(file, path, true, &error))
@@ -58,8 +61,8 @@ bool PatchInPlace(const QString &path, const QList<FilePatch> &patches, bool *to
     }
     if (first < 0)
         return true;
-    if (first / kAtomicBlock != last / kAtomicBlock) {
-        *tooLarge = true;
+    if (first / kAtomicBlock != last / kAtomicBlock || HasOtherNames(file)) {
+        *rewrite = true;
         return false;
     }
     QByteArray span;
@@ -196,8 +199,8 @@ bool PatchFile(const QString &path, const QList<FilePatch> &patches)
         return false;
     // One record for the change, however it is made.
     const JournalQuiet quiet;
-    bool tooLarge = false;
-    if (!PatchInPlace(path, patches, &tooLarge) && !(tooLarge && RewriteSpliced(path, splices)))
+    bool rewrite = false;
+    if (!PatchInPlace(path, patches, &rewrite) && !(rewrite && RewriteSpliced(path, splices)))
         return false;
     if (entry)
         entry->Done();

@@ -3,6 +3,9 @@
 // two ways only: bytes overwritten in place where the file keeps its length,
 // or a complete new file written beside it and renamed over it
 // (AtomicFileWriter), so that a failure at any point leaves the original.
+// A file with other names (hard links) is never written in place: the new
+// file takes this name alone, and the other names keep the old bytes and
+// mode (HardLinks.h notes the split).
 
 #include <QByteArray>
 #include <QList>
@@ -29,8 +32,8 @@ struct FilePatch
 // Puts the patches (sorted by position, not overlapping, inside the file)
 // into the file at path, whose length stays. Only the bytes that change are
 // written, in place when they lie close enough together that a process
-// killed meanwhile leaves either all or none of them; otherwise the whole
-// file is rewritten through a temporary file. False on any failure, with the
+// killed meanwhile leaves either all or none of them and the file has no
+// other names; otherwise the whole file is rewritten through a temporary file. False on any failure, with the
 // original left as it was.
 bool PatchFile(const QString &path, const QList<FilePatch> &patches);
 // A region [pos, pos + length) of a file replaced by bytes of any length.

@@ -462,13 +462,20 @@ protected:
         return m_tree.Path("Music/Artist - 2001 - Album/" + name);
     }
 
-    void MakeAlbum() const
+    // A second of sine as WAV, the source the audio files are made of.
+    QString Sine() const { return m_tree.Path("sine.wav"); }
+    void MakeSine() const
     {
-        const QString wav = m_tree.Path("sine.wav");
         ASSERT_EQ(Tool("ffmpeg",
                        {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-                        "-ac", "2", "-ar", "44100", "-fflags", "+bitexact", wav}),
+                        "-ac", "2", "-ar", "44100", "-fflags", "+bitexact", Sine()}),
                   0);
+    }
+
+    void MakeAlbum() const
+    {
+        const QString wav = Sine();
+        MakeSine();
         QDir().mkpath(Album());
         ASSERT_EQ(Tool("lame",
                        {"--quiet", "--add-id3v2", "--tt", "Old title", "--ta", "Old artist", "--ty",
@@ -576,6 +583,77 @@ TEST_F(UndoTags, AFileRetaggedSinceIsSkippedAndReportedTheRestUndone)
               (QStringList {"content 05 - Five.ogg: Пропущено: изменён после операции"}));
     EXPECT_EQ(before.Differences(Music()), (QStringList {"~Artist - 2001 - Album/05 - Five.ogg"}));
     EXPECT_EQ(m_tree.Read("Music/Artist - 2001 - Album/05 - Five.ogg"), mine);
+}
+
+// Files with a second name (a hard link) outside the start folder, as a
+// player's library or a download folder keeps them: a FLAC whose comment
+// fits its padding (the same size, once read-only), an MP3 whose tag grows
+// and one whose tag fits the padding lame left (read-only). The write gives
+// each name inside a file of its own and says so; the names outside keep
+// their bytes and their mode, through the write and through its undo.
+TEST_F(UndoTags, HardLinkedFilesAreSplitAndTheOtherNamesKeepBytesAndMode)
+{
+    struct Linked
+    {
+        const char *name;
+        mode_t mode;
+    };
+    const Linked files[] = {{"01 - One.flac", 0644},
+                            {"02 - Two.flac", 0444},
+                            {"03 - Three.mp3", 0644},
+                            {"04 - Four.mp3", 0444}};
+    const QString wav = Sine();
+    MakeSine();
+    QDir().mkpath(Album());
+    QDir().mkpath(m_tree.Path("outside"));
+    for (const char *flac : {"01 - One.flac", "02 - Two.flac"})
+        ASSERT_EQ(Tool("flac", {"-s", "-f", "-T", "TITLE=Old title", "-o", Album(flac), wav}), 0);
+    ASSERT_EQ(
+        Tool("lame", {"--quiet", "--add-id3v2", "--tt", "Old title", wav, Album("03 - Three.mp3")}),
+        0);
+    ASSERT_EQ(Tool("lame",
+                   {"--quiet", "--add-id3v2", "--pad-id3v2-size", "4096", "--tt", "Old title", wav,
+                    Album("04 - Four.mp3")}),
+              0);
+    QFile::remove(wav);
+    for (const Linked &f : files) {
+        ASSERT_EQ(
+            ::link(QFile::encodeName(Album(f.name)).constData(),
+                   QFile::encodeName(m_tree.Path(QStringLiteral("outside/") + f.name)).constData()),
+            0);
+        Mode("Music/Artist - 2001 - Album/" + QString::fromLatin1(f.name), f.mode);
+    }
+    const TreeSnapshot outside = TreeSnapshot::Of(m_tree.Path("outside"));
+    const TreeSnapshot before = Music();
+    const QString valuesBefore = TagValues();
+
+    const cq::test::QuillonRun tag = Tag();
+    ASSERT_EQ(tag.exitCode, 0) << qPrintable(Show(tag));
+    EXPECT_TRUE(outside == TreeSnapshot::Of(m_tree.Path("outside")))
+        << qPrintable(Show(outside.Differences(TreeSnapshot::Of(m_tree.Path("outside")))));
+    const QStringList tagged = TagValues().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(tagged.size(), 4) << qPrintable(TagValues());
+    for (const Linked &f : files) {
+        SCOPED_TRACE(f.name);
+        EXPECT_TRUE(tag.err.contains(QStringLiteral("tag: %1: hard link split: the other names "
+                                                    "keep the old content\n")
+                                         .arg(Album(f.name))))
+            << qPrintable(tag.err);
+        const QString values = tagged.filter(QString::fromLatin1(f.name)).value(0);
+        EXPECT_TRUE(values.contains("2001") && !values.contains("Old title")) << qPrintable(values);
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(Album(f.name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << "the scan gave the file inside the write bit";
+        if (QString::fromLatin1(f.name).endsWith(".flac")) {
+            EXPECT_EQ(Tool("flac", {"-t", "-s", Album(f.name)}), 0);
+        }
+    }
+
+    UndoAll();
+    EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+    EXPECT_EQ(TagValues(), valuesBefore);
+    EXPECT_TRUE(outside == TreeSnapshot::Of(m_tree.Path("outside")));
 }
 
 } // namespace
