@@ -290,7 +290,8 @@ TEST_F(MainWindowTest, ButtonKeyAndMenuEntryRunTheSameCommand)
                                  QStringLiteral("Выделить всё"),
                                  QStringLiteral("Копировать в буфер"),
                                  QStringLiteral("-"),
-                                 QStringLiteral("Отменить последнюю операцию")};
+                                 QStringLiteral("Отменить последнюю операцию"),
+                                 QStringLiteral("Вернуть отменённую операцию")};
     EXPECT_EQ(menuEntries, menuOrder);
     w->hide();
 }
@@ -752,6 +753,10 @@ TEST(WindowActionKeys, KeysFindTheirActionOnlyWithTheirModifiersAndFocus)
         {Qt::Key_Plus, ctrl, KeyFocus::Table, nullptr},
         {Qt::Key_Minus, Qt::KeypadModifier, KeyFocus::Table, nullptr},
         {Qt::Key_Space, none, KeyFocus::Table, nullptr},
+        {Qt::Key_Z, ctrl, KeyFocus::Table, "btUndoLast"},
+        {Qt::Key_Z, ctrl | Qt::ShiftModifier, KeyFocus::Table, "btRedoLast"},
+        {Qt::Key_Y, ctrl, KeyFocus::Other, "btRedoLast"},
+        {Qt::Key_Z, ctrl | Qt::ShiftModifier, KeyFocus::TextBox, nullptr},
     };
     for (const auto &c : cases) {
         const WindowAction *action = ActionForKey(c.key, c.modifiers, c.focus);
@@ -772,6 +777,8 @@ TEST(WindowActionKeys, NoKeyIsTakenTwice)
                                                                        : Qt::ControlModifier;
             if (k.when == KeyWhen::Keypad)
                 modifiers |= Qt::KeypadModifier;
+            if (k.mods == KeyMods::CtrlShift)
+                modifiers |= Qt::ShiftModifier;
             const KeyFocus focus = k.when == KeyWhen::Always ? KeyFocus::Other : KeyFocus::Table;
             EXPECT_EQ(ActionForKey(k.key, modifiers, focus), &action) << action.name;
         }
