@@ -102,6 +102,15 @@ RunJournal::RunJournal(const QString &command, const QString &startFolder, int u
     m_aboveIdentity = FolderIdentity(QDir::toNativeSeparators(start.absolutePath()));
 }
 
+void RunJournal::ActsWhere(const JournalRun &run)
+{
+    if (run.identity.isEmpty())
+        return;
+    m_resolved = run.resolvedFolder;
+    m_identity = run.identity;
+    m_aboveIdentity = run.aboveIdentity;
+}
+
 RunJournal::~RunJournal()
 {
     Finish();

@@ -110,6 +110,8 @@ struct JournalRun
 // $XDG_STATE_HOME/CQ_Quillon/journal (native path).
 QString JournalFolder();
 
+struct JournalRun;
+
 class RunJournal : public ChangeRecorder
 {
 public:
@@ -120,6 +122,11 @@ public:
     ~RunJournal() override;
     RunJournal(const RunJournal &) = delete;
     RunJournal &operator=(const RunJournal &) = delete;
+
+    // The folders the run acts in are those of an earlier run (an undo acts
+    // where the run it takes back did, though its start folder may be gone
+    // as it begins): their recorded path and identities go into the header.
+    void ActsWhere(const JournalRun &run);
 
     // 0 until the first change is recorded.
     int Number() const { return m_number; }

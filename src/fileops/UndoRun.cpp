@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace cq {
@@ -588,6 +589,21 @@ Outcome UndoRun(OperationState &state, Frontend &frontend, const UndoRequest &re
     const int total = int(run.changes.size());
     const auto pending = [&undoState](int i) { return !undoState.taken[std::size_t(i)]; };
 
+    // An undo killed between a change and the line that says it is through
+    // with it: the change is in its journal, and a step that finds its work
+    // done already (and would be skipped for it) is done.
+    std::set<QString> changedBefore;
+    for (std::size_t j = index + 1; j < runs.size(); ++j)
+        if (runs[j].undoes == run.number && states[j].state == UndoState::None)
+            for (const JournalRecord &r : runs[j].changes)
+                changedBefore.insert(r.path); // its "done" may be what the kill cut
+    const auto settled = [&changedBefore](const JournalRecord &r, const QString &status) {
+        const bool skipped = status != UndoDoneStatus() && status != UndoNotMadeStatus();
+        const bool doneBefore = changedBefore.count(r.path) > 0
+            || (r.kind == QLatin1String("renamed") && changedBefore.count(r.target) > 0);
+        return skipped && doneBefore ? UndoDoneStatus() : status;
+    };
+
     // The plan first: it is the dry run's answer, and it tells whether an
     // album would be split.
     UndoView planView(true);
@@ -597,7 +613,7 @@ Outcome UndoRun(OperationState &state, Frontend &frontend, const UndoRequest &re
         if (!pending(i))
             continue;
         const JournalRecord &r = run.changes[std::size_t(i)];
-        planned.push_back({r.kind, r.path, r.target, plan.Step(r)});
+        planned.push_back({r.kind, r.path, r.target, settled(r, plan.Step(r))});
     }
     Outcome outcome;
     const auto count = [&outcome](const QString &status) {
@@ -623,6 +639,7 @@ Outcome UndoRun(OperationState &state, Frontend &frontend, const UndoRequest &re
     }
 
     RunJournal journal(QStringLiteral("undo"), run.folder, run.number, request.journalFolder);
+    journal.ActsWhere(run);
     const JournalScope recording(&journal);
     OperationFrame frame(state, frontend, kUndoOperation);
     UndoView view(false);
@@ -635,7 +652,7 @@ Outcome UndoRun(OperationState &state, Frontend &frontend, const UndoRequest &re
         if (!pending(i))
             continue;
         const JournalRecord &r = run.changes[std::size_t(i)];
-        const QString status = undo.Step(r);
+        const QString status = settled(r, undo.Step(r));
         // Not through with it when its answer cannot be kept: a later undo
         // looks at it again.
         journal.StepTaken(i, status);

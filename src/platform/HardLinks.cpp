@@ -38,6 +38,12 @@ bool HasOtherNames(const QFile &file)
     return false;
 }
 
+bool FileHasOtherNames(const QString &nativePath)
+{
+    Q_UNUSED(nativePath);
+    return false;
+}
+
 bool SplitHardLink(const QString &nativePath, unsigned mode, QString *error)
 {
     Q_UNUSED(mode);
@@ -50,6 +56,13 @@ bool HasOtherNames(const QFile &file)
 {
     struct stat st;
     return file.handle() >= 0 && ::fstat(file.handle(), &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_nlink > 1;
+}
+
+bool FileHasOtherNames(const QString &nativePath)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(nativePath).constData(), &st) == 0 && S_ISREG(st.st_mode)
         && st.st_nlink > 1;
 }
 

@@ -19,6 +19,9 @@ namespace cq {
 // Whether the open file has names besides the one it was opened by. Always
 // false where the system has no hard links we look after (Windows).
 bool HasOtherNames(const QFile &file);
+// The same for the file at a path (not through a final symbolic link);
+// false when it cannot be read.
+bool FileHasOtherNames(const QString &nativePath);
 
 // Gives the file nativePath names (through a symbolic link, the file it
 // leads to) a file of its own: a copy of its bytes, with these permission

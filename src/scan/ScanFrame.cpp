@@ -5,6 +5,7 @@
 #include "core/OperationFrame.h"
 #include "naming/StringUtils.h"
 #include "platform/FileAttributes.h"
+#include "platform/HardLinks.h"
 #include "scan/FolderWalk.h"
 
 namespace cq {
@@ -21,7 +22,11 @@ void ResetListedFileAttributes(const QString &nativePath, Frontend &frontend)
     // is not renamed.
     const bool changes = attributes.readOnly;
 #endif
-    if (changes && frontend.AllowSideChange(SideChange::ResetAttributes, nativePath))
+    // A file with other names keeps its mode: giving our name a copy of its
+    // own here would copy every such file the scan meets, though a rename
+    // never needs the write bit; a tag write splits the name off itself.
+    if (changes && !FileHasOtherNames(nativePath)
+        && frontend.AllowSideChange(SideChange::ResetAttributes, nativePath))
         ResetToArchiveOnly(nativePath);
 }
 
