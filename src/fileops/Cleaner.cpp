@@ -164,7 +164,7 @@ Outcome DeleteCheckedFiles(OperationContext &context, const CleanerOptions &opti
             MarkGone(table, row, CleanerStatusNotFound());
             continue;
         }
-        ResetToArchiveOnly(path);
+        ResetBeforeDeletion(path);
         // Into the trash of the file's volume, or for good; never the one
         // when the other was asked for.
         if (DeleteToRecycleBin(path, options.delToRecycle)) {

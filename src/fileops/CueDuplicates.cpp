@@ -91,7 +91,7 @@ int DeleteDuplicateCues(const QString &nativePath, const MayDeleteCue &mayDelete
             continue;
         if (mayDelete && !mayDelete(sheets[i]))
             continue;
-        ResetToArchiveOnly(sheets[i]);
+        ResetBeforeDeletion(sheets[i]);
         if (RemoveFile(sheets[i]))
             ++deleted;
     }

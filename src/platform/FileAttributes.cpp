@@ -1,5 +1,7 @@
 #include "platform/FileAttributes.h"
 
+#include "platform/HardLinks.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,7 +12,6 @@
 #include <windows.h>
 #else
 #include "platform/ChangeJournal.h"
-#include "platform/HardLinks.h"
 #include "platform/TreeAnchor.h"
 
 #include <cerrno>
@@ -214,5 +215,10 @@ bool ResetToArchiveOnly(const QString &nativePath)
 }
 
 #endif
+
+bool ResetBeforeDeletion(const QString &nativePath)
+{
+    return FileHasOtherNames(nativePath) || ResetToArchiveOnly(nativePath);
+}
 
 } // namespace cq

@@ -29,6 +29,10 @@ bool ReadFileAttributes(const QString &nativePath, FileAttributes *attributes);
 // nothing else; hidden names are not renamed. false when the path is missing
 // or the change is refused.
 bool ResetToArchiveOnly(const QString &nativePath);
+// The reset before a file is deleted. A file with other names (hard links)
+// keeps its mode: a deletion takes only this name, needs no write bit here,
+// and giving the name a writable copy first would send a copy to the trash.
+bool ResetBeforeDeletion(const QString &nativePath);
 
 bool SetReadOnly(const QString &nativePath, bool readOnly);
 

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +154,34 @@ TEST_F(UndoHolds, AJournalThatCannotBeWrittenChangesNothingAndSaysWhyOnce)
         EXPECT_FALSE(run.err.contains("Чистка завершена!")) << qPrintable(run.err);
         EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
     }
+}
+
+// A deletion takes only the name: a read-only file with a name outside the
+// start folder goes to the trash as it is, and the other name keeps its bytes
+// and mode, also after the undo brings it back.
+TEST_F(UndoHolds, AHardLinkedFileIsTrashedWithoutTouchingItsOtherName)
+{
+    Settings("[Controls]\r\nDelToRecycle=1\r\n[FindIncudeExts]\r\nExt0=*.tmp\r\n");
+    Album("Music/Band - 2001 - Live");
+    m_tree.File("outside/junk.tmp", "shared bytes");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_tree.Path("outside/junk.tmp")).constData(), 0444), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(m_tree.Path("outside/junk.tmp")).constData(),
+               QFile::encodeName(m_tree.Path("Music/Band - 2001 - Live/junk.tmp")).constData()),
+        0);
+    const TreeSnapshot outside = Of("outside");
+    const TreeSnapshot before = Music();
+
+    ASSERT_EQ(Quillon({"--yes", "clean", m_tree.Path("Music")}).exitCode, 0);
+    EXPECT_FALSE(m_tree.Exists("Music/Band - 2001 - Live/junk.tmp"));
+    EXPECT_TRUE(outside == Of("outside")) << qPrintable(Show(outside.Differences(Of("outside"))));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(m_tree.Path("outside/junk.tmp")).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u) << "the trash holds the very file, not a copy";
+
+    UndoAll();
+    EXPECT_TRUE(before == Music()) << qPrintable(Show(before.Differences(Music())));
+    EXPECT_TRUE(outside == Of("outside"));
 }
 
 } // namespace
