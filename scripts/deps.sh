@@ -16,6 +16,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev  # the fuzz build (scripts/fuzz.sh)
   clang-format clang-tidy   # the house style (scripts/style.sh)
+  zsh  # the programs' zsh completion is loaded and run by the tests
   # the installed files' checks and the Debian package (scripts/test.sh):
   # validators, what decides what opens a folder, the manual pages, lintian
   desktop-file-utils appstream xdg-utils libglib2.0-bin groff-base man-db

@@ -4,7 +4,10 @@
 #include "core/Operation.h"
 #include "platform/UnreadableNames.h"
 #include "scan/FolderWalk.h"
+#include "textformat/KeptBytes.h"
+#include "textformat/Tsv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,12 +22,6 @@ std::vector<BatchCommand> &Registry()
 {
     static std::vector<BatchCommand> commands;
     return commands;
-}
-
-QList<QByteArray> &RawArguments()
-{
-    static QList<QByteArray> arguments;
-    return arguments;
 }
 
 } // namespace
@@ -95,23 +92,43 @@ int BatchUsageError(BatchContext &context, const QString &text)
     return kExitUsage;
 }
 
-void KeepRawArguments(int argc, char **argv)
+std::optional<QString> OptionValue(const BatchContext &context, const QString &name)
 {
-    RawArguments().clear();
+    std::optional<QString> value;
+    for (const auto &[given, text] : context.options) {
+        if (given == name)
+            value = text;
+    }
+    return value;
+}
+
+QStringList ProgramArguments(int argc, char **argv)
+{
+#if defined(_WIN32)
+    // The application object has them in UTF-16 from the system; before it
+    // is made, they are text of the system's code page.
+    if (QCoreApplication::instance())
+        return QCoreApplication::arguments();
+    QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        RawArguments().append(QByteArray(argv[i]));
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+#else
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << tsv::TextKeepingBytes(QByteArray(argv[i]));
+    return arguments;
+#endif
 }
 
 bool RefuseUnreadableArgument(BatchContext &context, const QString &argument)
 {
-    for (const QByteArray &raw : RawArguments()) {
-        if (IsUnreadableName(raw) && QFile::decodeName(raw) == argument) {
-            context.frontend.Message(CaptionAttention(), UnreadableStartFolderText(raw),
-                                     MessageIcon::Warning);
-            return true;
-        }
-    }
-    return false;
+    if (!tsv::HoldsKeptBytes(argument))
+        return false;
+    context.frontend.Message(CaptionAttention(),
+                             UnreadableStartFolderText(tsv::BytesKeptIn(argument)),
+                             MessageIcon::Warning);
+    return true;
 }
 
 bool BatchStartFolder(BatchContext &context, QString *start, int *exitCode)

@@ -7,11 +7,18 @@
 //         QStringLiteral("show-layout"), QStringLiteral("renamer|tagger|cleaner"),
 //         QStringLiteral("print the header row of a layout as TSV"),
 //         QStringLiteral("CQ_Quillon --batch show-layout tagger"), RunShowLayout}};
+//
+// A command's own options follow its name and are listed with it (see
+// BatchOption); the front takes "--name VALUE" and "--name=VALUE" alike,
+// refuses any option the command does not list and hands the command its
+// options apart from its arguments.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -40,11 +47,18 @@ struct BatchContext
     OperationState &operations;
     QIODevice &out;   // standard output: command results only
     QString command;  // the command's name as given
-    QStringList args; // the arguments after the command name
+    QStringList args; // the arguments after the command name, its options left out
     // --dry-run: a command that changes files changes nothing and prints what
     // it would change.
     bool dryRun = false;
+    // The command's options as given, in order: the name and its value
+    // (empty for a switch).
+    QList<std::pair<QString, QString>> options = {};
 };
+
+// The value given last for the command's option name; nullopt when it was not
+// given (a switch given has an empty value).
+std::optional<QString> OptionValue(const BatchContext &context, const QString &name);
 
 struct Outcome;
 
@@ -53,6 +67,14 @@ struct Outcome;
 // everything else done.
 int ExitStatusOf(const Outcome &outcome);
 
+// An option of one command.
+struct BatchOption
+{
+    QString name;             // "--mode"
+    QString value = {};       // the value's name in the synopsis ("N", "URL"); empty: a switch
+    QStringList choices = {}; // the values it takes, when they are a fixed set
+};
+
 struct BatchCommand
 {
     QString name;
@@ -60,6 +82,7 @@ struct BatchCommand
     QString summary;   // what it does, one line
     QString example;   // one command line a user may copy, for the command's --help
     std::function<int(BatchContext &)> run;
+    std::vector<BatchOption> options = {}; // its own options, each named in arguments too
 };
 
 // The command's name and its argument synopsis, as usage lines show them.
@@ -84,12 +107,16 @@ int BatchUsageError(BatchContext &context, const QString &text);
 // (the Scan command's message shown); *exitCode is then kExitUsage.
 bool BatchStartFolder(BatchContext &context, QString *start, int *exitCode);
 
-// The program's arguments as the system gave them, kept before they are
-// decoded: a name whose bytes are not valid UTF-8 decodes to a different name.
-void KeepRawArguments(int argc, char **argv);
-// An argument (as decoded) came from bytes that are not valid UTF-8: reports
-// that the program cannot work with such a start folder, in its own spelling
-// of the bytes, and returns true. false for every other argument.
+// The program's arguments, the program's name first. On POSIX systems they
+// are bytes: valid UTF-8 is decoded and every other byte kept as its lone
+// surrogate (textformat/KeptBytes.h), so a name that is not UTF-8 is neither
+// lost nor mistaken for another. On Windows the application object has them
+// as the system gave them (UTF-16); before it is made, they are read in the
+// system's code page.
+QStringList ProgramArguments(int argc, char **argv);
+// An argument holds bytes that are not valid UTF-8: reports that the program
+// cannot work with such a start folder, in its own spelling of the bytes,
+// and returns true. false for every other argument.
 bool RefuseUnreadableArgument(BatchContext &context, const QString &argument);
 
 struct BatchCommandRegistration

@@ -1,7 +1,9 @@
 #include "app/BatchMain.h"
 
+#include "app/ArgumentFileLinks.h"
 #include "app/BatchCommand.h"
 #include "app/ConsoleFrontend.h"
+#include "app/CompletionScript.h"
 #include "app/StopSignals.h"
 #include "core/ProgramVersion.h"
 #include "core/AlbumTable.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace cq {
 
@@ -67,7 +71,8 @@ QString HelpText()
         "  --version        show the program's version\n"
         "  --               every argument after it is a folder or file name\n"
         "\n"
-        "Options may stand before or after the command.\n"
+        "Options may stand before or after the command. A value follows its option\n"
+        "or an \"=\" (--settings=PATH, --mode=fill).\n"
         "\n"
         "Output: tables and lists go to standard output as TSV: one header line, then\n"
         "one record a line, cells separated by tabs, UTF-8. Inside a cell a backslash\n"
@@ -121,68 +126,121 @@ struct BatchOptions
     bool dryRun = false;
     bool quiet = false;
     QString settingsPath;
+    QString completionShell; // --completion SHELL: print the completion script
     QString command;
     QStringList args;
+    QList<std::pair<QString, QString>> commandOptions;
     QString error; // bad usage, when not empty
 };
 
+// "--name=value" as its name and value; any other argument as it is, with no value.
+std::pair<QString, std::optional<QString>> SplitOption(const QString &arg)
+{
+    const qsizetype equals = arg.indexOf(QLatin1Char('='));
+    if (!arg.startsWith(QLatin1String("--")) || equals < 0)
+        return {arg, std::nullopt};
+    return {arg.left(equals), arg.mid(equals + 1)};
+}
+
+QString NeedsValueText(const BatchOption &option)
+{
+    if (option.name == QLatin1String("--settings"))
+        return QStringLiteral("--settings needs a path to a Settings.ini file");
+    return QStringLiteral("%1 needs a value (%2)").arg(option.name, option.value);
+}
+
+const BatchOption *FindOption(const std::vector<BatchOption> &options, const QString &name)
+{
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [&name](const BatchOption &o) { return o.name == name; });
+    return found == options.end() ? nullptr : &*found;
+}
+
 // The program's own options count before and after the command, up to "--";
-// any other argument after the command is the command's (its folder, its own
-// options such as --mode). Everything after "--" is an argument.
+// after the command, the options that command lists count too and are
+// handed to it apart from its arguments (its folder, say). An option takes
+// its value as the next argument or after "=". Everything after "--" is an
+// argument.
 BatchOptions ParseOptions(const QStringList &arguments)
 {
     BatchOptions options;
-    const QString needsPath = QStringLiteral("--settings needs a path to a Settings.ini file");
+    const BatchCommand *command = nullptr;
+    const std::vector<BatchOption> programOptions = ProgramOptions();
     bool optionsEnded = false;
-    const auto positional = [&options](const QString &arg) {
-        if (options.command.isEmpty())
-            options.command = arg;
-        else
-            options.args << arg;
+    // A mistake with the command's options shows its usage; any other, the help's way.
+    const auto fail = [&options](const QString &text, const BatchCommand *usage = nullptr) {
+        options.error = text
+            + (usage ? QStringLiteral("\nusage: CQ_Quillon --batch ") + CommandSynopsis(*usage)
+                     : QStringLiteral("\nTry CQ_Quillon --help."));
+        return options;
     };
     for (int i = 1; i < arguments.size(); ++i) { // past the program name
         const QString &arg = arguments[i];
         if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            positional(arg);
-        } else if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (arg == QLatin1String("--batch")) {
+            if (options.command.isEmpty()) {
+                options.command = arg;
+                command = FindBatchCommand(arg);
+            } else {
+                options.args << arg;
+            }
             continue;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.help = true;
-        } else if (arg == QLatin1String("--version")) {
-            options.version = true;
-        } else if (arg == QLatin1String("--yes")) {
-            options.yes = true;
-        } else if (arg == QLatin1String("--no")) {
-            options.no = true;
-        } else if (arg == QLatin1String("--dry-run")) {
-            options.dryRun = true;
-        } else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q")) {
-            options.quiet = true;
-        } else if (arg == QLatin1String("--settings")) {
-            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-                options.error = needsPath;
-                return options;
-            }
-            options.settingsPath = arguments[++i];
-        } else if (arg.startsWith(QLatin1String("--settings="))) {
-            options.settingsPath = arg.mid(int(std::strlen("--settings=")));
-            if (options.settingsPath.isEmpty()) {
-                options.error = needsPath;
-                return options;
-            }
-        } else if (!options.command.isEmpty()) {
-            options.args << arg; // the command's own option
-        } else {
-            options.error = QStringLiteral("unknown option \"%1\"").arg(arg);
-            return options;
         }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const auto [name, attached] = SplitOption(arg);
+        const BatchOption *option = FindOption(programOptions, name);
+        if (!option && command)
+            option = FindOption(command->options, name);
+        if (!option) {
+            if (!options.command.isEmpty() && !command) {
+                options.args << arg; // the unknown command is what gets reported
+                continue;
+            }
+            return fail(
+                command ? QStringLiteral("unknown option \"%1\" for %2").arg(name, options.command)
+                        : QStringLiteral("unknown option \"%1\"").arg(name),
+                command);
+        }
+        const BatchCommand *usage = FindOption(programOptions, name) ? nullptr : command;
+        QString value;
+        if (option->value.isEmpty()) {
+            if (attached)
+                return fail(QStringLiteral("%1 takes no value").arg(name), usage);
+        } else if (attached) {
+            value = *attached;
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return fail(NeedsValueText(*option), usage);
+        }
+        if (!option->value.isEmpty() && value.isEmpty())
+            return fail(NeedsValueText(*option), usage);
+
+        if (option->name == QLatin1String("--help") || option->name == QLatin1String("-h"))
+            options.help = true;
+        else if (option->name == QLatin1String("--version"))
+            options.version = true;
+        else if (option->name == QLatin1String("--yes"))
+            options.yes = true;
+        else if (option->name == QLatin1String("--no"))
+            options.no = true;
+        else if (option->name == QLatin1String("--dry-run"))
+            options.dryRun = true;
+        else if (option->name == QLatin1String("--quiet") || option->name == QLatin1String("-q"))
+            options.quiet = true;
+        else if (option->name == QLatin1String("--settings"))
+            options.settingsPath = value;
+        else if (option->name == QLatin1String("--completion"))
+            options.completionShell = value;
+        else if (option->name != QLatin1String("--batch"))
+            options.commandOptions.append({name, value}); // the command's own
     }
     if (options.yes && options.no)
-        options.error = QStringLiteral("--yes and --no exclude each other");
-    else if (options.yes && options.dryRun)
-        options.error = QStringLiteral("--yes and --dry-run exclude each other");
+        return fail(QStringLiteral("--yes and --no exclude each other"));
+    if (options.yes && options.dryRun)
+        return fail(QStringLiteral("--yes and --dry-run exclude each other"));
     return options;
 }
 
@@ -197,34 +255,92 @@ void EscapedQtMessage(QtMsgType, const QMessageLogContext &, const QString &text
 
 } // namespace
 
+std::vector<BatchOption> ProgramOptions()
+{
+    const auto option = [](const char *name, const char *value = "", QStringList choices = {}) {
+        return BatchOption {QString::fromLatin1(name), QString::fromLatin1(value), choices};
+    };
+    return {option("--batch"),
+            option("--settings", "PATH"),
+            option("--yes"),
+            option("--no"),
+            option("--dry-run"),
+            option("--quiet"),
+            option("-q"),
+            option("--help"),
+            option("-h"),
+            option("--version"),
+            option(kCompletionOption, "SHELL", {QStringLiteral("bash"), QStringLiteral("zsh")})};
+}
+
 bool IsBatchInvocation(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--batch") == 0 || std::strcmp(argv[i], "--help") == 0
-            || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--version") == 0)
-            return true;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        for (const char *name : {"--batch", "--help", "-h", "--version", kCompletionOption}) {
+            const std::size_t length = std::strlen(name);
+            if (std::strncmp(argv[i], name, length) == 0
+                && (argv[i][length] == '\0' || (name[1] == '-' && argv[i][length] == '=')))
+                return true;
+        }
     }
     return false;
+}
+
+bool ParseWindowArguments(const QStringList &arguments, QString *folder, QString *error)
+{
+    folder->clear();
+    bool optionsEnded = false;
+    bool given = false;
+    for (int i = 1; i < arguments.size(); ++i) { // past the program name
+        const QString &arg = arguments[i];
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
+            const QString name = SplitOption(arg).first;
+            *error = FindOption(ProgramOptions(), name)
+                ? QStringLiteral("%1 goes with --batch").arg(name)
+                : QStringLiteral("unknown option \"%1\"").arg(name);
+            return false;
+        } else if (given) {
+            *error = QStringLiteral("the window takes one start folder, not \"%1\" too").arg(arg);
+            return false;
+        } else {
+            *folder = arg;
+            given = true;
+        }
+    }
+    return true;
 }
 
 int RunBatch(int argc, char **argv)
 {
     InstallStopSignals();
-    KeepRawArguments(argc, argv);
     qInstallMessageHandler(EscapedQtMessage);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(kProgramName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
 
-    const BatchOptions options = ParseOptions(QCoreApplication::arguments());
+    const BatchOptions options = ParseOptions(ProgramArguments(argc, argv));
     ConsoleFrontend frontend(options.yes, stderr,
                              options.quiet ? ConsoleProgress::Never : ConsoleProgress::IfTerminal);
     const QString caption = QString::fromLatin1(kProgramName);
     const QString tryHelp = QStringLiteral("\nTry CQ_Quillon --help.");
 
     if (!options.error.isEmpty()) {
-        frontend.Message(caption, options.error + tryHelp, MessageIcon::Error);
+        frontend.Message(caption, options.error, MessageIcon::Error);
         return kExitUsage;
+    }
+    if (!options.completionShell.isEmpty()) {
+        const QString script = CompletionScript(options.completionShell);
+        if (script.isEmpty()) {
+            frontend.Message(caption,
+                             QStringLiteral("--completion takes bash or zsh, not \"%1\"")
+                                 .arg(options.completionShell),
+                             MessageIcon::Error);
+            return kExitUsage;
+        }
+        WriteStdout(script);
+        return kExitDone;
     }
     if (options.help && options.command.isEmpty()) {
         WriteStdout(HelpText());
@@ -253,8 +369,10 @@ int RunBatch(int argc, char **argv)
     // Settings are read once and never written back in batch mode.
     SettingsModel settings;
     if (!options.settingsPath.isEmpty()) {
-        const QFileInfo info(options.settingsPath);
-        if (!info.isFile()) {
+        ArgumentFileLinks links; // for a path that is not UTF-8
+        const QString path = links.ReadablePath(options.settingsPath, {kReplaceListFileName});
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.isFile()) {
             frontend.Message(
                 caption, QStringLiteral("settings file not found: %1").arg(options.settingsPath),
                 MessageIcon::Error);
@@ -274,8 +392,15 @@ int RunBatch(int argc, char **argv)
                          MessageIcon::Error);
         return kExitFailed;
     }
-    BatchContext context {settings, frontend,        table,        operations,
-                          out,      options.command, options.args, options.dryRun};
+    BatchContext context {settings,
+                          frontend,
+                          table,
+                          operations,
+                          out,
+                          options.command,
+                          options.args,
+                          options.dryRun,
+                          options.commandOptions};
     int status = kExitFailed;
     try {
         status = command->run(context);

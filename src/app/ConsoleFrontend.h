@@ -23,6 +23,7 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "core/TextEscapes.h"
+#include "textformat/Tsv.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -41,10 +42,12 @@
 
 namespace cq {
 
-// One console line for a message: line breaks ("\r\n", "\n", "\r") as blanks.
+// One console line for a message: line breaks ("\r\n", "\n", "\r") as blanks,
+// a byte of an argument that is not UTF-8 as "\xNN" (see ProgramArguments).
 inline QString ConsoleLine(const QString &caption, const QString &text)
 {
-    return EscapedMessageText(caption) + QStringLiteral(": ") + EscapedMessageText(text);
+    return EscapedMessageText(caption) + QStringLiteral(": ")
+        + EscapedMessageText(tsv::EscapedLoneSurrogates(text));
 }
 
 // What a side change does to its path, as the console reports it.

@@ -54,6 +54,10 @@ bool WriteAlbumTracks(QIODevice &out, const TCDDBAlbum &album)
 std::optional<DiscIdResult> AlbumDiscId(BatchContext &context, const QString &folderText,
                                         int *exitCode)
 {
+    if (RefuseUnreadableArgument(context, folderText)) {
+        *exitCode = kExitUsage;
+        return std::nullopt;
+    }
     *exitCode = kExitFailed;
     const QFileInfo folder(folderText);
     if (!folder.isDir()) {
@@ -95,47 +99,32 @@ struct FreeDBOptions
     QString error;
 };
 
-FreeDBOptions ParseFreeDBOptions(const QStringList &args, const QString &defaultServer)
+FreeDBOptions ParseFreeDBOptions(const BatchContext &context)
 {
     FreeDBOptions options;
-    options.server = defaultServer;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("--xmcd")) {
-            options.xmcd = true;
-        } else if (arg == QLatin1String("--server") || arg == QLatin1String("--read")) {
-            if (i + 1 >= args.size()) {
-                options.error = arg + QStringLiteral(" needs a value");
-                return options;
-            }
-            const QString value = args[++i];
-            if (arg == QLatin1String("--server")) {
-                options.server = value;
-            } else {
-                bool ok = false;
-                options.read = value.toInt(&ok);
-                if (!ok || options.read < 1) {
-                    options.error = QStringLiteral("--read needs a match number from 1");
-                    return options;
-                }
-            }
-        } else if (arg.startsWith(QLatin1Char('-')) || !options.album.isEmpty()) {
-            options.error = QStringLiteral("unexpected argument \"%1\"").arg(arg);
+    options.server
+        = OptionValue(context, QStringLiteral("--server")).value_or(context.settings.FreeDBServer);
+    options.xmcd = OptionValue(context, QStringLiteral("--xmcd")).has_value();
+    if (const std::optional<QString> read = OptionValue(context, QStringLiteral("--read"))) {
+        bool ok = false;
+        options.read = read->toInt(&ok);
+        if (!ok || options.read < 1) {
+            options.error = QStringLiteral("--read needs a match number from 1");
             return options;
-        } else {
-            options.album = arg;
         }
     }
-    if (options.album.isEmpty())
+    if (context.args.size() != 1)
         options.error = QStringLiteral("expects an album folder");
     else if (options.xmcd && options.read == 0)
         options.error = QStringLiteral("--xmcd needs --read N");
+    else
+        options.album = context.args.front();
     return options;
 }
 
 int RunFreeDB(BatchContext &context)
 {
-    const FreeDBOptions options = ParseFreeDBOptions(context.args, context.settings.FreeDBServer);
+    const FreeDBOptions options = ParseFreeDBOptions(context);
     if (!options.error.isEmpty())
         return BatchUsageError(context, options.error);
     int exitCode = kExitDone;
@@ -186,11 +175,15 @@ const BatchCommandRegistration kDiscId {BatchCommand {
     QStringLiteral("CQ_Quillon --batch discid ~/Music/\"Artist - 1999 - Album\""), RunDiscId}};
 
 const BatchCommandRegistration kFreeDB {BatchCommand {
-    QStringLiteral("freedb"), QStringLiteral("ALBUM [--read N [--xmcd]] [--server URL]"),
+    QStringLiteral("freedb"),
+    QStringLiteral("ALBUM [--read N [--xmcd]] [--server URL]"),
     QStringLiteral("look an album folder up on the FreeDB server: the matches, or match N read "
                    "(one record a track, or with --xmcd the server's text)"),
     QStringLiteral("CQ_Quillon --batch freedb ~/Music/\"Artist - 1999 - Album\" --read 1"),
-    RunFreeDB}};
+    RunFreeDB,
+    {BatchOption {QStringLiteral("--read"), QStringLiteral("N")},
+     BatchOption {QStringLiteral("--xmcd")},
+     BatchOption {QStringLiteral("--server"), QStringLiteral("URL")}}}};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Batch commands about one file's tags and playing time.
 
+#include "app/ArgumentFileLinks.h"
 #include "app/BatchCommand.h"
 #include "textformat/Tsv.h"
 #include "scan/ScanCommand.h"
@@ -13,11 +14,14 @@ namespace cq {
 
 namespace {
 
-// A file argument the readers can open; empty after reporting a usage error.
-QString ReadableFile(BatchContext &context, const QString &path, int *status)
+// The path the readers take for a file argument (see ArgumentFileLinks);
+// empty after reporting a usage error.
+QString ReadableFile(BatchContext &context, ArgumentFileLinks &links, const QString &argument,
+                     int *status)
 {
-    if (!QFileInfo(path).isFile()) {
-        *status = BatchUsageError(context, QStringLiteral("no such file: %1").arg(path));
+    const QString path = links.ReadablePath(argument);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        *status = BatchUsageError(context, QStringLiteral("no such file: %1").arg(argument));
         return QString();
     }
     // The readers take a file they cannot open as one without tags or
@@ -25,48 +29,46 @@ QString ReadableFile(BatchContext &context, const QString &path, int *status)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *status = BatchUsageError(
-            context, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+            context, QStringLiteral("cannot read %1: %2").arg(argument, file.errorString()));
         return QString();
     }
     return path;
 }
 
-// The one FILE argument; empty after reporting a usage error.
-QString FileArgument(BatchContext &context, int *status)
-{
-    if (context.args.size() != 1) {
-        *status = BatchUsageError(context, QStringLiteral("expects one file"));
-        return QString();
-    }
-    return ReadableFile(context, context.args.front(), status);
-}
-
 // Every file is checked before the first is read: a mistyped name prints
-// nothing but the usage error.
+// nothing but the usage error. The File cell is the argument as given (a
+// byte that is not UTF-8 written "\xNN").
 int RunTags(BatchContext &context)
 {
     if (context.args.isEmpty())
         return BatchUsageError(context, QStringLiteral("expects one or more files"));
+    ArgumentFileLinks links;
+    QStringList paths;
     int status = kExitDone;
-    for (const QString &arg : context.args)
-        if (ReadableFile(context, arg, &status).isEmpty())
+    for (const QString &arg : context.args) {
+        paths << ReadableFile(context, links, arg, &status);
+        if (paths.last().isEmpty())
             return status;
+    }
     tsv::Writer writer(context.out,
                        {QStringLiteral("File"), QStringLiteral("Artist"), QStringLiteral("Album"),
                         QStringLiteral("Year"), QStringLiteral("Number"), QStringLiteral("Title"),
                         QStringLiteral("Genre")});
-    for (const QString &path : context.args) {
-        const TTagTrackInfo info = ReadFileTags(path);
-        writer.Write(
-            {path, info.artist, info.album, info.year, info.number, info.title, info.genre});
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const TTagTrackInfo info = ReadFileTags(paths[i]);
+        writer.Write({context.args[i], info.artist, info.album, info.year, info.number, info.title,
+                      info.genre});
     }
     return writer.Finish() ? kExitDone : kExitFailed;
 }
 
 int RunDuration(BatchContext &context)
 {
+    if (context.args.size() != 1)
+        return BatchUsageError(context, QStringLiteral("expects one file"));
+    ArgumentFileLinks links;
     int status = kExitDone;
-    const QString path = FileArgument(context, &status);
+    const QString path = ReadableFile(context, links, context.args.front(), &status);
     if (path.isEmpty())
         return status;
     const QByteArray text = QByteArray::number(FileDuration(path), 'f', 3) + '\n';

@@ -42,13 +42,10 @@ void ReportRowNotes(const AlbumTable &table)
 int RunTag(BatchContext &context)
 {
     std::optional<TaggerWriteMode> mode = TaggerWriteModeFrom(context.settings);
-    const int modeAt = int(context.args.indexOf(QStringLiteral("--mode")));
-    if (modeAt >= 0) {
-        if (modeAt + 1 < context.args.size())
-            mode = TaggerWriteModeFromName(context.args[modeAt + 1]);
-        if (modeAt + 1 >= context.args.size() || !mode)
+    if (const std::optional<QString> name = OptionValue(context, QStringLiteral("--mode"))) {
+        mode = TaggerWriteModeFromName(*name);
+        if (!mode)
             return BatchUsageError(context, QStringLiteral("--mode expects full, fill or comment"));
-        context.args.remove(modeAt, 2);
     }
     QString start;
     int exitCode = kExitDone;
@@ -86,11 +83,16 @@ int RunTag(BatchContext &context)
 }
 
 const BatchCommandRegistration kTag {BatchCommand {
-    QStringLiteral("tag"), QStringLiteral("START [--mode full|fill|comment]"),
+    QStringLiteral("tag"),
+    QStringLiteral("START [--mode full|fill|comment]"),
     QStringLiteral("run the Tagger scan over START, tick every track, write the tags (needs "
                    "--yes) and print the table with the statuses as scan does (with --dry-run: the "
                    "statuses it would set)"),
-    QStringLiteral("CQ_Quillon --batch --yes tag ~/Music --mode fill > tagged.tsv"), RunTag}};
+    QStringLiteral("CQ_Quillon --batch --yes tag ~/Music --mode fill > tagged.tsv"),
+    RunTag,
+    {BatchOption {QStringLiteral("--mode"),
+                  QStringLiteral("MODE"),
+                  {QStringLiteral("full"), QStringLiteral("fill"), QStringLiteral("comment")}}}}};
 
 } // namespace
 

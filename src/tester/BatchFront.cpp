@@ -1,6 +1,7 @@
 #include "BatchFront.h"
 
 #include "CTester.h"
+#include "CommandLine.h"
 #include "FilePaths.h"
 #include "textformat/Tsv.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -241,31 +243,43 @@ bool ParseBatchArguments(const QStringList &args, BatchOptions &options, QString
     bool pathsOnly = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (pathsOnly) {
+        if (pathsOnly || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
             options.paths << arg;
-        } else if (arg == QLatin1String("--batch")) {
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            pathsOnly = true;
+            continue;
+        }
+        const auto [name, attached] = SplitOption(arg);
+        const CommandLineOption *option = FindCommandLineOption(name);
+        if (!option) {
+            error = QStringLiteral("unknown option \"%1\"").arg(name);
+            return false;
+        }
+        if (option->value.isEmpty() && attached) {
+            error = QStringLiteral("%1 takes no value").arg(name);
+            return false;
+        }
+        if (name == QLatin1String("--batch")) {
             batch = true;
-        } else if (arg == QLatin1String("--jobs")) {
+        } else if (name == QLatin1String("--jobs")) {
+            const std::optional<QString> value = attached ? attached
+                : i + 1 < args.size()                     ? std::optional<QString>(args[++i])
+                                                          : std::nullopt;
             bool ok = false;
-            const int jobs = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
+            const int jobs = value ? value->toInt(&ok) : 0;
             if (!ok || jobs < 1 || jobs > kMaxJobs) {
                 error = QStringLiteral("--jobs needs a number from 1 to %1").arg(kMaxJobs);
                 return false;
             }
             options.jobs = jobs;
-            ++i;
-        } else if (arg == QLatin1String("--tsv")) {
+        } else if (name == QLatin1String("--tsv")) {
             options.tsv = true;
-        } else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q")) {
+        } else if (name == QLatin1String("--quiet") || name == QLatin1String("-q")) {
             options.quiet = true;
-        } else if (arg == QLatin1String("--")) {
-            pathsOnly = true;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            error = QStringLiteral("unknown option ") + arg;
-            return false;
-        } else {
-            options.paths << arg;
         }
+        // --help, --version and --completion are answered before the batch.
     }
     if (!batch) {
         error = QStringLiteral("--batch is missing");
@@ -372,10 +386,10 @@ int BatchMain(const QStringList &args, FILE *out, FILE *err)
     BatchOptions options;
     QString error;
     if (!ParseBatchArguments(args, options, error)) {
-        Print(
-            err,
-            QStringLiteral("Tonvik: ") + EscapedReportText(error)
-                + QStringLiteral("\nusage: Tonvik --batch [--jobs N] [--tsv] [--quiet] PATH...\n"));
+        Print(err,
+              QStringLiteral("Tonvik: ") + EscapedReportText(error)
+                  + QStringLiteral("; usage: Tonvik --batch [--jobs N] [--tsv] [--quiet] "
+                                   "PATH...\n"));
         return kBatchUsage;
     }
     // A path that is not there is a mistake of the caller, not an empty

@@ -1,5 +1,6 @@
 #include "FilePaths.h"
 
+#include "textformat/KeptBytes.h"
 #include "textformat/Tsv.h"
 
 #include <QDir>
@@ -22,34 +23,6 @@
 namespace tonvik {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at bytes[i] (shortest form, no
-// surrogates, nothing past U+10FFFF), or 0.
-int SequenceLength(const QByteArray &bytes, qsizetype i)
-{
-    const auto at = [&](qsizetype k) { return k < bytes.size() ? uchar(bytes[k]) : 0; };
-    const uchar lead = at(i);
-    const auto follows = [&](qsizetype k, uchar low, uchar high) {
-        return at(k) >= low && at(k) <= high;
-    };
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return follows(i + 1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
-        const uchar high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(i + 1, low, high) && follows(i + 2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const uchar low = lead == 0xF0 ? 0x90 : 0x80;
-        const uchar high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(i + 1, low, high) && follows(i + 2, 0x80, 0xBF) && follows(i + 3, 0x80, 0xBF)
-            ? 4
-            : 0;
-    }
-    return 0;
-}
 
 #if !defined(_WIN32)
 FileKind KindOfMode(mode_t mode)
@@ -87,46 +60,26 @@ QString PathFromNative(const QByteArray &bytes)
 #if defined(_WIN32)
     return QString::fromUtf8(bytes);
 #else
-    QString out;
-    out.reserve(bytes.size());
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const int length = SequenceLength(bytes, i);
-        if (length > 0) {
-            i += length;
-            continue;
-        }
-        out += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
-        out += tsv::KeptByteUnit(uchar(bytes[i]));
-        runStart = ++i;
-    }
-    out += QString::fromUtf8(bytes.constData() + runStart, bytes.size() - runStart);
-    return out;
+    return tsv::TextKeepingBytes(bytes);
 #endif
 }
 
 QByteArray NativePath(const QString &path)
 {
-    QByteArray out;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const int kept = tsv::LoneSurrogateByte(path, i);
-        if (kept < 0)
-            continue;
-        out += path.mid(runStart, i - runStart).toUtf8();
-        out += char(kept);
-        runStart = i + 1;
-    }
-    return out + path.mid(runStart).toUtf8();
+    return tsv::BytesKeptIn(path);
 }
 
 QStringList PathArguments(int argc, char **argv)
 {
 #if defined(_WIN32)
-    // The application object has them in UTF-16 from the system.
-    (void)argc;
-    (void)argv;
-    return QCoreApplication::arguments().mid(1);
+    // The application object has them in UTF-16 from the system; before it
+    // is made, they are text of the system's code page.
+    if (QCoreApplication::instance())
+        return QCoreApplication::arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
 #else
     QStringList args;
     for (int i = 1; i < argc; ++i)

@@ -2,6 +2,7 @@
 #include "CInstanceLink.h"
 #include "CMainWindow.h"
 #include "CWorkerPool.h"
+#include "CommandLine.h"
 #include "FilePaths.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,7 +35,8 @@ const char kUsage[]
       "  -q, --quiet no progress line on standard error\n"
       "  -h, --help  show this help\n"
       "  --version   show the program's version\n"
-      "Options may stand after the paths; \"--\" ends them.\n"
+      "Options may stand after the paths; \"--\" ends them. A value follows its\n"
+      "option or an \"=\" (--jobs=4).\n"
       "\n"
       "On a terminal --batch prints a line per file and a summary. Into a pipe or a\n"
       "file (or with --tsv) it prints TSV: a header line, then one line per checked\n"
@@ -67,10 +71,70 @@ bool DisplayAvailable()
 #endif
 }
 
+// A display named that does not answer, or a plugin that will not start,
+// ends the making of the application object with Qt's fatal message and an
+// abort. While the object is made, that message is caught: the program says
+// so in one line and exits with 2, and Qt's other messages of the attempt
+// are held back, to be passed on once the window system has answered.
+QList<std::pair<QtMsgType, QString>> &HeldQtMessages()
+{
+    static QList<std::pair<QtMsgType, QString>> held;
+    return held;
+}
+
+void HoldQtMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        HeldQtMessages().append({type, text});
+        return;
+    }
+    QString settings;
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            settings += (settings.isEmpty() ? QString() : QStringLiteral(", "))
+                + QString::fromLatin1(name) + QLatin1Char('=') + value;
+    }
+    const QString line = QStringLiteral("Tonvik: cannot open the window (%1): no window system "
+                                        "answered; --batch checks files without one, see Tonvik "
+                                        "--help\n")
+                             .arg(tonvik::EscapedReportText(settings));
+    std::fputs(line.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+void PassHeldQtMessages(QtMessageHandler previous)
+{
+    qInstallMessageHandler(previous);
+    for (const auto &[type, text] : std::as_const(HeldQtMessages()))
+        qt_message_output(type, QMessageLogContext(), text);
+    HeldQtMessages().clear();
+}
+
+// One line on standard error for a command line the program cannot take.
+int UsageError(const QString &text)
+{
+    std::fputs((QStringLiteral("Tonvik: ") + tonvik::EscapedReportText(text)
+                + QStringLiteral("; see Tonvik --help\n"))
+                   .toUtf8()
+                   .constData(),
+               stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const QStringList args = tonvik::PathArguments(argc, argv);
+    if (const std::optional<QString> shell = tonvik::CompletionRequest(args)) {
+        const QString script = tonvik::CompletionScript(*shell);
+        if (script.isEmpty())
+            return UsageError(QStringLiteral("--completion takes bash or zsh"));
+        std::fputs(script.toUtf8().constData(), stdout);
+        return 0;
+    }
     // --help and --version win wherever they stand before "--", batch or not.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -85,17 +149,28 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0) {
             QCoreApplication app(argc, argv);
+            // (On Windows only the application object has them as given.)
             return tonvik::BatchMain(tonvik::PathArguments(argc, argv), stdout, stderr);
         }
     }
 
+    // Only the first path counts: one file or folder.
+    QString path;
+    QString error;
+    if (!tonvik::ParseWindowArguments(args, &path, &error))
+        return UsageError(error);
     if (!DisplayAvailable()) {
         std::fputs("Tonvik: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
                    "not set); --batch checks files without one, see Tonvik --help\n",
                    stderr);
         return 2;
     }
-    QApplication app(argc, argv);
+    // The command line is the program's own (read above): Qt gets none of
+    // it, so a path named like one of Qt's options stays a path.
+    int qtArgc = 1;
+    const QtMessageHandler previous = qInstallMessageHandler(HoldQtMessage);
+    QApplication app(qtArgc, argv);
+    PassHeldQtMessages(previous);
     QApplication::setApplicationName(QStringLiteral("Tonvik"));
     // Qt's own texts (the standard buttons, the file browser) in Russian like
     // the rest of the window; without Debian's translations they stay English.
@@ -103,11 +178,15 @@ int main(int argc, char *argv[])
     if (russian.load(QStringLiteral("qtbase_ru"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&russian);
-    // Only the first argument counts: one file or folder.
-    const QStringList args = tonvik::PathArguments(argc, argv);
-    const QString path = args.value(0);
 
-    tonvik::CInstanceLink link;
+    QString linkProblem;
+    tonvik::CInstanceLink link(tonvik::CInstanceLink::DefaultName(&linkProblem));
+    if (!linkProblem.isEmpty())
+        std::fputs((QStringLiteral("Tonvik: ") + tonvik::EscapedReportText(linkProblem)
+                    + QLatin1Char('\n'))
+                       .toUtf8()
+                       .constData(),
+                   stderr);
     if (link.SendToRunning(path))
         return 0;
 

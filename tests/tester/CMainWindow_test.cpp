@@ -6,12 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -21,14 +21,7 @@ using namespace tonvik;
 
 namespace {
 
-bool WaitFor(const std::function<bool()> &done, int ms = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using fixtures::WaitFor;
 
 TEST(CMainWindowTest, ControlsAreLaidOutFromTheClientSize)
 {
@@ -134,11 +127,14 @@ TEST(CInstanceLinkTest, ProgramStartedWhileAnotherRunsEndsAfterHandingOver)
 {
     const QString program = QStringLiteral(TONVIK_BIN_DIR_PATH "/Tonvik");
     ASSERT_TRUE(QFile::exists(program)) << "build the Tonvik target first";
-    // The link's name comes from the user's name: one of this test's own, so
-    // that a Tonvik running meanwhile (another test program's, or the
+    // The link lives in the user's runtime folder: one of this test's own,
+    // so that a Tonvik running meanwhile (another test program's, or the
     // developer's) neither takes the path nor hands one over here.
-    const QString user = QStringLiteral("linktest%1").arg(QCoreApplication::applicationPid());
-    CInstanceLink running(QStringLiteral("Tonvik-") + user); // stands in for the first copy
+    // (A temporary folder is private, and short enough for a socket's path.)
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString runtime = dir.path();
+    CInstanceLink running(runtime + "/Tonvik"); // stands in for the first copy
     ASSERT_TRUE(running.Listen());
     QStringList received;
     QObject::connect(&running, &CInstanceLink::PathReceived,
@@ -147,8 +143,7 @@ TEST(CInstanceLinkTest, ProgramStartedWhileAnotherRunsEndsAfterHandingOver)
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("USER", user);
-    env.remove("USERNAME");
+    env.insert("XDG_RUNTIME_DIR", runtime);
     second.setProcessEnvironment(env);
     second.start(program, {"/some/album", "ignored"});
     ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));

@@ -225,6 +225,10 @@ TEST(BatchFrontTest, ArgumentsAreCheckedBeforeAnythingRuns)
     } cases[] = {
         {{"--batch", "/a", "/b"}, true, 0, {"/a", "/b"}},
         {{"--batch", "--jobs", "3", "/a"}, true, 3, {"/a"}},
+        {{"--batch", "--jobs=3", "/a", "-"}, true, 3, {"/a", "-"}},
+        {{"--batch", "--jobs=", "/a"}, false, 0, {}},
+        {{"--batch", "--tsv=yes", "/a"}, false, 0, {}},
+        {{"--batch", "-x", "/a"}, false, 0, {}},
         {{"/a", "--batch", "--", "--jobs"}, true, 0, {"/a", "--jobs"}},
         {{"--batch", "--tsv", "/a"}, true, 0, {"/a"}, true, false},
         {{"--batch", "/a", "--quiet", "/b", "--tsv"}, true, 0, {"/a", "/b"}, true, true},

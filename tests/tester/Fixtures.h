@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -47,6 +48,9 @@ QByteArray ReadAll(const QString &path);
 void WriteAll(const QString &path, const QByteArray &data);
 // Copies a fixture into the scratch folder, optionally changing its bytes.
 QString CopyTo(const QString &source, const QString &dir, const QString &name);
+
+// Runs this thread's events until done() holds or ms pass; done() at the end.
+bool WaitFor(const std::function<bool()> &done, int ms = 30000);
 
 // Runs a program; fails the current test when it does not exit with 0.
 bool Run(const QString &program, const QStringList &args, QByteArray *output = nullptr);
