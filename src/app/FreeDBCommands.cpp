@@ -183,14 +183,18 @@ const BatchCommandRegistration kDiscId {BatchCommand {
     QStringLiteral("discid"), QStringLiteral("ALBUM"),
     QStringLiteral(
         "print the FreeDB query text of an album folder (identifier, tracks, offsets, seconds)"),
-    QStringLiteral("CQ_Quillon --batch discid ~/Music/\"Artist - 1999 - Album\""), RunDiscId}};
+    QStringLiteral("CQ_Quillon --batch discid ~/Music/\"Artist - 1999 - Album\""), RunDiscId,
+    QStringLiteral("one line, the query text as the server gets it; no header")}};
 
 const BatchCommandRegistration kFreeDB {BatchCommand {
     QStringLiteral("freedb"), QStringLiteral("ALBUM [--read N [--xmcd]] [--server URL]"),
     QStringLiteral("look an album folder up on the FreeDB server: the matches, or match N read "
                    "(one record a track, or with --xmcd the server's text)"),
     QStringLiteral("CQ_Quillon --batch freedb ~/Music/\"Artist - 1999 - Album\" --read 1"),
-    RunFreeDB}};
+    RunFreeDB,
+    QStringLiteral("TSV with the columns Number (the match's, for --read), Match; with --read "
+                   "N: Number (the track's), Artist, Title, Album, Year, Genre; with --xmcd: the "
+                   "server's text, one escaped line a line, no header")}};
 
 } // namespace
 

@@ -52,7 +52,7 @@ int RunTags(BatchContext &context)
         if (ReadableFile(context, arg, &status).isEmpty())
             return status;
     tsv::Writer writer(context.out,
-                       {QStringLiteral("File"), QStringLiteral("Artist"), QStringLiteral("Album"),
+                       {QStringLiteral("Path"), QStringLiteral("Artist"), QStringLiteral("Album"),
                         QStringLiteral("Year"), QStringLiteral("Number"), QStringLiteral("Title"),
                         QStringLiteral("Genre")});
     for (const QString &path : context.args) {
@@ -77,13 +77,16 @@ const BatchCommandRegistration kTags {BatchCommand {
     QStringLiteral("tags"), QStringLiteral("FILE..."),
     QStringLiteral("print the six tag fields the scans read from each file, one TSV record a file"),
     QStringLiteral("CQ_Quillon --batch tags ~/Music/\"Artist - 1999 - Album/01 - Intro.flac\""),
-    RunTags}};
+    RunTags,
+    QStringLiteral("TSV with the columns Path (the file as given), Artist, Album, Year, Number, "
+                   "Title, Genre")}};
 
 const BatchCommandRegistration kDuration {BatchCommand {
     QStringLiteral("duration"), QStringLiteral("FILE"),
     QStringLiteral("print the playing time of an audio file in seconds"),
     QStringLiteral("CQ_Quillon --batch duration ~/Music/\"Artist - 1999 - Album/01 - Intro.flac\""),
-    RunDuration}};
+    RunDuration,
+    QStringLiteral("one line, the seconds with three decimals (such as 243.067); no header")}};
 
 } // namespace
 

@@ -189,7 +189,11 @@ TEST(TonvikEdge, ControlCharactersInNamesAreEscaped)
     for (const QStringList &record : TsvRecords(run.out))
         results[record.value(0)] = record.value(1);
     EXPECT_EQ(results, (std::map<QString, QString> {{ok, "passed"}, {bad, "failed"}})) << Show(run);
-    EXPECT_TRUE(usage.err.contains("unknown option --frob\\x1B[2J\n")) << Show(usage);
+    // Each line of the usage error starts with the program's name.
+    EXPECT_EQ(usage.err,
+              "Tonvik: unknown option --frob\\x1B[2J\n"
+              "Tonvik: usage: Tonvik --batch [--jobs N] [--tsv] [--quiet] PATH...\n")
+        << Show(usage);
 }
 
 // A file queued and then removed (or renamed away) before a worker takes it
