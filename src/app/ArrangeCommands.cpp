@@ -43,8 +43,10 @@ int RunArrange(BatchContext &context)
 const BatchCommandRegistration kArrange {BatchCommand {
     QStringLiteral("arrange"), QStringLiteral("START"),
     QStringLiteral("move covers, lyrics and data files of every album under START into "
-                   "their folders (needs --yes); prints each move as From, To, Status"),
-    QStringLiteral("CQ_Quillon --batch --dry-run arrange ~/Music"), RunArrange}};
+                   "their folders (needs --yes); prints each move"),
+    QStringLiteral("CQ_Quillon --batch --dry-run arrange ~/Music"), RunArrange,
+    QStringLiteral("TSV with the columns From, To (the file's path before and after the "
+                   "move), Status (Moved, Error)")}};
 
 } // namespace
 

@@ -5,8 +5,14 @@
 //
 //     static const cq::BatchCommandRegistration kShowLayout{{
 //         QStringLiteral("show-layout"), QStringLiteral("renamer|tagger|cleaner"),
-//         QStringLiteral("print the header row of a layout as TSV"),
-//         QStringLiteral("CQ_Quillon --batch show-layout tagger"), RunShowLayout}};
+//         QStringLiteral("print the columns of a layout"),
+//         QStringLiteral("CQ_Quillon --batch show-layout tagger"), RunShowLayout,
+//         QStringLiteral("TSV with the columns Column, Name, Caption")}};
+//
+// Standard output gets the command's result alone: a table as TSV, whose
+// header names the columns in ASCII CamelCase words, the same word for the
+// same content in every table. Everything else (messages, questions, counts,
+// summaries) goes to standard error, each line starting with "CQ_Quillon: ".
 //
 // A command's own options follow its name and are listed with it (see
 // BatchOption); the front takes "--name VALUE" and "--name=VALUE" alike,
@@ -82,6 +88,9 @@ struct BatchCommand
     QString summary;   // what it does, one line
     QString example;   // one command line a user may copy, for the command's --help
     std::function<int(BatchContext &)> run;
+    // What standard output gets, for the command's --help: the columns of its
+    // table by the names the header line gives them, or what else it prints.
+    QString output = {};
     std::vector<BatchOption> options = {}; // its own options, each named in arguments too
 };
 

@@ -9,7 +9,6 @@
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "core/SettingsStore.h"
-#include "core/TextEscapes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,21 +73,24 @@ QString HelpText()
         "Options may stand before or after the command. A value follows its option\n"
         "or an \"=\" (--settings=PATH, --mode=fill).\n"
         "\n"
-        "Output: tables and lists go to standard output as TSV: one header line, then\n"
-        "one record a line, cells separated by tabs, UTF-8. Inside a cell a backslash\n"
-        "is written \\\\, a tab \\t, a carriage return \\r, a line feed \\n and every\n"
-        "other control character \\xNN. Reading it:\n"
+        "Output: tables and lists go to standard output as TSV: one header line that\n"
+        "names the columns in ASCII words (Kind, Check, Name, Ext, NewName, Status,\n"
+        "Number, Title, Artist, Year, Album, Path, ...; the same word for the same\n"
+        "content in every table, COMMAND --help names its own), then one record a\n"
+        "line, cells separated by tabs, UTF-8. Inside a cell a backslash is written\n"
+        "\\\\, a tab \\t, a carriage return \\r, a line feed \\n and every other control\n"
+        "character \\xNN. Reading it:\n"
         "  python3: rows = csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE)\n"
         "           then undo the escapes of each cell\n"
         "  awk:     CQ_Quillon --batch scan renamer ~/Music |\n"
         "           awk -F'\\t' 'NR > 1 && $2 == \"1\" { print $3 \" -> \" $5 }'\n"
         "\n"
-        "Messages, questions and summaries go to standard error, one line each, control\n"
-        "characters escaped; while a long run works, a progress line too when standard\n"
-        "error is a terminal. Exit status: 0 done, 1 the operation reported a failure\n"
-        "or was stopped, 2 bad usage or a refused precondition. Ctrl+C (or SIGTERM)\n"
-        "stops the operation after the item in hand, as the Stop button does; a second\n"
-        "one ends the program at once.\n"
+        "Messages, questions, counts and summaries go to standard error, one line each,\n"
+        "starting with \"CQ_Quillon: \", control characters escaped; while a long run\n"
+        "works, a progress line too when standard error is a terminal. Exit status:\n"
+        "0 done, 1 the operation reported a failure or was stopped, 2 bad usage or a\n"
+        "refused precondition. Ctrl+C (or SIGTERM) stops the operation after the item\n"
+        "in hand, as the Stop button does; a second one ends the program at once.\n"
         "\n"
         "Commands:\n");
     // Each command's synopsis, then its summary beneath it, wrapped to 80 columns.
@@ -105,16 +107,22 @@ void WriteStdout(const QString &text)
     std::fflush(stdout);
 }
 
-// The usage of one command, for COMMAND --help.
+// The usage of one command, for COMMAND --help: what it does, what standard
+// output gets (the columns of its table), an example.
 QString CommandHelpText(const BatchCommand &command)
 {
     QString summary = command.summary;
     if (!summary.isEmpty())
         summary[0] = summary[0].toUpper(); // a sentence of its own here
+    QString output;
+    if (!command.output.isEmpty())
+        output = WrappedText(QStringLiteral("Output: ") + command.output + QLatin1Char('.'),
+                             QString(), 80)
+            + QLatin1Char('\n');
     return QStringLiteral("Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no | --dry-run] "
-                          "[--quiet] %1\n\n%2.\n\n"
-                          "Example:\n  %3\n")
-        .arg(CommandSynopsis(command), summary, command.example);
+                          "[--quiet] %1\n\n%2.\n\n%3"
+                          "Example:\n  %4\n")
+        .arg(CommandSynopsis(command), summary, output, command.example);
 }
 
 struct BatchOptions
@@ -245,10 +253,11 @@ BatchOptions ParseOptions(const QStringList &arguments)
 }
 
 // Qt's own warnings may quote a file name; they reach standard error on one
-// line with its control characters escaped like every other message.
+// line with its control characters escaped, after the program's name, like
+// every other message.
 void EscapedQtMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 {
-    const QByteArray bytes = EscapedMessageText(text).toUtf8() + '\n';
+    const QByteArray bytes = ConsoleLine(QString(), text).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

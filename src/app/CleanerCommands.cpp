@@ -45,7 +45,10 @@ const BatchCommandRegistration kClean {BatchCommand {
     QStringLiteral("clean"), QStringLiteral("START"),
     QStringLiteral("find unwanted files under START, delete every one found (needs --yes), "
                    "print the Cleaner table as scan does (with --dry-run: what it would delete)"),
-    QStringLiteral("CQ_Quillon --batch --yes clean ~/Music > deleted.tsv"), RunClean}};
+    QStringLiteral("CQ_Quillon --batch --yes clean ~/Music > deleted.tsv"), RunClean,
+    QStringLiteral("TSV, the Cleaner table as scan prints it: ")
+        + ScanTableColumns(TableMode::Cleaner).join(QStringLiteral(", "))
+        + QStringLiteral(" (Folder + Name is the file's path)")}};
 
 } // namespace
 

@@ -1,9 +1,11 @@
 #pragma once
 // The --batch front end: messages and questions go to standard error, one
-// line each, as "caption: text" with every line break shown as a blank and
-// every other control character as "\xNN". Questions print the answer given
-// after " -> ": with --yes every question answers Yes / OK, without it
-// No / Cancel. Side changes (a duplicate sheet deleted, a read-only file made
+// line each, as "CQ_Quillon: caption: text" (the caption left out when it is
+// the program's name) with every line break shown as a blank and every other
+// control character as "\xNN". Every line starts with the program's name, so
+// a script running several programs tells whose line it is. Questions print
+// the answer given after " -> ": with --yes every question answers Yes / OK,
+// without it No / Cancel. Side changes (a duplicate sheet deleted, a read-only file made
 // writable) are changes like any other: each is reported, and made only with
 // --yes.
 //
@@ -22,6 +24,7 @@
 
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
+#include "core/ProgramVersion.h"
 #include "core/TextEscapes.h"
 #include "textformat/Tsv.h"
 
@@ -42,12 +45,17 @@
 
 namespace cq {
 
-// One console line for a message: line breaks ("\r\n", "\n", "\r") as blanks,
-// a byte of an argument that is not UTF-8 as "\xNN" (see ProgramArguments).
+// One console line for a message: "CQ_Quillon: caption: text", without the
+// caption when it is empty or the program's name; line breaks ("\r\n", "\n",
+// "\r") as blanks, a byte of an argument that is not UTF-8 as "\xNN" (see
+// ProgramArguments).
 inline QString ConsoleLine(const QString &caption, const QString &text)
 {
-    return EscapedMessageText(caption) + QStringLiteral(": ")
-        + EscapedMessageText(tsv::EscapedLoneSurrogates(text));
+    const QString program = QString::fromLatin1(kProgramName);
+    QString line = program + QStringLiteral(": ");
+    if (!caption.isEmpty() && caption != program)
+        line += EscapedMessageText(caption) + QStringLiteral(": ");
+    return line + EscapedMessageText(tsv::EscapedLoneSurrogates(text));
 }
 
 // What a side change does to its path, as the console reports it.
@@ -147,7 +155,7 @@ public:
     bool AllowSideChange(SideChange change, const QString &nativePath) override
     {
         const QString what = SideChangeText(change, nativePath);
-        WriteLine(ConsoleLine(QStringLiteral("CQ_Quillon"),
+        WriteLine(ConsoleLine(QString(),
                               m_answerYes ? what
                                           : QStringLiteral("would ") + what
                                       + QStringLiteral(" (needs --yes)")));

@@ -172,7 +172,8 @@ const BatchCommandRegistration kDiscId {BatchCommand {
     QStringLiteral("discid"), QStringLiteral("ALBUM"),
     QStringLiteral(
         "print the FreeDB query text of an album folder (identifier, tracks, offsets, seconds)"),
-    QStringLiteral("CQ_Quillon --batch discid ~/Music/\"Artist - 1999 - Album\""), RunDiscId}};
+    QStringLiteral("CQ_Quillon --batch discid ~/Music/\"Artist - 1999 - Album\""), RunDiscId,
+    QStringLiteral("one line, the query text as the server gets it; no header")}};
 
 const BatchCommandRegistration kFreeDB {BatchCommand {
     QStringLiteral("freedb"),
@@ -181,6 +182,9 @@ const BatchCommandRegistration kFreeDB {BatchCommand {
                    "(one record a track, or with --xmcd the server's text)"),
     QStringLiteral("CQ_Quillon --batch freedb ~/Music/\"Artist - 1999 - Album\" --read 1"),
     RunFreeDB,
+    QStringLiteral("TSV with the columns Number (the match's, for --read), Match; with --read "
+                   "N: Number (the track's), Artist, Title, Album, Year, Genre; with --xmcd: the "
+                   "server's text, one escaped line a line, no header"),
     {BatchOption {QStringLiteral("--read"), QStringLiteral("N")},
      BatchOption {QStringLiteral("--xmcd")},
      BatchOption {QStringLiteral("--server"), QStringLiteral("URL")}}}};

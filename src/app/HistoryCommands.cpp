@@ -72,6 +72,15 @@ int RunUndoOrRedo(BatchContext &context, bool redo)
     return ExitStatusOf(outcome);
 }
 
+QString UndoOutputText()
+{
+    return QStringLiteral("TSV with the columns Kind (renamed, folder-made, folder-removed, "
+                          "trashed, restored, rewritten, content, file-made, file-removed, mode, "
+                          "deleted), Path and Target as the journal keeps the change (a rename "
+                          "from Path to Target), Status (Отменено, Не было сделано, or "
+                          "Пропущено: with the reason)");
+}
+
 int RunUndo(BatchContext &context)
 {
     return RunUndoOrRedo(context, false);
@@ -84,10 +93,12 @@ int RunRedo(BatchContext &context)
 
 const BatchCommandRegistration kHistory {BatchCommand {
     QStringLiteral("history"), QString(),
-    QStringLiteral("list the runs that changed files, oldest first, as Number, Time, Command, "
-                   "Folder, Changes, Undone (yes, partly or no) and Next (the run undo or redo "
-                   "takes back next; the last 100 are kept)"),
-    QStringLiteral("CQ_Quillon --batch history"), RunHistory}};
+    QStringLiteral("list the runs that changed files, oldest first, whether each is undone and "
+                   "which run undo and redo take back next (the last 100 are kept)"),
+    QStringLiteral("CQ_Quillon --batch history"), RunHistory,
+    QStringLiteral("TSV with the columns Number (the run's), Time, Command (undo N for an undo "
+                   "of run N), Folder (the start folder), Changes (made), Undone (yes, partly, "
+                   "no), Next (undo or redo on the run each takes back next)")}};
 
 const BatchCommandRegistration kUndo {BatchCommand {
     QStringLiteral("undo"), QStringLiteral("[N]"),
@@ -95,15 +106,14 @@ const BatchCommandRegistration kUndo {BatchCommand {
                    "not undone (needs --yes; --dry-run lists the steps with the status each "
                    "would get), last change first; a partly undone run is finished; a change "
                    "whose file was changed or moved since, or whose old name is taken, is "
-                   "skipped; prints Kind, Path, Target, Status and exits 1 when anything was "
-                   "skipped"),
-    QStringLiteral("CQ_Quillon --batch --yes undo"), RunUndo}};
+                   "skipped; prints each step and exits 1 when anything was skipped"),
+    QStringLiteral("CQ_Quillon --batch --yes undo"), RunUndo, UndoOutputText()}};
 
 const BatchCommandRegistration kRedo {BatchCommand {
     QStringLiteral("redo"), QString(),
     QStringLiteral("take back the newest undo that is not taken back yet, so that the run it "
                    "undid stands again (needs --yes; --dry-run as for undo); prints as undo"),
-    QStringLiteral("CQ_Quillon --batch --yes redo"), RunRedo}};
+    QStringLiteral("CQ_Quillon --batch --yes redo"), RunRedo, UndoOutputText()}};
 
 } // namespace
 

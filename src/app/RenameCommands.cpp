@@ -53,8 +53,11 @@ int RunRename(BatchContext &context)
     return ExitStatusOf(rename);
 }
 
-// The CUE tools print the number of sheets or album folders they processed.
-int RunCueTool(BatchContext &context, Outcome (*tool)(OperationContext &, const CueToolOptions &))
+// The CUE tools print nothing on standard output; their last line on
+// standard error counts the sheets or album folders they processed, as
+// "CQ_Quillon: COMMAND: N <what>" (one, or many when N is not 1).
+int RunCueTool(BatchContext &context, Outcome (*tool)(OperationContext &, const CueToolOptions &),
+               const QString &one, const QString &many)
 {
     if (context.dryRun)
         return BatchUsageError(
@@ -67,20 +70,22 @@ int RunCueTool(BatchContext &context, Outcome (*tool)(OperationContext &, const 
     const Outcome outcome = tool(operation, CueToolOptionsFrom(context.settings, start));
     if (outcome.result == Outcome::Refused || outcome.result == Outcome::Declined)
         return ExitStatusOf(outcome);
-    const QByteArray line = QByteArray::number(outcome.done) + '\n';
-    if (context.out.write(line) != line.size())
-        return kExitFailed;
+    context.frontend.Message(
+        context.command,
+        QStringLiteral("%1 %2").arg(outcome.done).arg(outcome.done == 1 ? one : many));
     return ExitStatusOf(outcome);
 }
 
 int RunCueCase(BatchContext &context)
 {
-    return RunCueTool(context, CorrectCueCaseInTree);
+    return RunCueTool(context, CorrectCueCaseInTree, QStringLiteral("CUE sheet rewritten"),
+                      QStringLiteral("CUE sheets rewritten"));
 }
 
 int RunCueImages(BatchContext &context)
 {
-    return RunCueTool(context, CorrectCueImageNames);
+    return RunCueTool(context, CorrectCueImageNames, QStringLiteral("album folder processed"),
+                      QStringLiteral("album folders processed"));
 }
 
 const BatchCommandRegistration kRename {BatchCommand {
@@ -88,19 +93,25 @@ const BatchCommandRegistration kRename {BatchCommand {
     QStringLiteral("run the Renamer scan over START, rename every row it ticked (needs --yes), "
                    "print the table with the statuses as scan does (with --dry-run: the statuses "
                    "it would set)"),
-    QStringLiteral("CQ_Quillon --batch --yes rename ~/Music > renamed.tsv"), RunRename}};
+    QStringLiteral("CQ_Quillon --batch --yes rename ~/Music > renamed.tsv"), RunRename,
+    QStringLiteral("TSV, the Renamer table as scan prints it: ")
+        + ScanTableColumns(TableMode::Renamer).join(QStringLiteral(", "))}};
 
 const BatchCommandRegistration kCueCase {BatchCommand {
     QStringLiteral("cue-case"), QStringLiteral("START"),
     QStringLiteral("correct the letter case of every CUE sheet under START (needs --yes); "
-                   "prints the number of sheets rewritten"),
-    QStringLiteral("CQ_Quillon --batch --yes cue-case ~/Music"), RunCueCase}};
+                   "counts the sheets rewritten on standard error"),
+    QStringLiteral("CQ_Quillon --batch --yes cue-case ~/Music"), RunCueCase,
+    QStringLiteral("nothing on standard output; the last line on standard error is "
+                   "\"CQ_Quillon: cue-case: N CUE sheets rewritten\"")}};
 
 const BatchCommandRegistration kCueImages {BatchCommand {
     QStringLiteral("cue-images"), QStringLiteral("START"),
     QStringLiteral("make every CUE sheet under START name the image in its folder (needs "
-                   "--yes); prints the number of album folders processed"),
-    QStringLiteral("CQ_Quillon --batch --yes cue-images ~/Music"), RunCueImages}};
+                   "--yes); counts the album folders processed on standard error"),
+    QStringLiteral("CQ_Quillon --batch --yes cue-images ~/Music"), RunCueImages,
+    QStringLiteral("nothing on standard output; the last line on standard error is "
+                   "\"CQ_Quillon: cue-images: N album folders processed\"")}};
 
 } // namespace
 

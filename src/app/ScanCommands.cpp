@@ -14,7 +14,8 @@ namespace cq {
 namespace {
 
 // albums START: every album folder as a record "album<TAB>path", each
-// followed by its files as "track|image|cue<TAB>path", in scan order.
+// followed by its files as "track|image|cue<TAB>path", in scan order. The
+// first column is Kind, as the scan tables name what a row is.
 int RunAlbums(BatchContext &context)
 {
     if (context.args.size() != 1)
@@ -30,7 +31,7 @@ int RunAlbums(BatchContext &context)
         frame.ProcessEvents();
         return !frame.StopRequested();
     });
-    tsv::Writer writer(context.out, {QStringLiteral("Role"), QStringLiteral("Path")});
+    tsv::Writer writer(context.out, {QStringLiteral("Kind"), QStringLiteral("Path")});
     for (const QString &album : albums) {
         if (frame.StopRequested() || !writer.Ok())
             break;
@@ -49,7 +50,9 @@ int RunAlbums(BatchContext &context)
 const BatchCommandRegistration kAlbums {BatchCommand {
     QStringLiteral("albums"), QStringLiteral("START"),
     QStringLiteral("list the album folders under START and each album's files with their role"),
-    QStringLiteral("CQ_Quillon --batch albums ~/Music"), RunAlbums}};
+    QStringLiteral("CQ_Quillon --batch albums ~/Music"), RunAlbums,
+    QStringLiteral("TSV with the columns Kind (album, or the file's role: track, image, cue), "
+                   "Path; each album's files follow its own record")}};
 
 } // namespace
 

@@ -19,9 +19,35 @@ namespace cq {
 
 namespace {
 
+// The count a scan ends with on standard error, a sentence rather than a
+// bare number so that it cannot pass for output: album folders, or files in
+// Cleaner mode.
+QString FoundText(TableMode mode, int count)
+{
+    const bool one = count == 1;
+    const QString what = mode == TableMode::Cleaner
+        ? (one ? QStringLiteral("file") : QStringLiteral("files"))
+        : (one ? QStringLiteral("album folder") : QStringLiteral("album folders"));
+    return QStringLiteral("%1 %2 found").arg(count).arg(what);
+}
+
+// The columns of the three tables for the command's help.
+QString ScanOutputText()
+{
+    const auto columns = [](TableMode mode) {
+        return ScanTableColumns(mode).join(QStringLiteral(", "));
+    };
+    return QStringLiteral("TSV with the columns Kind (album, track, separator, file), Check (1 "
+                          "ticked, 0 not, \"-\" no box), the table's own columns, Marks (the "
+                          "coloured cells as column=#RRGGBB, counted as show-layout numbers "
+                          "them); renamer: %1; tagger: %2; cleaner: %3. The last line on "
+                          "standard error counts what the scan found: \"CQ_Quillon: scan: N "
+                          "album folders found\" (files in Cleaner mode)")
+        .arg(columns(TableMode::Renamer), columns(TableMode::Tagger), columns(TableMode::Cleaner));
+}
+
 // scan renamer|tagger|cleaner START. Standard output: the table; the last
-// line on standard error: the number of album folders found (files found in
-// Cleaner mode).
+// line on standard error: the count of FoundText.
 int RunScan(BatchContext &context)
 {
     if (context.args.size() != 2)
@@ -64,8 +90,7 @@ int RunScan(BatchContext &context)
     bool written = WriteScanTable(context.table, context.out);
     context.out.close(); // everything on standard output before the count
     written = std::fflush(stdout) == 0 && !std::ferror(stdout) && written;
-    std::fprintf(stderr, "%d\n", outcome.done);
-    std::fflush(stderr);
+    context.frontend.Message(context.command, FoundText(*mode, outcome.done));
     if (!written)
         return kExitFailed;
     return ExitStatusOf(outcome);
@@ -75,7 +100,8 @@ const BatchCommandRegistration kScan {BatchCommand {
     QStringLiteral("scan"), QStringLiteral("renamer|tagger|cleaner START"),
     QStringLiteral("run the scan of a mode over START and print the table as TSV with check "
                    "marks and cell colours; the album count goes to standard error"),
-    QStringLiteral("CQ_Quillon --batch scan renamer ~/Music > renamer.tsv"), RunScan}};
+    QStringLiteral("CQ_Quillon --batch scan renamer ~/Music > renamer.tsv"), RunScan,
+    ScanOutputText()}};
 
 } // namespace
 

@@ -25,7 +25,9 @@ const BatchCommandRegistration kSettings {BatchCommand {
                    "--settings or the program's own) as a complete Settings.ini with comments"),
     QStringLiteral("CQ_Quillon --batch settings > my.ini && CQ_Quillon --batch --settings "
                    "my.ini scan renamer ~/Music"),
-    RunSettings}};
+    RunSettings,
+    QStringLiteral("the settings file itself (INI sections and keys, a comment over each "
+                   "key), UTF-8; no TSV")}};
 
 } // namespace
 

@@ -51,7 +51,7 @@ int RunTags(BatchContext &context)
             return status;
     }
     tsv::Writer writer(context.out,
-                       {QStringLiteral("File"), QStringLiteral("Artist"), QStringLiteral("Album"),
+                       {QStringLiteral("Path"), QStringLiteral("Artist"), QStringLiteral("Album"),
                         QStringLiteral("Year"), QStringLiteral("Number"), QStringLiteral("Title"),
                         QStringLiteral("Genre")});
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -79,13 +79,16 @@ const BatchCommandRegistration kTags {BatchCommand {
     QStringLiteral("tags"), QStringLiteral("FILE..."),
     QStringLiteral("print the six tag fields the scans read from each file, one TSV record a file"),
     QStringLiteral("CQ_Quillon --batch tags ~/Music/\"Artist - 1999 - Album/01 - Intro.flac\""),
-    RunTags}};
+    RunTags,
+    QStringLiteral("TSV with the columns Path (the file as given), Artist, Album, Year, Number, "
+                   "Title, Genre")}};
 
 const BatchCommandRegistration kDuration {BatchCommand {
     QStringLiteral("duration"), QStringLiteral("FILE"),
     QStringLiteral("print the playing time of an audio file in seconds"),
     QStringLiteral("CQ_Quillon --batch duration ~/Music/\"Artist - 1999 - Album/01 - Intro.flac\""),
-    RunDuration}};
+    RunDuration,
+    QStringLiteral("one line, the seconds with three decimals (such as 243.067); no header")}};
 
 } // namespace
 

@@ -6,12 +6,10 @@
 #include "core/Frontend.h"
 #include "core/Operation.h"
 #include "core/ScanTableWriter.h"
-#include "core/TextEscapes.h"
 #include "fileops/PlannedChanges.h"
 #include "fileops/RunScope.h"
 #include "scan/OptionsFromSettings.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace cq {
@@ -20,21 +18,16 @@ namespace {
 
 // One line on standard error for each file with a status note: why it could
 // not be tagged, or that the write split it from its other names (hard
-// links): "tag: FILE: note".
-void ReportRowNotes(const AlbumTable &table)
+// links): "CQ_Quillon: tag: FILE: note".
+void ReportRowNotes(BatchContext &context)
 {
+    const AlbumTable &table = context.table;
     for (int row = 1; row <= table.LastRow(); ++row) {
         const QString reason = table.CellNote(TaggerCol::Status, row);
-        if (reason.isEmpty())
-            continue;
-        const QByteArray line = (QStringLiteral("tag: ")
-                                 + EscapedMessageText(table.Cell(TaggerCol::Path, row))
-                                 + QStringLiteral(": ") + EscapedMessageText(reason))
-                                    .toUtf8()
-            + '\n';
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        if (!reason.isEmpty())
+            context.frontend.Message(
+                context.command, table.Cell(TaggerCol::Path, row) + QStringLiteral(": ") + reason);
     }
-    std::fflush(stderr);
 }
 
 // tag START [--mode full|fill|comment]; without --mode the TaggerMode setting
@@ -76,7 +69,7 @@ int RunTag(BatchContext &context)
             ? ReportDryRun(context, MarkPlannedTagWrites(context.table, options.write))
             : RunTaggerExecute(operation, options);
     }
-    ReportRowNotes(context.table);
+    ReportRowNotes(context);
     if (!WriteScanTable(context.table, context.out))
         return kExitFailed;
     return ExitStatusOf(tag);
@@ -88,8 +81,11 @@ const BatchCommandRegistration kTag {BatchCommand {
     QStringLiteral("run the Tagger scan over START, tick every track, write the tags (needs "
                    "--yes) and print the table with the statuses as scan does (with --dry-run: the "
                    "statuses it would set)"),
-    QStringLiteral("CQ_Quillon --batch --yes tag ~/Music --mode fill > tagged.tsv"),
-    RunTag,
+    QStringLiteral("CQ_Quillon --batch --yes tag ~/Music --mode fill > tagged.tsv"), RunTag,
+    QStringLiteral("TSV, the Tagger table as scan prints it: ")
+        + ScanTableColumns(TableMode::Tagger).join(QStringLiteral(", "))
+        + QStringLiteral("; each file that could not be tagged gets a line on standard error, "
+                         "\"CQ_Quillon: tag: FILE: reason\""),
     {BatchOption {QStringLiteral("--mode"),
                   QStringLiteral("MODE"),
                   {QStringLiteral("full"), QStringLiteral("fill"), QStringLiteral("comment")}}}}};

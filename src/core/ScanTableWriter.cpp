@@ -45,12 +45,18 @@ QString ColorText(CellColor color)
         .toUpper();
 }
 
+QStringList ScanTableColumns(TableMode mode)
+{
+    return ColumnNames(mode) << QStringLiteral("Marks");
+}
+
 QStringList ScanTableHeader(const AlbumTable &table)
 {
-    const QStringList captions = ColumnCaptions(table.Mode());
-    QStringList header {QStringLiteral("Kind"), QStringLiteral("Check")};
+    const QStringList names = ColumnNames(table.Mode());
+    // Kind and Check stand first whatever the table holds, as in every row.
+    QStringList header {names.value(kNodeColumn), names.value(kCheckColumn)};
     for (int c = kFixedColumns; c < table.ColumnCount(); ++c)
-        header << (c < captions.size() ? captions[c] : QString());
+        header << names.value(c);
     return header << QStringLiteral("Marks");
 }
 

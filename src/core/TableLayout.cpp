@@ -14,26 +14,77 @@ int ColumnCount(TableMode mode)
     return 0;
 }
 
-QStringList ColumnCaptions(TableMode mode)
+namespace {
+
+// A column as the window shows it and as the printed tables name it, side by
+// side so that the two never drift apart.
+struct ColumnLabel
+{
+    QString caption;
+    QString name;
+};
+
+std::vector<ColumnLabel> ColumnLabels(TableMode mode)
 {
     switch (mode) {
     case TableMode::Renamer:
-        return {QStringLiteral("#"),    QStringLiteral("#"),         QStringLiteral("Текущее имя"),
-                QStringLiteral("Тип"),  QStringLiteral("Новое имя"), QStringLiteral("Статус"),
-                QStringLiteral(" #№ "), QStringLiteral("Track"),     QStringLiteral("Artist"),
-                QStringLiteral("Year"), QStringLiteral("Album"),     QStringLiteral("Путь"),
-                QStringLiteral("Маска")};
+        return {{QStringLiteral("#"), QStringLiteral("Kind")},
+                {QStringLiteral("#"), QStringLiteral("Check")},
+                {QStringLiteral("Текущее имя"), QStringLiteral("Name")},
+                {QStringLiteral("Тип"), QStringLiteral("Ext")},
+                {QStringLiteral("Новое имя"), QStringLiteral("NewName")},
+                {QStringLiteral("Статус"), QStringLiteral("Status")},
+                {QStringLiteral(" #№ "), QStringLiteral("Number")},
+                {QStringLiteral("Track"), QStringLiteral("Title")},
+                {QStringLiteral("Artist"), QStringLiteral("Artist")},
+                {QStringLiteral("Year"), QStringLiteral("Year")},
+                {QStringLiteral("Album"), QStringLiteral("Album")},
+                {QStringLiteral("Путь"), QStringLiteral("Path")},
+                {QStringLiteral("Маска"), QStringLiteral("Mask")}};
     case TableMode::Tagger:
-        return {QStringLiteral("#"),      QStringLiteral("#"),      QStringLiteral("Файл"),
-                QStringLiteral("Тип"),    QStringLiteral(" #№ "),   QStringLiteral("Track"),
-                QStringLiteral("Artist"), QStringLiteral("Year"),   QStringLiteral("Album"),
-                QStringLiteral("Genre"),  QStringLiteral("Статус"), QStringLiteral("Путь")};
+        return {{QStringLiteral("#"), QStringLiteral("Kind")},
+                {QStringLiteral("#"), QStringLiteral("Check")},
+                {QStringLiteral("Файл"), QStringLiteral("Name")},
+                {QStringLiteral("Тип"), QStringLiteral("Ext")},
+                {QStringLiteral(" #№ "), QStringLiteral("Number")},
+                {QStringLiteral("Track"), QStringLiteral("Title")},
+                {QStringLiteral("Artist"), QStringLiteral("Artist")},
+                {QStringLiteral("Year"), QStringLiteral("Year")},
+                {QStringLiteral("Album"), QStringLiteral("Album")},
+                {QStringLiteral("Genre"), QStringLiteral("Genre")},
+                {QStringLiteral("Статус"), QStringLiteral("Status")},
+                {QStringLiteral("Путь"), QStringLiteral("Path")}};
     case TableMode::Cleaner:
-        return {QStringLiteral("#"),    QStringLiteral("#"),      QStringLiteral("Файл"),
-                QStringLiteral("Тип"),  QStringLiteral("Размер"), QStringLiteral("Аттр."),
-                QStringLiteral("Дата"), QStringLiteral("Статус"), QStringLiteral("Путь")};
+        // The "Путь" cell holds the file's folder: Folder + Name is its path.
+        return {{QStringLiteral("#"), QStringLiteral("Kind")},
+                {QStringLiteral("#"), QStringLiteral("Check")},
+                {QStringLiteral("Файл"), QStringLiteral("Name")},
+                {QStringLiteral("Тип"), QStringLiteral("Ext")},
+                {QStringLiteral("Размер"), QStringLiteral("Size")},
+                {QStringLiteral("Аттр."), QStringLiteral("Attributes")},
+                {QStringLiteral("Дата"), QStringLiteral("Date")},
+                {QStringLiteral("Статус"), QStringLiteral("Status")},
+                {QStringLiteral("Путь"), QStringLiteral("Folder")}};
     }
     return {};
+}
+
+} // namespace
+
+QStringList ColumnCaptions(TableMode mode)
+{
+    QStringList captions;
+    for (const ColumnLabel &label : ColumnLabels(mode))
+        captions << label.caption;
+    return captions;
+}
+
+QStringList ColumnNames(TableMode mode)
+{
+    QStringList names;
+    for (const ColumnLabel &label : ColumnLabels(mode))
+        names << label.name;
+    return names;
 }
 
 int PathColumn(TableMode mode)

@@ -72,7 +72,14 @@ enum : int {
 }
 
 int ColumnCount(TableMode mode);
+// The captions the window shows over the columns, the program's own texts.
 QStringList ColumnCaptions(TableMode mode);
+// The columns' names for scripts: the header of every table the command line
+// prints, one ASCII word in CamelCase a column, the same word for the same
+// content in every layout (Name, Ext, Status, Path, ...). Columns 0 and 1 are
+// named after what the printed table holds there: the row's Kind and its Check
+// box. The Cleaner's "Путь" cell holds the file's folder, so it is Folder.
+QStringList ColumnNames(TableMode mode);
 // Columns every layout has, at their place in the given layout.
 int PathColumn(TableMode mode);
 int StatusColumn(TableMode mode);

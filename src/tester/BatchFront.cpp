@@ -183,8 +183,9 @@ private:
 // was checked), then a record per file, written through at once so that a
 // reader at the pipe's other end sees each file when it is done. The cells
 // are escaped as every TSV table of ours is; a byte of a name that is not
-// UTF-8 is "\xNN" there, so the File cell, its escapes undone byte by byte,
-// is the file's path exactly.
+// UTF-8 is "\xNN" there, so the Path cell, its escapes undone byte by byte,
+// is the file's path exactly. Path is the name CQ_Quillon's tables give a
+// file's path too.
 class TsvReport
 {
 public:
@@ -220,7 +221,7 @@ private:
 
     QFile m_file;
     tsv::Writer m_writer {
-        m_file, {QStringLiteral("File"), QStringLiteral("Result"), QStringLiteral("Error")}};
+        m_file, {QStringLiteral("Path"), QStringLiteral("Result"), QStringLiteral("Error")}};
     bool m_ok = true;
 };
 

@@ -10,11 +10,13 @@ namespace tonvik {
 // without a window. On a terminal it prints the running lines and the
 // summary. Into a pipe or a file (or with --tsv) it prints TSV instead, one
 // record a checked file in the order the files were done, with the columns
-// File (the path as it was checked; a byte of a name that is not UTF-8 as
+// Path (the path as it was checked; a byte of a name that is not UTF-8 as
 // "\xNN", see ShownPath), Result ("passed" or "failed") and Error
 // (the damage the decoder met first; it stops there, so there is never more
 // than one; empty when the file passed), and the summary goes to standard
 // error. A terminal's standard error shows a progress line unless --quiet.
+// Every message on standard error starts with "Tonvik: "; the summary is the
+// report's own block, as the window shows it.
 // Exit status: 0 every file passed, 1 some file failed, 2 bad usage.
 struct BatchOptions
 {

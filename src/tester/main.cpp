@@ -40,17 +40,19 @@ const char kUsage[]
       "\n"
       "On a terminal --batch prints a line per file and a summary. Into a pipe or a\n"
       "file (or with --tsv) it prints TSV: a header line, then one line per checked\n"
-      "file with the tab-separated columns File, Result (passed or failed) and Error\n"
+      "file with the tab-separated columns Path, Result (passed or failed) and Error\n"
       "(the first damage found, e.g. \"LOST_SYNC @ 0m 03s\"; empty when passed), and\n"
       "the summary goes to standard error. In a cell a backslash is written \\\\, a\n"
       "tab \\t, a line feed \\n, a carriage return \\r and any other control\n"
       "character \\xNN. A byte of a file name that is not valid UTF-8 is shown as\n"
-      "\\xNN too, in the lines, the summary and the File cell alike: the cell, its\n"
+      "\\xNN too, in the lines, the summary and the Path cell alike: the cell, its\n"
       "escapes undone byte by byte, is the name's bytes. While standard error is a\n"
       "terminal a progress line shows the percent done, the files done, the time and\n"
       "the file in hand. To read the TSV:\n"
       "  Tonvik --batch ~/Music | awk -F'\\t' 'NR>1 && $2==\"failed\" {print $1}'\n"
       "  csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE)  # Python, then undo the escapes\n"
+      "\n"
+      "Messages on standard error start with \"Tonvik: \".\n"
       "\n"
       "Exit status with --batch: 0 every file passed, 1 some file failed (or the report\n"
       "could not be written in full), 2 bad usage.\n";
@@ -123,6 +125,16 @@ int UsageError(const QString &text)
     return 2;
 }
 
+// Qt's own warnings in batch mode reach standard error as every message of
+// the batch front does: after the program's name, control characters escaped.
+void BatchQtMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    const QByteArray line = (QStringLiteral("Tonvik: ") + tonvik::EscapedReportText(text)).toUtf8()
+        + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -148,6 +160,7 @@ int main(int argc, char *argv[])
     }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0) {
+            qInstallMessageHandler(BatchQtMessage);
             QCoreApplication app(argc, argv);
             // (On Windows only the application object has them as given.)
             return tonvik::BatchMain(tonvik::PathArguments(argc, argv), stdout, stderr);

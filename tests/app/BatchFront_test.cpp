@@ -66,7 +66,8 @@ TEST(BatchFront, OptionsStandBeforeOrAfterTheCommand)
     ASSERT_TRUE(dir.isValid());
     const QString ini = dir.filePath("Settings.ini");
     ASSERT_TRUE(WriteFile(ini, "[Controls]\r\n"));
-    const QString captions = cq::ColumnCaptions(cq::TableMode::Tagger).join('\t') + '\n';
+    const QString layout = RunQuillon({"--batch", "show-layout", "tagger"}).out;
+    ASSERT_TRUE(layout.startsWith("Column\tName\tCaption\n")) << layout.toStdString();
     const QStringList spellings[] = {
         {"--batch", "--settings", ini, "--yes", "show-layout", "tagger"},
         {"--batch", "show-layout", "tagger", "--settings", ini, "--yes"},
@@ -78,7 +79,7 @@ TEST(BatchFront, OptionsStandBeforeOrAfterTheCommand)
         SCOPED_TRACE(args.join(' ').toStdString());
         const ProcessResult run = RunQuillon(args);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, captions);
+        EXPECT_EQ(run.out, layout);
     }
     // After "--" an option's spelling is a name: here a second layout name.
     const ProcessResult named = RunQuillon({"--batch", "show-layout", "--", "--yes"});
@@ -105,6 +106,8 @@ TEST(BatchFront, EachCommandHasItsOwnHelp)
                 "Usage: CQ_Quillon --batch [--settings PATH] [--yes | --no | --dry-run] [--quiet] "
                 + name))
                 << help.out.toStdString();
+            // What standard output gets: a table's columns or what else it prints.
+            EXPECT_TRUE(help.out.contains("\n\nOutput: ")) << help.out.toStdString();
             EXPECT_TRUE(help.out.contains("\nExample:\n  CQ_Quillon --batch ")
                         && help.out.contains(" " + name + " "))
                 << help.out.toStdString();
@@ -134,21 +137,42 @@ TEST(BatchFront, WithoutADisplayTheWindowIsRefusedInOneLine)
     EXPECT_EQ(RunQuillon({"--batch", "show-layout", "renamer"}, options).exitCode, 0);
 }
 
-TEST(BatchFront, ShowLayoutPrintsTheCaptionsAsTsv)
+// A record a column: its number, the name the printed tables give it and the
+// window's caption, which stays the program's own text.
+TEST(BatchFront, ShowLayoutNamesEachColumnBesideItsCaption)
 {
     struct Case
     {
         const char *name;
         cq::TableMode mode;
-    } cases[] = {{"renamer", cq::TableMode::Renamer},
-                 {"Tagger", cq::TableMode::Tagger},
-                 {"CLEANER", cq::TableMode::Cleaner}};
+        const char *names;
+    } cases[] = {
+        {"renamer", cq::TableMode::Renamer,
+         "Kind Check Name Ext NewName Status Number Title Artist Year Album Path Mask"},
+        {"Tagger", cq::TableMode::Tagger,
+         "Kind Check Name Ext Number Title Artist Year Album Genre Status Path"},
+        {"CLEANER", cq::TableMode::Cleaner,
+         "Kind Check Name Ext Size Attributes Date Status Folder"},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ProcessResult run = RunQuillon({"--batch", "show-layout", c.name});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, cq::ColumnCaptions(c.mode).join('\t') + '\n');
         EXPECT_TRUE(run.err.isEmpty());
+        QStringList lines = run.out.split('\n');
+        ASSERT_EQ(lines.takeLast(), "");
+        ASSERT_EQ(lines.takeFirst(), "Column\tName\tCaption");
+        const QStringList captions = cq::ColumnCaptions(c.mode);
+        ASSERT_EQ(lines.size(), captions.size());
+        QStringList names;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QStringList cells = lines[i].split('\t');
+            ASSERT_EQ(cells.size(), 3) << lines[i].toStdString();
+            EXPECT_EQ(cells[0], QString::number(i));
+            EXPECT_EQ(cells[2], captions[i]);
+            names << cells[1];
+        }
+        EXPECT_EQ(names.join(' '), c.names);
     }
 
     // Output that never reaches standard output (a full disk) is a failure.
@@ -227,15 +251,17 @@ TEST(ConsoleFrontend, OneLinePerMessageAndTheAnswerGiven)
         QString expected;
     } cases[] = {
         {true,
-         "Внимание!: two lines and a third \\x1B[31mred\\x07\\x00\\x7F\\x09\n"
-         "Запрос: Delete? -> Yes\n"
-         "Запрос: Go on? -> OK\n"
+         "CQ_Quillon: Внимание!: two lines and a third \\x1B[31mred\\x07\\x00\\x7F\\x09\n"
+         "CQ_Quillon: Запрос: Delete? -> Yes\n"
+         "CQ_Quillon: Запрос: Go on? -> OK\n"
+         "CQ_Quillon: said once\n"
          "CQ_Quillon: delete duplicate CUE sheet \"/m/b.cue\"\n"
          "CQ_Quillon: clear the read-only attribute of \"/m/\\x1B.mp3\"\n"},
         {false,
-         "Внимание!: two lines and a third \\x1B[31mred\\x07\\x00\\x7F\\x09\n"
-         "Запрос: Delete? -> No\n"
-         "Запрос: Go on? -> Cancel\n"
+         "CQ_Quillon: Внимание!: two lines and a third \\x1B[31mred\\x07\\x00\\x7F\\x09\n"
+         "CQ_Quillon: Запрос: Delete? -> No\n"
+         "CQ_Quillon: Запрос: Go on? -> Cancel\n"
+         "CQ_Quillon: said once\n"
          "CQ_Quillon: would delete duplicate CUE sheet \"/m/b.cue\" (needs --yes)\n"
          "CQ_Quillon: would clear the read-only attribute of \"/m/\\x1B.mp3\" (needs --yes)\n"},
     };
@@ -251,6 +277,7 @@ TEST(ConsoleFrontend, OneLinePerMessageAndTheAnswerGiven)
         fe.ProgressSet(50);
         fe.ProgressClose();
         EXPECT_EQ(fe.Ask(cq::CaptionRequest(), "Go on?", cq::QuestionButtons::OkCancel), c.yes);
+        fe.Message("CQ_Quillon", "said once"); // the program's name as the caption: not twice
         EXPECT_EQ(fe.AllowSideChange(cq::SideChange::DeleteDuplicateCue, "/m/b.cue"), c.yes);
         EXPECT_EQ(fe.AllowSideChange(cq::SideChange::ResetAttributes, "/m/\x1b.mp3"), c.yes);
         std::rewind(sink);

@@ -153,13 +153,13 @@ TEST(ConsoleFrontendProgress, SharesStandardErrorWithMessages)
     fe.ProgressItem(2, 2, "/m/Two"); // after the close: drawn by nobody
     fe.Message(cq::CaptionMessage(), "after");
 
-    const QByteArray expected = "Сообщение: before\n"
+    const QByteArray expected = "CQ_Quillon: Сообщение: before\n"
                                 "\r"
         + (kScan + " 50% 1/2 /m/One 0:00").toUtf8()
         + "\033[K"
-          "\r\033[KВнимание!: between\n"
-          "Запрос: Go on? -> No\n"
-          "Сообщение: after\n";
+          "\r\033[KCQ_Quillon: Внимание!: between\n"
+          "CQ_Quillon: Запрос: Go on? -> No\n"
+          "CQ_Quillon: Сообщение: after\n";
     EXPECT_EQ(sink.Written(), expected);
 }
 
@@ -191,7 +191,7 @@ TEST(ConsoleFrontendProgress, NothingWhenNotATerminalOrQuiet)
         fe.ProcessEvents();
         fe.Message(cq::CaptionMessage(), "text");
         fe.ProgressClose();
-        EXPECT_EQ(sink.Written(), QByteArray("Сообщение: text\n"));
+        EXPECT_EQ(sink.Written(), QByteArray("CQ_Quillon: Сообщение: text\n"));
     }
 }
 
@@ -311,16 +311,17 @@ TEST_F(BatchProgress, ScanShowsTheLineOnlyOnATerminal)
     EXPECT_TRUE(progress.match(lines.front()).hasMatch()) << lines.front().toStdString();
     for (const QString &line : lines) // the 59 usable columns, each one used
         EXPECT_EQ(Chars(line), 59) << line.toStdString();
-    EXPECT_TRUE(shown.endsWith("\033[K3\r\n")) << shown.toStdString(); // wiped, then the count
+    const QByteArray count = "CQ_Quillon: scan: 3 album folders found";
+    EXPECT_TRUE(shown.endsWith("\033[K" + count + "\r\n")) << shown.toStdString(); // wiped first
 
     const QByteArray quiet = UnderTerminal(QStringList {"--quiet"} + scan, Out("quiet.tsv"));
     const QByteArray q = UnderTerminal(QStringList {"-q"} + scan, Out("q.tsv"));
     const QByteArray toFile = UnderTerminal(scan, Out("redirected.tsv"), Out("stderr.txt"));
     for (const QByteArray &terminal : {quiet, q}) {
-        EXPECT_EQ(terminal, "3\r\n"); // the count alone, "\n" as the terminal shows it
+        EXPECT_EQ(terminal, count + "\r\n"); // the count alone, "\n" as the terminal shows it
     }
     EXPECT_TRUE(toFile.isEmpty()) << toFile.toStdString();
-    EXPECT_EQ(ReadFile(Out("stderr.txt")), "3\n");
+    EXPECT_EQ(ReadFile(Out("stderr.txt")), count + "\n");
 
     for (const char *name : {"shown.tsv", "quiet.tsv", "q.tsv", "redirected.tsv"})
         EXPECT_EQ(QString::fromUtf8(ReadFile(Out(name))), plain.out) << name;

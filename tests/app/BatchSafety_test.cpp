@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -98,7 +99,10 @@ TEST(BatchSafety, WithoutYesNothingChangesWithYesEachChangeIsReported)
     const QuillonRun again = RunQuillonAs(
         {"--settings", settings, "--yes", "scan", "renamer", music}, false);
     EXPECT_EQ(again.exitCode, 0) << ShowRun(again).toStdString();
-    EXPECT_FALSE(again.err.contains(QStringLiteral("CQ_Quillon: ")))
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^CQ_Quillon: scan: \\d+ album folders? found\n$"))
+            .match(again.err)
+            .hasMatch())
         << ShowRun(again).toStdString();
 }
 

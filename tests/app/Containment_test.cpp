@@ -76,7 +76,7 @@ QString StatusOf(const QuillonRun &run, const QString &name)
 {
     const QStringList lines = run.out.split(QLatin1Char('\n'));
     const QStringList header = lines.value(0).split(QLatin1Char('\t'));
-    const qsizetype status = header.indexOf(QStringLiteral("Статус"));
+    const qsizetype status = header.indexOf(QStringLiteral("Status"));
     for (const QString &line : lines) {
         const QStringList cells = line.split(QLatin1Char('\t'));
         for (const QString &cell : cells)

@@ -88,9 +88,9 @@ TEST(DryRun, PrintsTheStatusesItWouldSetAndChangesNothing)
         QStringList statuses; // the statuses the run would set, in table order
         int changes;
     } cases[] = {
-        {"rename", "Статус", {"Name -> OK", "Renamed", "Renamed", "Name -> OK"}, 2},
-        {"tag", "Статус", {"Tagged!", "Tagged!", "Tagged!"}, 3},
-        {"clean", "Статус", {"Deleted"}, 1},
+        {"rename", "Status", {"Name -> OK", "Renamed", "Renamed", "Name -> OK"}, 2},
+        {"tag", "Status", {"Tagged!", "Tagged!", "Tagged!"}, 3},
+        {"clean", "Status", {"Deleted"}, 1},
         {"arrange", "Status", {"Moved"}, 1},
     };
     for (const auto &c : cases) {
@@ -108,7 +108,7 @@ TEST(DryRun, PrintsTheStatusesItWouldSetAndChangesNothing)
     // What the dry run of rename showed is what the real run does.
     const QuillonRun real = RunQuillonAs({"--settings", settings, "--yes", "rename", start}, false);
     EXPECT_EQ(real.exitCode, 0) << real.err.toStdString();
-    EXPECT_EQ(Statuses(real, "Статус"),
+    EXPECT_EQ(Statuses(real, "Status"),
               QStringList({"Name -> OK", "Renamed", "Renamed", "Name -> OK"}))
         << real.out.toStdString();
 

@@ -28,7 +28,7 @@ using cq::test::SmallFlac;
 using cq::test::TsvRecords;
 
 const QString kNoStartFolder = QStringLiteral(
-    "Внимание!: Не найдена или не задана стартовая директория!\n");
+    "CQ_Quillon: Внимание!: Не найдена или не задана стартовая директория!\n");
 
 // Settings with a Cleaner find list and the cover arrangement switched on.
 const QByteArray kSettings
@@ -132,7 +132,7 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     {
         const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.Path("Locked"), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
+        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: Error!: Ошибка при поиске файлов!\n"))
             << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains("Сообщение: Ничего не найдено!"))
             << ShowRun(run).toStdString();
@@ -151,12 +151,13 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
         EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("Band - 2001 - Open/01 - One.flac"));
         EXPECT_FALSE(run.out.contains("Shut"));
-        EXPECT_TRUE(run.err.endsWith("1\n")) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.endsWith("CQ_Quillon: scan: 1 album folder found\n"))
+            << ShowRun(run).toStdString();
     }
     {
         const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.Root(), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
+        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: Error!: Ошибка при поиске файлов!\n"))
             << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("Band - 2001 - Open/")) << "what was found is still listed";
     }
@@ -182,7 +183,7 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     {
         const QuillonRun run = RunIn(tree, {"clean"}, tree.Path("Music"), nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("Error!: Ошибка при поиске файлов!\n"))
+        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: Error!: Ошибка при поиске файлов!\n"))
             << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains("Сообщение: Чистка завершена!")) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("\tDeleted\t")) << ShowRun(run).toStdString();
@@ -318,7 +319,8 @@ TEST(EdgeBatch, NamesWithForbiddenCharactersAndOtherScripts)
     EXPECT_EQ(scan.exitCode, 0) << ShowRun(scan).toStdString();
     EXPECT_TRUE(scan.out.contains(tree.Root() + "/" + unicode + "/01 - Кол 🎵.flac"))
         << ShowRun(scan).toStdString();
-    EXPECT_TRUE(scan.err.endsWith("2\n"));
+    EXPECT_TRUE(scan.err.endsWith("CQ_Quillon: scan: 2 album folders found\n"))
+        << ShowRun(scan).toStdString();
 
     const QuillonRun rename = RunQuillonAs({"--yes", "rename", tree.Root()}, false);
     const auto after = tree.Snapshot();

@@ -134,7 +134,7 @@ QuillonRun RunWithRawLastArgument(const QStringList &args, const QByteArray &raw
 }
 
 const QString kUnreadableMessage = QStringLiteral(
-    "Внимание!: Имена не в кодировке UTF-8 пропущены, с ними ничего не сделано: ");
+    "CQ_Quillon: Внимание!: Имена не в кодировке UTF-8 пропущены, с ними ничего не сделано: ");
 
 } // namespace
 
@@ -158,7 +158,8 @@ TEST(NamesOnDisk, CaseTwinsAreTwoAlbums)
     EXPECT_TRUE(albums.out.contains("track\t" + tree.Path(lower + "/01 - two.flac")));
 
     const QuillonRun scan = RunWith(tree, {"scan", "renamer", start});
-    EXPECT_TRUE(scan.err.endsWith("\n2\n")) << ShowRun(scan).toStdString(); // albums found
+    EXPECT_TRUE(scan.err.endsWith("\nCQ_Quillon: scan: 2 album folders found\n"))
+        << ShowRun(scan).toStdString();
     EXPECT_TRUE(scan.out.contains(tree.Path(upper + "/01 - one.flac")));
     EXPECT_TRUE(scan.out.contains(tree.Path(lower + "/01 - two.flac")));
 
@@ -192,7 +193,9 @@ TEST(NamesOnDisk, CaseTwinsAreTwoAlbums)
         cues.File(folder + "/Disc.cue", "FILE \"Old.flac\" WAVE\r\n");
     }
     const QuillonRun images = RunWith(cues, {"cue-images", cues.Root()});
-    EXPECT_EQ(images.out, "2\n") << ShowRun(images).toStdString();
+    EXPECT_EQ(images.out, "") << ShowRun(images).toStdString();
+    EXPECT_TRUE(images.err.endsWith("\nCQ_Quillon: cue-images: 2 album folders processed\n"))
+        << ShowRun(images).toStdString();
     EXPECT_EQ(cues.Read("A/Disc.cue"), "FILE \"Disc.flac\" WAVE\r\n");
     EXPECT_EQ(cues.Read("a/Disc.cue"), "FILE \"Disc.flac\" WAVE\r\n");
 }
@@ -288,14 +291,15 @@ TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
     {
         QStringList command;
         int exitCode;
-        QString out; // a part of standard output
+        QString out;      // a part of standard output
+        QString err = {}; // and of standard error
     } commands[] = {
         {{"albums", start}, 0, "track\t" + tree.Path(album + "/01 - one.flac")},
         {{"scan", "renamer", start}, 0, tree.Path(album + "/01 - one.flac")},
         {{"scan", "cleaner", start}, 0, "junk.tmp"},
         {{"tag", start}, 0, "\tTagged!\t"},
         {{"cue-case", start}, 0, ""},
-        {{"cue-images", start}, 0, "0\n"},
+        {{"cue-images", start}, 0, "", "CQ_Quillon: cue-images: 0 album folders processed\n"},
         {{"arrange", start}, 0, ""},
         {{"clean", start}, 0, "\tDeleted\t"},
         // The album's track is renamed where it lies; the album refuses to move.
@@ -306,6 +310,7 @@ TEST(NamesOnDisk, NamesThatAreNotUtf8AreNamedAndNeverActedOn)
         const QuillonRun run = RunWith(tree, c.command);
         EXPECT_EQ(run.exitCode, c.exitCode) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains(c.out)) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << ShowRun(run).toStdString();
         EXPECT_FALSE(run.out.contains(QChar::ReplacementCharacter)) << ShowRun(run).toStdString();
         EXPECT_EQ(run.err.count(kUnreadableMessage), 1) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains("\"" + spelledFile + "\"")) << ShowRun(run).toStdString();
@@ -345,8 +350,8 @@ TEST(NamesOnDisk, StartFolderThatIsNotUtf8IsNamedAsSuch)
     const auto before = RawState(tree.Root());
     const QString expected
         = QStringLiteral(
-              "Внимание!: Имя стартовой директории не в кодировке UTF-8, программа не может с ней "
-              "работать: \"%1/\\xCC\\xF3\\xE7\\xFB\\xEA\\xE0\"\n")
+              "CQ_Quillon: Внимание!: Имя стартовой директории не в кодировке UTF-8, программа не "
+              "может с ней работать: \"%1/\\xCC\\xF3\\xE7\\xFB\\xEA\\xE0\"\n")
               .arg(tree.Root());
     const QStringList commands[] = {
         {"albums"}, {"scan", "renamer"}, {"scan", "cleaner"}, {"rename"},    {"tag"},

@@ -29,7 +29,7 @@ TEST(ScanCommands, AlbumsListsFoldersAndFileRoles)
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QString sep = QDir::separator();
-    QString expected = QStringLiteral("Role\tPath\n"
+    QString expected = QStringLiteral("Kind\tPath\n"
                                       "album\t{R}Image\n"
                                       "cue\t{R}Image/Disc.cue\n"
                                       "image\t{R}Image/Disc.flac\n"

@@ -199,14 +199,14 @@ TEST_F(ScanTable, OutputFormatHeaderKindsChecksAndCount)
     const ScanRun run = Scan("renamer", [](SettingsModel &s) { s.Priority = GeneratorOnly; });
     ASSERT_EQ(run.code, 0) << run.errors.toStdString();
     EXPECT_EQ(run.header,
-              QStringLiteral("Kind\tCheck\tТекущее имя\tТип\tНовое имя\tСтатус\t #№ "
-                             "\tTrack\tArtist\tYear\tAlbum\tПуть\tМаска\tMarks"));
+              QStringLiteral("Kind\tCheck\tName\tExt\tNewName\tStatus\tNumber"
+                             "\tTitle\tArtist\tYear\tAlbum\tPath\tMask\tMarks"));
     QStringList kinds;
     for (const Row &r : run.rows)
         kinds << r.kind + QLatin1Char(':') + r.check;
     EXPECT_EQ(kinds.join(QLatin1Char(' ')),
               QStringLiteral("album:0 track:0 track:0 separator:- album:0 track:0"));
-    EXPECT_EQ(run.lastErrorLine, QStringLiteral("2"));
+    EXPECT_EQ(run.lastErrorLine, QStringLiteral("CQ_Quillon: scan: 2 album folders found"));
     // The hidden Mask column is printed; the grey album background is not a mark.
     EXPECT_EQ(run.rows[0][RenamerCol::Mask], QStringLiteral("%B - %Y - %A"));
     EXPECT_EQ(run.rows[0].marks,
@@ -220,8 +220,10 @@ TEST_F(ScanTable, EmptyTreePrintsTheHeaderAlone)
     const ScanRun run = Scan("tagger", [](SettingsModel &) {});
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(run.rows.empty());
-    EXPECT_TRUE(run.header.startsWith(QStringLiteral("Kind\tCheck\tФайл")));
-    EXPECT_EQ(run.lastErrorLine, QStringLiteral("0"));
+    EXPECT_EQ(run.header,
+              QStringLiteral("Kind\tCheck\tName\tExt\tNumber\tTitle\tArtist\tYear"
+                             "\tAlbum\tGenre\tStatus\tPath\tMarks"));
+    EXPECT_EQ(run.lastErrorLine, QStringLiteral("CQ_Quillon: scan: 0 album folders found"));
 }
 
 // Which source fills the album and track fields, by priority: the folder
@@ -398,7 +400,7 @@ TEST_F(ScanTable, RenamerDuplicateNamesAreMarkedInPairs)
             QStringLiteral("Найдены одинаковые новые имена треков в пределах альбома!"));
         EXPECT_EQ(albumMessage, !quiet);
         EXPECT_EQ(trackMessage, !quiet);
-        EXPECT_EQ(run.lastErrorLine, QStringLiteral("3"));
+        EXPECT_EQ(run.lastErrorLine, QStringLiteral("CQ_Quillon: scan: 3 album folders found"));
     }
 }
 
@@ -526,7 +528,7 @@ TEST_F(ScanTable, GeneratedCollectionReadsTagsOfEveryFormat)
 
     const ScanRun run = Scan("tagger", [](SettingsModel &s) { s.TaggerPriority = TagOnly; });
     ASSERT_EQ(run.code, 0) << run.errors.toStdString();
-    EXPECT_EQ(run.lastErrorLine, QStringLiteral("8"));
+    EXPECT_EQ(run.lastErrorLine, QStringLiteral("CQ_Quillon: scan: 8 album folders found"));
     QMap<QString, int> typesWithTitle;
     for (const Row &r : run.OfKind("track")) {
         if (!r[TaggerCol::Title].isEmpty() && !r[TaggerCol::Artist].isEmpty()

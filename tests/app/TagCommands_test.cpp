@@ -37,7 +37,7 @@ TEST(TagCommands, PrintTheFieldsAndThePlayingTime)
     Result r = RunBatch({QStringLiteral("tags"), wma});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out,
-              "File\tArtist\tAlbum\tYear\tNumber\tTitle\tGenre\n" + wma.toStdString()
+              "Path\tArtist\tAlbum\tYear\tNumber\tTitle\tGenre\n" + wma.toStdString()
                   + "\t\t\t\t\ttest\t\n");
     r = RunBatch({QStringLiteral("duration"), wma});
     EXPECT_EQ(r.code, 0);
@@ -54,7 +54,7 @@ TEST(TagCommands, PrintTheFieldsAndThePlayingTime)
     r = RunBatch({QStringLiteral("tags"), cue, wma});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out,
-              "File\tArtist\tAlbum\tYear\tNumber\tTitle\tGenre\n" + cue.toStdString()
+              "Path\tArtist\tAlbum\tYear\tNumber\tTitle\tGenre\n" + cue.toStdString()
                   + "\tКино\t5\t1984\t\ta\t\n" + wma.toStdString() + "\t\t\t\t\ttest\t\n");
 
     // One missing file among several prints nothing but the usage error.

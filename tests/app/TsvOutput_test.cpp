@@ -1,6 +1,7 @@
 // Every table the command line prints, read back the way scripts read it:
 // Python's csv module and awk split the lines at tabs, the escapes are undone,
-// and each cell must hold the names exactly as they are on disk.
+// and each cell must hold the names exactly as they are on disk. The header
+// names the columns for scripts, as the command's help and README say.
 
 #include "support/EdgeTree.h"
 #include "support/TsvRecords.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,22 @@ bool SomeCellHolds(const Rows &rows, const QString &text)
     return false;
 }
 
+// The row of README's table of commands and columns that starts so.
+QString ReadmeRow(const QString &start)
+{
+    QFile readme(QStringLiteral(CQ_SOURCE_DIR "/README.md"));
+    EXPECT_TRUE(readme.open(QIODevice::ReadOnly));
+    for (const QString &line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(start))
+            return line;
+    return QString();
+}
+
+bool NamesWord(const QString &text, const QString &word)
+{
+    return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word)));
+}
+
 } // namespace
 
 TEST(TsvOutput, PythonAndAwkGiveBackEveryNameCellByCell)
@@ -124,21 +142,24 @@ TEST(TsvOutput, PythonAndAwkGiveBackEveryNameCellByCell)
     const QString settings = tree.File(QStringLiteral("Settings.ini"), kSettings);
     const QString start = tree.Path(QStringLiteral("Music"));
 
+    const QStringList parts(std::begin(trackParts), std::end(trackParts));
     const struct
     {
         QStringList command;
         QStringList names; // each held whole by some cell
+        QString readme;    // the start of the command's row in README's table
     } cases[] = {
-        {{"albums", start}, tracks + QStringList {tree.Path(album)}},
-        {QStringList {"tags"} + tracks, tracks},
-        {{"scan", "renamer", start}, QStringList(std::begin(trackParts), std::end(trackParts))},
-        {{"scan", "tagger", start}, QStringList(std::begin(trackParts), std::end(trackParts))},
-        {{"scan", "cleaner", start}, {junk}},
-        {{"--dry-run", "rename", start}, QStringList(std::begin(trackParts), std::end(trackParts))},
-        {{"--dry-run", "tag", start}, QStringList(std::begin(trackParts), std::end(trackParts))},
-        {{"--dry-run", "clean", start}, {junk}},
-        {{"--dry-run", "arrange", start}, {cover}},
-        {{"show-layout", "renamer"}, {}},
+        {{"albums", start}, tracks + QStringList {tree.Path(album)}, "| `albums"},
+        {QStringList {"tags"} + tracks, tracks, "| `tags"},
+        {{"scan", "renamer", start}, parts, "| `scan renamer"},
+        {{"scan", "tagger", start}, parts, "| `scan tagger"},
+        {{"scan", "cleaner", start}, {junk}, "| `scan cleaner"},
+        {{"--dry-run", "rename", start}, parts, "| `scan renamer"},
+        {{"--dry-run", "tag", start}, parts, "| `scan tagger"},
+        {{"--dry-run", "clean", start}, {junk}, "| `scan cleaner"},
+        {{"--dry-run", "arrange", start}, {cover}, "| `arrange"},
+        {{"show-layout", "renamer"}, {}, "| `show-layout"},
+        {{"history"}, {}, "| `history"},
     };
     QTemporaryDir scratch;
     for (const auto &c : cases) {
@@ -163,5 +184,20 @@ TEST(TsvOutput, PythonAndAwkGiveBackEveryNameCellByCell)
         for (const QString &name : c.names)
             EXPECT_TRUE(SomeCellHolds(python, name)) << name.toStdString() << "\n"
                                                      << run.out.toStdString();
+
+        // Each column's name is one ASCII word, once in the header, and the
+        // command's help and README's row of it name it.
+        const QString command = c.command.value(c.command.front().startsWith("--") ? 1 : 0);
+        const QString help = RunQuillonAs({command, "--help"}, false).out;
+        const QString readmeRow = ReadmeRow(c.readme);
+        ASSERT_FALSE(readmeRow.isEmpty()) << c.readme.toStdString();
+        const QStringList header = python[0];
+        for (const QString &column : header) {
+            SCOPED_TRACE(column.toStdString());
+            EXPECT_TRUE(QRegularExpression("^[A-Z][A-Za-z]*$").match(column).hasMatch());
+            EXPECT_EQ(header.count(column), 1);
+            EXPECT_TRUE(NamesWord(help, column)) << help.toStdString();
+            EXPECT_TRUE(readmeRow.contains('`' + column + '`')) << readmeRow.toStdString();
+        }
     }
 }

@@ -510,9 +510,10 @@ TEST_F(UndoTags, HardLinkedFilesAreSplitAndTheOtherNamesKeepBytesAndMode)
     ASSERT_EQ(tagged.size(), 4) << qPrintable(TagValues());
     for (const Linked &f : files) {
         SCOPED_TRACE(f.name);
-        EXPECT_TRUE(tag.err.contains(QStringLiteral("tag: %1: hard link split: the other names "
-                                                    "keep the old content\n")
-                                         .arg(Album(f.name))))
+        EXPECT_TRUE(
+            tag.err.contains(QStringLiteral("CQ_Quillon: tag: %1: hard link split: the other names "
+                                            "keep the old content\n")
+                                 .arg(Album(f.name))))
             << qPrintable(tag.err);
         const QString values = tagged.filter(QString::fromLatin1(f.name)).value(0);
         EXPECT_TRUE(values.contains("2001") && !values.contains("Old title")) << qPrintable(values);

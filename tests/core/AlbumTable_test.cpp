@@ -555,7 +555,8 @@ TEST(ScanTableWriter, HeaderThenOneLinePerRowWithEscapedCells)
     ASSERT_TRUE(WriteScanTable(t, buffer));
     const QStringList lines = QString::fromUtf8(buffer.data()).split('\n');
     ASSERT_EQ(lines.size(), 4); // the header, two rows, the empty rest after the last "\n"
-    EXPECT_EQ(lines[0], "Kind\tCheck\tФайл\tТип\tРазмер\tАттр.\tДата\tСтатус\tПуть\tMarks");
+    // The names for scripts; the window's captions stay its own.
+    EXPECT_EQ(lines[0], "Kind\tCheck\tName\tExt\tSize\tAttributes\tDate\tStatus\tFolder\tMarks");
     EXPECT_EQ(lines[1], "file\t-\ta\\tb\tx\\r\\ny\\nz\\rw\\x1B\\\\\t\t\t\t\t/m/\t");
     EXPECT_EQ(lines[2], "file\t-\t\t\t\t\t\t\t/m/Ünïcode/\t");
     EXPECT_EQ(lines[3], "");

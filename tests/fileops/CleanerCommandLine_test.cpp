@@ -75,9 +75,9 @@ TEST_F(CleanerCommandLine, CleanDeletesOnlyWithYesAndPrintsTheTable)
 
     const QStringList lines = yes.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << yes.out.toStdString();
-    EXPECT_TRUE(lines[0].contains("Размер"));
+    EXPECT_EQ(lines[0], "Kind\tCheck\tName\tExt\tSize\tAttributes\tDate\tStatus\tFolder\tMarks");
     const QStringList tmp = lines.filter(".tmp")[0].split('\t');
-    ASSERT_EQ(tmp.size(), 10); // Kind, Check, the seven columns from "Файл" on, Marks
+    ASSERT_EQ(tmp.size(), 10);
     EXPECT_EQ(tmp[0], "file");
     EXPECT_EQ(tmp[2], "x.tmp");
     EXPECT_EQ(tmp[4], "4");

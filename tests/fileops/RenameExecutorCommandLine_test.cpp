@@ -45,13 +45,14 @@ TEST(RenameCommandLine, RenameNeedsYesThenRenamesWhatTheScanTicked)
               }));
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_TRUE(lines[0].startsWith("Kind\tCheck\tТекущее имя"));
+    EXPECT_TRUE(lines[0].startsWith("Kind\tCheck\tName\tExt\tNewName\tStatus\t"));
     EXPECT_TRUE(
         lines[1].startsWith("album\t0\tArtist\\\\1999 - Album\t\tArtist - 1999 - Album\tRenamed\t"))
         << qPrintable(lines[1]);
     EXPECT_TRUE(lines[2].contains("\tRenamed\t"));
     EXPECT_TRUE(lines[5].contains("\tName -> OK\t"));
-    EXPECT_TRUE(run.err.contains("Внимание!: Переименовано папок - 1 Переименовано треков - 2"))
+    EXPECT_TRUE(
+        run.err.contains("CQ_Quillon: Внимание!: Переименовано папок - 1 Переименовано треков - 2"))
         << qPrintable(run.err);
 
     run = Quillon({"--yes", "rename", tree.Path("missing")});

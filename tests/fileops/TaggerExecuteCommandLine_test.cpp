@@ -95,9 +95,9 @@ TEST_F(TaggerCommandLine, NamesEachFileItCouldNotTagAndWhyOnStandardError)
     EXPECT_TRUE(run.out.contains(QStringLiteral("Error!"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Tagged!"))) << run.out.toStdString();
     const QStringList lines = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("tag: "));
-    EXPECT_EQ(
-        lines,
-        QStringList {QStringLiteral("tag: ") + broken + QStringLiteral(": not a valid FLAC file")})
+    EXPECT_EQ(lines,
+              QStringList {QStringLiteral("CQ_Quillon: tag: ") + broken
+                           + QStringLiteral(": not a valid FLAC file")})
         << run.err.toStdString();
 }
 

@@ -153,7 +153,7 @@ protected:
     {
         const QStringList lines = run.out.split(QLatin1Char('\n'));
         const qsizetype status
-            = lines.value(0).split(QLatin1Char('\t')).indexOf(QStringLiteral("Статус"));
+            = lines.value(0).split(QLatin1Char('\t')).indexOf(QStringLiteral("Status"));
         for (const QString &line : lines) {
             const QStringList cells = line.split(QLatin1Char('\t'));
             if (cells.contains(path))

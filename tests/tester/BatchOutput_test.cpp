@@ -123,7 +123,7 @@ TEST(BatchOutputTest, TsvReadsBackExactThroughPythonAndAwk)
 
     const QuillonRun run = RunTonvik({"--batch", "--jobs", "2", dir});
     ASSERT_EQ(run.exitCode, 1) << Show(run);
-    EXPECT_TRUE(run.out.startsWith("File\tResult\tError\n")) << Show(run);
+    EXPECT_TRUE(run.out.startsWith("Path\tResult\tError\n")) << Show(run);
     EXPECT_EQ(run.out.count('\n'), 3) << Show(run);
     EXPECT_FALSE(run.out.contains("scanned")) << Show(run);
     EXPECT_TRUE(run.err.startsWith("2 files scanned in ")) << Show(run);
@@ -138,7 +138,7 @@ TEST(BatchOutputTest, TsvReadsBackExactThroughPythonAndAwk)
     ASSERT_TRUE(fixtures::Run("/usr/bin/python3", {"-c", kPythonReader, tsvFile}, &json));
     const QJsonArray rows = QJsonDocument::fromJson(json).array();
     ASSERT_EQ(rows.size(), 3) << json.toStdString();
-    EXPECT_EQ(rows[0].toArray(), (QJsonArray {"File", "Result", "Error"}));
+    EXPECT_EQ(rows[0].toArray(), (QJsonArray {"Path", "Result", "Error"}));
     std::map<QString, QJsonArray> byName;
     for (int r = 1; r < rows.size(); ++r)
         byName[rows[r].toArray()[0].toString()] = rows[r].toArray();
@@ -162,7 +162,7 @@ TEST(BatchOutputTest, TsvReadsBackExactThroughPythonAndAwk)
     // Nothing to check is the header line alone.
     const QuillonRun empty = RunTonvik({"--batch", fixtures::ScratchDir("roundtrip-empty")});
     EXPECT_EQ(empty.exitCode, 0) << Show(empty);
-    EXPECT_EQ(empty.out, "File\tResult\tError\n") << Show(empty);
+    EXPECT_EQ(empty.out, "Path\tResult\tError\n") << Show(empty);
     EXPECT_TRUE(empty.err.startsWith("0 files scanned in ")) << Show(empty);
 
     // A report that cannot be written (a full disk) fails the run, though
@@ -193,7 +193,7 @@ TEST(BatchOutputTest, TerminalGetsTheReportLinesAndTsvOnlyOnRequest)
     EXPECT_TRUE(human.out.contains("/2]\tFAIL\t" + dir + "/cut.flac\n")) << Show(human);
     EXPECT_TRUE(human.out.contains("\n2 files scanned in ")) << Show(human);
     EXPECT_TRUE(human.out.contains("\n1 file failed\n" + dir + "/cut.flac\t(")) << Show(human);
-    EXPECT_FALSE(human.out.contains("File\tResult")) << Show(human);
+    EXPECT_FALSE(human.out.contains("Path\tResult")) << Show(human);
 
     QuillonRun tsv = RunTonvikOnTerminal({"--batch", dir, "--tsv", "-q"});
     tsv.out.replace("\r\n", "\n");
@@ -204,7 +204,7 @@ TEST(BatchOutputTest, TerminalGetsTheReportLinesAndTsvOnlyOnRequest)
     QStringList header;
     for (const QStringList &record : TsvRecords(records, &header))
         results[record.value(0)] = record.value(1);
-    EXPECT_EQ(header, (QStringList {"File", "Result", "Error"})) << Show(tsv);
+    EXPECT_EQ(header, (QStringList {"Path", "Result", "Error"})) << Show(tsv);
     EXPECT_EQ(results,
               (std::map<QString, QString> {{dir + "/good.flac", "passed"},
                                            {dir + "/cut.flac", "failed"}}))
@@ -250,7 +250,7 @@ TEST(BatchOutputTest, ProgressLineOnlyOnATerminalsStandardError)
     EXPECT_FALSE(toFile.out.contains(overwritten)) << Show(toFile);
     EXPECT_TRUE(toFile.out.contains("\x1b[K2 files scanned in ")) << Show(toFile);
     const QString tsv = QString::fromUtf8(fixtures::ReadAll(tsvFile));
-    EXPECT_TRUE(tsv.startsWith("File\tResult\tError\n")) << tsv.toStdString();
+    EXPECT_TRUE(tsv.startsWith("Path\tResult\tError\n")) << tsv.toStdString();
     EXPECT_EQ(TsvRecords(tsv).size(), 2) << tsv.toStdString();
     EXPECT_FALSE(tsv.contains('\x1b') || tsv.contains('\r')) << tsv.toStdString();
 

@@ -275,7 +275,7 @@ TEST(BatchFrontTest, ProgramPrintsTheReportAndExitsByTheOutcome)
     QString out = QString::fromUtf8(process.readAllStandardOutput());
     QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << err.toStdString();
-    EXPECT_EQ(out, "File\tResult\tError\n" + dir + "/good.flac\tpassed\t\n");
+    EXPECT_EQ(out, "Path\tResult\tError\n" + dir + "/good.flac\tpassed\t\n");
     EXPECT_TRUE(err.startsWith("1 file scanned in ")) << err.toStdString();
     EXPECT_TRUE(err.endsWith("\n1 file passed\n" + dir + "/good.flac\n")) << err.toStdString();
 
@@ -285,7 +285,7 @@ TEST(BatchFrontTest, ProgramPrintsTheReportAndExitsByTheOutcome)
     out = QString::fromUtf8(process.readAllStandardOutput());
     err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(out.startsWith("File\tResult\tError\n")) << out.toStdString();
+    EXPECT_TRUE(out.startsWith("Path\tResult\tError\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("\n" + dir + "/good.flac\tpassed\t\n")) << out.toStdString();
     const qsizetype cut = out.indexOf("\n" + dir + "/cut.flac\tfailed\t");
     ASSERT_GE(cut, 0) << out.toStdString();
@@ -300,7 +300,7 @@ TEST(BatchFrontTest, ProgramPrintsTheReportAndExitsByTheOutcome)
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-    EXPECT_TRUE(process.readAllStandardError().contains("usage: Tonvik --batch"));
+    EXPECT_TRUE(process.readAllStandardError().contains("\nTonvik: usage: Tonvik --batch"));
 
     // A path that is not there is bad usage, not an empty batch that passed.
     process.start(program, {"--batch", dir, dir + "/missing"});
