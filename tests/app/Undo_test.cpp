@@ -204,7 +204,7 @@ TEST_F(Undo, ARunKilledAtRandomMomentsIsTakenBackToTheTreeBeforeIt)
 
 TEST_F(Undo, AFileChangedAfterARenameGoesBackWithItsAlbum)
 {
-    for (const QByteArray settings :
+    for (const QByteArray &settings :
          {QByteArray(""), QByteArray("[IDXs]\r\nNewAlbMAskIDX=1\r\n")}) {
         SCOPED_TRACE(settings.isEmpty() ? "flat template" : "two-level template");
         QDir(m_tree.Path("Music")).removeRecursively();
