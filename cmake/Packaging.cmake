@@ -21,8 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link, found from the binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Tonvik loads FFmpeg's libraries itself, for old APE files only, so no
-# binary names them: recommended, for the majors it was built against.
-set(_recommends "")
+# binary names them: recommended, for the majors it was built against. F1
+# opens the manual through xdg-open (xdg-utils), and Qt's own Russian (the
+# standard buttons, the folder browser) comes with qt6-translations-l10n.
+set(_recommends xdg-utils qt6-translations-l10n)
 foreach(_lib libavutil libavcodec libavformat)
   string(REGEX MATCH "^[0-9]+" _major "${FFMPEG_${_lib}_VERSION}")
   if(_major)
@@ -41,6 +43,28 @@ operation also runs without a window, for scripts. The window speaks Russian.
 .
 Tonvik, installed with it, decodes FLAC, APE, MP3, Ogg Vorbis and WavPack
 files on every processor core and reports which are damaged, and where.")
+
+# A stripped install (CPack's, or cmake --install --strip) also drops the
+# compiler's notes from the programs, as Debian's dh_strip does: the
+# .comment section names the compiler and its version, of use to no one.
+if(CMAKE_STRIP)
+  set(_strip_code [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(_binary lib/cq-quillon/CQ_Quillon lib/cq-quillon/Tools/tonvik/Tonvik)
+      set(_file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${_binary}")
+      if(EXISTS "${_file}")
+        execute_process(COMMAND "@CMAKE_STRIP@" --remove-section=.comment --remove-section=.note "${_file}"
+                        RESULT_VARIABLE _rc)
+        if(NOT _rc EQUAL 0)
+          message(FATAL_ERROR "could not strip the notes of ${_file}")
+        endif()
+      endif()
+    endforeach()
+  endif()
+]])
+  string(CONFIGURE "${_strip_code}" _strip_code @ONLY)
+  install(CODE "${_strip_code}")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -21,6 +21,7 @@ packages=(
   # validators, what decides what opens a folder, the manual pages, lintian
   desktop-file-utils appstream xdg-utils libglib2.0-bin groff-base man-db
   dpkg-dev file lintian
+  librsvg2-bin  # rsvg-convert draws the PNG icons from the SVG ones
 )
 
 missing=()

@@ -7,9 +7,11 @@
 #      or leak fails the test that met it;
 #   3. the tester with ThreadSanitizer (build-tsan/) and its worker pool tests;
 #   4. every reader's fuzz program for half a minute (scripts/fuzz.sh);
-#   5. the Debian package: a release build in build-deb/, cpack -G DEB,
-#      lintian, then the package installed, both programs run from /usr/bin
-#      and the package removed again.
+#   5. the Debian package (scripts/package.sh): a release build in
+#      build-deb/ with Debian's hardening flags, cpack -G DEB, its files,
+#      hardening and lintian checked, then the package installed, both
+#      programs run from /usr/bin under both names and the package removed
+#      again.
 # CI (which sets CI) fails on any compiler warning; a local build only shows them.
 # The program the README's start command runs is built in build/ (scripts/build.sh).
 set -euo pipefail
@@ -66,19 +68,11 @@ rm -rf "$tsan_run" && mkdir -p "$tsan_run"
 stage "Fuzzing the file readers"
 bash "$root/scripts/fuzz.sh" 30
 stage "Debian package"
+# Built with Debian's hardening flags and checked before it is installed:
+# its files, the hardening and lintian (data/tests/deb_package.sh).
 deb_build="$root/build-deb"
-# Debian's compiler flags (stack protector, format checks, fortified
-# library calls, RELRO), without the debug information a package drops.
-deb_cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS | sed 's/-g //')"
-cmake -S "$root" -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_WERROR="$werror" \
-  -DCMAKE_CXX_FLAGS="$deb_cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$deb_build" -j"$jobs"
-rm -f "$deb_build"/cq-quillon_*.deb
-(cd "$deb_build" && cpack -G DEB >/dev/null)
+bash "$root/scripts/package.sh" "$deb_build"
 deb=$(ls "$deb_build"/cq-quillon_*.deb)
-dpkg-deb --field "$deb" Package Version Depends Recommends
-lintian --fail-on error --suppress-tags-from-file "$root/data/debian/lintian-ignored" "$deb"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 # Installed like a user would, then removed again whatever the checks say.
@@ -86,15 +80,21 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
 deb_checks() {
   /usr/bin/CQ_Quillon --version
   /usr/bin/Tonvik --version
+  /usr/bin/cq-quillon --version
+  /usr/bin/tonvik --version
   /usr/bin/CQ_Quillon --help >/dev/null
   /usr/bin/Tonvik --help >/dev/null
-  man -w CQ_Quillon Tonvik
+  man -w CQ_Quillon Tonvik cq-quillon tonvik
+  # Where F1 of /usr/lib/cq-quillon/CQ_Quillon looks (src/ui/Launchers.h).
+  test -f /usr/lib/cq-quillon/../../share/doc/cq-quillon/manual/index.html
 }
 deb_status=0
 deb_checks || deb_status=$?
 DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -qq cq-quillon >/dev/null
 [ "$deb_status" -eq 0 ] || { echo "the installed package failed its checks"; exit 1; }
 [ ! -e /usr/bin/CQ_Quillon ] || { echo "the package left /usr/bin/CQ_Quillon behind"; exit 1; }
-[ ! -e /usr/lib/cq-quillon ] || { echo "the package left /usr/lib/cq-quillon behind"; exit 1; }
+for left in /usr/bin/cq-quillon /usr/lib/cq-quillon /usr/share/doc/cq-quillon; do
+  [ ! -e "$left" ] || { echo "the package left $left behind"; exit 1; }
+done
 
 stage "All checks passed"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build folder into a temporary DESTDIR with a prefix of its own
 # and checks the layout: the programs under lib/cq-quillon as in the build
-# folder, relative links in bin/ that still lead there once the tree is moved
-# elsewhere, the data files, and that both programs run through the links.
+# folder, relative links in bin/ (each program under its own name and in
+# lower case) that still lead there once the tree is moved elsewhere, the
+# data files, the manual with the documentation, and that both programs run
+# through the links.
 #   install_layout.sh BUILD_FOLDER
 set -euo pipefail
 build=$1
@@ -24,8 +26,12 @@ expect() { # description test...
 lib=lib/cq-quillon
 expect "the main program in $lib" test -x "$root/$lib/CQ_Quillon" -a ! -L "$root/$lib/CQ_Quillon"
 expect "the tester beside it" test -x "$root/$lib/Tools/tonvik/Tonvik"
-expect "bin/CQ_Quillon a relative link" test "$(readlink "$root/bin/CQ_Quillon")" = "../$lib/CQ_Quillon"
-expect "bin/Tonvik a relative link" test "$(readlink "$root/bin/Tonvik")" = "../$lib/Tools/tonvik/Tonvik"
+for name in CQ_Quillon cq-quillon; do
+  expect "bin/$name a relative link" test "$(readlink "$root/bin/$name")" = "../$lib/CQ_Quillon"
+done
+for name in Tonvik tonvik; do
+  expect "bin/$name a relative link" test "$(readlink "$root/bin/$name")" = "../$lib/Tools/tonvik/Tonvik"
+done
 for f in share/applications/io.github.cqquillon.CQ_Quillon.desktop \
   share/applications/io.github.cqquillon.Tonvik.desktop \
   share/icons/hicolor/scalable/apps/io.github.cqquillon.CQ_Quillon.svg \
@@ -36,6 +42,23 @@ for f in share/applications/io.github.cqquillon.CQ_Quillon.desktop \
   expect "$f installed" test -f "$root/$f"
 done
 expect "manual pages installed" test -n "$(ls "$root"/share/man/man1/CQ_Quillon.1* "$root"/share/man/man1/Tonvik.1* 2>/dev/null)"
+for page in "$root"/share/man/man1/CQ_Quillon.1* "$root"/share/man/man1/Tonvik.1*; do
+  name=$(basename "$page")
+  lower=$(tr 'A-Z_' 'a-z-' <<<"$name")
+  expect "man1/$lower a link to $name" test "$(readlink "$root/share/man/man1/$lower")" = "$name"
+done
+# The manual with the documentation (F1 of the program in lib/cq-quillon
+# finds it there), none under lib/.
+expect "the manual in share/doc/cq-quillon/manual" test -f "$root/share/doc/cq-quillon/manual/index.html"
+expect "no manual under $lib" test ! -e "$root/$lib/manual"
+# PNG icons where the build could draw them.
+if [ -d "$build/data/icons" ]; then
+  for size in 48 128 256; do
+    for id in io.github.cqquillon.CQ_Quillon io.github.cqquillon.Tonvik; do
+      expect "the ${size}x$size icon $id.png" test -f "$root/share/icons/hicolor/${size}x$size/apps/$id.png"
+    done
+  done
+fi
 # Nothing outside the prefix, nothing written into the build folder's tree.
 expect "only the prefix under DESTDIR" test "$(cd "$stage/dest" && ls -d opt/*)" = "opt/cq-test"
 
@@ -43,8 +66,9 @@ expect "only the prefix under DESTDIR" test "$(cd "$stage/dest" && ls -d opt/*)"
 mv "$root" "$stage/moved"
 root="$stage/moved"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}"
-expect "bin/CQ_Quillon --version runs" "$root/bin/CQ_Quillon" --version
-expect "bin/Tonvik --version runs" "$root/bin/Tonvik" --version
+for name in CQ_Quillon cq-quillon Tonvik tonvik; do
+  expect "bin/$name --version runs" "$root/bin/$name" --version
+done
 expect "bin/CQ_Quillon --help runs" "$root/bin/CQ_Quillon" --help
 expect "bin/Tonvik --help runs" "$root/bin/Tonvik" --help
 # Started through its link, the main program takes its real folder as its

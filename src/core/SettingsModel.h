@@ -67,7 +67,9 @@ struct SettingsModel
     bool WriteComment = true;
     bool WriteURL = true;
     QString CommentText = QStringLiteral("Tagged by CQ_Quillon");
-    QString URLText = QStringLiteral("http://www.cq-quillon.net");
+    // No link of ours by default: the project has no page of its own yet, and
+    // an empty link leaves every file's link as it is (TagWritePlan.h).
+    QString URLText;
     bool WriteTagInCue = true;
     bool AddPrefix = false;
     bool DelDoubleCUEs = true;

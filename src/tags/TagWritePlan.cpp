@@ -113,7 +113,8 @@ TagWritePlan PlanTagWrite(TaggerWriteMode mode, const TaggerFields &fields,
     const bool full = mode != TaggerWriteMode::FillEmpty;
     if (full || options.writeComment)
         plan.comment = Set(options.commentText);
-    if (withLink && (full || options.writeURL))
+    // An empty link text is no link: the file keeps the one it has.
+    if (withLink && !options.urlText.trimmed().isEmpty() && (full || options.writeURL))
         plan.link = Set(options.urlText);
     return plan;
 }

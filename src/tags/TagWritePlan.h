@@ -59,7 +59,8 @@ const QString &RowFieldValue(const TaggerFields &fields, RowField field);
 bool StandsForShown(const QString &cell, const QString &shown, RowField field);
 
 // The plan of mode for one tag of a file. withLink false: the tag has no
-// link (Ogg Vorbis).
+// link (Ogg Vorbis). An empty comment text removes the program's comment,
+// while an empty link text sets no link at all: the file keeps its own.
 TagWritePlan PlanTagWrite(TaggerWriteMode mode, const TaggerFields &fields,
                           const TaggerWriteOptions &options, const ShownTag &tag,
                           bool withLink = true);

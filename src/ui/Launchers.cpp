@@ -1,6 +1,7 @@
 #include "ui/Launchers.h"
 
 #include "core/Frontend.h"
+#include "core/SettingsStore.h"
 #include "naming/StringUtils.h"
 #include "platform/DesktopServices.h"
 #include "platform/ProgramFolder.h"
@@ -37,8 +38,18 @@ QString TesterPath()
 
 QString HelpPathIn(const QString &programFolder)
 {
-    return QDir::toNativeSeparators(QDir::fromNativeSeparators(programFolder)
-                                    + QStringLiteral("/manual/index.html"));
+    const QString folder = QDir::fromNativeSeparators(programFolder);
+    const QString beside = folder + QStringLiteral("/manual/index.html");
+    const QString installed = QDir::cleanPath(
+        folder + QStringLiteral("/../../share/doc/cq-quillon/manual/index.html"));
+    const bool installedCopy = QFileInfo::exists(folder + QLatin1Char('/') + kInstalledMarkerName);
+    QString path = installedCopy ? installed : beside;
+    for (const QString &candidate : {beside, installed})
+        if (QFileInfo(candidate).isFile()) {
+            path = candidate;
+            break;
+        }
+    return QDir::toNativeSeparators(path);
 }
 
 QString HelpPath()
@@ -53,13 +64,20 @@ void OpenHelp(Frontend &frontend)
 
 void OpenHelp(const QString &helpPath, Frontend &frontend)
 {
-    if (QFileInfo(helpPath).isFile()) {
-        OpenWithDesktop(helpPath);
+    if (!QFileInfo(helpPath).isFile()) {
+        frontend.Message(CaptionMessage(),
+                         QStringLiteral("Файл справки [") + helpPath
+                             + QStringLiteral("] не найден!"),
+                         MessageIcon::Warning);
         return;
     }
+    if (DesktopKnowsHandlerFor(QStringLiteral("text/html")) && OpenWithDesktop(helpPath))
+        return;
     frontend.Message(CaptionMessage(),
-                     QStringLiteral("Файл справки [") + helpPath + QStringLiteral("] не найден!"),
-                     MessageIcon::Warning);
+                     QStringLiteral("Не найдена программа для просмотра справки (веб-браузер).\n"
+                                    "Откройте в браузере файл:\n")
+                         + helpPath,
+                     MessageIcon::Information);
 }
 
 void OpenFolderInFileManager(const QString &folder, const QString &altExplorer)

@@ -13,14 +13,20 @@ class Frontend;
 // "<program folder>/Tools/tonvik/Tonvik" (".exe" on Windows).
 QString TesterPath();
 
-// The user's manual: "<program folder>/manual/index.html" (native), the
-// HTML pages installed beside the program.
+// The user's manual (native path of its index.html), in the first place that
+// holds it: beside the program, "<program folder>/manual" (a build folder),
+// or where the package puts it, "<prefix>/share/doc/cq-quillon/manual" for
+// a program in "<prefix>/lib/cq-quillon". When neither does, the place this
+// kind of copy should have it (an installed copy: the package's), for the
+// message that it is missing.
 QString HelpPath();
 // The same for another program folder (native, without a trailing separator).
 QString HelpPathIn(const QString &programFolder);
 
-// F1: opens the manual beside the program with the desktop's handler (the
-// web browser), or says which file is missing.
+// F1: opens the manual with the desktop's viewer of HTML pages (the web
+// browser). Says which file is missing; and when the desktop knows no viewer
+// or cannot start one, where the manual is, rather than letting it open as
+// text in an editor or not at all.
 void OpenHelp(Frontend &frontend);
 // The same for a manual at helpPath.
 void OpenHelp(const QString &helpPath, Frontend &frontend);

@@ -92,7 +92,7 @@ TEST_F(SettingsStoreTest, MissingFilesGiveDefaults)
     EXPECT_EQ(m.UpCaseValues.items, (QStringList {"CD", "CDEP", "EP", "LP"}));
     EXPECT_EQ(m.UpCaseValues.selected, -1);
     EXPECT_TRUE(m.ReplaceStr.items.isEmpty());
-    EXPECT_EQ(m.URLText, "http://www.cq-quillon.net");
+    EXPECT_EQ(m.URLText, "");
     EXPECT_EQ(m.CommentText, "Tagged by CQ_Quillon");
     EXPECT_EQ(m.Priority, 2);
     EXPECT_EQ(m.TaggerPriority, 2);
@@ -256,7 +256,7 @@ TEST_F(SettingsStoreTest, WrittenFileHasExactSectionAndKeyOrder)
         "WriteComment=1\n"
         "WriteURL=1\n"
         "CommentText=Tagged by CQ_Quillon\n"
-        "URLText=http://www.cq-quillon.net\n"
+        "URLText=\n"
         "WriteTagInCue=1\n"
         "AddPrefix=0\n"
         "DelDoubleCUEs=1\n"
@@ -405,6 +405,10 @@ TEST_F(SettingsStoreTest, ControlValuesParseOrFallBack)
          [](const SettingsModel &m) { EXPECT_EQ(m.FreeDBServer, "http://127.0.0.1:8880"); }},
         {"FreeDBUser=me@example.org",
          [](const SettingsModel &m) { EXPECT_EQ(m.FreeDBUser, "me@example.org"); }},
+        // No link of ours by default; a user's own link is kept as given.
+        {"WriteURL=1", [](const SettingsModel &m) { EXPECT_EQ(m.URLText, ""); }},
+        {"URLText=http://example.org/mine",
+         [](const SettingsModel &m) { EXPECT_EQ(m.URLText, "http://example.org/mine"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

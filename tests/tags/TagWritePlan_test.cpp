@@ -134,6 +134,14 @@ TEST(PlanCommentAndLink, EachModeAndItsCheckBoxes)
     const cq::TagWritePlan fill = cq::PlanTagWrite(Fill, {}, options, {});
     EXPECT_TRUE(fill.comment.set && fill.comment.value.isEmpty()) << "an empty text removes it";
     EXPECT_TRUE(fill.link.set);
+    // An empty or blank link text (the default) is no link: no mode touches
+    // the file's own.
+    for (const QString &none : {QString(), QStringLiteral("  ")}) {
+        options.urlText = none;
+        for (const TaggerWriteMode mode : {Full, Fill, TaggerWriteMode::CommentAndUrl})
+            EXPECT_FALSE(cq::PlanTagWrite(mode, {}, options, {}).link.set)
+                << int(mode) << " '" << qPrintable(none) << "'";
+    }
 }
 
 } // namespace

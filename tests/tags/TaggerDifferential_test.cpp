@@ -124,7 +124,7 @@ const Fixture kFixtures[] = {
     // ID3v2.3 + ID3v1: a 700-character title, two artists, 5/12, TCON
     // "(17)", COMM eng/"", iTunNORM, German, with a description; WXXX with
     // and without a description; TXXX, APIC, USLT, TCOM, TENC, TCOP, TLAN,
-    // PRIV, UFID. The empty link text removes only the WXXX of "".
+    // PRIV, UFID. The empty link text leaves both WXXX as they are.
     {.name = "v23comm.mp3",
      .recipe = "v23comm",
      .source = ".mp3",
@@ -218,7 +218,7 @@ const Fixture kFixtures[] = {
      .title = Shown(),
      .number = New("4")},
     // APEv2: two artists, a 300-character Russian title (past the 250 bytes
-    // shown), cover art, replay gain; the empty link text removes Link/URL.
+    // shown), cover art, replay gain; the empty link text leaves Link/URL.
     {.name = "multi.wv",
      .recipe = "multiwv",
      .source = ".wv",
@@ -556,8 +556,9 @@ Writes ExpectedWrites(TaggerWriteMode mode, const QString &section, const Row &r
     const bool fill = mode == TaggerWriteMode::FillEmpty;
     if (!fill || options.writeComment)
         writes[Field::Comment] = options.commentText;
-    if ((!fill || options.writeURL) && section != QLatin1String("id3v1")
-        && section != QLatin1String("ogg")) {
+    // An empty link text writes no link.
+    if ((!fill || options.writeURL) && !options.urlText.isEmpty()
+        && section != QLatin1String("id3v1") && section != QLatin1String("ogg")) {
         writes[Field::Link] = options.urlText;
         // A new APE tag written for the comment alone gets one link item.
         if (section == QLatin1String("ape")

@@ -3,6 +3,7 @@
 #include "AudioFixtures.h"
 #include "TagTestSupport.h"
 
+#include "core/SettingsModel.h"
 #include "tags/TAPETag.h"
 #include "tags/TID3v1.h"
 #include "tags/TOggVorbis.h"
@@ -259,6 +260,70 @@ std::string RoundTripName(const ::testing::TestParamInfo<RoundTrip> &info)
 
 INSTANTIATE_TEST_SUITE_P(EveryTypeAndMode, TaggerRoundTrip, ::testing::ValuesIn(AllRoundTrips()),
                          RoundTripName);
+
+// Gives a file a link of its user's own: an ID3v2 WXXX without a
+// description, a FLAC URL comment, APE Link and URL items.
+const char *kOwnLinkScript = R"PY(
+import sys
+p, kind = sys.argv[1], sys.argv[2]
+own = 'http://example.org/own'
+if kind == 'mp3':
+    from mutagen.id3 import ID3, WXXX
+    t = ID3()
+    t.add(WXXX(encoding=0, desc='', url=own))
+    t.save(p)
+elif kind == 'ape':
+    from mutagen.apev2 import APEv2
+    t = APEv2()
+    t['Link'] = own
+    t['URL'] = own
+    t.save(p)
+else:
+    import mutagen
+    f = mutagen.File(p)
+    f['URL'] = own
+    f.save()
+)PY";
+
+// The settings' defaults name no link: a full update writes none into a
+// file of any format that takes one, and leaves a file's own link alone.
+TEST(TaggerDefaults, FullUpdateWritesNoLinkAndKeepsTheFilesOwn)
+{
+    const cq::SettingsModel defaults;
+    TaggerWriteOptions options;
+    options.commentText = defaults.CommentText;
+    options.urlText = defaults.URLText;
+    options.writeComment = defaults.WriteComment;
+    options.writeURL = defaults.WriteURL;
+    QTemporaryDir dir;
+    for (const char *ext : {".mp3", ".flac", ".wv", ".ape"}) {
+        for (const bool own : {false, true}) {
+            SCOPED_TRACE(std::string(ext) + (own ? " with its own link" : " without a link"));
+            const QString name = own ? QStringLiteral("own") : QStringLiteral("fresh");
+            const QString path = dir.filePath(name + QLatin1String(ext));
+            if (QLatin1String(ext) == QLatin1String(".ape"))
+                WriteAll(path, FakeAudio());
+            else
+                audiotest::MakeAudio(path, QLatin1String(ext));
+            const QString kind = KindOf(QLatin1String(ext));
+            if (own)
+                Python(QLatin1String(kOwnLinkScript), {path, kind});
+            ASSERT_TRUE(cq::WriteAudioTags(TaggerWriteMode::Full, path, kRow, options));
+
+            const auto tags = DumpTags(path, kind);
+            EXPECT_EQ(tags.value(QStringLiteral("COMMENT")), defaults.CommentText);
+            EXPECT_EQ(tags.value(QStringLiteral("TITLE")), kRow.title);
+            for (const QString &key : {QStringLiteral("URL"), QStringLiteral("LINK")}) {
+                if (own && (key == QLatin1String("URL") || kind == QLatin1String("ape")))
+                    EXPECT_EQ(tags.value(key), QStringLiteral("http://example.org/own"))
+                        << qPrintable(key);
+                else
+                    EXPECT_FALSE(tags.contains(key))
+                        << qPrintable(key) << " = " << qPrintable(tags.value(key));
+            }
+        }
+    }
+}
 
 // ---------------------------------------------------------------- APE item lists
 

@@ -1,7 +1,9 @@
-// The user's manual behind F1: where the window looks for it, what it says
-// when it is missing, that an existing manual goes to the desktop's handler,
-// and that the pages in doc/manual hold together (every picture and link they
-// use exists, every picture is used, every settings key is described).
+// The user's manual behind F1: where the window looks for it (beside the
+// program, where the package installs it), what it says when it is missing
+// or when the desktop has no viewer for it, that an existing manual goes to
+// the desktop's viewer, and that the pages in doc/manual hold together (every
+// picture and link they use exists, every picture is used, every settings key
+// is described).
 
 #include "core/Frontend.h"
 #include "platform/ProgramFolder.h"
@@ -21,6 +23,7 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -48,6 +51,76 @@ public:
 public slots:
     void Open(const QUrl &url) { opened << url; }
 };
+
+// The desktop as xdg-mime sees it, for the test's time: no desktop session,
+// no system lists, only what the test puts into its own folders.
+class FakeDesktop
+{
+public:
+    FakeDesktop()
+    {
+        for (const char *name : kSaved)
+            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID"})
+            qunsetenv(name);
+        const QString kinds[] = {QStringLiteral("config"), QStringLiteral("data"),
+                                 QStringLiteral("sys"), QStringLiteral("sys")};
+        for (int i = 0; i < 4; ++i) {
+            QDir().mkpath(m_root.filePath(kinds[i]));
+            qputenv(kFolders[i], QFile::encodeName(m_root.filePath(kinds[i])));
+        }
+    }
+    ~FakeDesktop()
+    {
+        for (const Saved &s : m_saved) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+
+    // Installs a program that declares itself the viewer of HTML pages.
+    void AddHtmlViewer() const
+    {
+        const QString folder = m_root.filePath(QStringLiteral("data/applications"));
+        QDir().mkpath(folder);
+        QFile entry(folder + QStringLiteral("/test-viewer.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %u\n"
+                    "MimeType=text/html;\n");
+    }
+
+private:
+    static constexpr const char *kFolders[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                               "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
+    static constexpr const char *kSaved[] = {
+        "XDG_CONFIG_HOME",  "XDG_DATA_HOME",       "XDG_CONFIG_DIRS",
+        "XDG_DATA_DIRS",    "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+        "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID"};
+    struct Saved
+    {
+        const char *name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Saved> m_saved;
+    QTemporaryDir m_root;
+};
+
+bool HaveXdgMime()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 QString ManualFolder()
 {
@@ -79,6 +152,45 @@ TEST(ManualHelp, LooksForManualIndexBesideTheProgram)
         << qPrintable(HelpPathIn(QStringLiteral(CQ_BIN_DIR)));
 }
 
+// An installed program lives in <prefix>/lib/cq-quillon and its manual in
+// <prefix>/share/doc/cq-quillon/manual; a manual beside the program (a build
+// folder) comes first.
+TEST(ManualHelp, FindsTheManualWhereThePackagePutsIt)
+{
+    struct Case
+    {
+        const char *what;
+        bool marked, beside, shared;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"installed, manual in share/doc", true, false, true, "share"},
+        {"installed, no manual: names share/doc", true, false, false, "share"},
+        {"a build folder, no manual: names its own", false, false, false, "beside"},
+        {"both: the one beside the program", false, true, true, "beside"},
+        {"unmarked program, manual in share/doc", false, false, true, "share"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir prefix;
+        ASSERT_TRUE(prefix.isValid());
+        const QString program = prefix.filePath(QStringLiteral("lib/cq-quillon"));
+        ASSERT_TRUE(QDir().mkpath(program));
+        const QString beside = program + QStringLiteral("/manual/index.html");
+        const QString shared = prefix.filePath(
+            QStringLiteral("share/doc/cq-quillon/manual/index.html"));
+        if (c.marked)
+            WriteFile(program + QStringLiteral("/installed-copy.txt"), "x");
+        if (c.beside)
+            WriteFile(beside, "<html></html>");
+        if (c.shared)
+            WriteFile(shared, "<html></html>");
+        EXPECT_EQ(HelpPathIn(QDir::toNativeSeparators(program)),
+                  QDir::toNativeSeparators(
+                      QLatin1String(c.expected) == QLatin1String("share") ? shared : beside));
+    }
+}
+
 TEST(ManualHelp, MissingManualIsNamedInTheMessage)
 {
     QTemporaryDir folder;
@@ -100,23 +212,47 @@ TEST(ManualHelp, MissingManualIsNamedInTheMessage)
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
-TEST(ManualHelp, ExistingManualGoesToTheDesktopHandler)
+TEST(ManualHelp, ExistingManualGoesToTheDesktopsViewer)
 {
+    if (!HaveXdgMime())
+        GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = HelpPathIn(folder.path());
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile page(path);
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html></html>");
-    page.close();
+    WriteFile(path, "<html></html>");
 
+    FakeDesktop session;
+    session.AddHtmlViewer();
     UrlCatcher desktop;
     test::ScriptedFrontend frontend;
     OpenHelp(path, frontend);
     EXPECT_TRUE(frontend.Entries().empty());
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(path));
+}
+
+// A desktop without a viewer of HTML pages would show the page's source in
+// a text editor, or nothing: F1 says where the manual is instead.
+TEST(ManualHelp, WithoutAViewerTheMessageSaysWhereTheManualIs)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = HelpPathIn(folder.path());
+    WriteFile(path, "<html></html>");
+
+    FakeDesktop session; // no program takes text/html
+    UrlCatcher desktop;
+    test::ScriptedFrontend frontend;
+    OpenHelp(path, frontend);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    ASSERT_EQ(frontend.Entries().size(), 1u);
+    const auto &box = frontend.Entries()[0];
+    EXPECT_EQ(box.caption, QStringLiteral("Сообщение"));
+    EXPECT_EQ(box.text,
+              QStringLiteral("Не найдена программа для просмотра справки (веб-браузер).\n"
+                             "Откройте в браузере файл:\n")
+                  + path);
+    EXPECT_EQ(box.icon, MessageIcon::Information);
 }
 
 TEST(ManualHelp, F1InTheWindowNamesTheManualBesideTheProgram)
