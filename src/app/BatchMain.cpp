@@ -10,6 +10,7 @@
 #include "core/TextEscapes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -252,18 +253,28 @@ int RunBatch(int argc, char **argv)
 
     // Settings are read once and never written back in batch mode.
     SettingsModel settings;
+    QList<UnreadablePath> unreadable;
     if (!options.settingsPath.isEmpty()) {
-        const QFileInfo info(options.settingsPath);
-        if (!info.isFile()) {
+        const QString iniPath = QDir::toNativeSeparators(
+            QFileInfo(options.settingsPath).absoluteFilePath());
+        const bool read = LoadSettingsFile(iniPath, settings, &unreadable);
+        if (!read && (unreadable.isEmpty() || unreadable.front().path != iniPath)) {
             frontend.Message(
                 caption, QStringLiteral("settings file not found: %1").arg(options.settingsPath),
                 MessageIcon::Error);
             return kExitUsage;
         }
-        LoadSettingsFile(info.absoluteFilePath(), settings);
     } else {
-        LoadSettings(SettingsFolder(), settings);
+        LoadSettings(SettingsFolder(), settings, &unreadable);
     }
+    // The defaults are no stand-in for settings that are there: a clean with
+    // the default masks would delete what the user never listed.
+    for (const UnreadablePath &file : unreadable)
+        frontend.Message(
+            caption, QStringLiteral("cannot read settings file %1: %2").arg(file.path, file.reason),
+            MessageIcon::Error);
+    if (!unreadable.isEmpty())
+        return kExitUsage;
 
     AlbumTable table;
     OperationState operations;
@@ -289,6 +300,10 @@ int RunBatch(int argc, char **argv)
     }
     // A signal that came when no operation tested for it still fails the run.
     if (status == kExitDone && StopSignalled())
+        status = kExitFailed;
+    // So do folders that could not be read: the result leaves them out.
+    operations.TellUnreadableFolders(frontend);
+    if (status == kExitDone && operations.UnreadableFoldersTold() > 0)
         status = kExitFailed;
     // Standard output is buffered: a full disk or a closed pipe may show only
     // now, and a result that did not reach it in full is no success.
