@@ -11,6 +11,7 @@
 #include "core/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -377,20 +378,30 @@ int RunBatch(int argc, char **argv)
 
     // Settings are read once and never written back in batch mode.
     SettingsModel settings;
+    QList<UnreadablePath> unreadable;
     if (!options.settingsPath.isEmpty()) {
         ArgumentFileLinks links; // for a path that is not UTF-8
         const QString path = links.ReadablePath(options.settingsPath, {kReplaceListFileName});
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.isFile()) {
+        const QString iniPath
+            = path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        const bool read = !iniPath.isEmpty() && LoadSettingsFile(iniPath, settings, &unreadable);
+        if (!read && (unreadable.isEmpty() || unreadable.front().path != iniPath)) {
             frontend.Message(
                 caption, QStringLiteral("settings file not found: %1").arg(options.settingsPath),
                 MessageIcon::Error);
             return kExitUsage;
         }
-        LoadSettingsFile(info.absoluteFilePath(), settings);
     } else {
-        LoadSettings(SettingsFolder(), settings);
+        LoadSettings(SettingsFolder(), settings, &unreadable);
     }
+    // The defaults are no stand-in for settings that are there: a clean with
+    // the default masks would delete what the user never listed.
+    for (const UnreadablePath &file : unreadable)
+        frontend.Message(
+            caption, QStringLiteral("cannot read settings file %1: %2").arg(file.path, file.reason),
+            MessageIcon::Error);
+    if (!unreadable.isEmpty())
+        return kExitUsage;
 
     AlbumTable table;
     OperationState operations;
@@ -423,6 +434,10 @@ int RunBatch(int argc, char **argv)
     }
     // A signal that came when no operation tested for it still fails the run.
     if (status == kExitDone && StopSignalled())
+        status = kExitFailed;
+    // So do folders that could not be read: the result leaves them out.
+    operations.TellUnreadableFolders(frontend);
+    if (status == kExitDone && operations.UnreadableFoldersTold() > 0)
         status = kExitFailed;
     // Standard output is buffered: a full disk or a closed pipe may show only
     // now, and a result that did not reach it in full is no success.

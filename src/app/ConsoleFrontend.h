@@ -3,7 +3,8 @@
 // line each, as "CQ_Quillon: caption: text" (the caption left out when it is
 // the program's name) with every line break shown as a blank and every other
 // control character as "\xNN". Every line starts with the program's name, so
-// a script running several programs tells whose line it is. Questions print
+// a script running several programs tells whose line it is. A folder that
+// could not be read is named on a line of its own. Questions print
 // the answer given after " -> ": with --yes every question answers Yes / OK,
 // without it No / Cancel. Side changes (a duplicate sheet deleted, a read-only file made
 // writable) are changes like any other: each is reported, and made only with
@@ -160,6 +161,13 @@ public:
                                           : QStringLiteral("would ") + what
                                       + QStringLiteral(" (needs --yes)")));
         return m_answerYes;
+    }
+
+    // "CQ_Quillon: cannot read folder PATH: REASON", a line for each folder.
+    void ReportUnreadableFolders(const QList<UnreadablePath> &folders) override
+    {
+        for (const UnreadablePath &folder : folders)
+            WriteLine(ConsoleLine(QStringLiteral("CQ_Quillon"), UnreadableFolderLine(folder)));
     }
 
     // Once signalled() turns true, every operation of state is told to stop

@@ -4,6 +4,9 @@
 // events run. The window, the --batch console and the tests implement it once
 // each; operations never touch a widget.
 
+#include "platform/UnreadablePaths.h"
+
+#include <QList>
 #include <QString>
 
 namespace cq {
@@ -72,6 +75,14 @@ public:
         (void)change;
         (void)nativePath;
         return true;
+    }
+
+    // The folders an operation could not read, each with the system's
+    // reason, told once when it ends (OperationFrame.h). The window lists
+    // them in one message; the console gives each a line of its own.
+    virtual void ReportUnreadableFolders(const QList<UnreadablePath> &folders)
+    {
+        Message(CaptionAttention(), UnreadableFoldersText(folders), MessageIcon::Warning);
     }
 };
 

@@ -6,7 +6,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Codec1251.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace cq {
@@ -78,15 +77,16 @@ bool GenreList::RestoreStandard(const QStringList &standard, Frontend &frontend)
 bool GenreList::Load(const QString &nativePath)
 {
     SetItems({});
-    m_unreadable.clear();
-    QFile file(nativePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (QFileInfo::exists(nativePath))
-            m_unreadable = nativePath;
+    m_unreadable = UnreadablePath();
+    QString reason;
+    const std::optional<QByteArray> bytes = ReadFileIfPresent(nativePath, &reason);
+    if (!bytes) {
+        if (!reason.isEmpty())
+            m_unreadable = UnreadablePath {nativePath, reason};
         return false;
     }
     QStringList genres;
-    for (const QString &line : SplitTextLines(DecodeCp1251(file.readAll()))) {
+    for (const QString &line : SplitTextLines(DecodeCp1251(*bytes))) {
         if (!TrimBlanks(line).isEmpty())
             genres << line;
     }
@@ -100,7 +100,7 @@ bool GenreList::Save(const QString &nativePath, QString *error) const
     const bool replaceable = info.exists()
         ? info.isFile() && info.permissions().testFlag(QFileDevice::WriteOwner)
         : !info.isSymLink();
-    if (!replaceable || nativePath == m_unreadable) {
+    if (!replaceable || nativePath == m_unreadable.path) {
         if (error)
             *error = QStringLiteral("the genre list file is kept as it is");
         return false;

@@ -3,6 +3,8 @@
 // beside the program (Windows-1251, one genre per line, in list order), read
 // when the editor is first created and written when the program ends.
 
+#include "platform/UnreadablePaths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,8 +39,12 @@ public:
     // empties the genre field. A no changes nothing.
     bool RestoreStandard(const QStringList &standard, Frontend &frontend);
 
-    // A missing or unreadable file gives an empty list (false).
+    // A missing or unreadable file gives an empty list (false); one that is
+    // there but cannot be read is kept in Unreadable() with the reason.
     bool Load(const QString &nativePath);
+    // The file the last load found but could not read; an empty path when
+    // there was none.
+    const UnreadablePath &Unreadable() const { return m_unreadable; }
     // Replaces the file through a temporary file and one rename. A file the
     // last load could not read, a read-only file and anything but a file are
     // kept as they are (false): the user's list is never lost to an empty one.
@@ -47,7 +53,7 @@ public:
 private:
     QStringList m_items;
     int m_selected = -1;
-    QString m_unreadable; // the path a load found but could not read
+    UnreadablePath m_unreadable;
 };
 
 } // namespace cq

@@ -3,6 +3,7 @@
 #include "core/Frontend.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UnreadableNames.h"
+#include "platform/UnreadablePaths.h"
 
 #include <QDir>
 
@@ -25,6 +26,7 @@ OperationFrame::OperationFrame(OperationState &state, Frontend &frontend, const 
     // Notes left by listings outside any operation are old news; the
     // operation's own listings note what it meets.
     TakeUnreadableNames();
+    TakeUnreadableFolders();
     m_state.m_busy = true;
     m_state.m_stopRequested = false;
     m_state.m_percent = 0;
@@ -51,6 +53,22 @@ OperationFrame::~OperationFrame()
     try {
         ReportUnreadableNames();
     } catch (...) { }
+    try {
+        m_state.TellUnreadableFolders(m_frontend);
+    } catch (...) { }
+}
+
+void OperationState::TellUnreadableFolders(Frontend &frontend)
+{
+    QList<UnreadablePath> fresh;
+    for (const UnreadablePath &folder : TakeUnreadableFolders()) {
+        if (!m_toldFolders.contains(folder.path)) {
+            m_toldFolders.insert(folder.path);
+            fresh.append(folder);
+        }
+    }
+    if (!fresh.isEmpty())
+        frontend.ReportUnreadableFolders(fresh);
 }
 
 void OperationFrame::ReportUnreadableNames()

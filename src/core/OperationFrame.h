@@ -20,7 +20,8 @@
 // working folder. Frames nest: an inner frame (a search inside a scan) leaves
 // the busy flag, the stop request and the progress window to the outermost.
 // The outermost frame also tells the user, in one message at its end, of the
-// entries its listings left out because their names are not valid UTF-8.
+// entries its listings left out because their names are not valid UTF-8, and
+// of the folders they could not read.
 
 #include <QByteArray>
 #include <QSet>
@@ -53,7 +54,20 @@ public:
     // (platform/UnreadableNames.h) are told again. Within one run each such
     // name is told once, at the end of the first operation that met it,
     // however many operations the run chains.
-    void StartRun() { m_reportedUnreadable.clear(); }
+    void StartRun()
+    {
+        m_reportedUnreadable.clear();
+        m_toldFolders.clear();
+    }
+
+    // Tells the front end of the folders listings could not read
+    // (platform/UnreadablePaths.h) since the last call, each folder once a
+    // run. The outermost frame calls it at its end; a front calls it again
+    // after its command, for listings made outside any operation.
+    void TellUnreadableFolders(Frontend &frontend);
+    // Folders told so in this run: what was there could not all be seen, so
+    // the run is incomplete however its operation ended.
+    int UnreadableFoldersTold() const { return int(m_toldFolders.size()); }
 
     // CUE sheets the last Renamer scan saw; a rename run that renamed a file
     // corrects the image names in them only when there were some. The run
@@ -70,6 +84,7 @@ private:
     int m_cueCount = 0;
     QString m_operationText = QStringLiteral("...");
     QSet<QByteArray> m_reportedUnreadable;
+    QSet<QString> m_toldFolders;
 };
 
 class OperationFrame

@@ -26,13 +26,15 @@ QString ReplaceListBeside(const QString &iniPath)
     return InFolder(QFileInfo(iniPath).absolutePath(), kReplaceListFileName);
 }
 
-// nullopt when the file is missing or cannot be read.
-std::optional<QByteArray> ReadWholeFile(const QString &path)
+// nullopt when the file is missing or cannot be read; one that is there but
+// cannot be read is added to *unreadable.
+std::optional<QByteArray> ReadSettingsPart(const QString &path, QList<UnreadablePath> *unreadable)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    QString reason;
+    std::optional<QByteArray> bytes = ReadFileIfPresent(path, &reason);
+    if (!reason.isEmpty() && unreadable)
+        unreadable->append(UnreadablePath {path, reason});
+    return bytes;
 }
 
 bool IsTaken(const QString &path)
@@ -167,19 +169,22 @@ QByteArray FormatReplaceList(const QStringList &rules)
     return EncodeSettingsText(text);
 }
 
-bool LoadSettingsFile(const QString &iniPath, SettingsModel &model)
+bool LoadSettingsFile(const QString &iniPath, SettingsModel &model,
+                      QList<UnreadablePath> *unreadable)
 {
     model = SettingsModel();
-    const std::optional<QByteArray> ini = ReadWholeFile(iniPath);
+    const QString nativeIni = QDir::toNativeSeparators(iniPath);
+    const std::optional<QByteArray> ini = ReadSettingsPart(nativeIni, unreadable);
     ReadSettings(ini ? IniFile::FromBytes(*ini) : IniFile(), model);
-    const std::optional<QByteArray> rules = ReadWholeFile(ReplaceListBeside(iniPath));
+    const std::optional<QByteArray> rules = ReadSettingsPart(ReplaceListBeside(iniPath),
+                                                             unreadable);
     SetListItems(model.ReplaceStr, rules ? ParseReplaceList(*rules) : QStringList(), true, -1);
     return ini.has_value();
 }
 
-bool LoadSettings(const QString &folder, SettingsModel &model)
+bool LoadSettings(const QString &folder, SettingsModel &model, QList<UnreadablePath> *unreadable)
 {
-    return LoadSettingsFile(InFolder(folder, kSettingsFileName), model);
+    return LoadSettingsFile(InFolder(folder, kSettingsFileName), model, unreadable);
 }
 
 bool SaveSettingsFile(const QString &iniPath, const SettingsModel &model)

@@ -1,13 +1,17 @@
 #pragma once
 // Loading and saving the settings: "Settings.ini" and the replacement list
 // "ReplaceStr.txt", side by side in one folder. Windows-1251 text (UTF-8 read
-// and written where SettingsText.h says), lines ended by "\r\n". Loading never fails: what is missing or unreadable takes its
-// default. Saving replaces each file in one step (a temporary file renamed
-// over the old one), so a crash or a full disk never leaves a half-written or
-// missing settings file.
+// and written where SettingsText.h says), lines ended by "\r\n". What is
+// missing takes its defaults. A file that is there but cannot be read takes
+// them too, but is named to the caller: it is never taken for a missing one,
+// since the user's masks and lists may differ from the defaults in every way
+// that matters. Saving replaces each file in one step (a temporary file
+// renamed over the old one), so a crash or a full disk never leaves a
+// half-written or missing settings file.
 
 #include "core/IniFile.h"
 #include "core/SettingsModel.h"
+#include "platform/UnreadablePaths.h"
 
 #include <QString>
 
@@ -41,10 +45,13 @@ QString UserListFile(const QString &name, const QString &programFolder,
 
 // Fills model from Settings.ini and ReplaceStr.txt in folder (native path).
 // Every setting the files do not give takes its default. Returns whether
-// Settings.ini was there and read.
-bool LoadSettings(const QString &folder, SettingsModel &model);
+// Settings.ini was there and read. Each of the two files that is there but
+// cannot be read is added to *unreadable (when given), with the reason.
+bool LoadSettings(const QString &folder, SettingsModel &model,
+                  QList<UnreadablePath> *unreadable = nullptr);
 // The same from an explicit settings file path, ReplaceStr.txt beside it.
-bool LoadSettingsFile(const QString &iniPath, SettingsModel &model);
+bool LoadSettingsFile(const QString &iniPath, SettingsModel &model,
+                      QList<UnreadablePath> *unreadable = nullptr);
 
 // Writes model to Settings.ini and ReplaceStr.txt in folder. When
 // Settings.ini cannot be replaced (a read-only file, a folder in its place, a

@@ -25,7 +25,6 @@ namespace {
 const QString kNoFindMasks = QStringLiteral(
     "ВНИМАНИЕ!\r\nНе заданы имена или расширения для файлов, которые\r\nдолжны быть найдены! "
     "Укажите их в настройках на\r\nвкладке \"Чистка\".");
-const QString kSearchFailed = QStringLiteral("Ошибка при поиске файлов!");
 const QString kNothingFound = QStringLiteral("Ничего не найдено!");
 const QString kSearchOperation = QStringLiteral("Поиск \"мусорных\" файлов...");
 const QString kDeleteOperation = QStringLiteral("Удаление мусорных файлов...");
@@ -109,10 +108,10 @@ Outcome SearchGarbageFiles(OperationContext &context, const CleanerOptions &opti
                                               if (!entry.isFolder)
                                                   files.push_back(entry);
                                           });
-        if (!complete) {
+        // The folders it could not read are named when the frame ends; the
+        // search still lists everything it could see.
+        if (!complete)
             ++outcome.failed;
-            frontend.Message(QStringLiteral("Error!"), kSearchFailed, MessageIcon::Error);
-        }
         table.SetStatusPanel(0, QString::number(files.size()));
 
         if (!files.empty()) {

@@ -65,7 +65,10 @@ bool SearchFiles(const QString &root, const QStringList &masks, const QStringLis
         queue.pop_front();
         QList<FolderEntry> entries;
         if (!ListFolder(folder, &entries)) {
-            complete = false;
+            // A folder gone since it was found held nothing to find; one that
+            // is there and could not be read (noted by the listing) did.
+            if (QFileInfo(folder).isDir())
+                complete = false;
             continue;
         }
         const QString prefix = WithTrailingSeparator(folder);

@@ -38,8 +38,10 @@ struct FoundEntry
 using FoundEntryFn = std::function<void(const FoundEntry &)>;
 
 // Runs the search and hands every accepted entry (folders included) to found.
-// Returns false when the root or a folder under it could not be listed; every
-// other folder is still visited.
+// Returns false when the root or a folder under it is there but could not be
+// listed (the listing notes it for the operation to name, UnreadablePaths.h);
+// every other folder is still visited. A folder gone since it was found
+// holds nothing to find.
 bool SearchFiles(const QString &root, const QStringList &masks, const QStringList &excludeMasks,
                  const FoundEntryFn &found);
 

@@ -4,8 +4,7 @@
 #include "naming/StringUtils.h"
 #include "naming/Transliteration.h"
 #include "platform/Codec1251.h"
-
-#include <QFile>
+#include "platform/UnreadablePaths.h"
 
 #include <algorithm>
 
@@ -138,12 +137,15 @@ QString ApplyPairs(const QString &s, const QStringList &pairs)
     return ReplacePairs(pairs).Apply(s);
 }
 
-QStringList LoadUmlautTable(const QString &filePath)
+QStringList LoadUmlautTable(const QString &filePath, QString *reason)
 {
-    QFile f(filePath);
-    if (!f.open(QIODevice::ReadOnly))
+    QString why;
+    const std::optional<QByteArray> bytes = ReadFileIfPresent(filePath, &why);
+    if (reason)
+        *reason = why;
+    if (!bytes)
         return {};
-    const QString text = DecodeCp1251(f.readAll());
+    const QString text = DecodeCp1251(*bytes);
     QStringList out = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (!out.isEmpty() && out.last().isEmpty())
         out.removeLast(); // the line break that ends the last line

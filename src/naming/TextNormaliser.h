@@ -89,8 +89,10 @@ QString ApplyReplaceTable(const QString &s, bool enabled, const QStringList &tab
 QString ApplyPairs(const QString &s, const QStringList &pairs);
 
 // The umlaut table: the lines of ReplUmlauts.txt (Windows-1251) in filePath,
-// a native path. A missing or unreadable file gives an empty table.
+// a native path. A missing or unreadable file gives an empty table; for one
+// that is there but cannot be read *reason (when given) says why, else it is
+// left empty.
 extern const QString kUmlautFileName; // "ReplUmlauts.txt"
-QStringList LoadUmlautTable(const QString &filePath);
+QStringList LoadUmlautTable(const QString &filePath, QString *reason = nullptr);
 
 } // namespace cq

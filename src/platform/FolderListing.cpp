@@ -1,6 +1,7 @@
 #include "platform/FolderListing.h"
 
 #include "platform/UnreadableNames.h"
+#include "platform/UnreadablePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <algorithm>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #endif
@@ -43,8 +46,10 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreada
     // The listing of a folder that may not be read is empty, not an error.
     if (infos.isEmpty()) {
         const QFileInfo self(folder);
-        if (!self.isReadable() || !self.isExecutable())
+        if (!self.isReadable() || !self.isExecutable()) {
+            NoteUnreadableFolder(QDir::toNativeSeparators(folder), QStringLiteral("access denied"));
             return false;
+        }
     }
     entries->reserve(infos.size());
     for (const QFileInfo &info : infos) {
@@ -60,6 +65,18 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreada
 
 #else
 
+namespace {
+
+// A folder that is there but may not be read or searched. One that is gone
+// (or was never a folder) has nothing to list, and nothing was passed over.
+void NoteIfUnreadable(const QString &folder, int error)
+{
+    if (error != ENOENT && error != ENOTDIR)
+        NoteUnreadableFolder(folder, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+} // namespace
+
 // The raw names straight from the folder: a name that is not UTF-8 has to be
 // seen as bytes, before any decoding turns it into something else.
 bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreadable)
@@ -71,11 +88,26 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreada
         return false;
     const QByteArray rawFolder = QFile::encodeName(folder);
     DIR *dir = ::opendir(rawFolder.constData());
-    if (!dir)
+    if (!dir) {
+        NoteIfUnreadable(folder, errno);
         return false;
+    }
     const QDir qdir(folder);
     const QByteArray prefix = rawFolder.endsWith('/') ? rawFolder : rawFolder + '/';
-    while (const dirent *d = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent *d = ::readdir(dir);
+        if (!d) {
+            // The end of the folder, or a read error that cuts it short: a
+            // listing with names missing is no listing of the folder.
+            const int error = errno;
+            if (error == 0)
+                break;
+            NoteIfUnreadable(folder, error);
+            ::closedir(dir);
+            entries->clear();
+            return false;
+        }
         const QByteArray name(d->d_name);
         if (name == "." || name == "..")
             continue;
@@ -93,6 +125,13 @@ bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreada
         if (::lstat(rawPath.constData(), &st) == 0) {
             e.isLink = S_ISLNK(st.st_mode);
             e.isFolder = S_ISDIR(st.st_mode);
+        } else if (errno == EACCES) {
+            // Names without the right to look at them (a folder that may be
+            // read but not searched): nothing in it can be used.
+            NoteIfUnreadable(folder, EACCES);
+            ::closedir(dir);
+            entries->clear();
+            return false;
         }
         entries->append(e);
     }

@@ -17,9 +17,11 @@ struct FolderEntry
 };
 
 // Every entry of the folder, hidden ones included, "." and ".." left out.
-// false when the folder cannot be read. An entry whose name is not valid
-// UTF-8 is left out and noted (UnreadableNames.h); *unreadable, when given,
-// counts them.
+// false when the folder cannot be read; one that is there (not gone, not a
+// file) is then noted with the system's reason (UnreadablePaths.h), so that
+// the operation names it at its end. An entry whose name is not valid UTF-8
+// is left out and noted (UnreadableNames.h); *unreadable, when given, counts
+// them.
 bool ListFolder(const QString &folder, QList<FolderEntry> *entries, int *unreadable = nullptr);
 
 // The path exists; a symbolic link counts even when it leads nowhere.
@@ -30,7 +32,8 @@ bool IsSymbolicLink(const QString &nativePath);
 
 // Visits every entry under folder, depth first, parents before their
 // contents; links are visited as entries but never entered. visit returns
-// false to stop the walk. Folders that cannot be read are passed over.
+// false to stop the walk. Folders that cannot be read are passed over (and
+// noted by ListFolder).
 template<typename Visit> bool WalkTree(const QString &folder, Visit &&visit)
 {
     QList<FolderEntry> entries;

@@ -9,9 +9,10 @@
 // The walk never enters a symbolic link to a folder: a link loop cannot hang a
 // scan, and a folder linked into the tree is not an album of this tree. A link
 // to a file is listed like the file. Folders that cannot be read are passed
-// over without a word; entries that carry both the hidden and the system
-// attribute are neither entered nor listed (POSIX has no system attribute, so
-// there nothing is skipped for it). Entries whose names are not valid UTF-8
+// over, and the listing notes each one for the operation to name at its end
+// (platform/UnreadablePaths.h). Entries that carry both the hidden and the
+// system attribute are neither entered nor listed (POSIX has no system
+// attribute, so there nothing is skipped for it). Entries whose names are not valid UTF-8
 // are neither entered nor listed either; the listing notes them so that the
 // run can name them (platform/UnreadableNames.h).
 

@@ -118,7 +118,7 @@ TfmMain::TfmMain(const MainWindowOptions &options, QWidget *parent)
     m_commands = BindWindowCommands(*m_editors, this);
     m_settingsFolder = m_options.settingsFolder.isEmpty() ? SettingsFolder()
                                                           : m_options.settingsFolder;
-    LoadSettings(m_settingsFolder, m_settings);
+    LoadSettings(m_settingsFolder, m_settings, &m_unreadableSettings);
 
     m_model = new AlbumTableModel(m_table, this);
     m_model->SetIcons({style()->standardIcon(QStyle::SP_DirIcon),
@@ -220,6 +220,9 @@ void TfmMain::SaveSettings()
     if (m_settingsSaved)
         return;
     m_settingsSaved = true;
+    // Defaults written over settings that could not be read would lose them.
+    if (!m_unreadableSettings.isEmpty())
+        return;
     m_settings.LastFolder = m_edStartFolder->text();
     cq::SaveSettings(m_settingsFolder, m_settings);
 }
@@ -561,6 +564,14 @@ void TfmMain::TakeCommandLineFolder()
     if (m_commandLineTaken)
         return;
     m_commandLineTaken = true;
+    if (!m_unreadableSettings.isEmpty())
+        m_progress->Message(
+            CaptionAttention(),
+            UnreadableFilesText(QStringLiteral("Файл настроек не удалось прочитать. Программа "
+                                               "работает с настройками по умолчанию и не "
+                                               "перезапишет его при выходе:"),
+                                m_unreadableSettings),
+            MessageIcon::Warning);
     if (!m_options.unreadableCommandLineFolder.isEmpty()) {
         m_progress->Message(CaptionAttention(),
                             UnreadableStartFolderText(m_options.unreadableCommandLineFolder),

@@ -8,6 +8,7 @@
 #include "core/AlbumTable.h"
 #include "core/OperationFrame.h"
 #include "core/SettingsModel.h"
+#include "platform/UnreadablePaths.h"
 #include "ui/WindowCommands.h"
 
 #include <QByteArray>
@@ -83,7 +84,8 @@ public:
     void SetStartFolderText(const QString &text);
     // The first dropped path decides the start folder.
     void DropPaths(const QStringList &nativePaths);
-    // Runs once, when the window first becomes active.
+    // Runs once, when the window first becomes active: names the settings
+    // files it could not read, then takes the command-line folder.
     void TakeCommandLineFolder();
     // The status bar panels show the table's panel texts.
     void RefreshStatusBar();
@@ -118,6 +120,8 @@ private:
 
     MainWindowOptions m_options;
     QString m_settingsFolder;
+    // Settings files there but unreadable: named at the start, never saved over.
+    QList<UnreadablePath> m_unreadableSettings;
     AlbumTable m_table;
     OperationState m_operations;
     SettingsModel m_settings;

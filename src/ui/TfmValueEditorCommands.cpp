@@ -1,10 +1,12 @@
 #include "ui/TfmValueEditorCommands.h"
 
 #include "core/AlbumTable.h"
+#include "core/Frontend.h"
 #include "core/GenreList.h"
 #include "core/SetValue.h"
 #include "core/SettingsModel.h"
 #include "core/SettingsStore.h"
+#include "naming/TextNormaliser.h"
 #include "scan/DuplicateNames.h"
 #include "scan/OptionsFromSettings.h"
 #include "scan/ScanCommand.h"
@@ -48,9 +50,24 @@ QString CellEditorDialogs::ListFile(const QString &name) const
 
 CellEditorDialogs::~CellEditorDialogs() = default;
 
-void CellEditorDialogs::ReadUmlauts()
+void CellEditorDialogs::TellUnreadableList(const QString &lead, const UnreadablePath &file,
+                                           Frontend &frontend)
 {
-    m_umlauts = LoadUmlautTable(ListFile(kUmlautFileName));
+    if (file.path.isEmpty() || m_toldLists.contains(file.path))
+        return;
+    m_toldLists.insert(file.path);
+    frontend.Message(CaptionAttention(), UnreadableFilesText(lead, {file}), MessageIcon::Warning);
+}
+
+void CellEditorDialogs::ReadUmlauts(Frontend &frontend)
+{
+    const QString path = QDir::toNativeSeparators(ListFile(kUmlautFileName));
+    QString reason;
+    m_umlauts = LoadUmlautTable(path, &reason);
+    if (!reason.isEmpty())
+        TellUnreadableList(
+            QStringLiteral("Таблицу замены умлаутов не удалось прочитать, замены не выполняются:"),
+            UnreadablePath {path, reason}, frontend);
 }
 
 TfmNewNameEditor &CellEditorDialogs::NewNameEditor(SettingsModel &settings)
@@ -72,7 +89,8 @@ TfmNewNameEditor &CellEditorDialogs::NewNameEditor(SettingsModel &settings)
 TfmValueEditor &CellEditorDialogs::ValueEditor()
 {
     if (!m_value)
-        m_value = std::make_unique<TfmValueEditor>(ListFile(kGenreFileName), m_parent);
+        m_value = std::make_unique<TfmValueEditor>(
+            QDir::toNativeSeparators(ListFile(kGenreFileName)), m_parent);
     return *m_value;
 }
 
@@ -99,12 +117,15 @@ void CellEditorDialogs::EditRow(CommandContext &c)
         return;
     if (c.table.Mode() == TableMode::Renamer) {
         TfmNewNameEditor &editor = NewNameEditor(c.settings);
-        ReadUmlauts();
+        ReadUmlauts(c.frontend);
         editor.EditRow(c.table, row, c.frontend, m_umlauts);
         CheckNamesAfterEdit(c);
     } else if (c.table.Mode() == TableMode::Tagger) {
         TfmValueEditor &editor = ValueEditor();
-        ReadUmlauts();
+        TellUnreadableList(QStringLiteral("Список жанров не удалось прочитать, он пуст, и файл "
+                                          "не будет перезаписан:"),
+                           editor.Genres().Unreadable(), c.frontend);
+        ReadUmlauts(c.frontend);
         editor.EditRow(c.table, row, c.frontend, m_umlauts);
     }
 }

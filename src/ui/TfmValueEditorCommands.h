@@ -3,13 +3,17 @@
 // double click, "Редактировать значение", "Редактировать новое имя"), find
 // and replace, and set value. The dialogs are created the first time they
 // are needed and kept, with their settings, until this object goes; the tag
-// value editor then writes the genre list to Genres.txt.
+// value editor then writes the genre list to Genres.txt. A list file that is
+// there but cannot be read (ReplUmlauts.txt, Genres.txt) is named in a
+// message the first time an editor meets it, never taken for an empty list
+// in silence.
 //
 // The main window keeps one CellEditorDialogs; BindWindowCommands() binds it
 // into the window's commands.
 
 #include "ui/WindowCommands.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -23,6 +27,7 @@ class TfmNewNameEditor;
 class TfmSetValue;
 class TfmValueEditor;
 struct SettingsModel;
+struct UnreadablePath;
 
 class CellEditorDialogs
 {
@@ -45,12 +50,17 @@ public:
     const QStringList &Umlauts() const { return m_umlauts; }
 
 private:
-    void ReadUmlauts();
+    // Reads the umlaut table; a file that is there but cannot be read is
+    // named once.
+    void ReadUmlauts(Frontend &frontend);
+    // lead and the file, in one message, the first time the file is met.
+    void TellUnreadableList(const QString &lead, const UnreadablePath &file, Frontend &frontend);
     QString ListFile(const QString &name) const;
 
     QWidget *m_parent;
     QString m_folder;
     QStringList m_umlauts;
+    QSet<QString> m_toldLists; // list files named as unreadable
     std::unique_ptr<TfmNewNameEditor> m_newName;
     std::unique_ptr<TfmValueEditor> m_value;
     std::unique_ptr<TfmFindReplace> m_findReplace;

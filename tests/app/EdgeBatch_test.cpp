@@ -105,61 +105,74 @@ TEST(EdgeBatch, StartFolderThatIsNoFolderGetsTheScanMessageAndTouchesNothing)
     EXPECT_EQ(after, before);
 }
 
-// A start folder nobody may list, and albums beside folders and files nobody
-// may read: the scans pass over them without a message, the Cleaner's search
-// says that it could not look everywhere, and the readable album is handled.
-TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
+// The lines that name folders the run could not read, in their order.
+QStringList NamedFolders(const QString &err)
 {
+    static const QRegularExpression line(QStringLiteral("^CQ_Quillon: cannot read folder (.*): "
+                                                        "[^:]+$"),
+                                         QRegularExpression::MultilineOption);
+    QStringList named;
+    for (auto it = line.globalMatch(err); it.hasNext();)
+        named << it.next().captured(1);
+    return named;
+}
+
+// A start folder nobody may list, and albums beside folders nobody may read
+// or only read but not search: every command names each such folder on a line
+// of its own and fails, and still shows or handles everything it could read.
+TEST(EdgeBatch, UnreadableFoldersAreNamedAndFailTheRun)
+{
+    if (!cq::test::ChildMeetsPermissions())
+        GTEST_SKIP() << "running as root without setpriv: no permission can be denied";
     EdgeTree tree;
     MakeAlbum(tree, QStringLiteral("Music/Band - 2001 - Open"));
     MakeAlbum(tree, QStringLiteral("Music/Band - 2002 - Shut"));
-    MakeAlbum(tree, QStringLiteral("Locked/Band - 2003 - Deep"));
-    tree.File(QStringLiteral("Settings.ini"), kSettings);
+    MakeAlbum(tree, QStringLiteral("Music/Band - 2003 - Names"));
+    MakeAlbum(tree, QStringLiteral("Locked/Band - 2004 - Deep"));
+    const QString settings = tree.File(QStringLiteral("Settings.ini"), kSettings);
     const bool nobody = RunningAsRoot(); // root reads anything: the child runs as nobody
     const auto before = tree.Snapshot();
-    EdgeTree::SetMode(tree.Path("Music/Band - 2002 - Shut"), 0);
-    EdgeTree::SetMode(tree.Path("Locked"), 0);
+    const QString music = tree.Path("Music");
+    const QString locked = tree.Path("Locked");
+    const QStringList musicGaps {music + "/Band - 2002 - Shut", music + "/Band - 2003 - Names"};
+    const auto lock = [&] {
+        EdgeTree::SetMode(musicGaps[0], 0);
+        EdgeTree::SetMode(musicGaps[1], 0444); // names may be read, nothing behind them
+        EdgeTree::SetMode(locked, 0);
+    };
+    lock();
 
-    // The start folder itself cannot be listed.
-    for (const QStringList &command :
-         {QStringList {"scan", "renamer"}, QStringList {"scan", "tagger"}, QStringList {"rename"},
-          QStringList {"tag"}}) {
-        SCOPED_TRACE(command.join(' ').toStdString());
-        const QuillonRun run = RunIn(tree, command, tree.Path("Locked"), nobody);
-        EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
-        EXPECT_EQ(run.out.count('\n'), 1) << "the header alone:\n" << ShowRun(run).toStdString();
-    }
+    const struct
     {
-        const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.Path("Locked"), nobody);
+        QStringList command;
+        QString start;
+        QString inOut; // what it could read is still there
+        QString inErr;
+    } cases[] = {
+        {{"albums"}, music, "album\t" + music + "/Band - 2001 - Open\n", QString()},
+        {{"scan", "renamer"}, music, "Band - 2001 - Open/01 - One.flac", "\n1\n"},
+        {{"scan", "tagger"}, music, "Band - 2001 - Open/01 - One.flac", "\n1\n"},
+        {{"scan", "cleaner"}, music, "\t" + music + "/Band - 2001 - Open/\t", "\n1\n"},
+        {{"--dry-run", "rename"}, music, "Band - 2001 - Open/01 - One.flac", "dry run: "},
+        {{"albums"}, locked, QString(), QString()},
+        {{"scan", "renamer"}, locked, QString(), "\n0\n"},
+        {{"scan", "tagger"}, locked, QString(), "\n0\n"},
+        {{"scan", "cleaner"}, locked, QString(), "Сообщение: Ничего не найдено!"},
+        {{"--dry-run", "rename"}, locked, QString(), QString()},
+        {{"--yes", "tag"}, locked, QString(), QString()},
+        {{"--yes", "arrange"}, locked, QString(), "Альбомов не найдено!"},
+        {{"--yes", "cue-case"}, locked, QString(), "Не найдено ни одного CUE-файла!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.command.join(' ') + " " + c.start).toStdString());
+        const QuillonRun run = RunQuillonAs(
+            QStringList {"--settings", settings} + c.command + QStringList {c.start}, nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: Error!: Ошибка при поиске файлов!\n"))
+        EXPECT_EQ(NamedFolders(run.err), c.start == locked ? QStringList {locked} : musicGaps)
             << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.contains("Сообщение: Ничего не найдено!"))
-            << ShowRun(run).toStdString();
-    }
-    for (const QStringList &command : {QStringList {"arrange"}, QStringList {"cue-case"}}) {
-        const QuillonRun run = RunIn(tree, command, tree.Path("Locked"), nobody);
-        EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.contains("Альбомов не найдено!")
-                    || run.err.contains("Не найдено ни одного CUE-файла!"))
-            << ShowRun(run).toStdString();
-    }
-
-    // Unreadable folders under a readable start folder.
-    {
-        const QuillonRun run = RunIn(tree, {"scan", "renamer"}, tree.Path("Music"), nobody);
-        EXPECT_EQ(run.exitCode, 0) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.out.contains("Band - 2001 - Open/01 - One.flac"));
-        EXPECT_FALSE(run.out.contains("Shut"));
-        EXPECT_TRUE(run.err.endsWith("CQ_Quillon: scan: 1 album folder found\n"))
-            << ShowRun(run).toStdString();
-    }
-    {
-        const QuillonRun run = RunIn(tree, {"scan", "cleaner"}, tree.Root(), nobody);
-        EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: Error!: Ошибка при поиске файлов!\n"))
-            << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.out.contains("Band - 2001 - Open/")) << "what was found is still listed";
+        EXPECT_TRUE(run.out.contains(c.inOut)) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.contains(c.inErr)) << ShowRun(run).toStdString();
+        EXPECT_FALSE(run.err.contains("Ошибка при поиске файлов!")) << "the folder is named";
     }
 
     // A file nobody may read: the one-file commands say so instead of
@@ -176,35 +189,110 @@ TEST(EdgeBatch, UnreadableFoldersArePassedOverAndKeptWhole)
     EdgeTree::SetMode(hidden, 0644);
     QFile::remove(hidden);
 
+    // The commands that change files do their work where they could read.
     if (nobody)
         tree.GiveToNobody(); // from here on nobody may change what it can reach
-    EdgeTree::SetMode(tree.Path("Music/Band - 2002 - Shut"), 0);
-    EdgeTree::SetMode(tree.Path("Locked"), 0);
+    lock();
     {
-        const QuillonRun run = RunIn(tree, {"clean"}, tree.Path("Music"), nobody);
+        const QuillonRun run = RunQuillonAs({"--settings", settings, "--yes", "clean", music},
+                                            nobody);
         EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.startsWith("CQ_Quillon: Error!: Ошибка при поиске файлов!\n"))
-            << ShowRun(run).toStdString();
+        EXPECT_EQ(NamedFolders(run.err), musicGaps) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.err.contains("Сообщение: Чистка завершена!")) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.contains("\tDeleted\t")) << ShowRun(run).toStdString();
     }
     EXPECT_FALSE(tree.Exists("Music/Band - 2001 - Open/x.tmp"));
-    EXPECT_EQ(RunIn(tree, {"arrange"}, tree.Path("Music"), nobody).exitCode, 0);
+    {
+        const QuillonRun run = RunQuillonAs({"--settings", settings, "--yes", "arrange", music},
+                                            nobody);
+        EXPECT_EQ(run.exitCode, 1) << ShowRun(run).toStdString();
+        EXPECT_EQ(NamedFolders(run.err), musicGaps) << ShowRun(run).toStdString();
+    }
     EXPECT_TRUE(tree.Exists("Music/Band - 2001 - Open/Cover/cover.jpg"));
 
     tree.File(QStringLiteral("Settings.ini"), kSettings);
-    EdgeTree::SetMode(tree.Path("Music/Band - 2002 - Shut"), 0755);
-    EdgeTree::SetMode(tree.Path("Locked"), 0755);
+    for (const QString &folder : musicGaps + QStringList {locked})
+        EdgeTree::SetMode(folder, 0755);
     auto after = tree.Snapshot();
     // The one file the Cleaner was asked to delete is the only one gone.
     const QStringList lost = EdgeTree::Lost(before, after);
     EXPECT_EQ(lost, QStringList {"Music/Band - 2001 - Open/x.tmp"});
     for (const QString &folder :
-         {QStringLiteral("Music/Band - 2002 - Shut"), QStringLiteral("Locked/Band - 2003 - Deep")})
+         {QStringLiteral("Music/Band - 2002 - Shut"), QStringLiteral("Music/Band - 2003 - Names"),
+          QStringLiteral("Locked/Band - 2004 - Deep")})
         for (const QString &name : {QStringLiteral("01 - One.flac"), QStringLiteral("cover.jpg"),
                                     QStringLiteral("x.tmp"), QStringLiteral("Disc.cue")})
             EXPECT_EQ(after.value(folder + "/" + name), before.value(folder + "/" + name))
                 << qPrintable(folder + "/" + name);
+}
+
+// Settings that are there but cannot be read stop the run before it starts,
+// naming the file and the reason: the defaults would clean with masks the
+// user never set. The same for the replacement list beside them and for the
+// settings found in the settings folder.
+TEST(EdgeBatch, UnreadableSettingsStopTheRunBeforeItStarts)
+{
+    EdgeTree tree;
+    MakeAlbum(tree, QStringLiteral("Music/Band - 2001 - Open"));
+    tree.File(QStringLiteral("Music/Band - 2001 - Open/notes.txt"), "the user's own");
+    const bool permissions = cq::test::ChildMeetsPermissions();
+    const bool nobody = RunningAsRoot();
+    const QString music = tree.Path("Music");
+    const QString closed = tree.File(QStringLiteral("closed/Settings.ini"), kSettings);
+    const QString closedRules = tree.File(QStringLiteral("rules/ReplaceStr.txt"), "a=b\r\n");
+    const QString besideRules = tree.File(QStringLiteral("rules/Settings.ini"), kSettings);
+    const QString folderIni = tree.Folder(QStringLiteral("folder/Settings.ini"));
+    const QString folderRules = tree.Folder(QStringLiteral("folderRules/ReplaceStr.txt"));
+    const QString besideFolderRules = tree.File(QStringLiteral("folderRules/Settings.ini"),
+                                                kSettings);
+    const QString config = tree.Folder(QStringLiteral("config"));
+    const QString found = tree.File(QStringLiteral("config/CQ_Quillon/Settings.ini"), kSettings);
+    const auto before = tree.Snapshot();
+    for (const QString &file : {closed, closedRules, found})
+        EdgeTree::SetMode(file, 0);
+
+    const struct
+    {
+        const char *name;
+        QStringList settings; // --settings and its path, or nothing
+        QString named;        // the file the message names
+        QString reason;       // empty: the system's, whatever its wording
+        bool needsPermissions;
+    } cases[] = {
+        {"no read permission", {"--settings", closed}, closed, QString(), true},
+        {"a folder in its place", {"--settings", folderIni}, folderIni, "it is a folder", false},
+        {"the list beside it", {"--settings", besideRules}, closedRules, QString(), true},
+        {"a folder for the list",
+         {"--settings", besideFolderRules},
+         folderRules,
+         "it is a folder",
+         false},
+        {"in the settings folder", {}, found, QString(), true},
+    };
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsPermissions && !permissions)
+            continue;
+        // Only a user who may not write the program's own folder keeps the
+        // settings in the configuration folder.
+        if (c.settings.isEmpty() && !nobody)
+            continue;
+        const QuillonRun run = RunQuillonAs(c.settings + QStringList {"--dry-run", "clean", music},
+                                            nobody, env);
+        EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << ShowRun(run).toStdString();
+        const QString line = "CQ_Quillon: cannot read settings file " + c.named + ": ";
+        EXPECT_TRUE(run.err.startsWith(line)) << ShowRun(run).toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << ShowRun(run).toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(run.err, line + c.reason + "\n");
+        }
+    }
+    for (const QString &file : {closed, closedRules, found})
+        EdgeTree::SetMode(file, 0644);
+    EXPECT_EQ(tree.Snapshot(), before);
 }
 
 // A collection the program may read but not change: every writing command

@@ -1,5 +1,6 @@
 #include "core/OperationFrame.h"
 #include "platform/ProgramFolder.h"
+#include "platform/UnreadablePaths.h"
 #include "support/ScriptedFrontend.h"
 
 #include <QDir>
@@ -168,6 +169,68 @@ TEST(OperationFrame, PercentIsClamped)
     frame.SetPercent(42);
     EXPECT_EQ(fe.percents, (std::vector<int> {0, 0, 100, 42}));
     EXPECT_EQ(state.Percent(), 42);
+}
+
+// Folders the listings could not read: notes made before the operation are
+// old news; those made inside it, nested frames included, are told once at
+// the end of the outermost frame, in one message of the window's, each folder
+// once a run; a new run tells them again.
+TEST(OperationFrame, UnreadableFoldersAreToldOnceARunAtTheOutermostEnd)
+{
+    OperationState state;
+    ScriptedFrontend fe;
+    NoteUnreadableFolder(QStringLiteral("/old"), QStringLiteral("Permission denied"));
+    {
+        OperationFrame outer(state, fe, QStringLiteral("scan"));
+        {
+            OperationFrame inner(state, fe, QStringLiteral("search"));
+            NoteUnreadableFolder(QStringLiteral("/m/b"), QStringLiteral("Permission denied"));
+            NoteUnreadableFolder(QStringLiteral("/m/a"), QStringLiteral("Input/output error"));
+            NoteUnreadableFolder(QStringLiteral("/m/b"), QStringLiteral("told once"));
+        }
+        EXPECT_TRUE(fe.Messages().empty()) << "the inner frame leaves it to the outer";
+    }
+    ASSERT_EQ(fe.Messages().size(), 1u);
+    EXPECT_EQ(fe.Messages()[0].caption, "Внимание!");
+    EXPECT_EQ(fe.Messages()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(fe.Messages()[0].text,
+              "Папки, которые не удалось прочитать, пропущены: 2\r\n"
+              "\"/m/a\": Input/output error\r\n\"/m/b\": Permission denied");
+    EXPECT_EQ(state.UnreadableFoldersTold(), 2);
+
+    // The same folder met again in the run is not told again; a new one is,
+    // and so is a note left after the operation when the front asks.
+    {
+        OperationFrame again(state, fe, QStringLiteral("scan"));
+        NoteUnreadableFolder(QStringLiteral("/m/a"), QStringLiteral("Input/output error"));
+    }
+    EXPECT_EQ(fe.Messages().size(), 1u);
+    NoteUnreadableFolder(QStringLiteral("/m/c"), QStringLiteral("Permission denied"));
+    state.TellUnreadableFolders(fe);
+    ASSERT_EQ(fe.Messages().size(), 2u);
+    EXPECT_TRUE(fe.Messages()[1].text.endsWith("\"/m/c\": Permission denied"));
+    EXPECT_EQ(state.UnreadableFoldersTold(), 3);
+
+    state.StartRun();
+    EXPECT_EQ(state.UnreadableFoldersTold(), 0);
+    {
+        OperationFrame next(state, fe, QStringLiteral("scan"));
+        NoteUnreadableFolder(QStringLiteral("/m/a"), QStringLiteral("Input/output error"));
+    }
+    EXPECT_EQ(fe.Messages().size(), 3u);
+}
+
+// A long list names the first folders and counts the rest.
+TEST(OperationFrame, UnreadableFoldersBeyondTenAreCounted)
+{
+    QList<UnreadablePath> folders;
+    for (int i = 0; i < 12; ++i)
+        folders.append({QStringLiteral("/m/%1").arg(i, 2, 10, QLatin1Char('0')), "denied"});
+    const QString text = UnreadableFoldersText(folders);
+    EXPECT_TRUE(text.startsWith("Папки, которые не удалось прочитать, пропущены: 12\r\n"));
+    EXPECT_TRUE(text.contains("\"/m/09\": denied\r\n... и ещё 2")) << text.toStdString();
+    EXPECT_FALSE(text.contains("/m/10"));
+    EXPECT_TRUE(UnreadableFoldersText({}).isEmpty());
 }
 
 TEST(ScriptedFrontend, AnswersInOrderThenNo)

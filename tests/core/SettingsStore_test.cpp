@@ -499,6 +499,55 @@ TEST_F(SettingsStoreTest, SaveReplacesOldFilesAndLeavesForeignTemporariesAlone)
               (QStringList {"ReplaceStr.txt", "Settings.ini", "Settings.ini~"}));
 }
 
+// A settings file that is there but cannot be read is never taken for a
+// missing one: its defaults are loaded, and it is named with the reason.
+// (A folder in the file's place is the case every user, root included, can
+// make; permissions are the same path through the reader.)
+TEST_F(SettingsStoreTest, FilesThereButUnreadableAreNamed)
+{
+    const struct
+    {
+        const char *name;
+        bool iniBlocked;
+        bool rulesBlocked;
+    } cases[] = {
+        {"Settings.ini", true, false},
+        {"ReplaceStr.txt", false, true},
+        {"both", true, true},
+        {"neither", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        base = tmp.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(QDir().mkpath(base));
+        if (c.iniBlocked)
+            ASSERT_TRUE(QDir().mkpath(Ini()));
+        else
+            WriteBytes(Ini(), "[Controls]\r\nLettCase=3\r\n");
+        if (c.rulesBlocked)
+            ASSERT_TRUE(QDir().mkpath(Rules()));
+        else
+            WriteBytes(Rules(), "a=b\r\n");
+
+        SettingsModel m;
+        QList<UnreadablePath> unreadable;
+        EXPECT_EQ(LoadSettings(base, m, &unreadable), !c.iniBlocked);
+        EXPECT_EQ(m.LettCase, c.iniBlocked ? SettingsModel().LettCase : 3);
+        EXPECT_EQ(m.ReplaceStr.items, c.rulesBlocked ? QStringList() : QStringList {"a=b"});
+        QStringList named;
+        for (const UnreadablePath &file : unreadable) {
+            named << file.path;
+            EXPECT_EQ(file.reason, "it is a folder");
+        }
+        QStringList expected;
+        if (c.iniBlocked)
+            expected << QDir::toNativeSeparators(Ini());
+        if (c.rulesBlocked)
+            expected << QDir::toNativeSeparators(Rules());
+        EXPECT_EQ(named, expected);
+    }
+}
+
 TEST_F(SettingsStoreTest, ExplicitSettingsPathUsesTheListBesideIt)
 {
     ASSERT_TRUE(QDir(base).mkpath("other"));

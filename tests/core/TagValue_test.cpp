@@ -164,8 +164,12 @@ TEST(GenreList, FileLoadAndSave)
     const QString folder = dir.filePath("folder");
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_FALSE(back.Load(folder));
+    EXPECT_EQ(back.Unreadable().path, folder); // named for the window to tell
+    EXPECT_EQ(back.Unreadable().reason, "it is a folder");
     EXPECT_FALSE(back.Save(folder));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(back.Load(dir.filePath("none.txt")));
+    EXPECT_TRUE(back.Unreadable().path.isEmpty()) << "a missing list is no unreadable one";
 
     // A folder that is not there: the save fails and says so.
     QString error;

@@ -288,12 +288,37 @@ TEST_F(CleanerTest, RefusalsAndEmptyResults)
     EXPECT_FALSE(m_front.progressIsOpen);
     EXPECT_FALSE(m_state.Busy());
 
-    // A root that cannot be listed: the failure, then nothing found.
+    // A root gone before the search held nothing: nothing found, no failure.
+    const size_t before = m_front.Messages().size();
     EXPECT_EQ(SearchIn(m_tree.Path("missing"), Options({"*"})), 0);
-    const auto messages = m_front.Messages();
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[messages.size() - 2].caption, "Error!");
-    EXPECT_EQ(messages[messages.size() - 2].text, "Ошибка при поиске файлов!");
+    ASSERT_EQ(m_front.Messages().size(), before + 1);
+    EXPECT_EQ(m_front.Messages().back().text, "Ничего не найдено!");
+}
+
+// A folder the search may not read is named once when the search ends, with
+// the reason; everything else it could see is listed.
+TEST_F(CleanerTest, UnreadableFolderIsNamedAfterTheSearch)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    m_tree.File("Open/a.txt");
+    m_tree.File("Shut/b.txt");
+    const QString shut = QDir::toNativeSeparators(m_tree.Path("Shut"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shut).constData(), 0), 0);
+    const Outcome outcome = SearchGarbageFiles(m_context, [&] {
+        CleanerOptions o = Options({"*.txt"});
+        o.startFolder = m_tree.Root();
+        return o;
+    }());
+    ::chmod(QFile::encodeName(shut).constData(), 0755);
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(Files(), QStringList {"a.txt"});
+    ASSERT_EQ(m_front.Messages().size(), 1u);
+    EXPECT_EQ(m_front.Messages()[0].caption, "Внимание!");
+    EXPECT_TRUE(m_front.Messages()[0].text.startsWith(
+        "Папки, которые не удалось прочитать, пропущены: 1\r\n\"" + shut + "\": "))
+        << m_front.Messages()[0].text.toStdString();
 }
 
 TEST_F(CleanerTest, DeletesTickedRowsForGood)

@@ -1,5 +1,6 @@
 #include "scan/FileClass.h"
 #include "scan/FolderWalk.h"
+#include "platform/UnreadablePaths.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -152,7 +153,9 @@ TEST(FolderWalk, LinkedFoldersAreNotEnteredAndLoopsEnd)
               (QStringList {QStringLiteral("A/1.mp3"), QStringLiteral("A/2.mp3")}));
 }
 
-TEST(FolderWalk, UnreadableFoldersArePassedOver)
+// Folders that may not be read, or read but not searched, add nothing to the
+// walk and are noted for the operation to name; the rest is walked as ever.
+TEST(FolderWalk, UnreadableFoldersArePassedOverAndNoted)
 {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "folder permissions are ACLs on Windows";
@@ -162,13 +165,25 @@ TEST(FolderWalk, UnreadableFoldersArePassedOver)
 #endif
     TempTree t;
     t.File(QStringLiteral("A/1.mp3"));
-    t.File(QStringLiteral("Locked/Inner/2.mp3"));
-    const QString locked = t.Path(QStringLiteral("Locked"));
+    t.File(QStringLiteral("A/Locked/2.mp3"));
+    t.File(QStringLiteral("Names/3.mp3"));
+    const QString locked = QDir::toNativeSeparators(t.Path(QStringLiteral("A/Locked")));
+    const QString names = QDir::toNativeSeparators(t.Path(QStringLiteral("Names")));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(names, QFileDevice::ReadOwner));
+    TakeUnreadableFolders();
     const QStringList albums = FindAlbumFolders(t.Root(), AudioMasks());
-    QFile::setPermissions(locked,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList files = ListAlbumFiles(t.Path(QStringLiteral("A")), AudioMasks());
+    const QList<UnreadablePath> noted = TakeUnreadableFolders();
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(locked, open);
+    QFile::setPermissions(names, open);
     EXPECT_EQ(t.Relative(albums), QStringList {QStringLiteral("A")});
+    EXPECT_EQ(t.Relative(files), QStringList {QStringLiteral("A/1.mp3")});
+    ASSERT_EQ(noted.size(), 2);
+    EXPECT_EQ(noted[0].path, locked);
+    EXPECT_EQ(noted[1].path, names);
+    EXPECT_FALSE(noted[0].reason.isEmpty());
 }
 
 TEST(FolderWalk, SearchStopsWhenTheYieldSaysSo)

@@ -173,14 +173,17 @@ inline QMap<QString, QString> ExactState(const QString &folder)
     return state;
 }
 
-// A child run of a built program with no display. As root with asNobody the
-// child runs as the user nobody through setpriv.
+// A child run of a built program with no display, extraEnv added to its
+// environment. As root with asNobody the child runs as the user nobody
+// through setpriv.
 inline QuillonRun RunProgram(const QString &program, const QStringList &args, bool asNobody,
-                             int timeoutMs = 60000)
+                             int timeoutMs = 60000,
+                             const QProcessEnvironment &extraEnv = QProcessEnvironment())
 {
     QuillonRunOptions options;
     options.program = program;
     options.timeoutMs = timeoutMs;
+    options.extraEnv = extraEnv;
     // Trash and settings stay inside /tmp for nobody as well.
     options.extraEnv.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
     options.workingDirectory = QStringLiteral("/tmp");
@@ -197,9 +200,26 @@ inline QuillonRun RunProgram(const QString &program, const QStringList &args, bo
     return RunQuillon(args, options);
 }
 
-inline QuillonRun RunQuillonAs(const QStringList &args, bool asNobody)
+// A child the test starts meets permission denials: the test runs as an
+// ordinary user, or as root that setpriv can turn the child into nobody.
+inline bool ChildMeetsPermissions()
 {
-    return RunProgram(QuillonProgram(), QStringList {QStringLiteral("--batch")} + args, asNobody);
+    if (!RunningAsRoot())
+        return true;
+    static const bool works = QProcess::execute(QStringLiteral("setpriv"),
+                                                {QStringLiteral("--reuid=65534"),
+                                                 QStringLiteral("--regid=65534"),
+                                                 QStringLiteral("--clear-groups"),
+                                                 QStringLiteral("--"), QStringLiteral("true")})
+        == 0;
+    return works;
+}
+
+inline QuillonRun RunQuillonAs(const QStringList &args, bool asNobody,
+                               const QProcessEnvironment &extraEnv = QProcessEnvironment())
+{
+    return RunProgram(QuillonProgram(), QStringList {QStringLiteral("--batch")} + args, asNobody,
+                      60000, extraEnv);
 }
 
 // A short mono FLAC made by the real encoder, once per test program.

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -219,6 +221,48 @@ TEST(CellEditorCommands, FindReplaceAndSetValueWriteIntoTheTable)
     });
     commands.editRow(context);
     EXPECT_EQ(shownRow, kLastTrack1);
+}
+
+// List files that are there but cannot be read (folders in their places) are
+// named, each in one message, the first time an editor meets them; the
+// editor still opens, and the genre list is not written over them.
+TEST(CellEditorCommands, UnreadableListFilesAreNamedOnce)
+{
+    AlbumTable t;
+    FillEditorTable(t, TableMode::Tagger, TwoAlbums());
+    OperationState operations;
+    ScriptedFrontend front;
+    SettingsModel settings;
+    CommandContext context {t, operations, front, settings, QString()};
+    QTemporaryDir dir;
+    const QString genres = QDir::toNativeSeparators(dir.filePath(QStringLiteral("Genres.txt")));
+    const QString umlauts = QDir::toNativeSeparators(
+        dir.filePath(QStringLiteral("ReplUmlauts.txt")));
+    ASSERT_TRUE(QDir().mkpath(genres));
+    ASSERT_TRUE(QDir().mkpath(umlauts));
+    {
+        CellEditorDialogs editors(nullptr, dir.path());
+        WindowCommands commands = BindWindowCommands(editors, nullptr);
+        context.row = 7;
+        for (int i = 0; i < 2; ++i) {
+            bool shown = false;
+            QTimer::singleShot(0, [&shown] {
+                auto *editor = qobject_cast<TfmValueEditor *>(QApplication::activeModalWidget());
+                ASSERT_NE(editor, nullptr);
+                shown = true;
+                editor->reject();
+            });
+            commands.editRow(context);
+            EXPECT_TRUE(shown);
+        }
+    }
+    ASSERT_EQ(front.Messages().size(), 2u);
+    EXPECT_EQ(front.Messages()[0].caption, "Внимание!");
+    EXPECT_TRUE(front.Messages()[0].text.startsWith("Список жанров не удалось прочитать"));
+    EXPECT_TRUE(front.Messages()[0].text.endsWith("\"" + genres + "\": it is a folder"));
+    EXPECT_TRUE(front.Messages()[1].text.startsWith("Таблицу замены умлаутов не удалось"));
+    EXPECT_TRUE(front.Messages()[1].text.endsWith("\"" + umlauts + "\": it is a folder"));
+    EXPECT_TRUE(QFileInfo(genres).isDir());
 }
 
 } // namespace

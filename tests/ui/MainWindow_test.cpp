@@ -374,6 +374,44 @@ TEST_F(MainWindowTest, CommandLineFolderThatIsNotUtf8IsNamedAsSuch)
     EXPECT_TRUE(m_scans.isEmpty());
 }
 
+// A settings file that is there but cannot be read (a folder in the place of
+// the replacement list) is named once when the window first shows, and no
+// file is saved over when it closes: the defaults it ran on are not the
+// user's settings.
+TEST_F(MainWindowTest, UnreadableSettingsAreNamedAndNotSavedOver)
+{
+    const QString ini = m_settingsDir.filePath(QStringLiteral("Settings.ini"));
+    const QString rules = QDir::toNativeSeparators(
+        m_settingsDir.filePath(QStringLiteral("ReplaceStr.txt")));
+    const QByteArray iniBytes = "[Controls]\r\nLettCase=3\r\n";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(iniBytes);
+    }
+    ASSERT_TRUE(QDir().mkpath(rules));
+    {
+        auto w = Open();
+        BoxWatcher boxes;
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(w.get(), &activate);
+        QApplication::processEvents();
+        QApplication::sendEvent(w.get(), &activate);
+        QApplication::processEvents();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Внимание!"));
+        EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(
+            QStringLiteral("Файл настроек не удалось прочитать.")));
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains("\"" + rules + "\": it is a folder"))
+            << boxes.Boxes()[0].text.toStdString();
+    }
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), iniBytes);
+    EXPECT_TRUE(QFileInfo(rules).isDir());
+}
+
 TEST_F(MainWindowTest, CtrlVEditsOnlyFromTheTable)
 {
     auto w = Open();
