@@ -382,8 +382,9 @@ int RunBatch(int argc, char **argv)
     if (!options.settingsPath.isEmpty()) {
         ArgumentFileLinks links; // for a path that is not UTF-8
         const QString path = links.ReadablePath(options.settingsPath, {kReplaceListFileName});
-        const QString iniPath
-            = path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        const QString iniPath = path.isEmpty()
+            ? QString()
+            : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         const bool read = !iniPath.isEmpty() && LoadSettingsFile(iniPath, settings, &unreadable);
         if (!read && (unreadable.isEmpty() || unreadable.front().path != iniPath)) {
             frontend.Message(

@@ -74,11 +74,12 @@ int RunUndoOrRedo(BatchContext &context, bool redo)
 
 QString UndoOutputText()
 {
-    return QStringLiteral("TSV with the columns Kind (renamed, folder-made, folder-removed, "
-                          "trashed, restored, rewritten, content, file-made, file-removed, mode, "
-                          "deleted), Path and Target as the journal keeps the change (a rename "
-                          "from Path to Target), Status (Отменено, Не было сделано, or "
-                          "Пропущено: with the reason)");
+    return QStringLiteral(
+        "TSV with the columns Kind (renamed, folder-made, folder-removed, "
+        "trashed, restored, rewritten, content, file-made, file-removed, mode, "
+        "deleted), Path and Target as the journal keeps the change (a rename "
+        "from Path to Target), Status (the program's status text: undone, never made "
+        "by the run, or skipped with the reason)");
 }
 
 int RunUndo(BatchContext &context)

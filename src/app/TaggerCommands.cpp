@@ -81,7 +81,8 @@ const BatchCommandRegistration kTag {BatchCommand {
     QStringLiteral("run the Tagger scan over START, tick every track, write the tags (needs "
                    "--yes) and print the table with the statuses as scan does (with --dry-run: the "
                    "statuses it would set)"),
-    QStringLiteral("CQ_Quillon --batch --yes tag ~/Music --mode fill > tagged.tsv"), RunTag,
+    QStringLiteral("CQ_Quillon --batch --yes tag ~/Music --mode fill > tagged.tsv"),
+    RunTag,
     QStringLiteral("TSV, the Tagger table as scan prints it: ")
         + ScanTableColumns(TableMode::Tagger).join(QStringLiteral(", "))
         + QStringLiteral("; each file that could not be tagged gets a line on standard error, "

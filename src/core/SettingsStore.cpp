@@ -132,6 +132,11 @@ void ReadSettings(const IniFile &ini, SettingsModel &model)
             },
             k.member);
     }
+    // The link earlier versions wrote into every file by default names a
+    // domain that is not the project's: a settings file that still holds
+    // exactly that default links nothing now. A link of the user's own stays.
+    if (model.URLText.trimmed() == QLatin1String("http://www.cq-quillon.net"))
+        model.URLText.clear();
 }
 
 IniFile WriteSettings(const SettingsModel &model)

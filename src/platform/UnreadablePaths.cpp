@@ -71,7 +71,8 @@ std::optional<QByteArray> ReadFileIfPresent(const QString &nativePath, QString *
     // Only a regular file is opened: a pipe in its place would block the read.
     const QFileInfo info(nativePath);
     if (why.isEmpty() && !info.isFile())
-        why = info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("not a regular file");
+        why = info.isDir() ? QStringLiteral("it is a folder")
+                           : QStringLiteral("not a regular file");
     if (!why.isEmpty()) {
         *reason = why;
         return std::nullopt;
@@ -119,8 +120,8 @@ QString UnreadableFoldersText(const QList<UnreadablePath> &folders)
 {
     if (folders.isEmpty())
         return QString();
-    QString text = QStringLiteral("Папки, которые не удалось прочитать, пропущены: %1")
-                       .arg(folders.size());
+    QString text
+        = QStringLiteral("Папки, которые не удалось прочитать, пропущены: %1").arg(folders.size());
     const qsizetype shown = std::min<qsizetype>(folders.size(), kFoldersShown);
     for (qsizetype i = 0; i < shown; ++i)
         text += PathLine(folders[i]);

@@ -55,8 +55,8 @@ bool ParseWindowArguments(const QStringList &args, QString *path, QString *error
             const QString name = SplitOption(arg).first;
             const CommandLineOption *option = FindCommandLineOption(name);
             *error = option && option->batch ? QStringLiteral("%1 goes with --batch").arg(name)
-                : option ? QStringLiteral("%1 takes no value").arg(name)
-                         : QStringLiteral("unknown option \"%1\"").arg(name);
+                : option                     ? QStringLiteral("%1 takes no value").arg(name)
+                                             : QStringLiteral("unknown option \"%1\"").arg(name);
             return false;
         } else if (path->isEmpty()) {
             *path = arg;

@@ -13,9 +13,9 @@ namespace tonvik {
 
 struct CommandLineOption
 {
-    QString name;        // "--jobs", "-q"
-    QString value = {};  // the value's name ("N"); empty: a switch
-    bool batch = false;  // only with --batch
+    QString name;       // "--jobs", "-q"
+    QString value = {}; // the value's name ("N"); empty: a switch
+    bool batch = false; // only with --batch
 };
 
 // Every option; the hidden --completion SHELL last.

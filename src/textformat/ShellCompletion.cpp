@@ -22,7 +22,10 @@ struct Dialect
     bool zsh = false;
 
     QString Words() const { return zsh ? QStringLiteral("words") : QStringLiteral("COMP_WORDS"); }
-    QString Current() const { return zsh ? QStringLiteral("CURRENT") : QStringLiteral("COMP_CWORD"); }
+    QString Current() const
+    {
+        return zsh ? QStringLiteral("CURRENT") : QStringLiteral("COMP_CWORD");
+    }
 
     // The command that offers the candidates for the current word, $cur.
     QString Action(const Word &word) const
@@ -91,8 +94,7 @@ QString Case(int indent, const QString &subject, const QString &branches)
 // A branch on "$command $option" for each option that takes a value, the
 // program's own under any command: the command made of the option's value
 // action by make.
-template<typename Make>
-QString ValueBranches(const Program &program, int indent, Make make)
+template<typename Make> QString ValueBranches(const Program &program, int indent, Make make)
 {
     QString out;
     const auto add = [&](const QString *command, const Option &option) {
@@ -120,8 +122,8 @@ QString WordWalk(const Program &program, const Dialect &dialect)
     QString s = QStringLiteral("    for ((i = %1; i < %2; i++)); do\n"
                                "        word=\"${%3[i]}\"\n"
                                "        if [[ -n $skip ]]; then\n")
-                    .arg(dialect.zsh ? QStringLiteral("2") : QStringLiteral("1"),
-                         dialect.Current(), dialect.Words());
+                    .arg(dialect.zsh ? QStringLiteral("2") : QStringLiteral("1"), dialect.Current(),
+                         dialect.Words());
     s += dialect.zsh ? QStringLiteral("            skip=\"\"\n")
                      : QStringLiteral("            [[ $word == = ]] || skip=\"\"\n");
     s += QStringLiteral("        elif [[ -z $ended && $word == -- ]]; then\n"
@@ -160,16 +162,17 @@ QString Script(const Program &program, const Dialect &dialect)
                         "    local command=\"\" switched=\"\" ended=\"\" skip=\"\" word i\n"
                         "    local -i position=0\n")
              .arg(dialect.Words(), dialect.Current());
-    s += dialect.zsh ? QStringLiteral("    if [[ $cur == --*=* ]]; then\n"
-                                      "        option=\"${cur%%=*}\"\n"
-                                      "        compset -P '*='\n"
-                                      "    fi\n")
-                     : QStringLiteral("    # bash splits \"--name=value\" at \"=\" into three words.\n"
-                                      "    if [[ $cur == = ]]; then\n"
-                                      "        cur=\"\"\n"
-                                      "    elif [[ $option == = ]]; then\n"
-                                      "        option=\"${COMP_WORDS[COMP_CWORD-2]}\"\n"
-                                      "    fi\n");
+    s += dialect.zsh
+        ? QStringLiteral("    if [[ $cur == --*=* ]]; then\n"
+                         "        option=\"${cur%%=*}\"\n"
+                         "        compset -P '*='\n"
+                         "    fi\n")
+        : QStringLiteral("    # bash splits \"--name=value\" at \"=\" into three words.\n"
+                         "    if [[ $cur == = ]]; then\n"
+                         "        cur=\"\"\n"
+                         "    elif [[ $option == = ]]; then\n"
+                         "        option=\"${COMP_WORDS[COMP_CWORD-2]}\"\n"
+                         "    fi\n");
     s += WordWalk(program, dialect);
 
     // The value of the option before the current word (or before its "=").
@@ -213,9 +216,9 @@ QString Script(const Program &program, const Dialect &dialect)
     const auto addArguments = [&](const QString &command, const QList<Word> &arguments,
                                   bool lastRepeats) {
         if (lastRepeats && !arguments.isEmpty())
-            repeats += Branch(8, Quoted(command),
-                              QStringLiteral("((position > %1)) && position=%1")
-                                  .arg(arguments.size() - 1));
+            repeats += Branch(
+                8, Quoted(command),
+                QStringLiteral("((position > %1)) && position=%1").arg(arguments.size() - 1));
         for (qsizetype i = 0; i < arguments.size(); ++i)
             positions += Branch(8, Quoted(command + QLatin1Char(':') + QString::number(i)),
                                 dialect.Action(arguments[i]));

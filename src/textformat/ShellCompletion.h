@@ -43,11 +43,11 @@ struct Command
 
 struct Program
 {
-    QString name;                // the command name the script completes
-    QList<Option> options = {};  // the program's own, with or without a command
-    QString commandSwitch = {};  // commands are taken after this option only
+    QString name;               // the command name the script completes
+    QList<Option> options = {}; // the program's own, with or without a command
+    QString commandSwitch = {}; // commands are taken after this option only
     QList<Command> commands = {};
-    QList<Word> arguments = {};  // the arguments when no command is given
+    QList<Word> arguments = {}; // the arguments when no command is given
     bool lastRepeats = false;
 };
 

@@ -85,9 +85,9 @@ public:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(),
-                           Path(relative).constData()),
-                  0);
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(file.fileName()).constData(), Path(relative).constData()),
+            0);
         m_made << Path(relative);
     }
 
@@ -108,8 +108,9 @@ QByteArray TaggedFlac()
     file.write(cq::test::SmallFlac());
     file.close();
     QProcess tagger;
-    tagger.start(QStringLiteral("metaflac"), {QStringLiteral("--set-tag=ARTIST=Кино"),
-                                              QStringLiteral("--set-tag=TITLE=Звезда"), path});
+    tagger.start(
+        QStringLiteral("metaflac"),
+        {QStringLiteral("--set-tag=ARTIST=Кино"), QStringLiteral("--set-tag=TITLE=Звезда"), path});
     tagger.waitForFinished(60000);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -143,15 +144,18 @@ TEST(CommandLine, FileArgumentsAreTakenAsBytes)
         EXPECT_EQ(lines[2].section(QLatin1Char('\t'), 1), QStringLiteral("Кино\t\t\t\tЗвезда\t"));
         EXPECT_TRUE(tags.err.isEmpty()) << ShowRun(tags).toStdString();
 
-        const QuillonRun duration = RunWithBytes({"--batch", "duration", absolute}, tree.Root(), env);
+        const QuillonRun duration = RunWithBytes({"--batch", "duration", absolute}, tree.Root(),
+                                                 env);
         EXPECT_EQ(duration.exitCode, 0) << ShowRun(duration).toStdString();
         EXPECT_EQ(duration.out, QStringLiteral("0.300\n"));
 
         // A name by bytes that names nothing: said with its bytes spelled.
-        const QuillonRun missing = RunWithBytes({"--batch", "tags", "N\xE9.flac"}, tree.Root(), env);
+        const QuillonRun missing = RunWithBytes({"--batch", "tags", "N\xE9.flac"}, tree.Root(),
+                                                env);
         EXPECT_EQ(missing.exitCode, 2);
-        EXPECT_EQ(missing.err, QStringLiteral("CQ_Quillon: no such file: N\\xE9.flac usage: "
-                                              "CQ_Quillon --batch tags FILE...\n"));
+        EXPECT_EQ(missing.err,
+                  QStringLiteral("CQ_Quillon: no such file: N\\xE9.flac usage: "
+                                 "CQ_Quillon --batch tags FILE...\n"));
     }
     // Nothing of the links the readers were given is left behind.
     EXPECT_TRUE(QDir(QDir::tempPath())
@@ -200,18 +204,18 @@ TEST(CommandLine, StartFolderByBytesIsRefusedByName)
     tree.Folder("F\xE9/Artist - 2001 - Album");
     tree.File("F\xE9/Artist - 2001 - Album/01 - a.flac", flac);
     const QList<QList<QByteArray>> commands {
-        {"scan", "renamer"}, {"albums"}, {"--yes", "rename"}, {"--yes", "tag"},
+        {"scan", "renamer"}, {"albums"},           {"--yes", "rename"}, {"--yes", "tag"},
         {"--yes", "clean"},  {"--yes", "arrange"}, {"discid"},
     };
     for (const QList<QByteArray> &command : commands) {
         SCOPED_TRACE(command.join(' ').toStdString());
-        const QuillonRun run
-            = RunWithBytes(QList<QByteArray> {"--batch"} + command + QList<QByteArray> {"F\xE9"},
-                           tree.Root());
+        const QuillonRun run = RunWithBytes(
+            QList<QByteArray> {"--batch"} + command + QList<QByteArray> {"F\xE9"}, tree.Root());
         EXPECT_EQ(run.exitCode, 2) << ShowRun(run).toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << ShowRun(run).toStdString();
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << ShowRun(run).toStdString();
-        EXPECT_TRUE(run.err.endsWith(QStringLiteral(": \"F\\xE9\"\n"))) << ShowRun(run).toStdString();
+        EXPECT_TRUE(run.err.endsWith(QStringLiteral(": \"F\\xE9\"\n")))
+            << ShowRun(run).toStdString();
         EXPECT_TRUE(ExistsByBytes(tree.Path("F\xE9/Artist - 2001 - Album/01 - a.flac")));
     }
 }
@@ -239,38 +243,56 @@ TEST(CommandLine, OptionValuesAfterAnEqualsSignAndUnknownOptions)
         {{"--batch", "--settings=" + ini, "show-layout", "renamer"}, 0, ""},
         {{"--batch", "--dry-run", "tag", start, "--mode=fill"}, 0, "*"},
         {{"--batch", "--dry-run", "tag", "--mode", "comment", start}, 0, "*"},
-        {{"--batch", "tag", start, "--mode=loud"}, 2,
+        {{"--batch", "tag", start, "--mode=loud"},
+         2,
          "CQ_Quillon: --mode expects full, fill or comment" + tagUsage},
-        {{"--batch", "tag", start, "--mode="}, 2, "CQ_Quillon: --mode needs a value (MODE)" + tagUsage},
-        {{"--batch", "tag", start, "--mode"}, 2, "CQ_Quillon: --mode needs a value (MODE)" + tagUsage},
-        {{"--batch", "freedb", start, "--read=0"}, 2,
+        {{"--batch", "tag", start, "--mode="},
+         2,
+         "CQ_Quillon: --mode needs a value (MODE)" + tagUsage},
+        {{"--batch", "tag", start, "--mode"},
+         2,
+         "CQ_Quillon: --mode needs a value (MODE)" + tagUsage},
+        {{"--batch", "freedb", start, "--read=0"},
+         2,
          "CQ_Quillon: --read needs a match number from 1 usage: CQ_Quillon --batch freedb ALBUM "
          "[--read N [--xmcd]] [--server URL]\n"},
-        {{"--batch", "freedb", start, "--xmcd", "--server=http://127.0.0.1:9/"}, 2,
+        {{"--batch", "freedb", start, "--xmcd", "--server=http://127.0.0.1:9/"},
+         2,
          "CQ_Quillon: --xmcd needs --read N usage: CQ_Quillon --batch freedb ALBUM "
          "[--read N [--xmcd]] [--server URL]\n"},
         {{"--batch", "freedb", start, "--xmcd=1"}, 2, "*"},
         // Unknown options, and options of another command.
-        {{"--batch", "tag", start, "--frob"}, 2,
+        {{"--batch", "tag", start, "--frob"},
+         2,
          "CQ_Quillon: unknown option \"--frob\" for tag" + tagUsage},
-        {{"--batch", "tag", start, "--frob=1"}, 2,
+        {{"--batch", "tag", start, "--frob=1"},
+         2,
          "CQ_Quillon: unknown option \"--frob\" for tag" + tagUsage},
-        {{"--batch", "show-layout", "--mode=fill", "renamer"}, 2,
+        {{"--batch", "show-layout", "--mode=fill", "renamer"},
+         2,
          "CQ_Quillon: unknown option \"--mode\" for show-layout usage: CQ_Quillon --batch "
          "show-layout renamer|tagger|cleaner\n"},
-        {{"--batch", "-x", "show-layout", "renamer"}, 2, "CQ_Quillon: unknown option \"-x\"" + tryHelp},
-        {{"--batch", "--yes=no", "show-layout", "renamer"}, 2,
+        {{"--batch", "-x", "show-layout", "renamer"},
+         2,
+         "CQ_Quillon: unknown option \"-x\"" + tryHelp},
+        {{"--batch", "--yes=no", "show-layout", "renamer"},
+         2,
          "CQ_Quillon: --yes takes no value" + tryHelp},
-        {{"--batch", "--settings=", "show-layout", "renamer"}, 2,
+        {{"--batch", "--settings=", "show-layout", "renamer"},
+         2,
          "CQ_Quillon: --settings needs a path to a Settings.ini file" + tryHelp},
         // After "--" every word is an argument.
-        {{"--batch", "tags", "--", "--mode=fill"}, 2,
+        {{"--batch", "tags", "--", "--mode=fill"},
+         2,
          "CQ_Quillon: no such file: --mode=fill usage: CQ_Quillon --batch tags FILE...\n"},
         // The window's front: one start folder, no option.
-        {{"--frobnicate"}, 2, "CQ_Quillon: unknown option \"--frobnicate\"; see CQ_Quillon --help\n"},
+        {{"--frobnicate"},
+         2,
+         "CQ_Quillon: unknown option \"--frobnicate\"; see CQ_Quillon --help\n"},
         {{"--yes", start}, 2, "CQ_Quillon: --yes goes with --batch; see CQ_Quillon --help\n"},
         {{"--mode=fill"}, 2, "CQ_Quillon: unknown option \"--mode\"; see CQ_Quillon --help\n"},
-        {{start, start}, 2,
+        {{start, start},
+         2,
          "CQ_Quillon: the window takes one start folder, not \"" + start
              + "\" too; see CQ_Quillon --help\n"},
     };

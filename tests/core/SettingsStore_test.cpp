@@ -409,6 +409,11 @@ TEST_F(SettingsStoreTest, ControlValuesParseOrFallBack)
         {"WriteURL=1", [](const SettingsModel &m) { EXPECT_EQ(m.URLText, ""); }},
         {"URLText=http://example.org/mine",
          [](const SettingsModel &m) { EXPECT_EQ(m.URLText, "http://example.org/mine"); }},
+        // The old default that earlier versions saved is no link of the user's.
+        {"URLText=http://www.cq-quillon.net",
+         [](const SettingsModel &m) { EXPECT_EQ(m.URLText, ""); }},
+        {"URLText=http://www.cq-quillon.net/mine",
+         [](const SettingsModel &m) { EXPECT_EQ(m.URLText, "http://www.cq-quillon.net/mine"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

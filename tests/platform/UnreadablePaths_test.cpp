@@ -84,8 +84,8 @@ TEST_F(UnreadablePathsTest, PermissionsMakeFilesAndFoldersUnreadable)
     ASSERT_EQ(noted.size(), 2);
     EXPECT_EQ(noted[0].path, P("names"));
     EXPECT_EQ(noted[1].path, P("shut"));
-    EXPECT_EQ(UnreadableFolderLine(noted[1]), "cannot read folder " + P("shut") + ": "
-                                                  + noted[1].reason);
+    EXPECT_EQ(UnreadableFolderLine(noted[1]),
+              "cannot read folder " + P("shut") + ": " + noted[1].reason);
 }
 
 } // namespace

@@ -28,8 +28,9 @@ inline bool ShellInstalled(Shell shell)
 inline QString CompletionScriptOf(const QString &program, Shell shell)
 {
     QProcess p;
-    p.start(program, {QStringLiteral("--completion"),
-                      shell == Shell::Bash ? QStringLiteral("bash") : QStringLiteral("zsh")});
+    p.start(program,
+            {QStringLiteral("--completion"),
+             shell == Shell::Bash ? QStringLiteral("bash") : QStringLiteral("zsh")});
     p.waitForFinished(60000);
     return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
 }
@@ -53,17 +54,16 @@ inline QStringList OfferedWords(Shell shell, const QString &script, const QStrin
         if (split.last().isEmpty() && split.size() > 1 && split[split.size() - 2] == "=")
             split.removeLast(); // "--name=" with nothing after: the word is "="
         args << QStringLiteral("-c")
-             << QStringLiteral(
-                    "compopt() { :; }\n"
-                    "compgen() {\n"
-                    "  case \"$1\" in -f) echo '<files>' ;; -d) echo '<folders>' ;;\n"
-                    "  *) builtin compgen \"$@\" ;; esac\n"
-                    "}\n"
-                    "eval \"$1\"; shift\n"
-                    "COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                    "fn=$(complete -p \"$1\" | sed 's/.*-F \\([^ ]*\\).*/\\1/')\n"
-                    "$fn\n"
-                    "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
+             << QStringLiteral("compopt() { :; }\n"
+                               "compgen() {\n"
+                               "  case \"$1\" in -f) echo '<files>' ;; -d) echo '<folders>' ;;\n"
+                               "  *) builtin compgen \"$@\" ;; esac\n"
+                               "}\n"
+                               "eval \"$1\"; shift\n"
+                               "COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                               "fn=$(complete -p \"$1\" | sed 's/.*-F \\([^ ]*\\).*/\\1/')\n"
+                               "$fn\n"
+                               "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
              << QStringLiteral("bash") << script << split;
         p.start(QStringLiteral("bash"), args);
     } else {
@@ -85,8 +85,8 @@ inline QStringList OfferedWords(Shell shell, const QString &script, const QStrin
     const QByteArray errors = p.readAllStandardError();
     if (!errors.isEmpty())
         std::fprintf(stderr, "%s", errors.constData());
-    QStringList offered = QString::fromUtf8(p.readAllStandardOutput())
-                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList offered
+        = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     offered.sort();
     return offered;
 }

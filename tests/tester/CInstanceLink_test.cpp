@@ -105,8 +105,7 @@ TEST(CInstanceLinkPlace, AFolderPlantedInTheTemporaryFolderIsNotUsed)
         const char *what;
         std::function<bool()> plant;
     } cases[] = {
-        {"a link to a private folder",
-         [&] { return QFile::link(elsewhere, planted); }},
+        {"a link to a private folder", [&] { return QFile::link(elsewhere, planted); }},
         {"a folder others may write",
          [&] {
              return QDir().mkpath(planted)

@@ -300,7 +300,7 @@ TEST(BatchFrontTest, ProgramPrintsTheReportAndExitsByTheOutcome)
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-    EXPECT_TRUE(process.readAllStandardError().contains("\nTonvik: usage: Tonvik --batch"));
+    EXPECT_TRUE(process.readAllStandardError().contains("; usage: Tonvik --batch"));
 
     // A path that is not there is bad usage, not an empty batch that passed.
     process.start(program, {"--batch", dir, dir + "/missing"});
