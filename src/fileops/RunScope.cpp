@@ -20,6 +20,11 @@ thread_local const RunScope *t_runScope = nullptr;
 
 } // namespace
 
+QString JournalFolderText(const QString &folder, const QString &reason)
+{
+    return QStringLiteral("Папка журнала %1: %2").arg(folder, reason);
+}
+
 bool JournalFolderWritable(const QString &folder, QString *reason)
 {
     std::error_code error;
@@ -50,7 +55,7 @@ RunScope::RunScope(const QString &command, const QString &startFolder) : m_outer
     const QString folder = JournalFolder();
     QString reason;
     if (!JournalFolderWritable(folder, &reason)) {
-        m_error = QStringLiteral("Папка журнала %1: %2").arg(folder, reason);
+        m_error = JournalFolderText(folder, reason);
         return;
     }
     m_journal = std::make_unique<RunJournal>(command, startFolder);
@@ -66,15 +71,20 @@ RunScope::~RunScope()
         t_runScope = nullptr;
 }
 
-Outcome RunScope::Refuse(Frontend &frontend) const
+Outcome RefuseWithoutJournal(Frontend &frontend, const QString &error)
 {
     frontend.Message(CaptionAttention(),
                      QStringLiteral("Нельзя вести журнал операций, ничего не изменено.\r\n")
-                         + m_error,
+                         + error,
                      MessageIcon::Warning);
     Outcome outcome = Outcome::Of(Outcome::Failed);
     outcome.failed = 1;
     return outcome;
+}
+
+Outcome RunScope::Refuse(Frontend &frontend) const
+{
+    return RefuseWithoutJournal(frontend, m_error);
 }
 
 } // namespace cq

@@ -46,5 +46,10 @@ private:
 
 // Whether the journal folder takes a new file; false with the reason when not.
 bool JournalFolderWritable(const QString &folder, QString *reason);
+// "Папка журнала <folder>: <reason>".
+QString JournalFolderText(const QString &folder, const QString &reason);
+// Tells the user that a run changes nothing for want of a journal (error:
+// "Папка журнала <folder>: <reason>"); the outcome to end with.
+Outcome RefuseWithoutJournal(Frontend &frontend, const QString &error);
 
 } // namespace cq

@@ -3,8 +3,10 @@
 #include "core/Frontend.h"
 #include "core/OperationFrame.h"
 #include "fileops/RunJournal.h"
+#include "fileops/RunScope.h"
 #include "fileops/UndoView.h"
 #include "naming/StringUtils.h"
+#include "platform/AppendFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileCopy.h"
@@ -638,6 +640,12 @@ Outcome UndoRun(OperationState &state, Frontend &frontend, const UndoRequest &re
         return outcome;
     }
 
+    // The undo is a run too: without a journal it changes nothing.
+    const QString journalFolder = request.journalFolder.isEmpty() ? JournalFolder()
+                                                                  : request.journalFolder;
+    QString reason;
+    if (AppendFile::Supported() && !JournalFolderWritable(journalFolder, &reason))
+        return RefuseWithoutJournal(frontend, JournalFolderText(journalFolder, reason));
     RunJournal journal(QStringLiteral("undo"), run.folder, run.number, request.journalFolder);
     journal.ActsWhere(run);
     const JournalScope recording(&journal);
