@@ -20,6 +20,10 @@ flags() {
     | sed -E 's/(^| )-g( |$)/ /'
 }
 cppflags=$(flags CPPFLAGS)
+if ! grep -q -- '-D_FORTIFY_SOURCE=' <<<"$cppflags"; then
+  echo "dpkg-buildflags gives no _FORTIFY_SOURCE: the package would not be fortified" >&2
+  exit 1
+fi
 # The release configuration adds only NDEBUG: the optimisation is Debian's.
 cmake -S "$root" -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_WERROR="$werror" \

@@ -64,8 +64,8 @@ done
 
 # Debian's hardening in both programs: stack protector, RELRO with immediate
 # binding, a position-independent executable, no compiler notes; fortified
-# library calls where the compiler knows a buffer's size (the main program
-# has such calls, Tonvik none: see data/debian/lintian-overrides).
+# library calls, or, for a binary where the compiler found none to fortify,
+# the override that says so (data/debian/lintian-overrides).
 for binary in "$lib/CQ_Quillon" "$lib/Tools/tonvik/Tonvik"; do
   name=$(basename "$binary")
   expect "$name: stack protector" grep -q '__stack_chk_fail' <(readelf --dyn-syms -W "$binary")
@@ -73,8 +73,12 @@ for binary in "$lib/CQ_Quillon" "$lib/Tools/tonvik/Tonvik"; do
   expect "$name: immediate binding" grep -qE 'BIND_NOW|FLAGS.*\bNOW\b' <(readelf -d -W "$binary")
   expect "$name: position-independent" grep -q 'DYN ' <(readelf -h -W "$binary")
   expect "$name: no .comment section" test -z "$(readelf -S -W "$binary" | grep -F ' .comment ')"
+  if ! grep -qE '__[a-z_]+_chk@' <(readelf --dyn-syms -W "$binary"); then
+    expect "$name: no fortified call, and an override saying so" \
+      grep -qF "hardening-no-fortify-functions [${binary#"$work/root/"}]" \
+      "$here/../debian/lintian-overrides"
+  fi
 done
-expect "CQ_Quillon: fortified calls" grep -qE '__[a-z_]+_chk@' <(readelf --dyn-syms -W "$lib/CQ_Quillon")
 
 # lintian: no error or warning but those data/debian/lintian-ignored names,
 # and none of the notes and pedantic remarks that these checks are about.
